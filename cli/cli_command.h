@@ -1,0 +1,29 @@
+#pragma once
+// vordanectl's commands. Each takes the words after its name and returns the exit code:
+// 0 success, 1 a device or file failure (one line on stderr), 2 a usage error.
+
+#include <QStringList>
+#include <functional>
+#include <span>
+
+namespace vordane::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+struct Command {
+  const char* name;
+  const char* usage;  // the arguments, for the usage line
+  std::function<int(const QStringList& args)> run;
+};
+
+// Prints "usage: vordanectl <name> <usage>" to stderr and returns kExitUsage.
+int UsageError(const Command& command);
+// Prints one UTF-8 line to stderr and returns kExitFailure.
+int Failure(const QString& message);
+
+std::span<const Command> FileCommands();
+std::span<const Command> DeviceCommands();
+
+}  // namespace vordane::cli

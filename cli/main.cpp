@@ -1,0 +1,45 @@
+// vordanectl: the spec set and the device from the command line, for scripted work without the GUI.
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+#include "cli/cli_command.h"
+
+namespace vordane::cli {
+
+int UsageError(const Command& command) {
+  std::fprintf(stderr, "usage: vordanectl %s %s\n", command.name, command.usage);
+  return kExitUsage;
+}
+
+int Failure(const QString& message) {
+  std::fprintf(stderr, "vordanectl: %s\n", message.toUtf8().constData());
+  return kExitFailure;
+}
+
+namespace {
+
+int PrintUsage() {
+  std::fprintf(stderr, "usage: vordanectl <command> [arguments]\ncommands:\n");
+  for (const auto& commands : {FileCommands(), DeviceCommands()}) {
+    for (const Command& command : commands) std::fprintf(stderr, "  %s %s\n", command.name, command.usage);
+  }
+  return kExitUsage;
+}
+
+}  // namespace
+}  // namespace vordane::cli
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = QCoreApplication::arguments();
+  args.removeFirst();
+  if (args.isEmpty()) return vordane::cli::PrintUsage();
+  const QString name = args.takeFirst();
+  for (const auto& commands : {vordane::cli::FileCommands(), vordane::cli::DeviceCommands()}) {
+    for (const vordane::cli::Command& command : commands) {
+      if (name == QString::fromLatin1(command.name)) return command.run(args);
+    }
+  }
+  return vordane::cli::PrintUsage();
+}

@@ -1,0 +1,101 @@
+#include "spec/file_io.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+
+namespace vordane {
+namespace {
+
+// Files larger than this are not spec files; refusing them avoids holding gigabytes in memory.
+constexpr qint64 kLargestReadableFile = qint64{1} << 30;
+
+}  // namespace
+
+QString FileSystemErrorMessage(int error, const QString& path) {
+  const char* text = nullptr;
+  switch (error) {
+    case ENOENT:
+      text = "%1 が見つかりませんでした。";
+      break;
+    case ENAMETOOLONG:
+    case ENOTDIR:
+    case EINVAL:
+    case ELOOP:
+      text = "%1 に正しくないパスが含まれています。";
+      break;
+    case EMFILE:
+    case ENFILE:
+      text = "開いているファイルが多すぎるため、%1 を開けませんでした。";
+      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      text = "%1 へのアクセスは拒否されました。";
+      break;
+    case EMLINK:
+      text = "%1 を作成できませんでした。そのディレクトリはいっぱいです。";
+      break;
+    case EIO:
+      text = "%1 へのアクセス中にハードウェア I/O エラーが報告されました。";
+      break;
+    case ETXTBSY:
+    case EBUSY:
+      text = "%1 へのアクセス中に共有違反が発生しました。";
+      break;
+    case ENOLCK:
+    case EDEADLK:
+      text = "%1 へのアクセス中にロック違反が発生しました。";
+      break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      text = "%1 へのアクセス中にディスクがいっぱいになりました。";
+      break;
+    default:
+      text = "%1 へのアクセス中に不明なエラーが発生しました。";
+      break;
+  }
+  return QString::fromUtf8(text).arg(path);
+}
+
+FileOutcome ReadWholeFile(const QString& path, std::vector<std::uint8_t>& bytes) {
+  QFile file(path);
+  errno = 0;
+  if (QFileInfo(path).isDir()) return FileOutcome::Failure(FileSystemErrorMessage(EISDIR, path));
+  if (!file.open(QIODevice::ReadOnly)) {
+    return FileOutcome::Failure(FileSystemErrorMessage(errno != 0 ? errno : ENOENT, path));
+  }
+  if (file.size() > kLargestReadableFile) {
+    return FileOutcome::Failure(QString::fromUtf8("ドキュメントを開くことに失敗しました。"));
+  }
+  const QByteArray data = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    return FileOutcome::Failure(FileSystemErrorMessage(errno != 0 ? errno : EIO, path));
+  }
+  bytes.assign(data.begin(), data.end());
+  return FileOutcome::Success();
+}
+
+FileOutcome WriteWholeFile(const QString& path, std::span<const std::uint8_t> bytes) {
+  QSaveFile file(path);
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly)) {
+    const int error = errno;
+    if (!QFileInfo(path).absoluteDir().exists()) return FileOutcome::Failure(FileSystemErrorMessage(ENOENT, path));
+    return FileOutcome::Failure(FileSystemErrorMessage(error != 0 ? error : EACCES, path));
+  }
+  errno = 0;
+  const qint64 written = file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  if (written != static_cast<qint64>(bytes.size()) || !file.commit()) {
+    const int error = errno;
+    file.cancelWriting();
+    return FileOutcome::Failure(FileSystemErrorMessage(error != 0 ? error : EIO, path));
+  }
+  return FileOutcome::Success();
+}
+
+}  // namespace vordane

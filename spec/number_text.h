@@ -1,0 +1,23 @@
+#pragma once
+// Numbers as text, independent of the user's locale: "2.5" is written and read as 2.5 under every
+// LANG/LC_ALL, whatever the C library's locale was set to.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vordane {
+
+// printf-style formatting with the "C" numeric conventions.
+std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Lenient decimal integer: leading white space skipped, optional sign, digits up to the first other
+// character; 0 when there is no number. Held to the int32 range instead of overflowing.
+std::int32_t ParseLenientInt(std::string_view text);
+
+// Lenient decimal real: leading white space skipped, then the longest prefix made of an optional sign,
+// digits, a full stop and digits, and an optional exponent; 0 when there is no number.
+// No hexadecimal, "inf" or "nan" forms. A value too large for a double gives +/-infinity.
+double ParseLenientDouble(std::string_view text);
+
+}  // namespace vordane

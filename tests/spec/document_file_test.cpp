@@ -1,0 +1,116 @@
+#include "spec/set_vordane2022doc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "spec/spec_file.h"
+#include "tests/spec/spec_fixtures.h"
+
+namespace vordane {
+namespace {
+
+class DocumentFile : public ::testing::Test {
+ protected:
+  QString PathOf(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+
+  void Write(const QString& path, const std::vector<std::uint8_t>& bytes) const {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  }
+
+  std::vector<std::uint8_t> Read(const QString& path) const {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = file.readAll();
+    return {data.begin(), data.end()};
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(DocumentFile, OpenAndSaveGiveBackTheSameBytes) {
+  const QString source = PathOf("example.vrx2022");
+  Write(source, test::WorkedExampleBytes());
+  Cset_vordane2022Doc doc;
+  doc.setModifiedFlag();
+  ASSERT_TRUE(doc.OnOpenDocument(source).ok);
+  EXPECT_EQ(doc.title(), QString::fromUtf8("example.vrx2022"));
+  EXPECT_EQ(doc.pathName(), QFileInfo(source).absoluteFilePath());
+  EXPECT_FALSE(doc.isModified());
+
+  const QString copy = PathOf("copy.vrx2022");
+  ASSERT_TRUE(doc.OnSaveDocument(copy).ok);
+  EXPECT_EQ(Read(copy), test::WorkedExampleBytes());
+  EXPECT_EQ(doc.title(), QString::fromUtf8("copy.vrx2022"));
+}
+
+TEST_F(DocumentFile, NewKeepsTheModelsAndForgetsTheFile) {
+  const QString source = PathOf("example.vrx2022");
+  Write(source, test::WorkedExampleBytes());
+  Cset_vordane2022Doc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(source).ok);
+  EXPECT_TRUE(doc.OnNewDocument());
+  EXPECT_EQ(doc.title(), QString::fromUtf8("無題"));
+  EXPECT_TRUE(doc.pathName().isEmpty());
+  EXPECT_EQ(doc.modelCount, 1);
+  EXPECT_EQ(doc.models[0].NameText(), "AB");
+}
+
+TEST_F(DocumentFile, FailedOpenLeavesTheDocumentAsItWas) {
+  const QString good = PathOf("good.vrx2022");
+  Write(good, test::WorkedExampleBytes());
+  const QString truncated = PathOf("truncated.vrx2022");
+  auto bytes = test::WorkedExampleBytes();
+  bytes.resize(40);
+  Write(truncated, bytes);
+
+  Cset_vordane2022Doc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(good).ok);
+  const SpecSet before = doc;
+
+  struct Case {
+    QString path;
+    QString message;
+  };
+  const Case cases[] = {
+      {truncated, QString::fromUtf8("予期しないファイル形式です。")},
+      {PathOf("missing.vrx2022"), PathOf("missing.vrx2022") + QString::fromUtf8(" が見つかりませんでした。")},
+      {dir_.path(), dir_.path() + QString::fromUtf8(" へのアクセスは拒否されました。")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    const FileOutcome outcome = doc.OnOpenDocument(c.path);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, c.message);
+    EXPECT_EQ(static_cast<const SpecSet&>(doc), before);
+    EXPECT_EQ(doc.title(), QString::fromUtf8("good.vrx2022"));
+  }
+}
+
+TEST_F(DocumentFile, FailedSaveLeavesThePreviousFileAndNoPartialFile) {
+  const QString target = PathOf("target.vrx2022");
+  Write(target, test::WorkedExampleBytes());
+  Cset_vordane2022Doc doc;
+
+  const QString intoMissingFolder = PathOf("no/such/folder/x.vrx2022");
+  const FileOutcome outcome = doc.OnSaveDocument(intoMissingFolder);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.message, intoMissingFolder + QString::fromUtf8(" が見つかりませんでした。"));
+  EXPECT_TRUE(doc.pathName().isEmpty());
+
+  // A target that cannot be replaced (a folder of that name): the failure is reported, the document keeps
+  // no path, and no temporary file is left behind.
+  const QString folderTarget = PathOf("folder.vrx2022");
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QString::fromUtf8("folder.vrx2022")));
+  EXPECT_FALSE(doc.OnSaveDocument(folderTarget).ok);
+  EXPECT_TRUE(QFileInfo(folderTarget).isDir());
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QString::fromUtf8("target.vrx2022")});
+  EXPECT_EQ(Read(target), test::WorkedExampleBytes());
+}
+
+}  // namespace
+}  // namespace vordane

@@ -1,0 +1,68 @@
+#include "spec/number_text.h"
+
+#include <clocale>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace vordane {
+namespace {
+
+// Runs the body under a locale whose decimal separator is a comma, when the machine has one.
+class CommaLocale {
+ public:
+  CommaLocale() {
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "C.UTF-8"}) {
+      if (std::setlocale(LC_ALL, name)) break;
+    }
+  }
+  ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST(NumberText, FormatsLikePrintfInTheCLocale) {
+  CommaLocale locale;
+  EXPECT_EQ(FormatC("%4.1f", 2.5), " 2.5");
+  EXPECT_EQ(FormatC("step %d: %d   %5.1f %5.1f   %5.2f %5.2f", 1, 2, 10.25, 20.0, 2.85, 3.4),
+            "step 1: 2    10.2  20.0    2.85  3.40");
+  EXPECT_EQ(FormatC("#%02d %s", 3, "AB"), "#03 AB");
+  EXPECT_EQ(FormatC("%02X,%01X", 1, 11), "01,B");
+  EXPECT_EQ(FormatC("%s", std::string(300, 'x').c_str()).size(), 300u);
+}
+
+TEST(NumberText, LenientIntegers) {
+  struct Case {
+    const char* text;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {"42", 42},           {"  -10", -10},  {"+7x", 7},      {"1.5", 1},
+      {"", 0},              {"-", 0},        {"abc", 0},      {"0x10", 0},
+      {"99999999999", 2147483647},           {"-99999999999", -2147483647 - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseLenientInt(c.text), c.value);
+  }
+  EXPECT_EQ(ParseLenientInt(std::string(5000, '9')), 2147483647);
+}
+
+TEST(NumberText, LenientReals) {
+  CommaLocale locale;
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"2.5", 2.5},   {" 2.87", 2.87}, {"-3", -3.0},  {".5", 0.5},    {"5.", 5.0},
+      {"1e3", 1000},  {"1e", 1.0},     {"2,5", 2.0},  {"", 0.0},      {"-", 0.0},
+      {".", 0.0},     {"0x10", 0.0},   {"inf", 0.0},  {"nan", 0.0},   {"1e-999", 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_DOUBLE_EQ(ParseLenientDouble(c.text), c.value);
+  }
+  EXPECT_TRUE(std::isinf(ParseLenientDouble("1e999")));
+  EXPECT_DOUBLE_EQ(ParseLenientDouble(std::string(400, '1') + "e-400"), 0.1111111111111111);  // no overflow on the way
+}
+
+}  // namespace
+}  // namespace vordane

@@ -1,0 +1,9 @@
+// Test entry for core tests: a QCoreApplication gives QSerialPort and timers their event dispatcher.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  QCoreApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
