@@ -1,0 +1,15 @@
+#pragma once
+// The about box, laid out from its template: the icon, the version and the notice, and OK.
+
+#include <QDialog>
+
+namespace vordane {
+
+class CAboutDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CAboutDlg(QWidget* parent = nullptr);
+};
+
+}  // namespace vordane

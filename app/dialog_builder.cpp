@@ -1,0 +1,152 @@
+#include "app/dialog_builder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/app_icons.h"
+#include "app/form_fonts.h"
+
+namespace vordane {
+namespace {
+
+// Dialog-unit scale of a font: the average width of the Latin letters and the character height. The
+// height is the font's em size: the gothic faces the templates were drawn for have no extra line
+// spacing, while the CJK faces installed here add almost half an em, which would stretch every form.
+struct DialogUnits {
+  explicit DialogUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    charWidth = (letters / 26 + 1) / 2;
+    charHeight = QFontInfo(font).pixelSize();
+  }
+  int X(int units) const { return units * charWidth / 4; }
+  int Y(int units) const { return units * charHeight / 8; }
+  QRect Rect(const res::ControlTemplate& c) const {
+    return QRect(X(c.x), Y(c.y), X(c.x + c.width) - X(c.x), Y(c.y + c.height) - Y(c.y));
+  }
+
+  int charWidth = 0;
+  int charHeight = 0;
+};
+
+QWidget* MakeControl(const res::ControlTemplate& control, QWidget* parent) {
+  const QString text = QString::fromUtf8(control.text);
+  switch (control.kind) {
+    case res::ControlKind::Static:
+      return new QLabel(text, parent);
+    case res::ControlKind::GroupBox:
+      return new QGroupBox(text, parent);
+    case res::ControlKind::Icon: {
+      auto* label = new QLabel(parent);
+      label->setPixmap(ApplicationIcon().pixmap(32, 32));
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      return label;
+    }
+    case res::ControlKind::PushButton:
+      return new QPushButton(text, parent);
+    case res::ControlKind::DefaultPushButton: {
+      auto* button = new QPushButton(text, parent);
+      button->setDefault(true);
+      return button;
+    }
+    case res::ControlKind::CheckBox:
+      return new QCheckBox(text, parent);
+    case res::ControlKind::Edit:
+      return new QLineEdit(parent);
+    case res::ControlKind::MultiLineEdit: {
+      auto* edit = new QPlainTextEdit(parent);
+      edit->setTabChangesFocus(true);
+      edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      return edit;
+    }
+    case res::ControlKind::DropDownCombo:
+      return new QComboBox(parent);
+    case res::ControlKind::ListBox: {
+      auto* list = new QListWidget(parent);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setUniformItemSizes(true);
+      return list;
+    }
+  }
+  return nullptr;
+}
+
+// A combo's template height is that of its opened list; the closed box is as tall as the font needs.
+void PlaceCombo(QComboBox* combo, const QRect& listRect) {
+  const int boxHeight = std::min(combo->sizeHint().height(), listRect.height());
+  combo->setGeometry(listRect.x(), listRect.y(), listRect.width(), boxHeight);
+  const int itemHeight = std::max(1, combo->fontMetrics().height());
+  combo->setMaxVisibleItems(std::max(1, (listRect.height() - boxHeight) / itemHeight));
+}
+
+// Texts and boxes keep their place but never clip their own line: a control grows to the height its
+// text needs, centred on its rectangle, and a check box to the width of its label. A static text of
+// several lines wraps as it does in a dialog.
+void PlaceSingleLine(QWidget* widget, const QRect& rect, res::ControlKind kind) {
+  const int lineHeight = widget->fontMetrics().height();
+  auto* label = qobject_cast<QLabel*>(widget);
+  if (label && rect.height() >= 2 * lineHeight) {
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    widget->setGeometry(rect);
+    return;
+  }
+  const QSize hint = widget->sizeHint();
+  const int height = std::max(rect.height(), kind == res::ControlKind::Edit ? hint.height() : lineHeight);
+  const int width = kind == res::ControlKind::CheckBox ? std::max(rect.width(), hint.width()) : rect.width();
+  widget->setGeometry(rect.x(), rect.center().y() - height / 2, width, height);
+}
+
+}  // namespace
+
+DialogControls BuildDialogControls(const res::DialogTemplate& dialog, QWidget* parent) {
+  const QFont font = TemplateFont(dialog);
+  parent->setFont(font);
+  const DialogUnits units(font);
+
+  DialogControls controls;
+  for (const res::ControlTemplate& control : dialog.controls) {
+    QWidget* widget = MakeControl(control, parent);
+    const QRect rect = units.Rect(control);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+      PlaceCombo(combo, rect);
+    } else if (control.kind == res::ControlKind::ListBox || control.kind == res::ControlKind::GroupBox ||
+               control.kind == res::ControlKind::Icon) {
+      widget->setGeometry(rect);
+    } else {
+      PlaceSingleLine(widget, rect, control.kind);
+    }
+    if (control.id != res::kNoId) {
+      widget->setObjectName(QString::number(control.id));
+      controls.byId_.insert(control.id, widget);
+    } else {
+      widget->setFocusPolicy(Qt::NoFocus);
+    }
+    // Frames sit beneath the controls they frame and, like labels, let clicks through to them.
+    if (control.kind == res::ControlKind::GroupBox) widget->lower();
+    if (control.kind == res::ControlKind::GroupBox || control.kind == res::ControlKind::Static) {
+      widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+  }
+  // Template order is the tab order.
+  QWidget* previous = nullptr;
+  for (const res::ControlTemplate& control : dialog.controls) {
+    QWidget* widget = controls.byId_.value(control.id);
+    if (!widget) continue;
+    if (previous) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  }
+  controls.size_ = QSize(units.X(dialog.width), units.Y(dialog.height));
+  return controls;
+}
+
+}  // namespace vordane

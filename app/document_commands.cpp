@@ -1,0 +1,119 @@
+#include "app/document_commands.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace vordane {
+namespace {
+
+const QString kExtension = QStringLiteral("vrx2022");
+
+QStringList SpecFileFilters() {
+  return {QStringLiteral("set_vordane2022 Files (*.vrx2022)"), QString::fromUtf8("すべてのファイル (*.*)")};
+}
+
+// The name proposed by Save As for a document without a file: the title up to its first ':', '/' or '\'.
+QString ProposedName(const Cset_vordane2022Doc& document) {
+  if (!document.pathName().isEmpty()) return document.pathName();
+  QString title = document.title();
+  const qsizetype cut = title.indexOf(QRegularExpression(QStringLiteral("[:/\\\\]")));
+  if (cut >= 0) title.truncate(cut);
+  return title + QLatin1Char('.') + kExtension;
+}
+
+}  // namespace
+
+DocumentCommands::DocumentCommands(Cset_vordane2022Doc& document, Prompts& prompts, RecentFileList& recentFiles)
+    : document_(document), prompts_(prompts), recentFiles_(recentFiles) {}
+
+bool DocumentCommands::SaveModified() {
+  if (!document_.isModified()) return true;
+  const QString question = QString::fromUtf8("%1 への変更を保存しますか?").arg(document_.title());
+  switch (prompts_.AskYesNoCancel(window_, question)) {
+    case Prompts::SaveChoice::Yes:
+      return FileSave();
+    case Prompts::SaveChoice::No:
+      return true;
+    case Prompts::SaveChoice::Cancel:
+      break;
+  }
+  return false;
+}
+
+bool DocumentCommands::FileNew() {
+  if (!SaveModified()) return false;
+  document_.OnNewDocument();
+  emit titleChanged();
+  emit documentAttached();
+  return true;
+}
+
+bool DocumentCommands::FileOpen() {
+  FileDialogRequest request;
+  request.title = QString::fromUtf8("開く");
+  request.filters = SpecFileFilters();
+  const QString path = prompts_.GetOpenFileName(window_, request);
+  return !path.isEmpty() && OpenDocumentFile(path);
+}
+
+bool DocumentCommands::OpenRecentFile(int index) {
+  const QString path = recentFiles_.files().value(index);
+  if (path.isEmpty()) return false;
+  if (OpenDocumentFile(path)) return true;
+  recentFiles_.Remove(path);
+  emit recentFilesChanged();
+  return false;
+}
+
+bool DocumentCommands::OpenDocumentFile(const QString& path) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  if (!document_.pathName().isEmpty() && absolute == document_.pathName()) {
+    if (window_) {
+      window_->raise();
+      window_->activateWindow();
+    }
+    return true;
+  }
+  if (!SaveModified()) return false;
+  const FileOutcome outcome = document_.OnOpenDocument(absolute);
+  if (!outcome.ok) {
+    prompts_.ShowWarning(window_, outcome.message);
+    return false;
+  }
+  recentFiles_.Add(absolute);
+  emit recentFilesChanged();
+  emit titleChanged();
+  emit documentAttached();
+  return true;
+}
+
+bool DocumentCommands::FileSave() {
+  const QFileInfo file(document_.pathName());
+  if (document_.pathName().isEmpty() || !file.exists() || !file.isWritable()) return FileSaveAs();
+  return SaveTo(document_.pathName());
+}
+
+bool DocumentCommands::FileSaveAs() {
+  FileDialogRequest request;
+  request.title = QString::fromUtf8("名前を付けて保存");
+  request.filters = SpecFileFilters();
+  request.proposedName = ProposedName(document_);
+  request.defaultSuffix = kExtension;
+  const QString path = prompts_.GetSaveFileName(window_, request);
+  return !path.isEmpty() && SaveTo(path);
+}
+
+bool DocumentCommands::SaveTo(const QString& path) {
+  const FileOutcome outcome = document_.OnSaveDocument(path);
+  if (!outcome.ok) {
+    prompts_.ShowWarning(window_, outcome.message);
+    return false;
+  }
+  recentFiles_.Add(document_.pathName());
+  emit recentFilesChanged();
+  emit titleChanged();
+  return true;
+}
+
+}  // namespace vordane

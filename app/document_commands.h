@@ -1,0 +1,53 @@
+#pragma once
+// The file commands on the one document: New, Open, Save, Save As, a recent file, a dropped file, and the
+// question before a modified document is dropped.
+
+#include <QObject>
+#include <QString>
+
+#include "app/prompts.h"
+#include "app/recent_file_list.h"
+#include "spec/set_vordane2022doc.h"
+
+class QWidget;
+
+namespace vordane {
+
+class DocumentCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  DocumentCommands(Cset_vordane2022Doc& document, Prompts& prompts, RecentFileList& recentFiles);
+
+  // The window that owns the dialogs.
+  void setWindow(QWidget* window) { window_ = window; }
+
+  // Asks "%1 への変更を保存しますか?" while the document is modified; false when the user cancels or
+  // the save fails, so that the caller keeps the document.
+  bool SaveModified();
+
+  bool FileNew();
+  bool FileOpen();
+  bool FileSave();
+  bool FileSaveAs();
+  bool OpenRecentFile(int index);
+  // Loads a file as Open does: the save question first, then the load. Opening the document's own file
+  // again only brings the window forward.
+  bool OpenDocumentFile(const QString& path);
+
+ signals:
+  // A new or opened document is attached to the view: the editor initialises for it.
+  void documentAttached();
+  void titleChanged();
+  void recentFilesChanged();
+
+ private:
+  bool SaveTo(const QString& path);
+
+  Cset_vordane2022Doc& document_;
+  Prompts& prompts_;
+  RecentFileList& recentFiles_;
+  QWidget* window_ = nullptr;
+};
+
+}  // namespace vordane

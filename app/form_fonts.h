@@ -1,0 +1,16 @@
+#pragma once
+// The fonts the dialog templates name ("ＭＳ ゴシック", "MS UI Gothic") mapped to an installed Japanese
+// gothic, so that Japanese never falls back glyph by glyph to Chinese shapes under a Chinese locale.
+
+#include <QFont>
+
+#include "res/dialog_template.h"
+
+namespace vordane {
+
+void InstallFormFontSubstitutions();
+
+// The font of a template: its face (substituted) at its point size.
+QFont TemplateFont(const res::DialogTemplate& dialog);
+
+}  // namespace vordane

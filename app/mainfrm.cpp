@@ -1,0 +1,253 @@
+#include "app/mainfrm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include "app/app_icons.h"
+#include "app/command_ids.h"
+#include "app/key_lock_state.h"
+
+namespace vordane {
+namespace {
+
+// "prompt\ntool tip" as the status bar and the tool bar show them.
+struct CommandStrings {
+  QString prompt;
+  QString toolTip;
+};
+
+CommandStrings StringsOf(const QString& text) {
+  const qsizetype split = text.indexOf(QLatin1Char('\n'));
+  if (split < 0) return {text, {}};
+  return {text.left(split), text.mid(split + 1)};
+}
+
+QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
+  return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* form) {
+  // A caption, a system menu and a minimise box; no sizing border and no maximise box.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowIcon(ApplicationIcon());
+  setAcceptDrops(true);
+  setCentralWidget(form);
+  CreateMenus();
+  CreateToolBar();
+  CreateStatusBar();
+  FitToContents();
+  qApp->installEventFilter(this);
+}
+
+QAction* CMainFrame::AddCommand(int commandId, const QString& text, const QString& prompt, const QKeySequence& keys) {
+  auto* action = new QAction(text, this);
+  const CommandStrings strings = StringsOf(prompt);
+  action->setStatusTip(strings.prompt);
+  action->setToolTip(strings.toolTip);
+  if (!keys.isEmpty()) action->setShortcut(keys);
+  action->setData(commandId);
+  connect(action, &QAction::triggered, this, [this, commandId] { emit commandTriggered(commandId); });
+  actions_.insert(commandId, action);
+  return action;
+}
+
+void CMainFrame::CreateMenus() {
+  using namespace command;
+  const auto u = [](const char* text) { return QString::fromUtf8(text); };
+
+  fileMenu_ = menuBar()->addMenu(u("ファイル(&F)"));
+  fileMenu_->addAction(AddCommand(kFileNew, u("新規作成\tCtrl+N(&N)"), u("新規にファイルを作成\n新規ファイル"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_N)));
+  fileMenu_->addAction(AddCommand(kFileOpen, u("開く...\tCtrl+O(&O)"), u("既存のファイルを開く\n開く"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_O)));
+  fileMenu_->addAction(AddCommand(kFileSave, u("上書き保存\tCtrl+S(&S)"),
+                                  u("作業中のファイルを上書きして保存\n保存"), QKeySequence(Qt::CTRL | Qt::Key_S)));
+  fileMenu_->addAction(AddCommand(kFileSaveAs, u("名前を付けて保存(&A)..."),
+                                  u("作業中のファイルを新しい名前で保存\n名前をつけて保存")));
+  fileMenu_->addSeparator();
+  recentPlaceholder_ = AddCommand(kFileMruFirst, u("最近使ったファイル"), u("指定のファイルを開く"));
+  recentPlaceholder_->setEnabled(false);
+  fileMenu_->addAction(recentPlaceholder_);
+  fileMenu_->addSeparator();
+  // The whole text is the prompt: a backslash, not a line feed, stands before 終了.
+  QAction* exit = AddCommand(kAppExit, u("アプリケーションの終了(&X)"), {});
+  exit->setStatusTip(u("アプリケーションを終了し、ファイルの保存を指示\\終了"));
+  fileMenu_->addAction(exit);
+
+  QMenu* edit = menuBar()->addMenu(u("編集(&E)"));
+  QAction* undo = AddCommand(kEditUndo, u("元に戻す\tCtrl+Z(&U)"), u("直前に行った動作を元に戻す\n元に戻す"));
+  undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+  edit->addAction(undo);
+  edit->addSeparator();
+  QAction* cut = AddCommand(kEditCut, u("切り取り\tCtrl+X(&T)"), u("選択範囲を切り取ってクリップボードに保存\n切り取り"));
+  cut->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+  cut->setIcon(ThemeIcon("edit-cut", QStyle::SP_DialogDiscardButton));
+  edit->addAction(cut);
+  QAction* copy = AddCommand(kEditCopy, u("コピー\tCtrl+C(&C)"), u("選択範囲をコピーしてクリップボードに保存\n保存"));
+  copy->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+  copy->setIcon(ThemeIcon("edit-copy", QStyle::SP_FileDialogDetailedView));
+  edit->addAction(copy);
+  QAction* paste = AddCommand(kEditPaste, u("貼り付け\tCtrl+V(&P)"), u("クリップボードの内容を貼り付け\n貼り付け"));
+  paste->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+  paste->setIcon(ThemeIcon("edit-paste", QStyle::SP_FileDialogContentsView));
+  edit->addAction(paste);
+  // The edit commands have no handler in this program: always disabled.
+  for (QAction* action : {undo, cut, copy, paste}) action->setEnabled(false);
+
+  // The window has one pane: next and previous pane are accepted and do nothing.
+  addAction(AddCommand(kNextPane, {}, u("次のウィンドウに切り替える\n次のペイン"), QKeySequence(Qt::Key_F6)));
+  addAction(AddCommand(kPrevPane, {}, u("前のウィンドウに切り替える\n前のペイン"), QKeySequence(Qt::SHIFT | Qt::Key_F6)));
+
+  QMenu* view = menuBar()->addMenu(u("表示(&V)"));
+  QAction* toolBarToggle = AddCommand(kViewToolBar, u("ツール バー(&T)"),
+                                      u("ツール バーの 表示/非表示\nツール バーの表示切り替え"));
+  QAction* statusBarToggle = AddCommand(kViewStatusBar, u("ステータス バー(&S)"),
+                                        u("ステータス バーの 表示/非表示\nステータス バーの表示切り替え"));
+  for (QAction* toggle : {toolBarToggle, statusBarToggle}) {
+    toggle->setCheckable(true);
+    toggle->setChecked(true);
+    view->addAction(toggle);
+  }
+  connect(toolBarToggle, &QAction::toggled, this, [this](bool visible) {
+    toolBar_->setVisible(visible);
+    FitToContents();
+  });
+  connect(statusBarToggle, &QAction::toggled, this, [this](bool visible) {
+    statusBar()->setVisible(visible);
+    FitToContents();
+  });
+
+  QMenu* help = menuBar()->addMenu(u("ヘルプ(&H)"));
+  help->addAction(AddCommand(kAppAbout, u("バージョン情報 set_vordane2022(&A)..."),
+                             u("プログラム情報、バージョン、著作権を表示します。\nバージョン情報")));
+}
+
+void CMainFrame::CreateToolBar() {
+  using namespace command;
+  toolBar_ = new QToolBar(this);
+  toolBar_->setObjectName(QStringLiteral("0xE800"));
+  toolBar_->setIconSize(QSize(16, 15));
+  toolBar_->setMovable(true);
+  toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
+  addToolBar(Qt::TopToolBarArea, toolBar_);
+
+  action(kFileNew)->setIcon(ThemeIcon("document-new", QStyle::SP_FileIcon));
+  action(kFileOpen)->setIcon(ThemeIcon("document-open", QStyle::SP_DialogOpenButton));
+  action(kFileSave)->setIcon(ThemeIcon("document-save", QStyle::SP_DialogSaveButton));
+  action(kAppAbout)->setIcon(ThemeIcon("help-about", QStyle::SP_MessageBoxInformation));
+  QAction* print = AddCommand(kFilePrint, {}, {});
+  print->setIcon(ThemeIcon("document-print", QStyle::SP_ComputerIcon));
+  print->setEnabled(false);
+
+  toolBar_->addAction(action(kFileNew));
+  toolBar_->addAction(action(kFileOpen));
+  toolBar_->addAction(action(kFileSave));
+  toolBar_->addSeparator();
+  toolBar_->addAction(action(kEditCut));
+  toolBar_->addAction(action(kEditCopy));
+  toolBar_->addAction(action(kEditPaste));
+  toolBar_->addSeparator();
+  toolBar_->addAction(print);
+  toolBar_->addAction(action(kAppAbout));
+  // The bar's own visibility (docking, closing a floating bar) keeps the View item's check mark true.
+  connect(toolBar_, &QToolBar::visibilityChanged, action(kViewToolBar), [this](bool visible) {
+    if (!isVisible()) return;
+    action(command::kViewToolBar)->setChecked(visible);
+  });
+}
+
+void CMainFrame::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("0xE801"));
+  bar->setSizeGripEnabled(false);
+  readyPane_ = new QLabel(QString::fromUtf8("レディ"), bar);
+  bar->addWidget(readyPane_, 1);
+  const auto makePane = [bar](const char* text) {
+    auto* pane = new QLabel(bar);
+    pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pane->setAlignment(Qt::AlignCenter);
+    pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QString::fromLatin1(text)) + 8);
+    pane->setProperty("indicator", QString::fromLatin1(text));
+    bar->addPermanentWidget(pane);
+    return pane;
+  };
+  capsPane_ = makePane("CAP");
+  numPane_ = makePane("NUM");
+  scrollPane_ = makePane("SCRL");
+  UpdateKeyStatePanes();
+}
+
+void CMainFrame::UpdateKeyStatePanes() {
+  const auto show = [](QLabel* pane, LockKey key) {
+    const std::optional<bool> on = IsLockOn(key);
+    pane->setText(on.value_or(false) ? pane->property("indicator").toString() : QString());
+  };
+  show(capsPane_, LockKey::Caps);
+  show(numPane_, LockKey::Num);
+  show(scrollPane_, LockKey::Scroll);
+}
+
+void CMainFrame::SetRecentFiles(const QStringList& menuTexts) {
+  qDeleteAll(recentActions_);
+  recentActions_.clear();
+  recentPlaceholder_->setVisible(menuTexts.isEmpty());
+  for (int i = 0; i < menuTexts.size(); ++i) {
+    auto* entry = new QAction(menuTexts[i], this);
+    entry->setStatusTip(QString::fromUtf8("指定のファイルを開く"));
+    const int commandId = command::kFileMruFirst + i;
+    connect(entry, &QAction::triggered, this, [this, commandId] { emit commandTriggered(commandId); });
+    fileMenu_->insertAction(recentPlaceholder_, entry);
+    recentActions_.append(entry);
+  }
+}
+
+void CMainFrame::FitToContents() {
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  if (layout()) layout()->activate();
+  setFixedSize(sizeHint());
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls() && event->mimeData()->urls().constFirst().isLocalFile()) {
+    event->acceptProposedAction();
+  }
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.constFirst().isLocalFile()) return;
+  event->acceptProposedAction();
+  emit fileDropped(urls.constFirst().toLocalFile());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  bool accept = true;
+  emit closeRequested(&accept);
+  if (accept) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyRelease || event->type() == QEvent::WindowActivate) UpdateKeyStatePanes();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace vordane

@@ -1,0 +1,59 @@
+#pragma once
+// The main window: menu bar, tool bar, status bar with the prompt and key-state panes, and the editor
+// form as its client area. The window has a fixed size: it cannot be resized or maximised.
+
+#include <QHash>
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace vordane {
+
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit CMainFrame(QWidget* form);
+
+  // The action of a command number (menu, accelerator and tool bar share it).
+  QAction* action(int commandId) const { return actions_.value(commandId); }
+  QMenu* fileMenu() const { return fileMenu_; }
+  QToolBar* toolBar() const { return toolBar_; }
+
+  // Replaces the recent-file entries of the File menu (ids 57616..57625).
+  void SetRecentFiles(const QStringList& menuTexts);
+
+ signals:
+  void commandTriggered(int commandId);
+  void fileDropped(const QString& path);
+  void closeRequested(bool* accept);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QAction* AddCommand(int commandId, const QString& text, const QString& prompt, const QKeySequence& keys = {});
+  void CreateMenus();
+  void CreateToolBar();
+  void CreateStatusBar();
+  void UpdateKeyStatePanes();
+  void FitToContents();
+
+  QHash<int, QAction*> actions_;
+  QMenu* fileMenu_ = nullptr;
+  QAction* recentPlaceholder_ = nullptr;
+  QList<QAction*> recentActions_;
+  QToolBar* toolBar_ = nullptr;
+  QLabel* readyPane_ = nullptr;
+  QLabel* capsPane_ = nullptr;
+  QLabel* numPane_ = nullptr;
+  QLabel* scrollPane_ = nullptr;
+};
+
+}  // namespace vordane

@@ -1,0 +1,87 @@
+#include "app/set_vordane2022.h"
+
+#include <QAction>
+
+#include "app/aboutdlg.h"
+#include "app/command_ids.h"
+#include "app/form_fonts.h"
+#include "app/mainfrm.h"
+#include "editor/set_vordane2022view.h"
+
+namespace vordane {
+
+Cset_vordane2022App::Cset_vordane2022App(Prompts& prompts)
+    : prompts_(prompts), commands_(document_, prompts, recentFiles_) {}
+
+Cset_vordane2022App::~Cset_vordane2022App() = default;
+
+bool Cset_vordane2022App::InitInstance(const StartOptions& options) {
+  InstallFormFontSubstitutions();
+  view_ = new Cset_vordane2022View(document_);
+  frame_ = std::make_unique<CMainFrame>(view_);
+  commands_.setWindow(frame_.get());
+
+  connect(frame_.get(), &CMainFrame::commandTriggered, this, &Cset_vordane2022App::OnCommand);
+  connect(frame_.get(), &CMainFrame::fileDropped, &commands_, &DocumentCommands::OpenDocumentFile);
+  connect(frame_.get(), &CMainFrame::closeRequested, this, [this](bool* accept) { *accept = commands_.SaveModified(); });
+  connect(&commands_, &DocumentCommands::titleChanged, this, &Cset_vordane2022App::UpdateCaption);
+  connect(&commands_, &DocumentCommands::recentFilesChanged, this, &Cset_vordane2022App::UpdateRecentFileMenu);
+  connect(&commands_, &DocumentCommands::documentAttached, view_, &Cset_vordane2022View::OnInitialUpdate);
+  UpdateRecentFileMenu();
+
+  if (options.file.isEmpty()) {
+    commands_.FileNew();
+  } else if (!commands_.OpenDocumentFile(options.file)) {
+    return false;
+  }
+  UpdateCaption();
+  frame_->show();
+  return true;
+}
+
+void Cset_vordane2022App::OnCommand(int commandId) {
+  using namespace command;
+  if (commandId >= kFileMruFirst && commandId < kFileMruFirst + RecentFileList::kCapacity) {
+    commands_.OpenRecentFile(commandId - kFileMruFirst);
+    return;
+  }
+  switch (commandId) {
+    case kFileNew:
+      commands_.FileNew();
+      break;
+    case kFileOpen:
+      commands_.FileOpen();
+      break;
+    case kFileSave:
+      commands_.FileSave();
+      break;
+    case kFileSaveAs:
+      commands_.FileSaveAs();
+      break;
+    case kAppAbout:
+      OnAppAbout();
+      break;
+    case kAppExit:
+      frame_->close();
+      break;
+    default:
+      break;
+  }
+}
+
+void Cset_vordane2022App::OnAppAbout() {
+  CAboutDlg about(frame_.get());
+  prompts_.RunModal(about);
+}
+
+void Cset_vordane2022App::UpdateCaption() {
+  frame_->setWindowTitle(document_.title() + QStringLiteral(" - set_vordane2022"));
+}
+
+void Cset_vordane2022App::UpdateRecentFileMenu() {
+  QStringList texts;
+  for (int i = 0; i < recentFiles_.files().size(); ++i) texts.append(recentFiles_.MenuText(i));
+  frame_->SetRecentFiles(texts);
+}
+
+}  // namespace vordane

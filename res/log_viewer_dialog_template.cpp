@@ -1,0 +1,21 @@
+#include "res/dialog_template.h"
+
+namespace vordane::res {
+namespace {
+
+constexpr ControlTemplate kControls[] = {
+    {1046, ControlKind::PushButton, "読込", 7, 3, 25, 16},
+    {1047, ControlKind::DropDownCombo, "", 37, 5, 83, 311},
+    {1048, ControlKind::DropDownCombo, "", 124, 5, 54, 368},
+    {1049, ControlKind::PushButton, "ファイルに保存", 185, 3, 64, 16},
+    {1045, ControlKind::ListBox, "", 7, 23, 171, 152},
+    {1044, ControlKind::ListBox, "", 181, 23, 199, 152},
+};
+
+constexpr DialogTemplate kTemplate = {130, "記録データ表示", "ＭＳ ゴシック", 10, 387, 182, kControls};
+
+}  // namespace
+
+const DialogTemplate& LogViewerDialogTemplate() { return kTemplate; }
+
+}  // namespace vordane::res
