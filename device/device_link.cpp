@@ -1,0 +1,95 @@
+#include "device/device_link.h"
+
+#include <algorithm>
+#include <array>
+
+#include "device/firmware.h"
+#include "device/transaction.h"
+#include "device/wire_trace.h"
+#include "spec/little_endian.h"
+
+namespace vordane {
+
+void DeviceLink::Attach(std::unique_ptr<Transport> port, std::string path) {
+  port_ = trace_ ? std::make_unique<TracingTransport>(std::move(port), trace_) : std::move(port);
+  portPath_ = std::move(path);
+}
+
+bool DeviceLink::StartTrace(const std::string& path) {
+  trace_ = WireTrace::Create(path);
+  return trace_ != nullptr;
+}
+
+bool DeviceLink::Identify() {
+  const std::optional<std::string> version = ReadVersionText();
+  const std::optional<std::string> name = ReadDeviceName();
+  label_ = name.value_or("") + " ver" + version.value_or("");
+  const std::optional<std::string> versionAgain = ReadVersionText();
+  FirmwareVersion = FirmwareVersionFromText(versionAgain.value_or(""));
+  identified_ = version && name && versionAgain;
+  return identified_;
+}
+
+bool DeviceLink::Query(Command command, std::span<std::uint8_t> reply) {
+  return port_ && GetUSBTool(*port_, timeout_, static_cast<std::uint8_t>(command), 0, reply);
+}
+
+bool DeviceLink::Write(Command command, std::span<const std::uint8_t> payload) {
+  Reporter* reporter = quiet_ ? nullptr : reporter_;
+  if (!port_) {
+    if (reporter) reporter->Warn("error SetUSBTool Tx");
+    return false;
+  }
+  return SetUSBTool(*port_, timeout_, static_cast<std::uint8_t>(command), 0, payload, reporter);
+}
+
+std::optional<std::string> DeviceLink::QueryText(Command command) {
+  std::array<std::uint8_t, kDeviceTextBytes> reply{};
+  if (!Query(command, reply)) return std::nullopt;
+  const auto end = std::find(reply.begin(), reply.end(), std::uint8_t{0});
+  return std::string(reply.begin(), end);
+}
+
+std::optional<std::int32_t> DeviceLink::QueryNumber(Command command) {
+  std::array<std::uint8_t, 4> reply{};
+  if (!Query(command, reply)) return std::nullopt;
+  return GetLE<std::int32_t>(reply.data());
+}
+
+bool DeviceLink::WriteNumber(Command command, std::int32_t value) {
+  std::array<std::uint8_t, 4> payload;
+  PutLE(payload.data(), value);
+  return Write(command, payload);
+}
+
+std::optional<std::string> DeviceLink::ReadDeviceName() { return QueryText(Command::ReadDeviceName); }
+std::optional<std::string> DeviceLink::ReadVersionText() { return QueryText(Command::ReadVersionText); }
+std::optional<std::int32_t> DeviceLink::ReadCurrentModel() { return QueryNumber(Command::ReadCurrentModel); }
+std::optional<std::int32_t> DeviceLink::GetLogCount() { return QueryNumber(Command::GetLogCount); }
+
+bool DeviceLink::ReadModelRecord(std::span<std::uint8_t, kModelRecordBytes> record) {
+  return Query(Command::ReadModelRecord, record);
+}
+
+bool DeviceLink::ReadLogRecord(std::span<std::uint8_t, kLogRecordBytes> record) {
+  return Query(Command::ReadLogRecord, record);
+}
+
+bool DeviceLink::ReadDeviceOptions() {
+  std::array<std::uint8_t, kDeviceOptionsBytes> block{};
+  if (!Query(Command::ReadDeviceOptions, block)) return false;
+  options = DecodeDeviceOptions(block);
+  return true;
+}
+
+bool DeviceLink::SelectModel(std::int32_t model) { return WriteNumber(Command::SelectModel, model); }
+
+bool DeviceLink::WriteModelRecord(std::span<const std::uint8_t, kModelRecordBytes> record) {
+  return Write(Command::WriteModelRecord, record);
+}
+
+bool DeviceLink::SetLogReadIndex(std::int32_t index) { return WriteNumber(Command::SetLogReadIndex, index); }
+
+bool DeviceLink::WriteDeviceOptions() { return Write(Command::WriteDeviceOptions, EncodeDeviceOptions(options)); }
+
+}  // namespace vordane

@@ -1,0 +1,104 @@
+#pragma once
+// The connection to the device: the open port and what the program knows about the device there, and
+// the eleven command operations. Every operation is one synchronous transaction with a time-out.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+
+#include "device/device_options.h"
+#include "device/protocol.h"
+#include "device/reporter.h"
+#include "device/transport.h"
+
+namespace vordane {
+
+inline constexpr std::chrono::milliseconds kDefaultDeviceTimeout{2000};
+
+class DeviceLink {
+ public:
+  // Write failures are reported to `reporter`, which must outlive the link.
+  explicit DeviceLink(Reporter& reporter) : reporter_(&reporter) {}
+
+  // Takes over an open port (the earlier one, if any, is closed).
+  void Attach(std::unique_ptr<Transport> port, std::string path);
+  bool hasPort() const { return port_ != nullptr; }
+  const std::string& portPath() const { return portPath_; }
+
+  std::chrono::milliseconds timeout() const { return timeout_; }
+  void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+
+  Reporter& reporter() const { return *reporter_; }
+
+  // Queries 0x03, 0x01, 0x03; sets the label "<name> ver<version>" and FirmwareVersion. A query that
+  // fails gives the empty text; returns false when any of the three failed.
+  bool Identify();
+  const std::string& label() const { return label_; }  // Shift_JIS bytes as the device sent them
+  // Whether the last identification got all three answers (a silent device still counts as found).
+  bool identified() const { return identified_; }
+
+  // Writes every exchange from now on to a trace file: one line per request and per reply. Call before
+  // a port is attached. False when the file cannot be created.
+  bool StartTrace(const std::string& path);
+
+  float FirmwareVersion = 0.0f;
+  bool connected = false;  // set by the caller when a device was found
+  DeviceOptions options;   // the block last read whole from the device
+
+  // Queries: nullopt when the reply did not arrive whole.
+  std::optional<std::string> ReadDeviceName();
+  std::optional<std::string> ReadVersionText();
+  std::optional<std::int32_t> ReadCurrentModel();
+  std::optional<std::int32_t> GetLogCount();
+  // The record queries read straight into the buffer; on failure it holds the bytes that arrived.
+  bool ReadModelRecord(std::span<std::uint8_t, kModelRecordBytes> record);
+  bool ReadLogRecord(std::span<std::uint8_t, kLogRecordBytes> record);
+  // Replaces `options` only when the whole block arrived, so a later write cannot send half a block.
+  bool ReadDeviceOptions();
+
+  // Writes: a failure is reported ("error SetUSBTool Tx" / "error SetUSBTool Rx") unless quiet.
+  bool SelectModel(std::int32_t model);
+  bool WriteModelRecord(std::span<const std::uint8_t, kModelRecordBytes> record);
+  bool SetLogReadIndex(std::int32_t index);
+  bool WriteDeviceOptions();
+
+  // While one lives, write failures are not reported: used when tidying up after a failure that has
+  // already been reported once.
+  class QuietWrites {
+   public:
+    explicit QuietWrites(DeviceLink& link) : link_(link), wasQuiet_(link.quiet_) { link.quiet_ = true; }
+    ~QuietWrites() { link_.quiet_ = wasQuiet_; }
+    QuietWrites(const QuietWrites&) = delete;
+    QuietWrites& operator=(const QuietWrites&) = delete;
+
+   private:
+    DeviceLink& link_;
+    bool wasQuiet_;
+  };
+
+  // Whether a port's open failure has been reported already; marks it reported.
+  bool FirstReportFor(const std::string& path) { return reportedPorts_.insert(path).second; }
+
+ private:
+  bool Query(Command command, std::span<std::uint8_t> reply);
+  bool Write(Command command, std::span<const std::uint8_t> payload);
+  std::optional<std::string> QueryText(Command command);
+  std::optional<std::int32_t> QueryNumber(Command command);
+  bool WriteNumber(Command command, std::int32_t value);
+
+  Reporter* reporter_;
+  std::unique_ptr<Transport> port_;
+  std::string portPath_;
+  std::chrono::milliseconds timeout_ = kDefaultDeviceTimeout;
+  std::string label_;
+  bool identified_ = false;
+  std::shared_ptr<class WireTrace> trace_;
+  bool quiet_ = false;
+  std::set<std::string> reportedPorts_;
+};
+
+}  // namespace vordane

@@ -1,0 +1,79 @@
+#include "device/discovery.h"
+
+#include <algorithm>
+
+namespace vordane {
+namespace {
+
+bool Readable(std::string_view property) { return property.size() < kDevicePropertyBytes; }
+
+std::string FriendlyNameText(const CandidatePort& port) { return "(" + port.name + ")"; }
+
+void Attach(DeviceLink& link, OpenedPort opened, const std::string& path) {
+  link.Attach(std::move(opened.transport), path);
+  link.Identify();
+}
+
+}  // namespace
+
+bool IsDevicePort(const PortCatalog& catalog, std::string_view hardwareIdText, std::string_view friendlyNameText) {
+  const std::optional<std::vector<SerialDevice>> devices = catalog.Devices();
+  if (!devices) return false;
+  return std::any_of(devices->begin(), devices->end(), [&](const SerialDevice& device) {
+    return Readable(device.friendlyName) && Readable(device.hardwareId) &&
+           device.friendlyName.find(friendlyNameText) != std::string::npos &&
+           device.hardwareId.find(hardwareIdText) != std::string::npos;
+  });
+}
+
+bool ConnectDevice(DeviceLink& link, const PortCatalog& catalog, PortOpener& opener) {
+  std::vector<CandidatePort> ports = catalog.Ports();
+  if (ports.size() > kMaxScannedPorts) ports.resize(kMaxScannedPorts);
+  for (const CandidatePort& port : ports) {
+    // Our own port cannot be opened a second time; it is not another program's port either.
+    if (link.hasPort() && port.path == link.portPath()) continue;
+    OpenedPort opened = opener.OpenPort(port.path);
+    const bool refused = opened.failure == OpenFailure::PermissionDenied || opened.failure == OpenFailure::Busy;
+    if (!opened.transport) {
+      if (refused && IsDevicePort(catalog, kDeviceHardwareId, FriendlyNameText(port)) &&
+          link.FirstReportFor(port.path)) {
+        link.reporter().Warn(OpenFailureMessage(opened, port.path));
+      }
+      continue;
+    }
+    if (IsDevicePort(catalog, kDeviceHardwareId, FriendlyNameText(port))) {
+      Attach(link, std::move(opened), port.path);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ConnectDeviceAt(DeviceLink& link, PortOpener& opener, const std::string& path) {
+  OpenedPort opened = opener.OpenPort(path);
+  if (!opened.transport) {
+    link.reporter().Warn(OpenFailureMessage(opened, path));
+    return false;
+  }
+  Attach(link, std::move(opened), path);
+  return true;
+}
+
+std::string OpenFailureMessage(const OpenedPort& opened, const std::string& path) {
+  switch (opened.failure) {
+    case OpenFailure::PermissionDenied:
+      return "装置のポート " + path +
+             " を開く権限がありません。udev 規則 60-vordane-device.rules を /etc/udev/rules.d/ に置いて装置を"
+             "接続し直すか、ユーザーを dialout グループに加えて再ログインしてください。";
+    case OpenFailure::Busy:
+      return "装置のポート " + path + " は他のプログラムが使用中です。そのプログラムを終了してから、やり直してください。";
+    case OpenFailure::Absent:
+      return "ポート " + path + " が見つかりません。";
+    case OpenFailure::None:
+    case OpenFailure::Other:
+      break;
+  }
+  return "ポート " + path + " を開けませんでした。" + opened.detail;
+}
+
+}  // namespace vordane

@@ -1,0 +1,42 @@
+#pragma once
+// A transport in memory for tests: it records every write as one request and answers each request
+// through a responder (scripted replies or a simulated device). Reads never wait: what has not been
+// answered is a short read, exactly as a silent device ends in a time-out.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "device/transport.h"
+
+namespace vordane {
+
+class MemoryTransport : public Transport {
+ public:
+  // Gets the bytes of one write and returns the bytes the device sends back.
+  using Responder = std::function<std::vector<std::uint8_t>(std::span<const std::uint8_t> request)>;
+
+  MemoryTransport() = default;
+  explicit MemoryTransport(Responder responder) : responder_(std::move(responder)) {}
+
+  bool WriteAll(std::span<const std::uint8_t> bytes) override;
+  std::size_t ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
+  void DiscardInput() override;
+
+  // Every write, in order, each as it was handed to WriteAll.
+  const std::vector<std::vector<std::uint8_t>>& writes() const { return writes_; }
+  // Bytes waiting to be read, as if the device had sent them unasked.
+  void InjectInput(std::span<const std::uint8_t> bytes) { input_.insert(input_.end(), bytes.begin(), bytes.end()); }
+  std::size_t pendingInput() const { return input_.size(); }
+  // From now on writes fail (a port that has gone away) and are not recorded.
+  void FailWrites(bool fail) { failWrites_ = fail; }
+
+ private:
+  Responder responder_;
+  std::vector<std::vector<std::uint8_t>> writes_;
+  std::deque<std::uint8_t> input_;
+  bool failWrites_ = false;
+};
+
+}  // namespace vordane

@@ -1,0 +1,37 @@
+#pragma once
+// Moving all models between the spec set and the device, one at a time through the device's selected
+// model (select, then read or write one model record). Both leave the device's selection as they found
+// it. The first failed transaction stops either one: a download never leaves a model half overwritten,
+// and an upload never claims success after a failure.
+
+#include <functional>
+
+#include "device/device_link.h"
+#include "spec/spec_set.h"
+
+namespace vordane {
+
+enum class TransferResult {
+  Done,
+  Cancelled,  // stopped by the progress callback; the models moved so far stay moved
+  Declined,   // the upload's confirmation was answered with Cancel; nothing was sent
+  Failed,     // a transaction failed; the user has been told which model
+};
+
+// Called after each model has been moved, with its slot and the number of models in use; return false
+// to stop after this model.
+using ModelProgress = std::function<bool(int model, int modelCount)>;
+
+// Reads models 0..modelCount-1 from the device into `set` (comments and modelCount stay). A model whose
+// record does not arrive whole keeps its content and ends the download with a message.
+TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const ModelProgress& progress = {});
+
+// Asks "全ての機種を書き込みます。よろしいですか?" through the link's reporter, then writes models
+// 0..modelCount-1 and reports "書き込みました" only when every model and the restored selection were
+// written.
+TransferResult WriteAllModels(DeviceLink& link, const SpecSet& set, const ModelProgress& progress = {});
+
+// Changes the one option the program knows and sends the whole option block back.
+bool WriteTargetRemovalNg(DeviceLink& link, bool removedTargetIsNg);
+
+}  // namespace vordane

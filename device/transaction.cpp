@@ -1,0 +1,51 @@
+#include "device/transaction.h"
+
+#include <array>
+#include <cstring>
+
+#include "device/protocol.h"
+#include "spec/little_endian.h"
+
+namespace vordane {
+namespace {
+
+void FillHeader(std::uint8_t* header, std::uint8_t command, std::uint8_t parameter, std::size_t length) {
+  header[0] = command;
+  header[1] = parameter;
+  PutLE(header + 2, static_cast<std::uint16_t>(length));
+}
+
+}  // namespace
+
+bool GetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command,
+                std::uint8_t parameter, std::span<std::uint8_t> reply) {
+  std::array<std::uint8_t, kRequestHeaderBytes> header;
+  FillHeader(header.data(), command, parameter, reply.size());
+  port.DiscardInput();
+  if (!port.WriteAll(header)) return false;
+  return port.ReadExactly(reply, timeout) == reply.size();
+}
+
+bool SetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command,
+                std::uint8_t parameter, std::span<const std::uint8_t> payload, Reporter* reporter) {
+  if (payload.size() > kMaxPayloadBytes) {  // the request buffer holds no more; nothing is sent
+    if (reporter) reporter->Warn("error SetUSBTool Tx");
+    return false;
+  }
+  std::array<std::uint8_t, kRequestHeaderBytes + kMaxPayloadBytes> request;
+  FillHeader(request.data(), command, parameter, payload.size());
+  if (!payload.empty()) std::memcpy(request.data() + kRequestHeaderBytes, payload.data(), payload.size());
+  port.DiscardInput();
+  if (!port.WriteAll(std::span(request).first(kRequestHeaderBytes + payload.size()))) {
+    if (reporter) reporter->Warn("error SetUSBTool Tx");
+    return false;
+  }
+  std::array<std::uint8_t, kAckBytes> ack;
+  if (port.ReadExactly(ack, timeout) != ack.size()) {
+    if (reporter) reporter->Warn("error SetUSBTool Rx");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vordane

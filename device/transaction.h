@@ -1,0 +1,24 @@
+#pragma once
+// The two transactions every exchange with the device is made of: a query (header, then a reply of a
+// known size) and a write (header and payload, then a 2-byte acknowledgement).
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+
+#include "device/reporter.h"
+#include "device/transport.h"
+
+namespace vordane {
+
+// Sends the query header with length = reply.size() and reads exactly that many bytes into `reply`.
+// On a short read the bytes that arrived are in `reply` and the rest of it is unchanged.
+bool GetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command,
+                std::uint8_t parameter, std::span<std::uint8_t> reply);
+
+// Sends header and payload (at most 2048 bytes) in one write and waits for the acknowledgement.
+// A failure is reported as "error SetUSBTool Tx" or "error SetUSBTool Rx" unless `reporter` is null.
+bool SetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command,
+                std::uint8_t parameter, std::span<const std::uint8_t> payload, Reporter* reporter);
+
+}  // namespace vordane

@@ -1,0 +1,41 @@
+#include "device/wire_trace.h"
+
+#include <QTime>
+
+#include "spec/number_text.h"
+
+namespace vordane {
+
+std::shared_ptr<WireTrace> WireTrace::Create(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) return nullptr;
+  return std::shared_ptr<WireTrace>(new WireTrace(file));
+}
+
+WireTrace::~WireTrace() { std::fclose(file_); }
+
+void WireTrace::Line(char direction, std::span<const std::uint8_t> bytes, const std::string& note) {
+  std::string line = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")).toStdString();
+  line += ' ';
+  line += direction;
+  for (const std::uint8_t byte : bytes) line += FormatC(" %02X", byte);
+  if (!note.empty()) line += "  (" + note + ")";
+  line += '\n';
+  std::fputs(line.c_str(), file_);
+  std::fflush(file_);  // a trace is most wanted when the program is about to die
+}
+
+bool TracingTransport::WriteAll(std::span<const std::uint8_t> bytes) {
+  const bool ok = inner_->WriteAll(bytes);
+  trace_->Line('>', bytes, ok ? std::string() : "write failed");
+  return ok;
+}
+
+std::size_t TracingTransport::ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
+  const std::size_t count = inner_->ReadExactly(buffer, timeout);
+  trace_->Line('<', buffer.first(count),
+               count == buffer.size() ? std::string() : FormatC("short: %zu of %zu bytes", count, buffer.size()));
+  return count;
+}
+
+}  // namespace vordane

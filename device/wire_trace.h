@@ -1,0 +1,44 @@
+#pragma once
+// A record of every exchange with the device, for reporting a problem with a real device: one line per
+// request and per reply, "HH:MM:SS.mmm > 03 00 20 00" for what was sent and "... < ..." for what came
+// back, with a note when a reply fell short.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "device/transport.h"
+
+namespace vordane {
+
+class WireTrace {
+ public:
+  // Null when the file cannot be created.
+  static std::shared_ptr<WireTrace> Create(const std::string& path);
+  ~WireTrace();
+  WireTrace(const WireTrace&) = delete;
+  WireTrace& operator=(const WireTrace&) = delete;
+
+  void Line(char direction, std::span<const std::uint8_t> bytes, const std::string& note = {});
+
+ private:
+  explicit WireTrace(std::FILE* file) : file_(file) {}
+  std::FILE* file_;
+};
+
+// Passes everything to the port underneath and writes it to the trace.
+class TracingTransport : public Transport {
+ public:
+  TracingTransport(std::unique_ptr<Transport> inner, std::shared_ptr<WireTrace> trace)
+      : inner_(std::move(inner)), trace_(std::move(trace)) {}
+
+  bool WriteAll(std::span<const std::uint8_t> bytes) override;
+  std::size_t ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
+  void DiscardInput() override { inner_->DiscardInput(); }
+
+ private:
+  std::unique_ptr<Transport> inner_;
+  std::shared_ptr<WireTrace> trace_;
+};
+
+}  // namespace vordane

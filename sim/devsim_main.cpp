@@ -1,0 +1,105 @@
+// vordane-devsim: the simulated inspection device on a pseudo-terminal. Prints the terminal's path on
+// the first line of standard output and serves until it receives SIGINT, SIGTERM or SIGHUP.
+//   vordane-devsim [--name TEXT] [--version TEXT] [--models FILE.vrx2022]
+//                  [--log-records N] [--seed S] [--fault silent|short-ack|extra-bytes|drop-after=N]
+#include <QString>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sim/default_models.h"
+#include "sim/log_generator.h"
+#include "sim/pty_simulator.h"
+#include "spec/file_io.h"
+#include "spec/number_text.h"
+#include "spec/shift_jis.h"
+#include "spec/spec_file.h"
+
+namespace {
+
+using vordane::sim::SimDevice;
+
+constexpr const char* kUsage =
+    "usage: vordane-devsim [--name TEXT] [--version TEXT] [--models FILE.vrx2022]\n"
+    "                      [--log-records N] [--seed S]\n"
+    "                      [--fault silent|short-ack|extra-bytes|drop-after=N]\n";
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "vordane-devsim: %s\n%s", problem, kUsage);
+  return 2;
+}
+
+bool ParseCount(const char* text, long& value) {
+  char* end = nullptr;
+  value = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && value >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string name = vordane::sim::DefaultDeviceName();
+  std::string version = "2.0";
+  vordane::SpecSet models = vordane::sim::DefaultModels();
+  long logRecords = 500;
+  long seed = 1;
+  vordane::sim::SimFault fault;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) return Usage(("missing value after " + option).c_str());
+    const char* value = argv[++i];
+    if (option == "--name") {
+      const std::optional<std::string> text = vordane::ToShiftJis(QString::fromUtf8(value));
+      if (!text) return Usage("the name has a character without a Shift_JIS form");
+      name = *text;
+    } else if (option == "--version") {
+      version = value;
+    } else if (option == "--models") {
+      std::vector<std::uint8_t> bytes;
+      const vordane::FileOutcome read = vordane::ReadWholeFile(QString::fromLocal8Bit(value), bytes);
+      if (!read.ok) return Usage(read.message.toUtf8().constData());
+      if (vordane::LoadSpecFile(bytes, models) != vordane::SpecLoadResult::Ok) return Usage("not a spec file");
+    } else if (option == "--log-records") {
+      if (!ParseCount(value, logRecords)) return Usage("--log-records needs a count");
+    } else if (option == "--seed") {
+      if (!ParseCount(value, seed)) return Usage("--seed needs a number");
+    } else if (option == "--fault") {
+      const std::optional<vordane::sim::SimFault> parsed = vordane::sim::ParseSimFault(value);
+      if (!parsed) return Usage("unknown fault");
+      fault = *parsed;
+    } else {
+      return Usage(("unknown option " + option).c_str());
+    }
+  }
+
+  SimDevice device;
+  device.SetIdentity(name, version);
+  device.SetModels(models);
+  device.SetLog(vordane::sim::GenerateLog(models, static_cast<int>(logRecords), static_cast<std::uint32_t>(seed)));
+  device.SetFault(fault);
+
+  // The serving thread inherits the blocked signals, so only sigwait below receives them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, signal);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  std::string error;
+  const std::unique_ptr<vordane::sim::PtySimulator> simulator = vordane::sim::PtySimulator::Start(std::move(device), &error);
+  if (!simulator) {
+    std::fprintf(stderr, "vordane-devsim: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s\n", simulator->path().c_str());
+  std::fflush(stdout);
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  return 0;
+}
