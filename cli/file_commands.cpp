@@ -1,8 +1,96 @@
-// vordanectl's spec-file commands.
+// vordanectl's spec-file commands: show, export-json, import-json and csv.
+#include <QByteArray>
+#include <array>
+#include <cstdio>
+#include <optional>
+
 #include "cli/cli_command.h"
+#include "cli/spec_json.h"
+#include "cli/spec_listing.h"
+#include "spec/set_vordane2022doc.h"
+#include "spec/spec_csv.h"
 
 namespace vordane::cli {
+namespace {
 
-std::span<const Command> FileCommands() { return {}; }
+std::span<const std::uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Loads a spec file as the program opens one; nothing after printing the file message.
+std::optional<Cset_vordane2022Doc> LoadSpecSet(const QString& path) {
+  Cset_vordane2022Doc document;
+  if (const FileOutcome outcome = document.OnOpenDocument(path); !outcome.ok) {
+    Failure(outcome.message);
+    return std::nullopt;
+  }
+  return document;
+}
+
+int WriteOut(const QString& path, std::string_view bytes) {
+  const FileOutcome outcome = WriteWholeFile(path, AsBytes(bytes));
+  return outcome.ok ? kExitOk : Failure(outcome.message);
+}
+
+int WriteStdout(std::string_view bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+    return Failure(QString::fromUtf8("standard output: write failed"));
+  }
+  return kExitOk;
+}
+
+int Show(const QStringList& args) {
+  const std::optional<Cset_vordane2022Doc> document = LoadSpecSet(args[0]);
+  if (!document) return kExitFailure;
+  return WriteStdout(SpecListing(*document));
+}
+
+int ExportJson(const QStringList& args) {
+  const std::optional<Cset_vordane2022Doc> document = LoadSpecSet(args[0]);
+  if (!document) return kExitFailure;
+  const std::string json = SpecSetToJson(*document);
+  return args.size() == 2 ? WriteOut(args[1], json) : WriteStdout(json);
+}
+
+int ImportJson(const QStringList& args) {
+  std::vector<std::uint8_t> json;
+  if (const FileOutcome read = ReadWholeFile(args[0], json); !read.ok) return Failure(read.message);
+  std::string error;
+  const std::optional<SpecSet> set =
+      SpecSetFromJson(QByteArray(reinterpret_cast<const char*>(json.data()), static_cast<qsizetype>(json.size())),
+                      error);
+  if (!set) return Failure(args[0] + QStringLiteral(": ") + QString::fromUtf8(error));
+  Cset_vordane2022Doc document;
+  static_cast<SpecSet&>(document) = *set;
+  const FileOutcome saved = document.OnSaveDocument(args[1]);
+  return saved.ok ? kExitOk : Failure(saved.message);
+}
+
+int Csv(const QStringList& args) {
+  const std::optional<Cset_vordane2022Doc> document = LoadSpecSet(args[0]);
+  if (!document) return kExitFailure;
+  return WriteOut(args[1], WriteSpecCsv(*document));
+}
+
+// A command that takes from `least` to `most` words; any other number is a usage error.
+Command WithArgumentCount(const char* name, const char* usage, qsizetype least, qsizetype most,
+                          int (*run)(const QStringList&)) {
+  return {name, usage, [=](const QStringList& args) {
+            if (args.size() < least || args.size() > most) return UsageError(Command{name, usage, {}});
+            return run(args);
+          }};
+}
+
+}  // namespace
+
+std::span<const Command> FileCommands() {
+  static const std::array<Command, 4> commands = {
+      WithArgumentCount("show", "FILE.vrx2022", 1, 1, Show),
+      WithArgumentCount("export-json", "FILE.vrx2022 [OUT.json]", 1, 2, ExportJson),
+      WithArgumentCount("import-json", "FILE.json OUT.vrx2022", 2, 2, ImportJson),
+      WithArgumentCount("csv", "FILE.vrx2022 OUT.csv", 2, 2, Csv),
+  };
+  return commands;
+}
 
 }  // namespace vordane::cli

@@ -1,0 +1,12 @@
+#pragma once
+// A readable listing of the spec set, in UTF-8: the models in use and their steps in use.
+
+#include <string>
+
+#include "spec/spec_set.h"
+
+namespace vordane::cli {
+
+std::string SpecListing(const SpecSet& set);
+
+}  // namespace vordane::cli

@@ -1,0 +1,121 @@
+// Runs the built vordanectl as a user or a script would and checks its output and exit codes.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "cli/spec_json.h"
+#include "cli/spec_listing.h"
+#include "spec/spec_file.h"
+#include "tests/cli/rich_spec_set.h"
+#include "tests/spec/spec_fixtures.h"
+
+namespace vordane::cli {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunVordanectl(const QStringList& args) {
+  QProcess process;
+  process.start(QStringLiteral(VORDANECTL_PATH), args);
+  Outcome run;
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+    ADD_FAILURE() << "vordanectl did not finish";
+    return run;
+  }
+  run.exitCode = process.exitCode();
+  run.out = process.readAllStandardOutput().toStdString();
+  run.err = process.readAllStandardError().toStdString();
+  return run;
+}
+
+QString Fixture(const char* name) { return QStringLiteral(VORDANE_TEST_DATA "/") + QString::fromUtf8(name); }
+
+Bytes ReadBytes(const QString& path) {
+  std::ifstream file(path.toStdString(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const QString& path, const Bytes& bytes) {
+  std::ofstream file(path.toStdString(), std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class Vordanectl : public ::testing::Test {
+ protected:
+  QString Temp(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+  QTemporaryDir dir_;
+};
+
+TEST_F(Vordanectl, ExitCodesAndMessages) {
+  const QString worked = Fixture("worked_example.vrx2022");
+  const Bytes full = test::WorkedExampleBytes();
+  WriteBytes(Temp("truncated.vrx2022"), Bytes(full.begin(), full.begin() + 50));
+  WriteBytes(Temp("bad.json"), Bytes{'{', '}'});
+  struct Case {
+    QStringList args;
+    int exitCode;
+    std::string err;  // a part of stderr
+  };
+  const Case cases[] = {
+      {{}, 2, "usage: vordanectl <command>"},
+      {{QStringLiteral("frobnicate")}, 2, "usage: vordanectl <command>"},
+      {{QStringLiteral("show")}, 2, "usage: vordanectl show FILE.vrx2022\n"},
+      {{QStringLiteral("show"), worked, worked}, 2, "usage: vordanectl show FILE.vrx2022\n"},
+      {{QStringLiteral("export-json")}, 2, "usage: vordanectl export-json FILE.vrx2022 [OUT.json]\n"},
+      {{QStringLiteral("import-json"), worked}, 2, "usage: vordanectl import-json FILE.json OUT.vrx2022\n"},
+      {{QStringLiteral("csv"), worked}, 2, "usage: vordanectl csv FILE.vrx2022 OUT.csv\n"},
+      {{QStringLiteral("show"), Temp("missing.vrx2022")}, 1, "missing.vrx2022 が見つかりませんでした。\n"},
+      {{QStringLiteral("show"), Temp("truncated.vrx2022")}, 1, "予期しないファイル形式です。\n"},
+      {{QStringLiteral("csv"), worked, Temp("no/such/folder/out.csv")}, 1, "out.csv が見つかりませんでした。\n"},
+      {{QStringLiteral("import-json"), Temp("bad.json"), Temp("out.vrx2022")}, 1, "bad.json: modelCount: is missing\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const Outcome run = RunVordanectl(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(QFile::exists(Temp("out.vrx2022")));  // a refused import writes nothing
+}
+
+TEST_F(Vordanectl, ShowAndExportToStandardOutput) {
+  const SpecSet worked = test::WorkedExampleSet();
+  const Outcome show = RunVordanectl({QStringLiteral("show"), Fixture("worked_example.vrx2022")});
+  EXPECT_EQ(show.exitCode, 0);
+  EXPECT_EQ(show.out, SpecListing(worked));
+  const Outcome json = RunVordanectl({QStringLiteral("export-json"), Fixture("worked_example.vrx2022")});
+  EXPECT_EQ(json.exitCode, 0);
+  EXPECT_EQ(json.out, SpecSetToJson(worked));
+}
+
+TEST_F(Vordanectl, JsonRoundTripGivesTheSameBytes) {
+  WriteBytes(Temp("rich.vrx2022"), StoreSpecFile(test::RichSpecSet()));
+  for (const QString& file : {Fixture("worked_example.vrx2022"), Fixture("twenty_empty.vrx2022"), Temp("rich.vrx2022")}) {
+    SCOPED_TRACE(file.toStdString());
+    const QString json = Temp("set.json");
+    const QString back = Temp("back.vrx2022");
+    ASSERT_EQ(RunVordanectl({QStringLiteral("export-json"), file, json}).exitCode, 0);
+    const Outcome import = RunVordanectl({QStringLiteral("import-json"), json, back});
+    ASSERT_EQ(import.exitCode, 0) << import.err;
+    EXPECT_EQ(ReadBytes(back), ReadBytes(file));
+  }
+}
+
+TEST_F(Vordanectl, CsvListing) {
+  const QString csv = Temp("out.csv");
+  ASSERT_EQ(RunVordanectl({QStringLiteral("csv"), Fixture("worked_example.vrx2022"), csv}).exitCode, 0);
+  EXPECT_EQ(ReadBytes(csv), (Bytes{'1', ',', 'A', 'B', ',', 'x', '\r', '\n'}));
+}
+
+}  // namespace
+}  // namespace vordane::cli
