@@ -1,0 +1,45 @@
+#include "log/log_read.h"
+
+#include <algorithm>
+
+#include "spec/number_text.h"
+
+namespace vordane {
+
+LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, const LogProgress& progress) {
+  records.clear();
+  records.reserve(kMaxLogRecords);
+  LogReadOutcome outcome;
+  const std::optional<std::int32_t> count = link.GetLogCount();
+  if (!count) {
+    link.reporter().Warn("装置から記録の件数を読めませんでした。");
+    outcome.result = LogReadResult::Failed;
+    return outcome;
+  }
+  outcome.deviceCount = std::max(*count, 0);
+  if (!link.SetLogReadIndex(0)) {  // the write error has been shown; records from elsewhere would mislead
+    outcome.result = LogReadResult::Failed;
+    return outcome;
+  }
+  const int total = std::min(outcome.deviceCount, kMaxLogRecords);
+  for (int i = 0; i < total; ++i) {
+    LogRecordBytes bytes{};
+    if (!link.ReadLogRecord(bytes)) {
+      link.reporter().Warn(FormatC("記録 %d 件のうち %d 件を読み込みました。装置からの応答が途切れました。", total, i));
+      outcome.result = LogReadResult::Failed;
+      return outcome;
+    }
+    records.push_back(DecodeLogRecord(bytes));
+    if (progress && !progress(i + 1, total)) {
+      outcome.result = LogReadResult::Cancelled;
+      return outcome;
+    }
+  }
+  if (outcome.deviceCount > kMaxLogRecords) {
+    link.reporter().Warn(FormatC("装置には %d 件の記録があります。最初の %d 件を読み込みました。", outcome.deviceCount,
+                                 kMaxLogRecords));
+  }
+  return outcome;
+}
+
+}  // namespace vordane

@@ -1,0 +1,35 @@
+#pragma once
+// Reading the whole device log: the record count, the read position set to the first record, then one
+// record query per record. Only records that arrive whole are kept, and they are kept when the read
+// stops early.
+
+#include <functional>
+#include <vector>
+
+#include "device/device_link.h"
+#include "device/log_record.h"
+
+namespace vordane {
+
+inline constexpr int kMaxLogRecords = 50000;
+
+enum class LogReadResult {
+  Done,       // every record the device has (up to kMaxLogRecords) was read
+  Cancelled,  // stopped by the progress callback
+  Failed,     // the device stopped answering; the user has been told how many records were read
+};
+
+struct LogReadOutcome {
+  LogReadResult result = LogReadResult::Done;
+  int deviceCount = 0;  // the count the device reported (0 when it did not answer)
+};
+
+// Called after each record with the number read so far and the number to read; false stops the read.
+using LogProgress = std::function<bool(int read, int total)>;
+
+// Replaces `records` with the device's log, in the order the device sends it. Storage for
+// kMaxLogRecords records is reserved first, so the read itself does not allocate. A device count above
+// kMaxLogRecords reads the first kMaxLogRecords and says so through the link's reporter.
+LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, const LogProgress& progress = {});
+
+}  // namespace vordane
