@@ -1,0 +1,70 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "editor/set_vordane2022view.h"
+#include "res/dialog_template.h"
+#include "tests/app/shell_fixture.h"
+
+namespace vordane::test {
+namespace {
+
+TEST_F(ShellTest, EditorFormHasEveryControlOfItsTemplateInPlace) {
+  Start();
+  const DialogControls& controls = app_->view()->controls();
+  const res::DialogTemplate& form = res::EditorFormTemplate();
+  int numbered = 0;
+  for (const res::ControlTemplate& control : form.controls) {
+    if (control.id == res::kNoId) continue;
+    ++numbered;
+    SCOPED_TRACE(control.id);
+    QWidget* widget = controls.widget(control.id);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->isVisibleTo(app_->view()));
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      EXPECT_EQ(button->text(), QString::fromUtf8(control.text));
+    }
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+      EXPECT_EQ(box->text(), QString::fromUtf8(control.text));
+    }
+  }
+  EXPECT_EQ(numbered, 80);
+  // Kinds the views rely on.
+  EXPECT_NE(controls.get<QComboBox>(1001), nullptr);
+  EXPECT_NE(controls.get<QListWidget>(1002), nullptr);
+  EXPECT_NE(controls.get<QLineEdit>(1029), nullptr);
+  EXPECT_EQ(controls.get<QLabel>(1000)->text(), QStringLiteral("-------------------------"));
+  EXPECT_EQ(controls.get<QLabel>(1073)->text(), QString::fromUtf8("参照規格値"));
+
+  // Dialog units keep the template's geometry: 1079 stands right of the comment box, the reference
+  // step list right of the editor's, the IN check boxes one above the other.
+  const auto rect = [&](int id) { return controls.widget(id)->geometry(); };
+  EXPECT_GT(rect(1079).left(), rect(1078).right());
+  EXPECT_GT(rect(1044).left(), rect(1002).right());
+  EXPECT_EQ(rect(1044).size(), rect(1002).size());
+  for (int id = 1004; id <= 1011; ++id) EXPECT_GT(rect(id).top(), rect(id - 1).top());
+  EXPECT_EQ(app_->view()->size(), controls.size());
+  EXPECT_GT(controls.size().width(), controls.size().height());  // 513 x 421 units
+}
+
+TEST_F(ShellTest, TabOrderFollowsTheTemplate) {
+  Start();
+  const DialogControls& controls = app_->view()->controls();
+  // The next control that Tab reaches, passing over labels and the controls' own inner widgets.
+  const auto nextTabStop = [&](int id) {
+    QWidget* widget = controls.widget(id)->nextInFocusChain();
+    while (widget && (widget->objectName().toInt() == 0 || !(widget->focusPolicy() & Qt::TabFocus))) {
+      widget = widget->nextInFocusChain();
+    }
+    return widget ? widget->objectName().toInt() : 0;
+  };
+  EXPECT_EQ(nextTabStop(1001), 1002);
+  EXPECT_EQ(nextTabStop(1003), 1004);
+  EXPECT_EQ(nextTabStop(1078), 1079);
+}
+
+}  // namespace
+}  // namespace vordane::test

@@ -1,0 +1,216 @@
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+
+#include "app/settings_keys.h"
+#include "tests/app/shell_fixture.h"
+
+namespace vordane::test {
+namespace {
+
+using namespace command;
+
+const QString kUnexpectedFormat = QString::fromUtf8("予期しないファイル形式です。");
+
+QStringList StoredRecentFiles() {
+  QSettings settings = ApplicationSettings();
+  settings.beginGroup(QStringLiteral("Recent File List"));
+  QStringList files;
+  for (int i = 1; i <= 12; ++i) {
+    const QString value = settings.value(QStringLiteral("File%1").arg(i)).toString();
+    if (!value.isEmpty()) files.append(value);
+  }
+  return files;
+}
+
+TEST_F(ShellTest, OpenThenSaveAsGivesBackTheSameBytes) {
+  Start();
+  const QString example = WriteFile(QStringLiteral("example.vrx2022"), WorkedExampleBytes());
+  prompts_.openFileAnswers.push_back(example);
+  Trigger(kFileOpen);
+  EXPECT_EQ(Caption(), QString::fromUtf8("example.vrx2022 - set_vordane2022"));
+  EXPECT_EQ(app_->document().modelCount, 1);
+
+  const QString copy = dir_.filePath(QStringLiteral("copy"));  // typed without an extension
+  prompts_.saveFileAnswers.push_back(copy);
+  Trigger(kFileSaveAs);
+  EXPECT_EQ(ReadFile(copy + QStringLiteral(".vrx2022")), WorkedExampleBytes());
+  EXPECT_EQ(Caption(), QString::fromUtf8("copy.vrx2022 - set_vordane2022"));
+  EXPECT_TRUE(prompts_.warnings.isEmpty());
+
+  ASSERT_EQ(prompts_.fileRequests.size(), 2u);
+  const FileDialogRequest& open = prompts_.fileRequests[0];
+  EXPECT_EQ(open.title, QString::fromUtf8("開く"));
+  EXPECT_EQ(open.filters, (QStringList{QStringLiteral("set_vordane2022 Files (*.vrx2022)"),
+                                       QString::fromUtf8("すべてのファイル (*.*)")}));
+  const FileDialogRequest& saveAs = prompts_.fileRequests[1];
+  EXPECT_EQ(saveAs.title, QString::fromUtf8("名前を付けて保存"));
+  EXPECT_EQ(saveAs.proposedName, example);
+  EXPECT_EQ(saveAs.defaultSuffix, QStringLiteral("vrx2022"));
+  EXPECT_TRUE(saveAs.confirmOverwrite);
+}
+
+TEST_F(ShellTest, SaveOfAnUntitledDocumentAsksForAName) {
+  Start();
+  const QString target = dir_.filePath(QStringLiteral("fresh.vrx2022"));
+  prompts_.saveFileAnswers.push_back(target);
+  Trigger(kFileSave);
+  ASSERT_EQ(prompts_.fileRequests.size(), 1u);
+  EXPECT_EQ(prompts_.fileRequests[0].proposedName, QString::fromUtf8("無題.vrx2022"));
+  EXPECT_EQ(ReadFile(target), ReadFixture("twenty_empty.vrx2022"));
+
+  // Now the document has its file: Save writes it without a dialog.
+  app_->document().models[0].SetNameText("X");
+  Trigger(kFileSave);
+  EXPECT_EQ(prompts_.fileRequests.size(), 1u);
+  EXPECT_EQ(ReadFile(target).at(4), 'X');
+}
+
+TEST_F(ShellTest, ModifiedDocumentAsksBeforeItIsDropped) {
+  struct Case {
+    const char* what;
+    Prompts::SaveChoice answer;
+    QString saveAsAnswer;  // the Save As dialog of the untitled document; empty: cancelled
+    bool dropped;          // New went ahead
+  };
+  const QString target = dir_.filePath(QStringLiteral("saved.vrx2022"));
+  const Case cases[] = {
+      {"cancel", Prompts::SaveChoice::Cancel, {}, false},
+      {"no", Prompts::SaveChoice::No, {}, true},
+      {"yes, saved", Prompts::SaveChoice::Yes, target, true},
+      {"yes, save dialog cancelled", Prompts::SaveChoice::Yes, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(target);
+    prompts_ = FakePrompts();
+    Start();
+    app_->document().models[0].SetNameText("edited");
+    app_->document().setModifiedFlag();
+    prompts_.yesNoCancelAnswers.push_back(c.answer);
+    if (c.answer == Prompts::SaveChoice::Yes) prompts_.saveFileAnswers.push_back(c.saveAsAnswer);
+
+    Trigger(command::kFileNew);
+    EXPECT_EQ(prompts_.log.value(0), QString::fromUtf8("yesnocancel: 無題 への変更を保存しますか?"));
+    EXPECT_EQ(app_->document().isModified(), !c.dropped);
+    EXPECT_EQ(QFile::exists(target), !c.saveAsAnswer.isEmpty());
+  }
+
+  // A document with a file is named by its file and saved to it.
+  prompts_ = FakePrompts();
+  Start();
+  const QString example = WriteFile(QStringLiteral("example.vrx2022"), WorkedExampleBytes());
+  ASSERT_TRUE(app_->commands().OpenDocumentFile(example));
+  app_->document().models[0].SetNameText("CD");
+  app_->document().setModifiedFlag();
+  prompts_.yesNoCancelAnswers.push_back(Prompts::SaveChoice::Yes);
+  Trigger(command::kFileNew);
+  EXPECT_EQ(prompts_.log, QStringList{QString::fromUtf8("yesnocancel: example.vrx2022 への変更を保存しますか?")});
+  EXPECT_EQ(ReadFile(example).at(4), 'C');
+  EXPECT_EQ(Caption(), QString::fromUtf8("無題 - set_vordane2022"));
+}
+
+TEST_F(ShellTest, UnmodifiedDocumentIsDroppedWithoutAQuestion) {
+  Start();
+  const QString example = WriteFile(QStringLiteral("example.vrx2022"), WorkedExampleBytes());
+  prompts_.openFileAnswers.push_back(example);
+  Trigger(kFileOpen);
+  Trigger(kFileNew);
+  EXPECT_FALSE(prompts_.log.join(QLatin1Char('\n')).contains(QStringLiteral("yesnocancel")));
+  // New keeps the spec set in memory and forgets only the file.
+  EXPECT_EQ(app_->document().modelCount, 1);
+  EXPECT_EQ(Caption(), QString::fromUtf8("無題 - set_vordane2022"));
+}
+
+TEST_F(ShellTest, FailedOpenReportsAndKeepsTheDocument) {
+  Start();
+  const QString good = WriteFile(QStringLiteral("good.vrx2022"), WorkedExampleBytes());
+  auto truncated = WorkedExampleBytes();
+  truncated.resize(50);
+  const QString bad = WriteFile(QStringLiteral("bad.vrx2022"), truncated);
+  ASSERT_TRUE(app_->commands().OpenDocumentFile(good));
+  const SpecSet before = app_->document();
+
+  prompts_.openFileAnswers.push_back(bad);
+  Trigger(kFileOpen);
+  EXPECT_EQ(prompts_.warnings, QStringList{kUnexpectedFormat});
+  EXPECT_EQ(static_cast<const SpecSet&>(app_->document()), before);
+  EXPECT_EQ(Caption(), QString::fromUtf8("good.vrx2022 - set_vordane2022"));
+}
+
+TEST_F(ShellTest, RecentFilesKeepTenNewestFirstAndDropFilesThatFail) {
+  Start();
+  QStringList opened;
+  for (int i = 0; i < 12; ++i) {
+    const QString path = WriteFile(QStringLiteral("f%1.vrx2022").arg(i), WorkedExampleBytes());
+    ASSERT_TRUE(app_->commands().OpenDocumentFile(path));
+    opened.prepend(path);
+  }
+  EXPECT_EQ(StoredRecentFiles(), opened.mid(0, 10));
+  const auto entries = frame().fileMenu()->actions();
+  const auto recent = std::count_if(entries.begin(), entries.end(), [](QAction* a) { return a->text().startsWith(QLatin1Char('&')); });
+  EXPECT_EQ(recent, 10);
+
+  // Entry 2 (f10) is damaged meanwhile: choosing it reports the failure and removes it from the list.
+  auto truncated = WorkedExampleBytes();
+  truncated.resize(30);
+  WriteFile(QStringLiteral("f10.vrx2022"), truncated);
+  EXPECT_FALSE(app_->commands().OpenRecentFile(1));
+  EXPECT_EQ(prompts_.warnings, QStringList{kUnexpectedFormat});
+  EXPECT_FALSE(StoredRecentFiles().contains(opened[1]));
+  EXPECT_EQ(StoredRecentFiles().size(), 9);
+
+  // The list survives into the next run.
+  Start();
+  EXPECT_EQ(StoredRecentFiles().size(), 9);
+  ASSERT_TRUE(app_->commands().OpenRecentFile(0));
+  EXPECT_EQ(Caption(), QString::fromUtf8("f11.vrx2022 - set_vordane2022"));
+}
+
+TEST_F(ShellTest, FileOnTheCommandLine) {
+  const QString good = WriteFile(QStringLiteral("start.vrx2022"), WorkedExampleBytes());
+  Start({good});
+  EXPECT_TRUE(started_);
+  EXPECT_EQ(Caption(), QString::fromUtf8("start.vrx2022 - set_vordane2022"));
+
+  prompts_ = FakePrompts();
+  const QString missing = dir_.filePath(QStringLiteral("missing.vrx2022"));
+  Start({missing});
+  EXPECT_FALSE(started_);  // the program ends after the message
+  EXPECT_EQ(prompts_.warnings, QStringList{missing + QString::fromUtf8(" が見つかりませんでした。")});
+}
+
+TEST_F(ShellTest, DroppedFileLoadsAsOpenDoes) {
+  Start();
+  frame().show();
+  const QString example = WriteFile(QStringLiteral("dropped.vrx2022"), WorkedExampleBytes());
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(example)});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&frame(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&frame(), &drop);
+  EXPECT_EQ(Caption(), QString::fromUtf8("dropped.vrx2022 - set_vordane2022"));
+}
+
+TEST_F(ShellTest, ExitAsksWhileModifiedAndCancelKeepsTheWindow) {
+  Start();
+  frame().show();
+  app_->document().setModifiedFlag();
+  prompts_.yesNoCancelAnswers.push_back(Prompts::SaveChoice::Cancel);
+  Trigger(kAppExit);
+  EXPECT_TRUE(frame().isVisible());
+  EXPECT_EQ(prompts_.log, QStringList{QString::fromUtf8("yesnocancel: 無題 への変更を保存しますか?")});
+
+  prompts_.yesNoCancelAnswers.push_back(Prompts::SaveChoice::No);
+  Trigger(kAppExit);
+  EXPECT_FALSE(frame().isVisible());
+}
+
+}  // namespace
+}  // namespace vordane::test

@@ -1,0 +1,106 @@
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/aboutdlg.h"
+#include "tests/app/shell_fixture.h"
+
+namespace vordane::test {
+namespace {
+
+using namespace command;
+
+TEST_F(ShellTest, StartsUntitledInAFixedSizeWindow) {
+  Start();
+  ASSERT_TRUE(started_);
+  EXPECT_EQ(Caption(), QString::fromUtf8("無題 - set_vordane2022"));
+  EXPECT_EQ(frame().minimumSize(), frame().maximumSize());
+  EXPECT_FALSE(frame().windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(frame().windowFlags() & Qt::WindowMinimizeButtonHint);
+  // The status bar shows the ready text while nothing else is shown.
+  const auto labels = frame().statusBar()->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                          [](QLabel* label) { return label->text() == QString::fromUtf8("レディ"); }));
+}
+
+TEST_F(ShellTest, EditCommandsAndTheirButtonsAreAlwaysDisabled) {
+  Start();
+  for (const int id : {kEditUndo, kEditCut, kEditCopy, kEditPaste, kFilePrint}) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(frame().action(id), nullptr);
+    EXPECT_FALSE(frame().action(id)->isEnabled());
+  }
+  for (const int id : {kFileNew, kFileOpen, kFileSave, kAppAbout}) EXPECT_TRUE(frame().action(id)->isEnabled());
+  // The tool bar holds New, Open, Save, Cut, Copy, Paste, Print and About in this order.
+  QList<int> order;
+  for (QAction* action : frame().toolBar()->actions()) {
+    if (!action->isSeparator()) order.append(action->data().toInt());
+  }
+  EXPECT_EQ(order, (QList<int>{kFileNew, kFileOpen, kFileSave, kEditCut, kEditCopy, kEditPaste, kFilePrint, kAppAbout}));
+}
+
+TEST_F(ShellTest, ViewItemsToggleTheBarsAndTheirCheckMarks) {
+  Start();
+  frame().show();
+  for (const int id : {kViewToolBar, kViewStatusBar}) {
+    SCOPED_TRACE(id);
+    QWidget* bar = id == kViewToolBar ? static_cast<QWidget*>(frame().toolBar()) : frame().statusBar();
+    QAction* toggle = frame().action(id);
+    EXPECT_TRUE(toggle->isChecked());
+    const int heightWithBar = frame().height();
+    toggle->trigger();
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_LT(frame().height(), heightWithBar);  // the fixed-size window follows its contents
+    toggle->trigger();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(frame().height(), heightWithBar);
+  }
+}
+
+TEST_F(ShellTest, CommandsCarryTheirPromptsAndToolTips) {
+  Start();
+  struct Case {
+    int id;
+    const char* prompt;
+    const char* toolTip;
+  };
+  const Case cases[] = {
+      {kFileNew, "新規にファイルを作成", "新規ファイル"},
+      {kFileSaveAs, "作業中のファイルを新しい名前で保存", "名前をつけて保存"},
+      {kEditCopy, "選択範囲をコピーしてクリップボードに保存", "保存"},
+      {kAppAbout, "プログラム情報、バージョン、著作権を表示します。", "バージョン情報"},
+      {kViewStatusBar, "ステータス バーの 表示/非表示", "ステータス バーの表示切り替え"},
+      // A backslash, not a line feed: the whole text is the prompt.
+      {kAppExit, "アプリケーションを終了し、ファイルの保存を指示\\終了", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(frame().action(c.id)->statusTip(), QString::fromUtf8(c.prompt));
+    if (*c.toolTip) {
+      EXPECT_EQ(frame().action(c.id)->toolTip(), QString::fromUtf8(c.toolTip));
+    }
+  }
+  EXPECT_EQ(frame().action(kFileOpen)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+  EXPECT_EQ(frame().action(kEditPaste)->shortcuts().size(), 2);
+}
+
+TEST_F(ShellTest, AboutBoxShowsVersionAndIcon) {
+  Start();
+  QStringList texts;
+  prompts_.onModal = [&](QDialog& dialog) {
+    for (QLabel* label : dialog.findChildren<QLabel*>()) texts.append(label->text());
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+  };
+  Trigger(kAppAbout);
+  EXPECT_EQ(prompts_.log, QStringList{QString::fromUtf8("modal: バージョン情報 set_vordane2022")});
+  EXPECT_TRUE(texts.contains(QStringLiteral("set_vordane2022, Version 1.9.1")));
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.contains(QStringLiteral("2022")) && t != QStringLiteral("set_vordane2022, Version 1.9.1"); }));
+}
+
+}  // namespace
+}  // namespace vordane::test

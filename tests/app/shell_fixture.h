@@ -1,0 +1,49 @@
+#pragma once
+// The whole application started headless with scripted prompts, and helpers for spec files on disk.
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/command_ids.h"
+#include "app/mainfrm.h"
+#include "app/set_vordane2022.h"
+#include "tests/spec/spec_fixtures.h"
+#include "tests/support/fake_prompts.h"
+
+namespace vordane::test {
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void Start(const StartOptions& options = {}) {
+    app_ = std::make_unique<Cset_vordane2022App>(prompts_);
+    started_ = app_->InitInstance(options);
+  }
+
+  CMainFrame& frame() { return *app_->mainFrame(); }
+  void Trigger(int commandId) { frame().action(commandId)->trigger(); }
+  QString Caption() { return frame().windowTitle(); }
+
+  QString WriteFile(const QString& name, const std::vector<std::uint8_t>& bytes) {
+    const QString path = dir_.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return path;
+  }
+
+  std::vector<std::uint8_t> ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = file.readAll();
+    return {data.begin(), data.end()};
+  }
+
+  QTemporaryDir dir_;
+  FakePrompts prompts_;
+  std::unique_ptr<Cset_vordane2022App> app_;
+  bool started_ = false;
+};
+
+}  // namespace vordane::test
