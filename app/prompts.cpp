@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QProgressDialog>
 
 namespace vordane {
 namespace {
@@ -32,7 +34,38 @@ QString RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDi
   return dialog.selectedFiles().constFirst();
 }
 
+// A transaction takes some tens of microseconds on a pseudo-terminal: the display and the event loop
+// run at most every 50 ms, so that they never dominate the work they show.
+class DialogProgress : public Progress {
+ public:
+  DialogProgress(QWidget* parent, const QString& label) : dialog_(label, QString::fromUtf8("キャンセル"), 0, 0, parent) {
+    dialog_.setWindowTitle(Caption());
+    dialog_.setWindowModality(Qt::WindowModal);
+    dialog_.setMinimumDuration(300);
+    dialog_.setAutoReset(false);
+    dialog_.setAutoClose(false);
+    clock_.start();
+  }
+
+  bool Update(int done, int total) override {
+    if (done < total && clock_.elapsed() < 50) return !dialog_.wasCanceled();
+    clock_.restart();
+    dialog_.setMaximum(total);
+    dialog_.setValue(done);
+    QApplication::processEvents();
+    return !dialog_.wasCanceled();
+  }
+
+ private:
+  QProgressDialog dialog_;
+  QElapsedTimer clock_;
+};
+
 }  // namespace
+
+std::unique_ptr<Progress> WidgetPrompts::StartProgress(QWidget* parent, const QString& label) {
+  return std::make_unique<DialogProgress>(OwnerOr(parent), label);
+}
 
 void WidgetPrompts::ShowWarning(QWidget* parent, const QString& text) {
   Ask(parent, QMessageBox::Warning, text, QMessageBox::Ok);

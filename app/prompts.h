@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "device/reporter.h"
 
@@ -20,6 +21,15 @@ struct FileDialogRequest {
   bool confirmOverwrite = true;
 };
 
+// A progress display with a cancel button for long work (model transfer, log read).
+class Progress {
+ public:
+  virtual ~Progress() = default;
+  // Shows that `done` of `total` steps are done and lets the window answer; false once the user has
+  // cancelled.
+  virtual bool Update(int done, int total) = 0;
+};
+
 class Prompts : public Reporter {
  public:
   enum class SaveChoice { Yes, No, Cancel };
@@ -30,6 +40,8 @@ class Prompts : public Reporter {
   // The chosen path, or empty when cancelled.
   virtual QString GetOpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
   virtual QString GetSaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+  // A progress display over `parent` until the returned object is destroyed.
+  virtual std::unique_ptr<Progress> StartProgress(QWidget* parent, const QString& label) = 0;
   // Runs a modal dialog of the program (about box, log viewer) until it is closed.
   virtual void RunModal(QDialog& dialog) = 0;
 
@@ -48,6 +60,7 @@ class WidgetPrompts : public Prompts {
   SaveChoice AskYesNoCancel(QWidget* parent, const QString& text) override;
   QString GetOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
   QString GetSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+  std::unique_ptr<Progress> StartProgress(QWidget* parent, const QString& label) override;
   void RunModal(QDialog& dialog) override;
 };
 

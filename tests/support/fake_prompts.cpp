@@ -54,6 +54,27 @@ QString FakePrompts::GetSaveFileName(QWidget*, const FileDialogRequest& request)
   return answer;
 }
 
+namespace {
+
+class FakeProgress : public Progress {
+ public:
+  explicit FakeProgress(FakePrompts& prompts) : prompts_(prompts) {}
+  bool Update(int done, int total) override {
+    prompts_.progressUpdates.append(QStringLiteral("%1/%2").arg(done).arg(total));
+    return prompts_.cancelProgressAt < 0 || done < prompts_.cancelProgressAt;
+  }
+
+ private:
+  FakePrompts& prompts_;
+};
+
+}  // namespace
+
+std::unique_ptr<Progress> FakePrompts::StartProgress(QWidget*, const QString& label) {
+  log.append(QStringLiteral("progress: ") + label);
+  return std::make_unique<FakeProgress>(*this);
+}
+
 void FakePrompts::RunModal(QDialog& dialog) {
   log.append(QStringLiteral("modal: ") + dialog.windowTitle());
   if (onModal) onModal(dialog);

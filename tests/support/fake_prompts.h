@@ -19,6 +19,10 @@ class FakePrompts : public Prompts {
   std::deque<bool> okCancelAnswers;
   std::deque<QString> openFileAnswers;
   std::deque<QString> saveFileAnswers;
+  // A progress display answers "cancelled" once this many steps are done (never when negative).
+  int cancelProgressAt = -1;
+  // Every progress update, as "done/total".
+  QStringList progressUpdates;
   // Runs while a modal dialog is "shown"; the dialog is closed afterwards.
   std::function<void(QDialog&)> onModal;
 
@@ -33,6 +37,7 @@ class FakePrompts : public Prompts {
   SaveChoice AskYesNoCancel(QWidget* parent, const QString& text) override;
   QString GetOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
   QString GetSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+  std::unique_ptr<Progress> StartProgress(QWidget* parent, const QString& label) override;
   void RunModal(QDialog& dialog) override;
 };
 
