@@ -1,0 +1,214 @@
+// The port scan against a fake table of COM ports: which port is taken, which never tried, which
+// closed again, and how refused ports are reported.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "device/discovery.h"
+#include "device/qt_port_catalog.h"
+#include "tests/device/device_test_support.h"
+
+namespace vordane::test {
+namespace {
+
+std::string ComPath(int n) { return "\\\\.\\COM" + std::to_string(n); }
+
+class FakeCatalog : public PortCatalog {
+ public:
+  std::vector<CandidatePort> Ports() const override {
+    std::vector<CandidatePort> ports;
+    for (int n = 1; n <= 250; ++n) ports.push_back({"COM" + std::to_string(n), ComPath(n)});
+    return ports;
+  }
+  std::optional<std::vector<SerialDevice>> Devices() const override {
+    if (!listAvailable) return std::nullopt;
+    return devices;
+  }
+  std::vector<SerialDevice> devices;
+  bool listAvailable = true;
+};
+
+// Opens the paths it has a device for; each opened port answers as a simulated device and counts as
+// open until the scan lets go of it.
+class FakeOpener : public PortOpener {
+ public:
+  OpenedPort OpenPort(const std::string& path) override {
+    attempts.push_back(path);
+    const auto failure = failures.find(path);
+    if (failure != failures.end()) return {nullptr, failure->second, {}};
+    if (!present.count(path)) return {nullptr, OpenFailure::Absent, {}};
+    ++openPorts;
+    return {std::make_unique<Counted>(device, openPorts), OpenFailure::None, {}};
+  }
+
+  std::set<std::string> present;
+  std::map<std::string, OpenFailure> failures;
+  std::vector<std::string> attempts;
+  int openPorts = 0;
+  sim::SimDevice device;
+
+ private:
+  class Counted : public MemoryTransport {
+   public:
+    Counted(sim::SimDevice& device, int& open)
+        : MemoryTransport([&device](std::span<const std::uint8_t> request) {
+            std::vector<std::uint8_t> reply;
+            device.Feed(request, reply);
+            return reply;
+          }),
+          open_(open) {}
+    ~Counted() override { --open_; }
+
+   private:
+    int& open_;
+  };
+};
+
+const SerialDevice kDeviceOn3{"USB シリアル デバイス (COM3)", "USB\\VID_0C2B&PID_08A0&REV_0100"};
+
+struct Scan {
+  RecordingReporter reporter;
+  DeviceLink link{reporter};
+  FakeCatalog catalog;
+  FakeOpener opener;
+  bool Run() { return ConnectDevice(link, catalog, opener); }
+};
+
+TEST(ConnectDevice, LowestMatchingPortWinsAndOthersAreClosed) {
+  Scan scan;
+  scan.catalog.devices = {{"Modem (COM2)", "USB\\VID_1234&PID_0001"},
+                          {"USB Serial (COM9)", "USB\\VID_0C2B&PID_08A0"},
+                          {"USB Serial (COM5)", "USB\\VID_0C2B&PID_08A0"}};
+  scan.opener.present = {ComPath(2), ComPath(5), ComPath(9)};
+  ASSERT_TRUE(scan.Run());
+  EXPECT_EQ(scan.link.portPath(), ComPath(5));
+  EXPECT_EQ(scan.opener.attempts.back(), ComPath(5));
+  EXPECT_EQ(scan.opener.openPorts, 1) << "COM2 was closed again";
+}
+
+TEST(ConnectDevice, Port200AndAboveAreNeverTried) {
+  Scan scan;
+  scan.catalog.devices = {{"USB Serial (COM200)", "USB\\VID_0C2B&PID_08A0"}};
+  scan.opener.present = {ComPath(200)};
+  EXPECT_FALSE(scan.Run());
+  EXPECT_EQ(scan.opener.attempts.size(), 199u);
+  EXPECT_EQ(scan.opener.attempts.back(), ComPath(199));
+  EXPECT_FALSE(scan.link.hasPort());
+}
+
+TEST(ConnectDevice, MatchingRuleOfFriendlyNameAndHardwareId) {
+  struct Case {
+    const char* name;
+    SerialDevice device;
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {"exact", kDeviceOn3, true},
+      {"(COM31) is not port 3", {"USB Serial (COM31)", "USB\\VID_0C2B&PID_08A0"}, false},
+      {"lower-case id", {"USB Serial (COM3)", "USB\\vid_0c2b&pid_08a0"}, false},
+      {"product 08A1", {"USB Serial (COM3)", "USB\\VID_0C2B&PID_08A1"}, false},
+      {"no hardware id", {"USB Serial (COM3)", ""}, false},
+      {"friendly name too long to read", {std::string(300, 'x') + " (COM3)", "USB\\VID_0C2B&PID_08A0"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scan scan;
+    scan.catalog.devices = {c.device};
+    scan.opener.present = {ComPath(3)};  // port 31 is absent: only port 3 can match
+    EXPECT_EQ(scan.Run(), c.found);
+    EXPECT_EQ(scan.opener.openPorts, c.found ? 1 : 0) << "a port of another device is closed again";
+  }
+}
+
+TEST(ConnectDevice, NoDeviceListMeansNoDevice) {
+  Scan scan;
+  scan.catalog.devices = {kDeviceOn3};
+  scan.catalog.listAvailable = false;
+  scan.opener.present = {ComPath(3)};
+  EXPECT_FALSE(scan.Run());
+  EXPECT_EQ(scan.opener.openPorts, 0);
+}
+
+TEST(ConnectDevice, IdentifiesWithThreeQueriesAndSetsTheLabel) {
+  Scan scan;
+  scan.catalog.devices = {kDeviceOn3};
+  scan.opener.present = {ComPath(3)};
+  scan.opener.device.SetIdentity("ABC", "1.8");
+  ASSERT_TRUE(scan.Run());
+  EXPECT_EQ(scan.link.label(), "ABC ver1.8");
+  EXPECT_EQ(scan.link.FirmwareVersion, 1.8f);
+  EXPECT_TRUE(scan.link.identified());
+  EXPECT_EQ(scan.opener.device.transactions(), 3);
+  EXPECT_TRUE(scan.reporter.messages.empty());
+}
+
+TEST(ConnectDevice, IdentificationBytesOnTheWire) {
+  RecordingReporter reporter;
+  DeviceLink link(reporter);
+  sim::SimDevice device;
+  MemoryTransport& transport = AttachSimulated(link, device);
+  link.Identify();
+  const std::vector<std::vector<std::uint8_t>> expected = {
+      Bytes({0x03, 0, 0x20, 0}), Bytes({0x01, 0, 0x20, 0}), Bytes({0x03, 0, 0x20, 0})};
+  EXPECT_EQ(transport.writes(), expected);
+}
+
+TEST(ConnectDevice, ASilentDeviceStillCountsAsFoundWithNoFeatures) {
+  RecordingReporter reporter;
+  DeviceLink link(reporter);
+  link.Attach(std::make_unique<MemoryTransport>(), "memory");
+  EXPECT_FALSE(link.Identify());
+  EXPECT_EQ(link.label(), " ver");
+  EXPECT_EQ(link.FirmwareVersion, 0.0f);
+}
+
+TEST(ConnectDevice, RefusedMatchingPortsAreReportedOnceWithTheirOwnReason) {
+  Scan scan;
+  scan.catalog.devices = {{"USB Serial (COM4)", "USB\\VID_0C2B&PID_08A0"},
+                          {"USB Serial (COM6)", "USB\\VID_0C2B&PID_08A0"},
+                          {"Other (COM8)", "USB\\VID_1111&PID_2222"}};
+  scan.opener.failures = {{ComPath(4), OpenFailure::PermissionDenied},
+                          {ComPath(6), OpenFailure::Busy},
+                          {ComPath(8), OpenFailure::PermissionDenied}};
+  EXPECT_FALSE(scan.Run());
+  EXPECT_FALSE(scan.Run());
+  ASSERT_EQ(scan.reporter.messages.size(), 2u) << "once per port, and not for another device's port";
+  EXPECT_NE(scan.reporter.messages[0].find(ComPath(4)), std::string::npos);
+  EXPECT_NE(scan.reporter.messages[0].find("権限"), std::string::npos);
+  EXPECT_NE(scan.reporter.messages[1].find(ComPath(6)), std::string::npos);
+  EXPECT_NE(scan.reporter.messages[1].find("使用中"), std::string::npos);
+}
+
+TEST(ConnectDevice, TheHeldPortIsNotOpenedAgainAndTheLinkStays) {
+  Scan scan;
+  scan.catalog.devices = {kDeviceOn3};
+  scan.opener.present = {ComPath(3)};
+  ASSERT_TRUE(scan.Run());
+  scan.opener.attempts.clear();
+  EXPECT_FALSE(scan.Run());
+  EXPECT_EQ(std::count(scan.opener.attempts.begin(), scan.opener.attempts.end(), ComPath(3)), 0);
+  EXPECT_EQ(scan.link.portPath(), ComPath(3));
+  EXPECT_TRUE(scan.reporter.messages.empty());
+}
+
+TEST(ConnectDeviceAt, SkipsTheCatalogAndReportsAPortThatWillNotOpen) {
+  FakeOpener opener;
+  opener.present = {"/dev/pts/7"};
+  RecordingReporter reporter;
+  DeviceLink link(reporter);
+  EXPECT_TRUE(ConnectDeviceAt(link, opener, "/dev/pts/7"));
+  EXPECT_EQ(link.portPath(), "/dev/pts/7");
+  DeviceLink other(reporter);
+  EXPECT_FALSE(ConnectDeviceAt(other, opener, "/dev/pts/8"));
+  ASSERT_EQ(reporter.messages.size(), 1u);
+  EXPECT_NE(reporter.messages[0].find("/dev/pts/8"), std::string::npos);
+}
+
+TEST(PortNameOrder, NameThenNumber) {
+  std::vector<std::string> names = {"ttyUSB0", "ttyACM10", "ttyACM2", "ttyS1", "ttyACM0", "ttyUSB1"};
+  std::sort(names.begin(), names.end(), PortNameLess);
+  EXPECT_EQ(names, (std::vector<std::string>{"ttyACM0", "ttyACM2", "ttyACM10", "ttyS1", "ttyUSB0", "ttyUSB1"}));
+}
+
+}  // namespace
+}  // namespace vordane::test

@@ -1,0 +1,176 @@
+// The transactions and the eleven commands against an in-memory device: the exact request bytes, one
+// write per request, the acknowledgement rules and what a failure leaves behind.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "device/model_record.h"
+#include "device/transaction.h"
+#include "tests/device/device_test_support.h"
+
+namespace vordane::test {
+namespace {
+
+struct CommandCase {
+  const char* name;
+  std::function<void(DeviceLink&)> run;
+  std::vector<std::uint8_t> requestStart;
+  std::size_t requestBytes;
+};
+
+TEST(CommandRequests, EachCommandSendsItsExactRequestInOneWrite) {
+  const std::vector<CommandCase> cases = {
+      {"ReadDeviceName", [](DeviceLink& l) { EXPECT_TRUE(l.ReadDeviceName()); }, Bytes({0x01, 0, 0x20, 0}), 4},
+      {"ReadVersionText", [](DeviceLink& l) { EXPECT_TRUE(l.ReadVersionText()); }, Bytes({0x03, 0, 0x20, 0}), 4},
+      {"ReadCurrentModel", [](DeviceLink& l) { EXPECT_TRUE(l.ReadCurrentModel()); }, Bytes({0x04, 0, 4, 0}), 4},
+      {"ReadModelRecord", [](DeviceLink& l) { ModelRecord r; EXPECT_TRUE(l.ReadModelRecord(r)); },
+       Bytes({0x07, 0, 0x30, 0x04}), 4},
+      {"GetLogCount", [](DeviceLink& l) { EXPECT_TRUE(l.GetLogCount()); }, Bytes({0x08, 0, 4, 0}), 4},
+      {"ReadLogRecord", [](DeviceLink& l) { LogRecordBytes r; EXPECT_TRUE(l.ReadLogRecord(r)); },
+       Bytes({0x09, 0, 0xBC, 0x02}), 4},
+      {"ReadDeviceOptions", [](DeviceLink& l) { EXPECT_TRUE(l.ReadDeviceOptions()); }, Bytes({0x0A, 0, 0x30, 0}), 4},
+      {"SelectModel", [](DeviceLink& l) { EXPECT_TRUE(l.SelectModel(3)); }, Bytes({0x82, 0, 4, 0, 3, 0, 0, 0}), 8},
+      {"WriteModelRecord", [](DeviceLink& l) { EXPECT_TRUE(l.WriteModelRecord(ModelRecord{})); },
+       Bytes({0x85, 0, 0x30, 0x04}), 1076},
+      {"SetLogReadIndex", [](DeviceLink& l) { EXPECT_TRUE(l.SetLogReadIndex(0)); },
+       Bytes({0x86, 0, 4, 0, 0, 0, 0, 0}), 8},
+      {"WriteDeviceOptions", [](DeviceLink& l) { EXPECT_TRUE(l.WriteDeviceOptions()); }, Bytes({0x87, 0, 0x30, 0}), 52},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingReporter reporter;
+    DeviceLink link(reporter);
+    sim::SimDevice device;
+    MemoryTransport& transport = AttachSimulated(link, device);
+    c.run(link);
+    ASSERT_EQ(transport.writes().size(), 1u);
+    const std::vector<std::uint8_t>& request = transport.writes()[0];
+    EXPECT_EQ(request.size(), c.requestBytes);
+    EXPECT_TRUE(std::equal(c.requestStart.begin(), c.requestStart.end(), request.begin()));
+    EXPECT_EQ(transport.pendingInput(), 0u) << "the whole reply was read";
+    EXPECT_TRUE(reporter.messages.empty());
+  }
+}
+
+TEST(CommandRequests, OptionWriteSendsTheBlockAsLastRead) {
+  RecordingReporter reporter;
+  DeviceLink link(reporter);
+  sim::SimDevice device;
+  MemoryTransport& transport = AttachSimulated(link, device);
+  ASSERT_TRUE(link.ReadDeviceOptions());
+  const DeviceOptions read = link.options;
+  link.options.TargetRemovalNg = 0;
+  ASSERT_TRUE(link.WriteDeviceOptions());
+  const std::vector<std::uint8_t>& request = transport.writes().back();
+  ASSERT_EQ(request.size(), 52u);
+  EXPECT_EQ(Bytes({0, 0, 0, 0}), std::vector<std::uint8_t>(request.begin() + 4, request.begin() + 8));
+  EXPECT_TRUE(std::equal(read.deviceSettings.begin(), read.deviceSettings.end(), request.begin() + 8));
+}
+
+// A write whose acknowledgement is anything of two bytes succeeds; fewer bytes is "Rx", a refused
+// write "Tx", and a payload over 2048 bytes is never sent.
+TEST(SetUSBTool, AcknowledgementAndWriteFailures) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> ack;
+    bool failWrite;
+    std::size_t payloadBytes;
+    bool ok;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"zero ack", Bytes({0, 0}), false, 4, true, nullptr},
+      {"any ack", Bytes({0xFF, 0x15}), false, 4, true, nullptr},
+      {"one byte", Bytes({0x06}), false, 4, false, "error SetUSBTool Rx"},
+      {"silence", {}, false, 4, false, "error SetUSBTool Rx"},
+      {"port gone", Bytes({0, 0}), true, 4, false, "error SetUSBTool Tx"},
+      {"largest payload", Bytes({0, 0}), false, 2048, true, nullptr},
+      {"payload too large", Bytes({0, 0}), false, 2049, false, "error SetUSBTool Tx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryTransport transport([&](std::span<const std::uint8_t>) { return c.ack; });
+    transport.FailWrites(c.failWrite);
+    RecordingReporter reporter;
+    const std::vector<std::uint8_t> payload(c.payloadBytes, 0x5A);
+    EXPECT_EQ(SetUSBTool(transport, kTestTimeout, 0x82, 0, payload, &reporter), c.ok);
+    if (c.message) {
+      EXPECT_EQ(reporter.messages, std::vector<std::string>{c.message});
+    } else {
+      EXPECT_TRUE(reporter.messages.empty());
+      ASSERT_EQ(transport.writes().size(), 1u);
+      EXPECT_EQ(transport.writes()[0].size(), c.payloadBytes + 4);
+    }
+    if (c.payloadBytes > 2048) {
+      EXPECT_TRUE(transport.writes().empty());
+    }
+  }
+}
+
+TEST(GetUSBTool, ShortReplyKeepsWhatArrivedAndLeavesTheRest) {
+  MemoryTransport transport([](std::span<const std::uint8_t>) { return std::vector<std::uint8_t>(10, 0x11); });
+  std::vector<std::uint8_t> buffer(kModelRecordBytes, 0xAA);
+  EXPECT_FALSE(GetUSBTool(transport, kTestTimeout, 0x07, 0, buffer));
+  EXPECT_EQ(std::count(buffer.begin(), buffer.begin() + 10, 0x11), 10);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(buffer.begin() + 10, buffer.end(), 0xAA)), buffer.size() - 10);
+}
+
+TEST(GetUSBTool, InputLeftFromEarlierRepliesIsDiscardedBeforeTheRequest) {
+  RecordingReporter reporter;
+  DeviceLink link(reporter);
+  sim::SimDevice device;
+  device.SetSelectedModel(7);
+  MemoryTransport& transport = AttachSimulated(link, device);
+  transport.InjectInput(Bytes({0xEE, 0xEE, 0xEE}));
+  EXPECT_EQ(link.ReadCurrentModel(), 7);
+  transport.InjectInput(Bytes({0xEE}));
+  EXPECT_TRUE(link.SelectModel(2));
+  EXPECT_EQ(link.ReadCurrentModel(), 2);
+}
+
+TEST(TextQueries, TextEndsAtNulOrFillsAll32Bytes) {
+  struct Case {
+    std::string reply;
+    std::optional<std::string> text;
+  };
+  const std::vector<Case> cases = {
+      {std::string("ABC\0junk", 8) + std::string(24, '\0'), "ABC"},
+      {std::string(32, 'X'), std::string(32, 'X')},
+      {std::string(32, '\0'), ""},
+      {"1.8", std::nullopt},  // fewer than 32 bytes: a failed query
+  };
+  for (const Case& c : cases) {
+    RecordingReporter reporter;
+    DeviceLink link(reporter);
+    link.Attach(std::make_unique<MemoryTransport>([&](std::span<const std::uint8_t>) {
+                  return std::vector<std::uint8_t>(c.reply.begin(), c.reply.end());
+                }),
+                "memory");
+    EXPECT_EQ(link.ReadDeviceName(), c.text);
+  }
+}
+
+TEST(Queries, FailedQueriesGiveNothingAndLeaveTheOptionBlock) {
+  RecordingReporter reporter;
+  DeviceLink link(reporter);
+  link.Attach(std::make_unique<MemoryTransport>(), "memory");  // never answers
+  link.options.TargetRemovalNg = 1;
+  link.options.deviceSettings[5] = 9;
+  const DeviceOptions before = link.options;
+  EXPECT_EQ(link.ReadCurrentModel(), std::nullopt);
+  EXPECT_EQ(link.GetLogCount(), std::nullopt);
+  EXPECT_EQ(link.ReadVersionText(), std::nullopt);
+  EXPECT_FALSE(link.ReadDeviceOptions());
+  EXPECT_EQ(link.options, before);
+  EXPECT_TRUE(reporter.messages.empty()) << "a failed query shows nothing";
+}
+
+TEST(Writes, WithoutAPortAWriteFailsWithTheTxMessage) {
+  RecordingReporter reporter;
+  DeviceLink link(reporter);
+  EXPECT_FALSE(link.SelectModel(0));
+  EXPECT_EQ(reporter.messages, std::vector<std::string>{"error SetUSBTool Tx"});
+}
+
+}  // namespace
+}  // namespace vordane::test
