@@ -1,0 +1,24 @@
+// The log record decoder and everything the viewer makes of a record, on arbitrary bytes: step count
+// within the 20 entries, name within its 16 bytes, and the lines and CSV built without fault.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "device/log_record.h"
+#include "log/log_csv.h"
+#include "log/log_filter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  vordane::LogRecordBytes bytes{};
+  std::copy_n(data, std::min(size, bytes.size()), bytes.begin());
+  const vordane::LogRecord record = vordane::DecodeLogRecord(bytes);
+  if (record.stepCount < 0 || record.stepCount > vordane::kLogStepEntries) std::abort();
+  if (record.ModelNameText().size() > 16) std::abort();
+  (void)vordane::LogListLine(record);
+  (void)vordane::LogStepLines(record);
+  const std::vector<vordane::LogRecord> records = {record};
+  const std::vector<int> rows = {0};
+  (void)vordane::LogCsvText(records, rows);
+  return 0;
+}
