@@ -1,8 +1,178 @@
-// vordanectl's device commands.
+// vordanectl's device commands: info, download, upload, options and log. Each finds the device (or
+// opens --port PATH), runs the same core sequence as the GUI, and ends with exit code 0, 1 (device or
+// file failure, one line on stderr) or 2 (usage).
+#include <QRegularExpression>
+#include <cstdio>
+
 #include "cli/cli_command.h"
+#include "cli/device_session.h"
+#include "device/firmware.h"
+#include "device/model_transfer.h"
+#include "log/log_csv.h"
+#include "log/log_filter.h"
+#include "log/log_read.h"
+#include "spec/set_vordane2022doc.h"
+#include "spec/shift_jis.h"
 
 namespace vordane::cli {
+namespace {
 
-std::span<const Command> DeviceCommands() { return {}; }
+const char* YesNo(bool value) { return value ? "yes" : "no"; }
+
+int RunInfo(const Command& self, const QStringList& args) {
+  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args);
+  if (!parsed || !parsed->positional.isEmpty()) return UsageError(self);
+  DeviceSession session;
+  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  const DeviceLink& link = session.link();
+  const float version = link.FirmwareVersion;
+  std::printf("%s\n", FromShiftJis(link.label()).toUtf8().constData());
+  std::printf("port: %s\n", link.portPath().c_str());
+  std::printf("device log viewer (firmware 1.5 or later): %s\n", YesNo(FirmwareAtLeast(version, kFirmwareForLogViewer)));
+  std::printf("target-removal option (firmware above 1.79): %s\n",
+              YesNo(FirmwareAtLeast(version, kFirmwareForTargetRemoval)));
+  std::printf("SW WAIT method (firmware 2.0 or later): %s\n", YesNo(FirmwareAtLeast(version, kFirmwareForSwWait)));
+  return kExitOk;
+}
+
+int RunDownload(const Command& self, const QStringList& args) {
+  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args);
+  if (!parsed || parsed->positional.size() != 1) return UsageError(self);
+  DeviceSession session;
+  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  Cset_vordane2022Doc document;  // 20 models, comments empty
+  ProgressLine progress("models");
+  const TransferResult result = ReadAllModels(session.link(), document, [&](int model, int count) {
+    progress.Show(model + 1, count);
+    return true;
+  });
+  if (result != TransferResult::Done) return session.Fail("装置から機種を読み込めませんでした。");
+  const FileOutcome saved = document.OnSaveDocument(parsed->positional[0]);
+  if (!saved.ok) return Failure(saved.message);
+  return kExitOk;
+}
+
+int RunUpload(const Command& self, const QStringList& args) {
+  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args);
+  if (!parsed || parsed->positional.size() != 1) return UsageError(self);
+  Cset_vordane2022Doc document;
+  const FileOutcome loaded = document.OnOpenDocument(parsed->positional[0]);
+  if (!loaded.ok) return Failure(loaded.message);
+  DeviceSession session;
+  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  ProgressLine progress("models");
+  const TransferResult result = WriteAllModels(session.link(), document, [&](int model, int count) {
+    progress.Show(model + 1, count);
+    return true;
+  });
+  if (result != TransferResult::Done) return session.Fail("書き込みに失敗しました。");
+  return kExitOk;
+}
+
+int RunOptions(const Command& self, const QStringList& args) {
+  const QString kSetting = QStringLiteral("--target-removal-ng");
+  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args, {kSetting});
+  if (!parsed || !parsed->positional.isEmpty()) return UsageError(self);
+  std::optional<bool> wanted;
+  if (const auto setting = parsed->options.find(kSetting); setting != parsed->options.end()) {
+    if (setting->second != QStringLiteral("on") && setting->second != QStringLiteral("off")) return UsageError(self);
+    wanted = setting->second == QStringLiteral("on");
+  }
+  DeviceSession session;
+  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  DeviceLink& link = session.link();
+  if (!FirmwareAtLeast(link.FirmwareVersion, kFirmwareForTargetRemoval)) {
+    return Failure(QStringLiteral("この装置のファームウェアには、ターゲットを抜くとNG の設定がありません。"));
+  }
+  if (!link.ReadDeviceOptions()) return session.Fail("装置から設定を読めませんでした。");
+  if (wanted && !WriteTargetRemovalNg(link, *wanted)) return session.Fail("設定を書き込めませんでした。");
+  const std::int32_t value = link.options.TargetRemovalNg;
+  if (value == 0 || value == 1) {
+    std::printf("target-removal-ng: %s\n", value == 1 ? "on" : "off");
+  } else {
+    std::printf("target-removal-ng: unknown value %d\n", value);
+  }
+  return kExitOk;
+}
+
+// "YYYY/MM/DD" as a record's date.
+std::optional<LogDate> ParseLogDate(const QString& text) {
+  static const QRegularExpression kDate(QStringLiteral("^(\\d{4})/(\\d{1,2})/(\\d{1,2})$"));
+  const QRegularExpressionMatch match = kDate.match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  return LogDate{static_cast<std::int16_t>(match.captured(1).toInt() - 1980),
+                 static_cast<std::int16_t>(match.captured(2).toInt()),
+                 static_cast<std::int16_t>(match.captured(3).toInt())};
+}
+
+int RunLog(const Command& self, const QStringList& args) {
+  const QString kModel = QStringLiteral("--model");
+  const QString kDate = QStringLiteral("--date");
+  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args, {kModel, kDate});
+  if (!parsed || parsed->positional.size() != 1) return UsageError(self);
+  LogFilter filter;
+  if (const auto model = parsed->options.find(kModel); model != parsed->options.end()) {
+    bool ok = false;
+    const int number = model->second.toInt(&ok);
+    if (!ok || number < 1 || number > kMaxModels) return UsageError(self);
+    filter.modelIndex = number - 1;  // the viewer's item "#N" shows slot N-1
+  }
+  if (const auto date = parsed->options.find(kDate); date != parsed->options.end()) {
+    filter.date = ParseLogDate(date->second);
+    if (!filter.date) return UsageError(self);
+  }
+  DeviceSession session;
+  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  if (!FirmwareAtLeast(session.link().FirmwareVersion, kFirmwareForLogViewer)) {
+    return Failure(QStringLiteral("この装置のファームウェアは記録の読み出しに対応していません。"));
+  }
+  std::vector<LogRecord> records;
+  LogReadOutcome outcome;
+  {
+    ProgressLine progress("records");
+    outcome = ReadDeviceLog(session.link(), records, [&](int read, int total) {
+      progress.Show(read, total);
+      return true;
+    });
+  }
+  // What arrived is written even when the device stopped answering; the exit code says it is short.
+  const std::vector<int> rows = FilterLog(records, filter);
+  const FileOutcome saved = SaveLogCsv(parsed->positional[0], records, rows);
+  if (!saved.ok) return Failure(saved.message);
+  if (outcome.result != LogReadResult::Done) return session.Fail("記録を読み込めませんでした。");
+  session.reporter().PrintNotes();
+  return kExitOk;
+}
+
+#define VORDANE_DEVICE_OPTIONS "[--port PATH] [--timeout MS] [--trace FILE]"
+
+struct DeviceCommand {
+  const char* name;
+  const char* usage;
+  int (*run)(const Command& self, const QStringList& args);
+};
+
+constexpr DeviceCommand kCommands[] = {
+    {"info", VORDANE_DEVICE_OPTIONS, RunInfo},
+    {"download", "OUT.vrx2022 " VORDANE_DEVICE_OPTIONS, RunDownload},
+    {"upload", "FILE.vrx2022 " VORDANE_DEVICE_OPTIONS, RunUpload},
+    {"options", "[--target-removal-ng on|off] " VORDANE_DEVICE_OPTIONS, RunOptions},
+    {"log", "OUT.csv [--model N] [--date YYYY/MM/DD] " VORDANE_DEVICE_OPTIONS, RunLog},
+};
+
+}  // namespace
+
+std::span<const Command> DeviceCommands() {
+  static const std::vector<Command> commands = [] {
+    std::vector<Command> list;
+    for (const DeviceCommand& entry : kCommands) {
+      list.push_back({entry.name, entry.usage, [&entry](const QStringList& args) {
+                        return entry.run(Command{entry.name, entry.usage, {}}, args);
+                      }});
+    }
+    return list;
+  }();
+  return commands;
+}
 
 }  // namespace vordane::cli

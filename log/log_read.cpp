@@ -17,7 +17,8 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     return outcome;
   }
   outcome.deviceCount = std::max(*count, 0);
-  if (!link.SetLogReadIndex(0)) {  // the write error has been shown; records from elsewhere would mislead
+  if (!link.SetLogReadIndex(0)) {  // records read from an unknown position would mislead
+    link.reporter().Warn("記録の読み出し位置を設定できませんでした。読み込みを中止しました。");
     outcome.result = LogReadResult::Failed;
     return outcome;
   }

@@ -1,0 +1,87 @@
+#include "cli/device_session.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "device/discovery.h"
+#include "device/qt_port_catalog.h"
+#include "device/serial_port_transport.h"
+
+namespace vordane::cli {
+namespace {
+
+const QStringList kCommonOptions = {QStringLiteral("--port"), QStringLiteral("--timeout"), QStringLiteral("--trace")};
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions) {
+  ParsedArgs parsed;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& word = args[i];
+    if (!word.startsWith(QStringLiteral("--"))) {
+      parsed.positional.push_back(word);
+      continue;
+    }
+    if ((!kCommonOptions.contains(word) && !extraOptions.contains(word)) || i + 1 >= args.size()) return std::nullopt;
+    parsed.options[word] = args[++i];
+  }
+  return parsed;
+}
+
+QString GatheringReporter::OneLine(const char* fallback) const {
+  if (messages_.empty()) return QString::fromUtf8(fallback);
+  QStringList parts;
+  for (const std::string& message : messages_) parts.push_back(QString::fromStdString(message));
+  return parts.join(QStringLiteral(" "));
+}
+
+void GatheringReporter::PrintNotes() const {
+  for (const std::string& message : messages_) std::fprintf(stderr, "vordanectl: %s\n", message.c_str());
+}
+
+int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
+  if (const auto timeout = args.options.find(QStringLiteral("--timeout")); timeout != args.options.end()) {
+    bool ok = false;
+    const int ms = timeout->second.toInt(&ok);
+    if (!ok || ms <= 0) return UsageError(command);
+    link_.setTimeout(std::chrono::milliseconds(ms));
+  }
+  if (const auto trace = args.options.find(QStringLiteral("--trace")); trace != args.options.end()) {
+    if (!link_.StartTrace(trace->second.toStdString())) {
+      return Failure(QStringLiteral("トレースファイル %1 を作成できませんでした。").arg(trace->second));
+    }
+  }
+  SerialPortOpener opener;
+  const auto port = args.options.find(QStringLiteral("--port"));
+  const bool found = port != args.options.end() ? ConnectDeviceAt(link_, opener, port->second.toStdString())
+                                                : ConnectDevice(link_, QtPortCatalog(), opener);
+  if (!found) return Fail("装置が見つかりません。");
+  if (!link_.identified()) return Fail("装置が応答しません。");
+  link_.connected = true;
+  return kExitOk;
+}
+
+ProgressLine::ProgressLine(const char* label) : label_(label), terminal_(::isatty(STDERR_FILENO) == 1) {}
+
+ProgressLine::~ProgressLine() {
+  if (shown_) std::fputc('\n', stderr);
+}
+
+void ProgressLine::Show(int done, int total) {
+  if (!terminal_) return;
+  const long long now = NowMs();
+  if (done != total && lastMs_ >= 0 && now - lastMs_ < 50) return;
+  lastMs_ = now;
+  shown_ = true;
+  std::fprintf(stderr, "\r%s %d/%d", label_, done, total);
+  std::fflush(stderr);
+}
+
+}  // namespace vordane::cli

@@ -1,0 +1,73 @@
+#pragma once
+// What every device command of vordanectl shares: the options --port PATH, --timeout MS and
+// --trace FILE, finding and identifying the device, messages gathered into one line, and progress on
+// stderr when it is a terminal.
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_command.h"
+#include "device/device_link.h"
+
+namespace vordane::cli {
+
+struct ParsedArgs {
+  std::map<QString, QString> options;  // "--port" -> value
+  QStringList positional;
+};
+
+// Splits `args` into options that take a value (the common ones plus `extraOptions`) and positional
+// words; nullopt for an unknown option or an option without its value.
+std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions = {});
+
+// Gathers what the core reports; vordanectl never asks a question, so every confirmation is yes.
+class GatheringReporter : public Reporter {
+ public:
+  void Warn(const std::string& message) override { messages_.push_back(message); }
+  bool ConfirmOkCancel(const std::string&) override { return true; }
+  // Everything reported so far in one line, or `fallback` when nothing was.
+  QString OneLine(const char* fallback) const;
+  // Prints what was reported, one line each, for a command that succeeded all the same.
+  void PrintNotes() const;
+
+ private:
+  std::vector<std::string> messages_;
+};
+
+class DeviceSession {
+ public:
+  // Applies --timeout and --trace, then connects to --port or scans for the device. Returns kExitOk
+  // or the exit code to end the command with (the message has been printed).
+  int Open(const Command& command, const ParsedArgs& args);
+
+  DeviceLink& link() { return link_; }
+  GatheringReporter& reporter() { return reporter_; }
+  int Fail(const char* fallback) const { return Failure(reporter_.OneLine(fallback)); }
+
+ private:
+  GatheringReporter reporter_;
+  DeviceLink link_{reporter_};
+};
+
+// "label done/total" on stderr, rewritten in place at most every 50 ms, only when stderr is a
+// terminal; the line is ended when the object goes.
+class ProgressLine {
+ public:
+  explicit ProgressLine(const char* label);
+  ~ProgressLine();
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+  void Show(int done, int total);
+
+ private:
+  const char* label_;
+  bool terminal_;
+  bool shown_ = false;
+  long long lastMs_ = -1;
+};
+
+}  // namespace vordane::cli
