@@ -6,15 +6,34 @@ namespace vordane {
 
 StartOptions ParseCommandLine(const QCoreApplication& application) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("set_vordane2022"));
+  parser.setApplicationDescription(QStringLiteral("set_vordane2022: inspection specifications of the LED inspection device"));
   parser.addHelpOption();
+  const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("the device's serial port (skips the scan)"),
+                                QStringLiteral("PATH"));
+  const QCommandLineOption timeout(QStringLiteral("timeout"),
+                                   QStringLiteral("how long a device transaction may wait for its reply"),
+                                   QStringLiteral("MS"), QString::number(kDefaultDeviceTimeout.count()));
+  const QCommandLineOption trace(QStringLiteral("trace"), QStringLiteral("write every request and reply to FILE"),
+                                 QStringLiteral("FILE"));
+  const QCommandLineOption demo(QStringLiteral("demo"),
+                                QStringLiteral("start the built-in device simulator and connect to it"));
+  parser.addOptions({port, timeout, trace, demo});
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("spec file (.vrx2022) to open"),
                                QStringLiteral("[FILE.vrx2022]"));
   parser.process(application);
-  const QStringList files = parser.positionalArguments();
-  if (files.size() > 1) parser.showHelp(2);
+
   StartOptions options;
+  const QStringList files = parser.positionalArguments();
+  bool timeoutOk = false;
+  const int timeoutMs = parser.value(timeout).toInt(&timeoutOk);
+  if (files.size() > 1 || !timeoutOk || timeoutMs <= 0 || (parser.isSet(demo) && parser.isSet(port))) {
+    parser.showHelp(2);
+  }
   if (!files.isEmpty()) options.file = files.constFirst();
+  options.port = parser.value(port);
+  options.timeout = std::chrono::milliseconds(timeoutMs);
+  options.trace = parser.value(trace);
+  options.demo = parser.isSet(demo);
   return options;
 }
 

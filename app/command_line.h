@@ -1,13 +1,21 @@
 #pragma once
-// The program's command line: set_vordane2022 [FILE.vrx2022]
+// The program's command line:
+//   set_vordane2022 [--port PATH] [--timeout MS] [--trace FILE] [--demo] [FILE.vrx2022]
 
 #include <QCoreApplication>
 #include <QString>
+#include <chrono>
+
+#include "device/device_link.h"
 
 namespace vordane {
 
 struct StartOptions {
-  QString file;  // the spec file to open at start-up, or empty
+  QString file;   // the spec file to open at start-up, or empty
+  QString port;   // the device's port, opened without the hardware-identifier test; empty: scan
+  std::chrono::milliseconds timeout = kDefaultDeviceTimeout;
+  QString trace;  // file that records every request and reply, or empty
+  bool demo = false;  // start the built-in device simulator and connect to it
 };
 
 // Reads the command line; --help, and a command line that is not understood, print and end the program.

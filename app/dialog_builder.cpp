@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,6 +77,14 @@ QWidget* MakeControl(const res::ControlTemplate& control, QWidget* parent) {
       list->setUniformItemSizes(true);
       return list;
     }
+    case res::ControlKind::LongListBox: {
+      // Uniform item sizes: the view lays out any number of rows from the first one's size alone.
+      auto* list = new QListView(parent);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      list->setUniformItemSizes(true);
+      return list;
+    }
   }
   return nullptr;
 }
@@ -89,7 +98,7 @@ void PlaceCombo(QComboBox* combo, const QRect& listRect) {
 }
 
 // Texts and boxes keep their place but never clip their own line: a control grows to the height its
-// text needs, centred on its rectangle, and a check box to the width of its label. A static text of
+// text needs, centred on its rectangle, and a check box or a label to the width of its text. A static text of
 // several lines wraps as it does in a dialog.
 void PlaceSingleLine(QWidget* widget, const QRect& rect, res::ControlKind kind) {
   const int lineHeight = widget->fontMetrics().height();
@@ -102,7 +111,8 @@ void PlaceSingleLine(QWidget* widget, const QRect& rect, res::ControlKind kind) 
   }
   const QSize hint = widget->sizeHint();
   const int height = std::max(rect.height(), kind == res::ControlKind::Edit ? hint.height() : lineHeight);
-  const int width = kind == res::ControlKind::CheckBox ? std::max(rect.width(), hint.width()) : rect.width();
+  const bool growsToItsText = kind == res::ControlKind::CheckBox || kind == res::ControlKind::Static;
+  const int width = growsToItsText ? std::max(rect.width(), hint.width()) : rect.width();
   widget->setGeometry(rect.x(), rect.center().y() - height / 2, width, height);
 }
 
@@ -119,8 +129,8 @@ DialogControls BuildDialogControls(const res::DialogTemplate& dialog, QWidget* p
     const QRect rect = units.Rect(control);
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
       PlaceCombo(combo, rect);
-    } else if (control.kind == res::ControlKind::ListBox || control.kind == res::ControlKind::GroupBox ||
-               control.kind == res::ControlKind::Icon) {
+    } else if (control.kind == res::ControlKind::ListBox || control.kind == res::ControlKind::LongListBox ||
+               control.kind == res::ControlKind::GroupBox || control.kind == res::ControlKind::Icon) {
       widget->setGeometry(rect);
     } else {
       PlaceSingleLine(widget, rect, control.kind);

@@ -4,11 +4,32 @@
 
 #include "app/aboutdlg.h"
 #include "app/command_ids.h"
+#include "app/demo_device.h"
 #include "app/form_fonts.h"
 #include "app/mainfrm.h"
 #include "editor/set_vordane2022view.h"
+#include "spec/file_io.h"
+
+#include <cerrno>
 
 namespace vordane {
+
+void Cset_vordane2022App::SetDeviceFinder(std::unique_ptr<DeviceFinder> finder) { chosenFinder_ = std::move(finder); }
+
+std::unique_ptr<DeviceFinder> Cset_vordane2022App::MakeDeviceFinder(const StartOptions& options) {
+  if (chosenFinder_) return std::move(*chosenFinder_);
+  if (options.demo) {
+    QString error;
+    demoDevice_ = StartDemoDevice(&error);
+    if (!demoDevice_) {
+      prompts_.ShowWarning(nullptr, QString::fromUtf8("デモ用の装置を起動できませんでした: ") + error);
+      return nullptr;
+    }
+    return std::make_unique<NamedPortFinder>(demoDevice_->path());
+  }
+  if (!options.port.isEmpty()) return std::make_unique<NamedPortFinder>(options.port.toStdString());
+  return std::make_unique<CatalogDeviceFinder>();
+}
 
 Cset_vordane2022App::Cset_vordane2022App(Prompts& prompts)
     : prompts_(prompts), commands_(document_, prompts, recentFiles_) {}
@@ -17,7 +38,11 @@ Cset_vordane2022App::~Cset_vordane2022App() = default;
 
 bool Cset_vordane2022App::InitInstance(const StartOptions& options) {
   InstallFormFontSubstitutions();
-  view_ = new Cset_vordane2022View(document_);
+  view_ = new Cset_vordane2022View(document_, prompts_, MakeDeviceFinder(options));
+  view_->deviceLink.setTimeout(options.timeout);
+  if (!options.trace.isEmpty() && !view_->deviceLink.StartTrace(options.trace.toStdString())) {
+    prompts_.ShowWarning(nullptr, FileSystemErrorMessage(EACCES, options.trace));
+  }
   frame_ = std::make_unique<CMainFrame>(view_);
   commands_.setWindow(frame_.get());
 

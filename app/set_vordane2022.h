@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/document_commands.h"
@@ -15,6 +16,10 @@ namespace vordane {
 
 class CMainFrame;
 class Cset_vordane2022View;
+class DeviceFinder;
+namespace sim {
+class PtySimulator;
+}
 
 class Cset_vordane2022App : public QObject {
   Q_OBJECT
@@ -26,6 +31,9 @@ class Cset_vordane2022App : public QObject {
   // Start-up. False when the program must end: a file named on the command line failed to load
   // (its message has been shown).
   bool InitInstance(const StartOptions& options);
+  // Replaces the way the command line would look for the device (call before InitInstance); null: the
+  // program works without a device.
+  void SetDeviceFinder(std::unique_ptr<DeviceFinder> finder);
 
   Cset_vordane2022Doc& document() { return document_; }
   DocumentCommands& commands() { return commands_; }
@@ -35,11 +43,14 @@ class Cset_vordane2022App : public QObject {
   void OnAppAbout();
 
  private:
+  std::unique_ptr<DeviceFinder> MakeDeviceFinder(const StartOptions& options);
   void OnCommand(int commandId);
   void UpdateCaption();
   void UpdateRecentFileMenu();
 
   Prompts& prompts_;
+  std::unique_ptr<sim::PtySimulator> demoDevice_;  // outlives the view, whose link talks to it
+  std::optional<std::unique_ptr<DeviceFinder>> chosenFinder_;
   Cset_vordane2022Doc document_;
   RecentFileList recentFiles_;
   DocumentCommands commands_;

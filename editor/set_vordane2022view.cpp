@@ -1,14 +1,363 @@
 #include "editor/set_vordane2022view.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "device/firmware.h"
+#include "device/model_transfer.h"
 #include "res/dialog_template.h"
+#include "spec/file_io.h"
+#include "spec/number_text.h"
+#include "spec/shift_jis.h"
+#include "spec/spec_csv.h"
 
 namespace vordane {
+namespace {
 
-Cset_vordane2022View::Cset_vordane2022View(Cset_vordane2022Doc& document, QWidget* parent)
-    : QWidget(parent), document_(document), controls_(BuildDialogControls(res::EditorFormTemplate(), this)) {
-  setFixedSize(controls_.size());
+// The controls the view addresses by number.
+namespace id {
+constexpr int kDeviceLabel = 1000;
+constexpr int kModelCombo = 1001;
+constexpr int kAddStep = 1032;
+constexpr int kDeleteStep = 1033;
+constexpr int kUpdateStep = 1034;
+constexpr int kWriteToDevice = 1035;
+constexpr int kCopySpec = 1037;
+constexpr int kPasteSpec = 1038;
+constexpr int kUpdateModel = 1039;
+constexpr int kAllStepsCurrent = 1040;
+constexpr int kAllStepsVoltage = 1041;
+constexpr int kAllStepsDelay = 1042;
+constexpr int kDeviceLog = 1043;
+constexpr int kName = 1029;
+constexpr int kPackCount = 1030;
+constexpr int kReferenceBrowse = 1074;
+constexpr int kReferenceModels = 1075;
+constexpr int kReferenceCopy = 1076;
+constexpr int kTargetRemovalNg = 1077;
+constexpr int kComment = 1078;
+constexpr int kSaveCsv = 1079;
+}  // namespace id
+
+// A comment is held with CR LF line ends; the edit shows plain line feeds.
+QString CommentForDisplay(const std::string& comment) {
+  return FromShiftJis(comment).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-void Cset_vordane2022View::OnInitialUpdate() {}
+QString RefusedCharacterMessage(const QString& character) {
+  return QString::fromUtf8("「%1」は使用できない文字です。").arg(character);
+}
+
+int SelectedRow(const QListWidget* list) {
+  const QList<QListWidgetItem*> selected = list->selectedItems();
+  return selected.isEmpty() ? -1 : list->row(selected.constFirst());
+}
+
+enum class Notification { Clicked, SelectionChanged };
+
+struct HandlerBinding {
+  int control;
+  Notification notification;
+  void (Cset_vordane2022View::*handler)();
+};
+
+// Which handler answers which control.
+constexpr HandlerBinding kHandlers[] = {
+    {id::kModelCombo, Notification::SelectionChanged, &Cset_vordane2022View::OnSelchangeModelCombo},
+    {kEditorStepPanel.stepList, Notification::SelectionChanged, &Cset_vordane2022View::OnSelchangeStepList},
+    {id::kAddStep, Notification::Clicked, &Cset_vordane2022View::OnAddStep},
+    {id::kDeleteStep, Notification::Clicked, &Cset_vordane2022View::OnDeleteStep},
+    {id::kUpdateStep, Notification::Clicked, &Cset_vordane2022View::OnUpdateStep},
+    {id::kWriteToDevice, Notification::Clicked, &Cset_vordane2022View::OnWriteAllModels},
+    {id::kCopySpec, Notification::Clicked, &Cset_vordane2022View::OnCopySpec},
+    {id::kPasteSpec, Notification::Clicked, &Cset_vordane2022View::OnPasteSpec},
+    {id::kUpdateModel, Notification::Clicked, &Cset_vordane2022View::OnUpdateModel},
+    {id::kDeviceLog, Notification::Clicked, &Cset_vordane2022View::OnViewDeviceLog},
+    {id::kReferenceCopy, Notification::Clicked, &Cset_vordane2022View::OnCopyReferenceSpec},
+    {id::kTargetRemovalNg, Notification::Clicked, &Cset_vordane2022View::OnTargetRemovalNgClicked},
+    {id::kSaveCsv, Notification::Clicked, &Cset_vordane2022View::OnSaveSpecCsv},
+};
+
+}  // namespace
+
+Cset_vordane2022View::Cset_vordane2022View(Cset_vordane2022Doc& document, Prompts& prompts,
+                                           std::unique_ptr<DeviceFinder> finder, QWidget* parent)
+    : QWidget(parent),
+      document_(document),
+      prompts_(prompts),
+      finder_(std::move(finder)),
+      controls_(BuildDialogControls(res::EditorFormTemplate(), this)),
+      steps_(controls_, kEditorStepPanel),
+      deviceLink(prompts),
+      reference(controls_, prompts, this) {
+  setFixedSize(controls_.size());
+  BindHandlers();
+}
+
+Cset_vordane2022View::~Cset_vordane2022View() = default;
+
+void Cset_vordane2022View::BindHandlers() {
+  for (const HandlerBinding& binding : kHandlers) {
+    QWidget* control = controls_.widget(binding.control);
+    const auto handler = binding.handler;
+    const auto call = [this, handler] { (this->*handler)(); };
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+      connect(combo, &QComboBox::activated, this, call);
+    } else if (auto* list = qobject_cast<QListWidget*>(control)) {
+      connect(list, &QListWidget::itemSelectionChanged, this, call);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+      connect(button, &QAbstractButton::clicked, this, call);
+    }
+  }
+  // The reference panel's own handlers.
+  connect(controls_.get<QPushButton>(id::kReferenceBrowse), &QPushButton::clicked, this,
+          [this] { reference.OnBrowseReference(); });
+  connect(controls_.get<QComboBox>(id::kReferenceModels), &QComboBox::activated, this,
+          [this] { reference.OnSelchangeReferenceModel(); });
+  connect(reference.steps().stepList(), &QListWidget::itemSelectionChanged, this,
+          [this] { reference.OnSelchangeReferenceStepList(); });
+}
+
+void Cset_vordane2022View::OnInitialUpdate() {
+  controls_.widget(id::kPasteSpec)->setEnabled(false);
+
+  const bool found = finder_ && finder_->Connect(deviceLink);
+  if (found) {
+    deviceLink.connected = true;
+    controls_.get<QLabel>(id::kDeviceLabel)->setText(FromShiftJis(deviceLink.label()));
+    {
+      const std::unique_ptr<Progress> progress =
+          prompts_.StartProgress(this, QString::fromUtf8("装置から機種を読み込んでいます..."));
+      ReadAllModels(deviceLink, document_, [&](int model, int count) { return progress->Update(model + 1, count); });
+    }
+    FillModelCombo();
+    SelectCurrentModelEntry();
+    ShowCurrentModel(currentStep);
+  } else {
+    FillModelCombo();
+  }
+  controls_.widget(id::kDeviceLog)->setEnabled(found && FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForLogViewer));
+
+  const bool swWait = FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForSwWait);
+  steps_.FillMethodList(swWait);
+  reference.steps().FillMethodList(swWait);
+
+  controls_.widget(id::kWriteToDevice)->setEnabled(deviceLink.connected);
+
+  auto* targetRemoval = controls_.get<QCheckBox>(id::kTargetRemovalNg);
+  if (FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForTargetRemoval)) {
+    targetRemoval->setEnabled(deviceLink.connected);
+    deviceLink.ReadDeviceOptions();
+    targetRemoval->setChecked(deviceLink.options.TargetRemovalNg != 0);
+  } else {
+    targetRemoval->setEnabled(false);
+  }
+
+  if (!document_.models[0].NameText().empty()) {
+    SelectCurrentModelEntry();
+    ShowCurrentModel(currentStep);
+  }
+  reference.copyButton()->setEnabled(false);
+}
+
+void Cset_vordane2022View::FillModelCombo() {
+  auto* combo = controls_.get<QComboBox>(id::kModelCombo);
+  const QSignalBlocker blocker(combo);
+  combo->clear();
+  for (int i = 0; i < ClampCount(document_.modelCount, kMaxModels); ++i) {
+    const ModelSpec& model = document_.models[static_cast<std::size_t>(i)];
+    combo->addItem(QString::fromStdString(FormatC("#%02d ", i + 1)) + FromShiftJis(model.NameText()));
+  }
+  combo->setCurrentIndex(-1);
+}
+
+void Cset_vordane2022View::SelectCurrentModelEntry() {
+  auto* combo = controls_.get<QComboBox>(id::kModelCombo);
+  const QSignalBlocker blocker(combo);
+  combo->setCurrentIndex(currentModel < combo->count() ? currentModel : -1);
+}
+
+void Cset_vordane2022View::CommitComment() {
+  const QString text = controls_.get<QPlainTextEdit>(id::kComment)->toPlainText();
+  if (text == shownComment_) return;  // untouched: the stored bytes stay exactly as they are
+  QString refused;
+  const std::optional<std::string> comment = ToShiftJis(QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")), &refused);
+  if (!comment) {
+    prompts_.ShowWarning(this, RefusedCharacterMessage(refused));
+    return;
+  }
+  if (CurrentModel().comment != *comment) {
+    CurrentModel().comment = *comment;
+    document_.setModifiedFlag();
+  }
+  shownComment_ = text;
+}
+
+void Cset_vordane2022View::ShowCurrentModel(int step) {
+  const ModelSpec& model = CurrentModel();
+  steps_.ShowModel(model, step);
+  controls_.get<QLineEdit>(id::kName)->setText(FromShiftJis(model.NameText()));
+  controls_.get<QLineEdit>(id::kPackCount)->setText(QString::number(model.packCount));
+  shownComment_ = CommentForDisplay(model.comment);
+  controls_.get<QPlainTextEdit>(id::kComment)->setPlainText(shownComment_);
+}
+
+void Cset_vordane2022View::OnSelchangeModelCombo() {
+  const int selected = controls_.get<QComboBox>(id::kModelCombo)->currentIndex();
+  if (selected < 0) return;
+  CommitComment();
+  currentModel = selected;
+  ShowCurrentModel(currentStep);
+}
+
+void Cset_vordane2022View::OnSelchangeStepList() {
+  const int selected = SelectedRow(steps_.stepList());
+  if (selected < 0) return;
+  CommitComment();
+  currentStep = selected;
+  ShowCurrentModel(currentStep);
+}
+
+void Cset_vordane2022View::MarkIfChanged(const ModelSpec& before) {
+  if (!(CurrentModel() == before)) document_.setModifiedFlag();
+}
+
+void Cset_vordane2022View::OnUpdateStep() {
+  CommitComment();
+  const ModelSpec before = CurrentModel();
+  StoreStepFromForm(currentStep);
+  MarkIfChanged(before);
+  ShowCurrentModel(currentStep);
+}
+
+void Cset_vordane2022View::StoreStepFromForm(int slot) {
+  ModelSpec& model = CurrentModel();
+  StepSpec& step = model.steps[static_cast<std::size_t>(std::clamp(slot, 0, kMaxSteps - 1))];
+  step.method = steps_.SelectedMethod();
+  step.powerSupply = steps_.PowerSupply();
+  steps_.ReadFlags(step);
+
+  // A checked all-steps box widens its field to every step in use; the slot itself gets it only when it
+  // is one of them.
+  const auto apply = [&](int allStepsBox, auto assign) {
+    if (controls_.get<QCheckBox>(allStepsBox)->isChecked()) {
+      for (int i = 0; i < ClampCount(model.stepCount, kMaxSteps); ++i) assign(model.steps[static_cast<std::size_t>(i)]);
+    } else {
+      assign(step);
+    }
+  };
+  const std::int32_t delay = steps_.Delay();
+  apply(id::kAllStepsDelay, [&](StepSpec& target) { target.delayMs = delay; });
+  const float currentLow = steps_.CurrentLow();
+  const float currentHigh = steps_.CurrentHigh();
+  apply(id::kAllStepsCurrent, [&](StepSpec& target) {
+    target.currentLow = currentLow;
+    target.currentHigh = currentHigh;
+  });
+  const float voltageLow = steps_.VoltageLow();
+  const float voltageHigh = steps_.VoltageHigh();
+  apply(id::kAllStepsVoltage, [&](StepSpec& target) {
+    target.voltageLow = voltageLow;
+    target.voltageHigh = voltageHigh;
+  });
+}
+
+void Cset_vordane2022View::OnAddStep() {
+  CommitComment();
+  ModelSpec& model = CurrentModel();
+  const int n = ClampCount(model.stepCount, kMaxSteps);
+  if (n >= kMaxSteps) return;
+  const int selected = SelectedRow(steps_.stepList());
+  auto& stepSlots = model.steps;
+  if (selected >= 0) {
+    // Steps sel..n-1 move one slot down; slot sel keeps a copy of the selected step, the new step.
+    for (int i = n; i > selected; --i) stepSlots[static_cast<std::size_t>(i)] = stepSlots[static_cast<std::size_t>(i - 1)];
+  } else {
+    // Append a copy of the last step; a model without steps starts from a fresh step.
+    stepSlots[static_cast<std::size_t>(n)] = n > 0 ? stepSlots[static_cast<std::size_t>(n - 1)] : StepSpec{};
+  }
+  model.stepCount = n + 1;
+  document_.setModifiedFlag();
+  currentStep = std::min(currentStep + 1, kMaxSteps - 1);
+  ShowCurrentModel(currentStep);
+}
+
+void Cset_vordane2022View::OnDeleteStep() {
+  if (CurrentModel().stepCount <= 1) return;
+  CommitComment();
+  CurrentModel().stepCount = ClampCount(CurrentModel().stepCount, kMaxSteps) - 1;
+  document_.setModifiedFlag();
+  ShowCurrentModel(currentStep);
+}
+
+void Cset_vordane2022View::OnUpdateModel() {
+  CommitComment();
+  QString refused;
+  const std::optional<std::string> name = ToShiftJis(controls_.get<QLineEdit>(id::kName)->text(), &refused);
+  if (!name) {
+    prompts_.ShowWarning(this, RefusedCharacterMessage(refused));
+    return;
+  }
+  const ModelSpec before = CurrentModel();
+  CurrentModel().SetNameText(*name);
+  CurrentModel().packCount = ParseLenientInt(controls_.get<QLineEdit>(id::kPackCount)->text().toStdString());
+  MarkIfChanged(before);
+  FillModelCombo();
+  SelectCurrentModelEntry();
+  ShowCurrentModel(currentStep);
+}
+
+void Cset_vordane2022View::OnCopySpec() {
+  copySource = currentModel;
+  controls_.widget(id::kPasteSpec)->setEnabled(true);
+}
+
+void Cset_vordane2022View::OnCopyReferenceSpec() {
+  copySource = reference.referenceModel + kMaxModels;
+  controls_.widget(id::kPasteSpec)->setEnabled(true);
+}
+
+void Cset_vordane2022View::OnPasteSpec() {
+  if (copySource < 0 || copySource >= 2 * kMaxModels) return;
+  const ModelSpec before = CurrentModel();
+  const auto source = static_cast<std::size_t>(copySource % kMaxModels);
+  CurrentModel() = copySource < kMaxModels ? document_.models[source] : reference.referenceModels[source];
+  MarkIfChanged(before);
+  FillModelCombo();
+  SelectCurrentModelEntry();
+  ShowCurrentModel(currentStep);
+}
+
+void Cset_vordane2022View::OnWriteAllModels() {
+  CommitComment();
+  const std::unique_ptr<Progress> progress =
+      prompts_.StartProgress(this, QString::fromUtf8("装置へ機種を書き込んでいます..."));
+  WriteAllModels(deviceLink, document_, [&](int model, int count) { return progress->Update(model + 1, count); });
+}
+
+void Cset_vordane2022View::OnTargetRemovalNgClicked() {
+  WriteTargetRemovalNg(deviceLink, controls_.get<QCheckBox>(id::kTargetRemovalNg)->isChecked());
+}
+
+void Cset_vordane2022View::OnSaveSpecCsv() {
+  CommitComment();
+  FileDialogRequest request;
+  request.filters = {QStringLiteral("Vordane(*.csv)")};
+  request.defaultSuffix = QStringLiteral("csv");
+  const QString path = prompts_.GetSaveFileName(this, request);
+  if (path.isEmpty()) return;
+  const std::string text = WriteSpecCsv(document_);
+  const FileOutcome written =
+      WriteWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  if (!written.ok) prompts_.ShowWarning(this, written.message);
+}
+
+void Cset_vordane2022View::OnViewDeviceLog() {}
 
 }  // namespace vordane

@@ -1,9 +1,16 @@
 #pragma once
-// The editor form view: the spec set being edited, one model at a time, and the reference panel.
+// The editor form view: the spec set being edited, one model at a time, the buttons that reach the
+// device, and the reference panel. It owns the device connection.
 
 #include <QWidget>
+#include <memory>
 
 #include "app/dialog_builder.h"
+#include "app/prompts.h"
+#include "device/device_link.h"
+#include "editor/device_finder.h"
+#include "editor/reference_panel.h"
+#include "editor/step_panel.h"
 #include "spec/set_vordane2022doc.h"
 
 namespace vordane {
@@ -12,19 +19,62 @@ class Cset_vordane2022View : public QWidget {
   Q_OBJECT
 
  public:
-  explicit Cset_vordane2022View(Cset_vordane2022Doc& document, QWidget* parent = nullptr);
+  Cset_vordane2022View(Cset_vordane2022Doc& document, Prompts& prompts, std::unique_ptr<DeviceFinder> finder,
+                       QWidget* parent = nullptr);
+  ~Cset_vordane2022View() override;
 
   Cset_vordane2022Doc* GetDocument() const { return &document_; }
   const DialogControls& controls() const { return controls_; }
-
-  // Runs each time a document is attached to the view: at start-up and after every New and Open.
-  void OnInitialUpdate();
-
   QSize sizeHint() const override { return controls_.size(); }
 
+  // Runs each time a document is attached to the view: at start-up and after every New and Open.
+  // Looks for the device, downloads its models when found, and sets the lists and gates.
+  void OnInitialUpdate();
+
+  void FillModelCombo();
+  // Takes the comment edit into the current model.
+  void CommitComment();
+  void ShowCurrentModel(int step);
+
+  // Handlers, bound to their controls in one table.
+  void OnSelchangeModelCombo();
+  void OnSelchangeStepList();
+  void OnUpdateStep();
+  void OnAddStep();
+  void OnDeleteStep();
+  void OnUpdateModel();
+  void OnCopySpec();
+  void OnPasteSpec();
+  void OnWriteAllModels();
+  void OnTargetRemovalNgClicked();
+  void OnSaveSpecCsv();
+  void OnViewDeviceLog();
+
+  // The step slot `slot` of the current model from the detail controls, with the all-steps boxes.
+  void StoreStepFromForm(int slot);
+
+  void OnCopyReferenceSpec();
+
  private:
+  void BindHandlers();
+  ModelSpec& CurrentModel() { return document_.models[static_cast<std::size_t>(currentModel)]; }
+  // Marks the document modified when the current model differs from `before`.
+  void MarkIfChanged(const ModelSpec& before);
+  void SelectCurrentModelEntry();
+
   Cset_vordane2022Doc& document_;
+  Prompts& prompts_;
+  std::unique_ptr<DeviceFinder> finder_;
   DialogControls controls_;
+  StepPanel steps_;
+  QString shownComment_;  // the comment text as last shown, so an untouched edit keeps its exact bytes
+
+ public:
+  int currentModel = 0;
+  int currentStep = 0;
+  int copySource = -1;  // -1 until the first copy; 0..19 a model, 20..39 a reference model
+  DeviceLink deviceLink;
+  ReferencePanel reference;
 };
 
 }  // namespace vordane

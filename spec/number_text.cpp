@@ -117,4 +117,9 @@ double ParseLenientDouble(std::string_view text) {
 #endif
 }
 
+float NarrowToFloat(double value) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  return static_cast<float>(std::clamp(value, -kLargest, kLargest));
+}
+
 }  // namespace vordane

@@ -20,4 +20,8 @@ std::int32_t ParseLenientInt(std::string_view text);
 // No hexadecimal, "inf" or "nan" forms. A value too large for a double gives +/-infinity.
 double ParseLenientDouble(std::string_view text);
 
+// A parsed value in single precision; values beyond the float range are held at +/-FLT_MAX, so that
+// what is shown reads back as the same value.
+float NarrowToFloat(double value);
+
 }  // namespace vordane

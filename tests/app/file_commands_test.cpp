@@ -173,13 +173,13 @@ TEST_F(ShellTest, RecentFilesKeepTenNewestFirstAndDropFilesThatFail) {
 
 TEST_F(ShellTest, FileOnTheCommandLine) {
   const QString good = WriteFile(QStringLiteral("start.vrx2022"), WorkedExampleBytes());
-  Start({good});
+  Start(WithFile(good));
   EXPECT_TRUE(started_);
   EXPECT_EQ(Caption(), QString::fromUtf8("start.vrx2022 - set_vordane2022"));
 
   prompts_ = FakePrompts();
   const QString missing = dir_.filePath(QStringLiteral("missing.vrx2022"));
-  Start({missing});
+  Start(WithFile(missing));
   EXPECT_FALSE(started_);  // the program ends after the message
   EXPECT_EQ(prompts_.warnings, QStringList{missing + QString::fromUtf8(" が見つかりませんでした。")});
 }

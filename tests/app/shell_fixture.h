@@ -9,6 +9,7 @@
 #include "app/command_ids.h"
 #include "app/mainfrm.h"
 #include "app/set_vordane2022.h"
+#include "editor/device_finder.h"
 #include "tests/spec/spec_fixtures.h"
 #include "tests/support/fake_prompts.h"
 
@@ -16,14 +17,21 @@ namespace vordane::test {
 
 class ShellTest : public ::testing::Test {
  protected:
-  void Start(const StartOptions& options = {}) {
+  // Starts the program; without a finder it works with no device.
+  void Start(const StartOptions& options = {}, std::unique_ptr<DeviceFinder> finder = nullptr) {
     app_ = std::make_unique<Cset_vordane2022App>(prompts_);
+    app_->SetDeviceFinder(std::move(finder));
     started_ = app_->InitInstance(options);
   }
 
   CMainFrame& frame() { return *app_->mainFrame(); }
   void Trigger(int commandId) { frame().action(commandId)->trigger(); }
   QString Caption() { return frame().windowTitle(); }
+  static StartOptions WithFile(const QString& file) {
+    StartOptions options;
+    options.file = file;
+    return options;
+  }
 
   QString WriteFile(const QString& name, const std::vector<std::uint8_t>& bytes) {
     const QString path = dir_.filePath(name);

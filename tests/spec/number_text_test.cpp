@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace vordane {
 namespace {
@@ -62,6 +63,12 @@ TEST(NumberText, LenientReals) {
   }
   EXPECT_TRUE(std::isinf(ParseLenientDouble("1e999")));
   EXPECT_DOUBLE_EQ(ParseLenientDouble(std::string(400, '1') + "e-400"), 0.1111111111111111);  // no overflow on the way
+}
+
+TEST(NumberText, NarrowingHoldsTheFloatRange) {
+  EXPECT_EQ(NarrowToFloat(2.87), 2.87f);
+  EXPECT_EQ(NarrowToFloat(1e300), std::numeric_limits<float>::max());
+  EXPECT_EQ(NarrowToFloat(-ParseLenientDouble("1e999")), -std::numeric_limits<float>::max());
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#include "editor/device_finder.h"
+
+#include "device/qt_port_catalog.h"
+#include "device/serial_port_transport.h"
+
+namespace vordane {
+
+CatalogDeviceFinder::CatalogDeviceFinder()
+    : catalog_(std::make_unique<QtPortCatalog>()), opener_(std::make_unique<SerialPortOpener>()) {}
+
+CatalogDeviceFinder::~CatalogDeviceFinder() = default;
+
+bool CatalogDeviceFinder::Connect(DeviceLink& link) { return ConnectDevice(link, *catalog_, *opener_); }
+
+NamedPortFinder::NamedPortFinder(std::string path)
+    : path_(std::move(path)), opener_(std::make_unique<SerialPortOpener>()) {}
+
+NamedPortFinder::~NamedPortFinder() = default;
+
+bool NamedPortFinder::Connect(DeviceLink& link) {
+  // The port is held exclusively once found: a later initialisation does not find it again.
+  if (link.hasPort() && link.portPath() == path_) return false;
+  return ConnectDeviceAt(link, *opener_, path_);
+}
+
+}  // namespace vordane

@@ -1,0 +1,118 @@
+#include "editor/step_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "spec/number_text.h"
+
+namespace vordane {
+namespace {
+
+QString Format(const char* format, double value) { return QString::fromStdString(FormatC(format, value)); }
+
+template <std::size_t N>
+void SetChecks(const std::array<QCheckBox*, N>& boxes, const std::array<std::uint8_t, N>& flags) {
+  for (std::size_t i = 0; i < N; ++i) boxes[i]->setChecked(flags[i] != 0);
+}
+
+template <std::size_t N>
+void ReadChecks(const std::array<QCheckBox*, N>& boxes, std::array<std::uint8_t, N>& flags) {
+  for (std::size_t i = 0; i < N; ++i) flags[i] = boxes[i]->isChecked() ? 1 : 0;
+}
+
+template <std::size_t N>
+std::array<QCheckBox*, N> Boxes(const DialogControls& controls, int firstId) {
+  std::array<QCheckBox*, N> boxes{};
+  for (std::size_t i = 0; i < N; ++i) boxes[i] = controls.get<QCheckBox>(firstId + static_cast<int>(i));
+  return boxes;
+}
+
+}  // namespace
+
+QString StepListLine(int index, const StepSpec& step) {
+  return QString::fromStdString(FormatC("step %d: %d   %5.1f %5.1f   %5.2f %5.2f", index + 1, step.method,
+                                        static_cast<double>(step.currentLow), static_cast<double>(step.currentHigh),
+                                        static_cast<double>(step.voltageLow), static_cast<double>(step.voltageHigh)));
+}
+
+StepPanel::StepPanel(const DialogControls& controls, const StepPanelIds& ids)
+    : stepList_(controls.get<QListWidget>(ids.stepList)),
+      method_(controls.get<QComboBox>(ids.method)),
+      delay_(controls.get<QLineEdit>(ids.delay)),
+      powerSupply_(controls.get<QLineEdit>(ids.powerSupply)),
+      currentLow_(controls.get<QLineEdit>(ids.currentLow)),
+      currentHigh_(controls.get<QLineEdit>(ids.currentHigh)),
+      voltageLow_(controls.get<QLineEdit>(ids.voltageLow)),
+      voltageHigh_(controls.get<QLineEdit>(ids.voltageHigh)),
+      switchInputs_(Boxes<9>(controls, ids.firstSwitchInput)),
+      powerOutputs_(Boxes<3>(controls, ids.firstPowerOutput)),
+      ledOutputs_(Boxes<9>(controls, ids.firstLedOutput)) {}
+
+void StepPanel::ShowModel(const ModelSpec& model, int slot) {
+  // Filling the list is display, not the user's choice: no selection-change handler runs.
+  const QSignalBlocker blocker(stepList_);
+  stepList_->clear();
+  const int stepCount = ClampCount(model.stepCount, kMaxSteps);
+  for (int i = 0; i < stepCount; ++i) stepList_->addItem(StepListLine(i, model.steps[static_cast<std::size_t>(i)]));
+  stepList_->setCurrentRow(slot < stepCount ? slot : -1);
+  ShowStep(model.steps[static_cast<std::size_t>(std::clamp(slot, 0, kMaxSteps - 1))]);
+}
+
+void StepPanel::ShowStep(const StepSpec& step) {
+  powerSupply_->setText(QString::number(step.powerSupply));
+  {
+    const QSignalBlocker blocker(method_);
+    method_->setCurrentIndex(step.method >= 0 && step.method < method_->count() ? step.method : -1);
+  }
+  SetChecks(powerOutputs_, step.powerOutputs);
+  SetChecks(switchInputs_, step.switchInputs);
+  SetChecks(ledOutputs_, step.ledOutputs);
+  delay_->setText(QString::number(step.delayMs));
+  currentLow_->setText(Format("%4.1f", static_cast<double>(step.currentLow)));
+  currentHigh_->setText(Format("%4.1f", static_cast<double>(step.currentHigh)));
+  voltageLow_->setText(Format("%4.1f", static_cast<double>(step.voltageLow)));
+  voltageHigh_->setText(Format("%4.1f", static_cast<double>(step.voltageHigh)));
+}
+
+void StepPanel::FillMethodList(bool withSwWait) {
+  const QSignalBlocker blocker(method_);
+  method_->clear();
+  const int count = withSwWait ? kInspectionMethodCount : kInspectionMethodCount - 1;
+  for (int i = 0; i < count; ++i) method_->addItem(QString::fromLatin1(kInspectionMethodTexts[static_cast<std::size_t>(i)]));
+  method_->setCurrentIndex(-1);
+}
+
+int StepPanel::SelectedMethod() const { return method_->currentIndex(); }
+
+std::int32_t StepPanel::Delay() const { return ParseLenientInt(delay_->text().toStdString()); }
+
+std::int32_t StepPanel::PowerSupply() const { return ParseLenientInt(powerSupply_->text().toStdString()); }
+
+float StepPanel::ReadReal(const QLineEdit* edit) const { return NarrowToFloat(ParseLenientDouble(edit->text().toStdString())); }
+
+float StepPanel::CurrentLow() const { return ReadReal(currentLow_); }
+float StepPanel::CurrentHigh() const { return ReadReal(currentHigh_); }
+float StepPanel::VoltageLow() const { return ReadReal(voltageLow_); }
+float StepPanel::VoltageHigh() const { return ReadReal(voltageHigh_); }
+
+void StepPanel::ReadFlags(StepSpec& step) const {
+  ReadChecks(powerOutputs_, step.powerOutputs);
+  ReadChecks(switchInputs_, step.switchInputs);
+  ReadChecks(ledOutputs_, step.ledOutputs);
+}
+
+void StepPanel::SetDetailEnabled(bool enabled) {
+  for (QWidget* widget : std::initializer_list<QWidget*>{method_, delay_, powerSupply_, currentLow_, currentHigh_,
+                                                         voltageLow_, voltageHigh_}) {
+    widget->setEnabled(enabled);
+  }
+  for (QCheckBox* box : switchInputs_) box->setEnabled(enabled);
+  for (QCheckBox* box : powerOutputs_) box->setEnabled(enabled);
+  for (QCheckBox* box : ledOutputs_) box->setEnabled(enabled);
+}
+
+}  // namespace vordane
