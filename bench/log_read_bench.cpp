@@ -1,0 +1,111 @@
+// Reading 50,000 log records from the simulator over a pseudo-terminal: the program's own path
+// (DeviceLink over the serial port transport) against a bare POSIX loop making the same exchanges on
+// the same kind of terminal, in one run. Prints both times and the ratio; exits 1 above the budget.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "device/serial_port_transport.h"
+#include "log/log_read.h"
+#include "sim/default_models.h"
+#include "sim/log_generator.h"
+#include "sim/pty_simulator.h"
+
+namespace {
+
+constexpr int kRecords = 50000;
+constexpr double kBudget = 1.25;
+constexpr int kRounds = 3;  // the best of three of each, alternating, evens out a busy machine
+
+using Clock = std::chrono::steady_clock;
+
+class QuietReporter : public vordane::Reporter {
+ public:
+  void Warn(const std::string& message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
+  bool ConfirmOkCancel(const std::string&) override { return true; }
+};
+
+std::unique_ptr<vordane::sim::PtySimulator> StartSimulator() {
+  vordane::sim::SimDevice device;
+  device.SetLog(vordane::sim::GenerateLog(vordane::sim::DefaultModels(), kRecords, 1));
+  return vordane::sim::PtySimulator::Start(std::move(device));
+}
+
+bool Exchange(int fd, const std::uint8_t* request, std::size_t requestBytes, std::uint8_t* reply, std::size_t replyBytes) {
+  if (::write(fd, request, requestBytes) != static_cast<ssize_t>(requestBytes)) return false;
+  std::size_t got = 0;
+  while (got < replyBytes) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 2000) != 1) return false;
+    const ssize_t n = ::read(fd, reply + got, replyBytes - got);
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The same 50,002 exchanges with nothing but write, poll and read.
+double BareLoopSeconds(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+  if (fd < 0) return -1;
+  termios mode{};
+  ::tcgetattr(fd, &mode);
+  ::cfmakeraw(&mode);
+  ::tcsetattr(fd, TCSANOW, &mode);
+  std::uint8_t reply[vordane::kLogRecordBytes];
+  const std::uint8_t count[] = {0x08, 0, 4, 0};
+  const std::uint8_t index[] = {0x86, 0, 4, 0, 0, 0, 0, 0};
+  const std::uint8_t record[] = {0x09, 0, 0xBC, 0x02};
+  const auto start = Clock::now();
+  bool ok = Exchange(fd, count, sizeof count, reply, 4) && Exchange(fd, index, sizeof index, reply, 2);
+  for (int i = 0; ok && i < kRecords; ++i) ok = Exchange(fd, record, sizeof record, reply, sizeof reply);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  ::close(fd);
+  return ok ? seconds : -1;
+}
+
+double LinkSeconds(const std::string& path) {
+  QuietReporter reporter;
+  vordane::DeviceLink link(reporter);
+  vordane::OpenedPort opened = vordane::SerialPortTransport::Open(path);
+  if (!opened.transport) return -1;
+  link.Attach(std::move(opened.transport), path);
+  std::vector<vordane::LogRecord> records;
+  records.reserve(vordane::kMaxLogRecords);
+  const auto start = Clock::now();
+  const vordane::LogReadOutcome outcome = vordane::ReadDeviceLog(link, records);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return outcome.result == vordane::LogReadResult::Done && records.size() == kRecords ? seconds : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const auto simulator = StartSimulator();
+  if (!simulator) return 2;
+  double bare = 1e9;
+  double link = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    const double bareRound = BareLoopSeconds(simulator->path());
+    const double linkRound = LinkSeconds(simulator->path());
+    if (bareRound < 0 || linkRound < 0) {
+      std::fprintf(stderr, "log_read: an exchange failed\n");
+      return 2;
+    }
+    bare = std::min(bare, bareRound);
+    link = std::min(link, linkRound);
+  }
+  const double ratio = link / bare;
+  std::printf("log_read: %d records over a pseudo-terminal\n", kRecords);
+  std::printf("  bare POSIX loop   %8.3f s  (%5.1f us per exchange)\n", bare, bare / kRecords * 1e6);
+  std::printf("  DeviceLink        %8.3f s  (%5.1f us per exchange)\n", link, link / kRecords * 1e6);
+  std::printf("  ratio             %8.3f    (budget %.2f) %s\n", ratio, kBudget, ratio <= kBudget ? "ok" : "OVER BUDGET");
+  return ratio <= kBudget ? 0 : 1;
+}
