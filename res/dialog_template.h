@@ -19,6 +19,8 @@ enum class ControlKind {
   MultiLineEdit,  // comment box
   DropDownCombo,  // height is that of the opened list
   ListBox,        // border, vertical scroll bar, notifies selection changes, not sorted
+  LongListBox,    // a list box for tens of thousands of lines: its window supplies the lines through a
+                  // model, which formats only the lines on screen
 };
 
 struct ControlTemplate {

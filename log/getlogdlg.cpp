@@ -1,0 +1,138 @@
+#include "log/getlogdlg.h"
+
+#include <QComboBox>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "log/log_csv.h"
+#include "log/log_list_model.h"
+#include "log/log_read.h"
+#include "spec/number_text.h"
+#include "spec/shift_jis.h"
+
+namespace vordane {
+namespace {
+
+// Every model slot then "全機種", which is therefore the item at the index of the model count.
+void FillModelFilter(QComboBox& combo, const SpecSet& specSet) {
+  const QSignalBlocker quiet(combo);
+  combo.clear();
+  const int count = ClampCount(specSet.modelCount, kMaxModels);
+  for (int slot = 0; slot < count; ++slot) {
+    const std::string name(specSet.models[static_cast<std::size_t>(slot)].NameText());
+    combo.addItem(FromShiftJis(FormatC("#%2d: %s", slot + 1, name.c_str())));
+  }
+  combo.addItem(QString::fromUtf8("全機種"));
+  combo.setCurrentIndex(-1);  // nothing chosen until a read
+}
+
+}  // namespace
+
+CGetLogDlg::CGetLogDlg(QWidget* parent, DeviceLink& link, const SpecSet& specSet, Prompts& prompts)
+    : QDialog(parent), link_(link), prompts_(prompts), listModel_(new LogListModel(records_, this)) {
+  const res::DialogTemplate& dialog = res::LogViewerDialogTemplate();
+  setWindowTitle(QString::fromUtf8(dialog.caption));
+  controls_ = BuildDialogControls(dialog, this);
+  setFixedSize(controls_.size());
+  auto* recordList = controls_.get<QListView>(kRecordList);
+  recordList->setModel(listModel_);
+
+  // The handlers, by control.
+  connect(controls_.get<QPushButton>(kReadButton), &QPushButton::clicked, this, &CGetLogDlg::OnReadLog);
+  connect(controls_.get<QComboBox>(kModelFilter), &QComboBox::currentIndexChanged, this,
+          &CGetLogDlg::OnModelFilterChanged);
+  connect(controls_.get<QComboBox>(kDateFilter), &QComboBox::currentIndexChanged, this,
+          &CGetLogDlg::OnDateFilterChanged);
+  connect(recordList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &CGetLogDlg::OnRecordSelected);
+  connect(controls_.get<QPushButton>(kSaveButton), &QPushButton::clicked, this, &CGetLogDlg::OnSaveLog);
+
+  OnInitDialog(specSet);
+}
+
+CGetLogDlg::~CGetLogDlg() = default;
+
+void CGetLogDlg::OnInitDialog(const SpecSet& specSet) {
+  FillModelFilter(*controls_.get<QComboBox>(kModelFilter), specSet);
+  // Reserved once, so that a read of the whole log neither allocates nor moves the records.
+  records_.reserve(kMaxLogRecords);
+  controls_.get<QComboBox>(kModelFilter)->setEnabled(false);
+  controls_.get<QComboBox>(kDateFilter)->setEnabled(false);
+  controls_.get<QPushButton>(kSaveButton)->setEnabled(false);
+}
+
+void CGetLogDlg::OnReadLog() {
+  // The list lets go of the records before the read replaces them: the progress display lets the
+  // window paint while the read runs.
+  listModel_->SetRows({});
+  dates_.clear();
+  {
+    const std::unique_ptr<Progress> progress =
+        prompts_.StartProgress(this, QString::fromUtf8("装置から記録を読み込んでいます…"));
+    ReadDeviceLog(link_, records_, [&progress](int read, int total) { return progress->Update(read, total); });
+  }
+  dates_ = CollectLogDates(records_);
+  FillDateFilter();
+
+  auto* modelFilter = controls_.get<QComboBox>(kModelFilter);
+  auto* dateFilter = controls_.get<QComboBox>(kDateFilter);
+  modelFilter->setEnabled(!records_.empty());
+  dateFilter->setEnabled(!dates_.empty());
+  {
+    const QSignalBlocker quietModels(modelFilter);
+    const QSignalBlocker quietDates(dateFilter);
+    modelFilter->setCurrentIndex(modelFilter->count() - 1);
+    dateFilter->setCurrentIndex(dateFilter->count() - 1);
+  }
+  RefreshLogList();
+}
+
+// The dates in list order, then "全日程"; no items at all when there are no dates.
+void CGetLogDlg::FillDateFilter() {
+  auto* combo = controls_.get<QComboBox>(kDateFilter);
+  const QSignalBlocker quiet(combo);
+  combo->clear();
+  if (dates_.empty()) return;
+  for (const LogDate& date : dates_) combo->addItem(QString::fromStdString(LogDateText(date)));
+  combo->addItem(QString::fromUtf8("全日程"));
+}
+
+void CGetLogDlg::OnModelFilterChanged() { RefreshLogList(); }
+
+void CGetLogDlg::OnDateFilterChanged() { RefreshLogList(); }
+
+// The step list keeps the steps shown until another record is picked.
+void CGetLogDlg::RefreshLogList() {
+  const auto* modelFilter = controls_.get<QComboBox>(kModelFilter);
+  const auto* dateFilter = controls_.get<QComboBox>(kDateFilter);
+  const LogFilter filter = FilterFromSelections(modelFilter->currentIndex(), modelFilter->count(),
+                                                dateFilter->currentIndex(), dateFilter->count(), dates_);
+  listModel_->SetRows(FilterLog(records_, filter));
+  controls_.get<QPushButton>(kSaveButton)->setEnabled(!listModel_->rows().empty());
+}
+
+void CGetLogDlg::OnRecordSelected() {
+  const QModelIndexList selected = controls_.get<QListView>(kRecordList)->selectionModel()->selectedIndexes();
+  if (selected.isEmpty()) return;  // the list was rebuilt: the steps shown stay
+  const int record = listModel_->rows()[static_cast<std::size_t>(selected.constFirst().row())];
+  auto* stepList = controls_.get<QListWidget>(kStepList);
+  stepList->clear();
+  for (const std::string& line : LogStepLines(records_[static_cast<std::size_t>(record)])) {
+    stepList->addItem(QString::fromStdString(line));
+  }
+}
+
+void CGetLogDlg::OnSaveLog() {
+  FileDialogRequest request;
+  request.filters = {QStringLiteral("csv file(*.csv)")};
+  request.defaultSuffix = QStringLiteral("csv");
+  request.confirmOverwrite = false;
+  const QString path = prompts_.GetSaveFileName(this, request);
+  if (path.isEmpty()) return;
+  const FileOutcome outcome = SaveLogCsv(path, records_, listModel_->rows());
+  if (!outcome.ok) prompts_.ShowWarning(this, outcome.message);
+}
+
+}  // namespace vordane

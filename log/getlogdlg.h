@@ -1,0 +1,57 @@
+#pragma once
+// The log viewer (dialog 130): reads the device's inspection log, lists it filtered by model and date,
+// shows the step values of the record picked, and saves the listed records as CSV. It holds the
+// records only while it is open.
+
+#include <QDialog>
+#include <vector>
+
+#include "app/dialog_builder.h"
+#include "app/prompts.h"
+#include "device/device_link.h"
+#include "device/log_record.h"
+#include "log/log_filter.h"
+#include "spec/spec_set.h"
+
+namespace vordane {
+
+class LogListModel;
+
+class CGetLogDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Control numbers of the template.
+  static constexpr int kStepList = 1044;
+  static constexpr int kRecordList = 1045;
+  static constexpr int kReadButton = 1046;
+  static constexpr int kModelFilter = 1047;
+  static constexpr int kDateFilter = 1048;
+  static constexpr int kSaveButton = 1049;
+
+  // The model filter lists the models of `specSet` as they are now. `link` and `prompts` must outlive
+  // the dialog.
+  CGetLogDlg(QWidget* parent, DeviceLink& link, const SpecSet& specSet, Prompts& prompts);
+  ~CGetLogDlg() override;
+
+  const DialogControls& controls() const { return controls_; }
+
+ private:
+  void OnInitDialog(const SpecSet& specSet);
+  void OnReadLog();
+  void OnModelFilterChanged();
+  void OnDateFilterChanged();
+  void OnRecordSelected();
+  void OnSaveLog();
+  void RefreshLogList();
+  void FillDateFilter();
+
+  DeviceLink& link_;
+  Prompts& prompts_;
+  DialogControls controls_;
+  std::vector<LogRecord> records_;  // in the order the device sent them
+  std::vector<LogDate> dates_;      // distinct dates in order of first appearance, at most kMaxLogDates
+  LogListModel* listModel_;         // the record list's rows; owned by the dialog
+};
+
+}  // namespace vordane

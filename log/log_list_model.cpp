@@ -1,0 +1,27 @@
+#include "log/log_list_model.h"
+
+#include "log/log_filter.h"
+#include "spec/shift_jis.h"
+
+namespace vordane {
+
+LogListModel::LogListModel(const std::vector<LogRecord>& records, QObject* parent)
+    : QAbstractListModel(parent), records_(records) {}
+
+void LogListModel::SetRows(std::vector<int> rows) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  endResetModel();
+}
+
+int LogListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant LogListModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+  const auto record = static_cast<std::size_t>(rows_[static_cast<std::size_t>(index.row())]);
+  return FromShiftJis(LogListLine(records_[record]));
+}
+
+}  // namespace vordane

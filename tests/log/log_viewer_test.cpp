@@ -1,0 +1,524 @@
+// The log viewer driven through its widgets, headless, against the simulated device over a real
+// pseudo-terminal: what the filters offer, what the lists show, what a cancelled or broken read keeps,
+// and the CSV of a filtered list.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "log/getlogdlg.h"
+#include "sim/pty_simulator.h"
+#include "spec/shift_jis.h"
+#include "tests/device/device_test_support.h"
+#include "tests/support/fake_prompts.h"
+
+namespace vordane::test {
+namespace {
+
+std::string ShiftJis(const char* utf8) { return *ToShiftJis(QString::fromUtf8(utf8)); }
+
+// The dialog's spec set holds three models; log records name these models (or none, past slot 2).
+const char* const kModelNames[] = {"ALPHA", "ベータ", "G,AMMA"};
+
+SpecSet ThreeModels() {
+  SpecSet set;
+  set.modelCount = 3;
+  for (std::size_t slot = 0; slot < 3; ++slot) set.models[slot].SetNameText(ShiftJis(kModelNames[slot]));
+  return set;
+}
+
+struct Day {
+  int year, month, day;
+};
+
+// Record `no` of the log: inspected at 9:mm:ss with mm:ss taken from `no`, so every line is its own.
+LogRecord Record(int no, Day date, std::int32_t modelIndex, std::int32_t result = 0) {
+  LogRecord record;
+  record.year = static_cast<std::int16_t>(date.year - 1980);
+  record.month = static_cast<std::int16_t>(date.month);
+  record.day = static_cast<std::int16_t>(date.day);
+  record.hour = 9;
+  record.minute = static_cast<std::int16_t>(no / 60 % 60);
+  record.second = static_cast<std::int16_t>(no % 60);
+  record.no = no;
+  record.modelIndex = modelIndex;
+  record.result = result;
+  record.count = 100 + no;
+  record.sum = 200 + no;
+  record.device = 7;
+  const std::string name = modelIndex >= 0 && modelIndex < 3 ? ShiftJis(kModelNames[modelIndex]) : "GHOST";
+  std::copy(name.begin(), name.end(), record.modelName.begin());
+  return record;
+}
+
+// Steps 1..stepCount-1 measured 10+s mA against 10..15 mA and 3.3 V against 3.00..3.60 V; entry 0
+// holds values that must never show.
+void SetMeasuredSteps(LogRecord& record, int stepCount) {
+  record.stepCount = stepCount;
+  record.current[0] = 99.0f;
+  for (std::size_t s = 1; s < static_cast<std::size_t>(stepCount); ++s) {
+    record.current[s] = 10.0f + static_cast<float>(s);
+    record.currentLimit[s] = {10.0f, 15.0f};
+    record.voltage[s] = 3.3f;
+    record.voltageLimit[s] = {3.0f, 3.6f};
+  }
+}
+
+constexpr Day kApril5{2023, 4, 5};
+constexpr Day kApril6{2023, 4, 6};
+
+class LogViewerTest : public ::testing::Test {
+ protected:
+  // Starts the simulated device with `log` and opens the viewer over the editor's models.
+  void Open(const std::vector<LogRecord>& log, std::optional<sim::SimFault> fault = std::nullopt) {
+    sim::SimDevice device;
+    device.SetLog(log);
+    if (fault) device.SetFault(*fault);
+    simulator_ = sim::PtySimulator::Start(std::move(device));
+    ASSERT_TRUE(simulator_);
+    AttachPty(link_, *simulator_);
+    dialog_ = std::make_unique<CGetLogDlg>(nullptr, link_, ThreeModels(), prompts_);
+    dialog_->show();
+  }
+
+  template <typename T>
+  T* control(int id) const {
+    T* widget = dialog_->controls().get<T>(id);
+    EXPECT_TRUE(widget) << id;
+    return widget;
+  }
+  QComboBox* modelFilter() const { return control<QComboBox>(CGetLogDlg::kModelFilter); }
+  QComboBox* dateFilter() const { return control<QComboBox>(CGetLogDlg::kDateFilter); }
+  QListView* recordList() const { return control<QListView>(CGetLogDlg::kRecordList); }
+  QPushButton* saveButton() const { return control<QPushButton>(CGetLogDlg::kSaveButton); }
+
+  void Read() { control<QPushButton>(CGetLogDlg::kReadButton)->click(); }
+
+  static QStringList Items(const QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items.append(combo->itemText(i));
+    return items;
+  }
+  QStringList ListLines() const {
+    const QAbstractItemModel* model = recordList()->model();
+    QStringList lines;
+    for (int row = 0; row < model->rowCount(); ++row) lines.append(model->index(row, 0).data().toString());
+    return lines;
+  }
+  QStringList StepLines() const {
+    const auto* steps = control<QListWidget>(CGetLogDlg::kStepList);
+    QStringList lines;
+    for (int i = 0; i < steps->count(); ++i) lines.append(steps->item(i)->text());
+    return lines;
+  }
+  // The lines the list shows for these records of the log, in this order.
+  static QStringList LinesOf(const std::vector<LogRecord>& log, std::initializer_list<int> indexes) {
+    QStringList lines;
+    for (const int i : indexes) lines.append(FromShiftJis(LogListLine(log[static_cast<std::size_t>(i)])));
+    return lines;
+  }
+
+  // Clicks a row of the record list as the user does.
+  void ClickRow(int row) {
+    QListView* list = recordList();
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+  }
+
+  void ExpectNothingToFilter() {
+    EXPECT_FALSE(modelFilter()->isEnabled());
+    EXPECT_FALSE(dateFilter()->isEnabled());
+    EXPECT_EQ(dateFilter()->count(), 0);
+    EXPECT_FALSE(saveButton()->isEnabled());
+    EXPECT_EQ(recordList()->model()->rowCount(), 0);
+  }
+
+  FakePrompts prompts_;
+  DeviceLink link_{prompts_};
+  std::unique_ptr<sim::PtySimulator> simulator_;
+  std::unique_ptr<CGetLogDlg> dialog_;
+};
+
+TEST_F(LogViewerTest, OpensWithTheModelsListedAndNothingToFilter) {
+  ASSERT_NO_FATAL_FAILURE(Open({Record(0, kApril5, 0)}));
+  EXPECT_EQ(dialog_->windowTitle(), QString::fromUtf8("記録データ表示"));
+  EXPECT_EQ(Items(modelFilter()), (QStringList{QString::fromUtf8("# 1: ALPHA"), QString::fromUtf8("# 2: ベータ"),
+                                               QString::fromUtf8("# 3: G,AMMA"), QString::fromUtf8("全機種")}));
+  EXPECT_EQ(modelFilter()->currentIndex(), -1);
+  EXPECT_EQ(dateFilter()->currentIndex(), -1);
+  ExpectNothingToFilter();
+  EXPECT_TRUE(control<QPushButton>(CGetLogDlg::kReadButton)->isEnabled());
+  EXPECT_TRUE(StepLines().isEmpty());
+  // Nothing is read before the user asks.
+  EXPECT_EQ(simulator_->WithDevice([](sim::SimDevice& d) { return d.transactions(); }), 0);
+}
+
+TEST_F(LogViewerTest, EscapeClosesTheDialog) {
+  ASSERT_NO_FATAL_FAILURE(Open({}));
+  QTest::keyClick(dialog_.get(), Qt::Key_Escape);
+  EXPECT_FALSE(dialog_->isVisible());
+}
+
+TEST_F(LogViewerTest, EmptyLogOffersNoDatesAndLeavesEverythingDisabled) {
+  ASSERT_NO_FATAL_FAILURE(Open({}));
+  Read();
+  ExpectNothingToFilter();
+  EXPECT_EQ(dateFilter()->currentIndex(), -1);
+  EXPECT_TRUE(prompts_.warnings.isEmpty());
+}
+
+TEST_F(LogViewerTest, DeviceThatDoesNotAnswerTheCountLeavesEverythingDisabled) {
+  ASSERT_NO_FATAL_FAILURE(Open({Record(0, kApril5, 0)}, sim::ParseSimFault("silent")));
+  Read();
+  ExpectNothingToFilter();
+  EXPECT_EQ(prompts_.warnings.size(), 1);
+}
+
+TEST_F(LogViewerTest, OneDateIsOfferedWithAllDatesChosen) {
+  const std::vector<LogRecord> log = {Record(0, kApril5, 0), Record(1, kApril5, 2), Record(2, kApril5, 1)};
+  ASSERT_NO_FATAL_FAILURE(Open(log));
+  Read();
+  EXPECT_EQ(Items(dateFilter()), (QStringList{QStringLiteral("2023/ 4/ 5"), QString::fromUtf8("全日程")}));
+  EXPECT_EQ(dateFilter()->currentIndex(), 1);
+  EXPECT_EQ(modelFilter()->currentIndex(), 3);
+  EXPECT_TRUE(modelFilter()->isEnabled());
+  EXPECT_TRUE(dateFilter()->isEnabled());
+  EXPECT_TRUE(saveButton()->isEnabled());
+  EXPECT_EQ(ListLines(), LinesOf(log, {0, 1, 2}));
+  EXPECT_TRUE(recordList()->selectionModel()->selectedIndexes().isEmpty());
+}
+
+TEST_F(LogViewerTest, AtMost356DatesAreOfferedInOrderOfFirstAppearance) {
+  // 400 distinct dates, later years first so that the order of appearance is not the sorted one; the
+  // first date comes back at the end.
+  auto dateOf = [](int k) { return Day{2040 - k / 336, 1 + k / 28 % 12, 1 + k % 28}; };
+  std::vector<LogRecord> log;
+  for (int k = 0; k < 400; ++k) log.push_back(Record(k, dateOf(k), 0));
+  log.push_back(Record(400, dateOf(0), 1));
+  ASSERT_NO_FATAL_FAILURE(Open(log));
+  Read();
+
+  const QStringList items = Items(dateFilter());
+  ASSERT_EQ(items.size(), kMaxLogDates + 1);
+  EXPECT_EQ(items[0], QStringLiteral("2040/ 1/ 1"));
+  EXPECT_EQ(items[1], QStringLiteral("2040/ 1/ 2"));
+  EXPECT_EQ(items[336], QStringLiteral("2039/ 1/ 1"));
+  EXPECT_EQ(items[355], QStringLiteral("2039/ 1/20"));
+  EXPECT_EQ(items[356], QString::fromUtf8("全日程"));
+  EXPECT_FALSE(items.contains(QStringLiteral("2039/ 1/21")));  // the 357th date
+  EXPECT_EQ(dateFilter()->currentIndex(), 356);
+  EXPECT_EQ(ListLines().size(), 401);
+
+  dateFilter()->setCurrentIndex(0);
+  EXPECT_EQ(ListLines(), LinesOf(log, {0, 400}));
+  dateFilter()->setCurrentIndex(355);
+  EXPECT_EQ(ListLines(), LinesOf(log, {355}));
+}
+
+TEST_F(LogViewerTest, ModelAndDateFiltersTogether) {
+  const std::vector<LogRecord> log = {Record(0, kApril5, 0), Record(1, kApril5, 2), Record(2, kApril6, 2),
+                                      Record(3, kApril6, 1), Record(4, kApril5, 2), Record(5, kApril6, 0),
+                                      Record(6, kApril6, 25)};
+  ASSERT_NO_FATAL_FAILURE(Open(log));
+  Read();
+  ASSERT_EQ(Items(dateFilter()),
+            (QStringList{QStringLiteral("2023/ 4/ 5"), QStringLiteral("2023/ 4/ 6"), QString::fromUtf8("全日程")}));
+  const struct {
+    int modelItem;
+    int dateItem;
+    QStringList lines;
+  } cases[] = {
+      {2, 2, LinesOf(log, {1, 2, 4})},  // the third model item is slot 2
+      {2, 0, LinesOf(log, {1, 4})},
+      {2, 1, LinesOf(log, {2})},
+      {0, 1, LinesOf(log, {5})},
+      {1, 0, {}},
+      {3, 1, LinesOf(log, {2, 3, 5, 6})},
+      {3, 2, LinesOf(log, {0, 1, 2, 3, 4, 5, 6})},
+  };
+  for (const auto& c : cases) {
+    modelFilter()->setCurrentIndex(c.modelItem);
+    dateFilter()->setCurrentIndex(c.dateItem);
+    EXPECT_EQ(ListLines(), c.lines) << c.modelItem << "/" << c.dateItem;
+    EXPECT_EQ(saveButton()->isEnabled(), !c.lines.isEmpty()) << c.modelItem << "/" << c.dateItem;
+  }
+}
+
+TEST_F(LogViewerTest, RecordOfAModelOutsideTheSpecSetIsListedOnlyUnderAllModels) {
+  const std::vector<LogRecord> log = {Record(0, kApril5, 25), Record(1, kApril5, 2)};
+  ASSERT_NO_FATAL_FAILURE(Open(log));
+  Read();
+  EXPECT_EQ(ListLines(), (QStringList{QStringLiteral("2023/ 4/ 5  9: 0: 0 GHOST(26)OK"),
+                                      QStringLiteral("2023/ 4/ 5  9: 0: 1 G,AMMA(3)OK")}));
+  for (int item = 0; item < 3; ++item) {
+    modelFilter()->setCurrentIndex(item);
+    EXPECT_FALSE(ListLines().contains(QStringLiteral("2023/ 4/ 5  9: 0: 0 GHOST(26)OK"))) << item;
+  }
+}
+
+TEST_F(LogViewerTest, ResultCodeEndsTheLine) {
+  const std::vector<LogRecord> log = {Record(7, kApril5, 0, 0), Record(8, kApril5, 1, 1), Record(9, kApril5, 0, 2),
+                                      Record(10, kApril5, 0, 3), Record(611, kApril6, 0, -1)};
+  ASSERT_NO_FATAL_FAILURE(Open(log));
+  Read();
+  EXPECT_EQ(ListLines(), (QStringList{
+                             QStringLiteral("2023/ 4/ 5  9: 0: 7 ALPHA(1)OK"),
+                             QString::fromUtf8("2023/ 4/ 5  9: 0: 8 ベータ(2)NG"),
+                             QStringLiteral("2023/ 4/ 5  9: 0: 9 ALPHA(1)--"),
+                             QStringLiteral("2023/ 4/ 5  9: 0:10 ALPHA(1)"),
+                             QStringLiteral("2023/ 4/ 6  9:10:11 ALPHA(1)"),
+                         }));
+}
+
+TEST_F(LogViewerTest, StepLinesShowEntriesOneToStepCountLessOne) {
+  std::vector<LogRecord> log = {Record(0, kApril5, 0), Record(1, kApril5, 0), Record(2, kApril5, 0),
+                                Record(3, kApril5, 0)};
+  SetMeasuredSteps(log[0], 5);
+  SetMeasuredSteps(log[1], 0);
+  SetMeasuredSteps(log[2], 1);
+  SetMeasuredSteps(log[3], 20);
+  ASSERT_NO_FATAL_FAILURE(Open(log));
+  Read();
+
+  ClickRow(0);
+  EXPECT_EQ(StepLines(), (QStringList{
+                             QStringLiteral(" 1:  11.0( 10.0- 15.0)   3.3( 3.00- 3.60)"),
+                             QStringLiteral(" 2:  12.0( 10.0- 15.0)   3.3( 3.00- 3.60)"),
+                             QStringLiteral(" 3:  13.0( 10.0- 15.0)   3.3( 3.00- 3.60)"),
+                             QStringLiteral(" 4:  14.0( 10.0- 15.0)   3.3( 3.00- 3.60)"),
+                         }));
+  ClickRow(3);
+  ASSERT_EQ(StepLines().size(), 19);
+  EXPECT_EQ(StepLines().back(), QStringLiteral("19:  29.0( 10.0- 15.0)   3.3( 3.00- 3.60)"));
+  ClickRow(1);
+  EXPECT_TRUE(StepLines().isEmpty());
+  ClickRow(0);
+  ClickRow(2);
+  EXPECT_TRUE(StepLines().isEmpty());
+}
+
+TEST_F(LogViewerTest, FilterChangeKeepsTheStepsShownAndClearsTheSelection) {
+  std::vector<LogRecord> log = {Record(0, kApril5, 0), Record(1, kApril6, 1)};
+  SetMeasuredSteps(log[1], 3);
+  ASSERT_NO_FATAL_FAILURE(Open(log));
+  Read();
+  ClickRow(1);
+  const QStringList steps = StepLines();
+  ASSERT_EQ(steps.size(), 2);
+  ASSERT_FALSE(recordList()->selectionModel()->selectedIndexes().isEmpty());
+
+  modelFilter()->setCurrentIndex(0);
+  EXPECT_EQ(ListLines(), LinesOf(log, {0}));
+  EXPECT_EQ(StepLines(), steps);
+  dateFilter()->setCurrentIndex(1);
+  EXPECT_TRUE(ListLines().isEmpty());
+  EXPECT_EQ(StepLines(), steps);
+  EXPECT_TRUE(recordList()->selectionModel()->selectedIndexes().isEmpty());
+}
+
+TEST_F(LogViewerTest, ReadingTwiceGivesTheSameListWithFiltersBackOnAll) {
+  const std::vector<LogRecord> log = {Record(0, kApril5, 0), Record(1, kApril6, 1), Record(2, kApril5, 2)};
+  ASSERT_NO_FATAL_FAILURE(Open(log));
+  Read();
+  const QStringList lines = ListLines();
+  const QStringList dates = Items(dateFilter());
+  const QStringList models = Items(modelFilter());
+  modelFilter()->setCurrentIndex(1);
+  dateFilter()->setCurrentIndex(1);
+  ASSERT_EQ(ListLines().size(), 1);
+
+  Read();
+  EXPECT_EQ(ListLines(), lines);
+  EXPECT_EQ(lines.size(), 3);
+  EXPECT_EQ(Items(dateFilter()), dates);
+  EXPECT_EQ(Items(modelFilter()), models);
+  EXPECT_EQ(modelFilter()->currentIndex(), 3);
+  EXPECT_EQ(dateFilter()->currentIndex(), 2);
+  // Each read starts again from the first record.
+  EXPECT_EQ(simulator_->WithDevice([](sim::SimDevice& d) { return d.logReadPosition(); }), 3);
+}
+
+std::vector<LogRecord> HundredRecords() {
+  std::vector<LogRecord> log;
+  for (int i = 0; i < 100; ++i) log.push_back(Record(i, i < 50 ? kApril5 : kApril6, i % 3));
+  return log;
+}
+
+TEST_F(LogViewerTest, CancelledReadKeepsTheRecordsThatArrived) {
+  const std::vector<LogRecord> log = HundredRecords();
+  ASSERT_NO_FATAL_FAILURE(Open(log));
+  prompts_.cancelProgressAt = 60;
+  Read();
+  EXPECT_EQ(prompts_.progressUpdates.constLast(), QStringLiteral("60/100"));
+  const QStringList lines = ListLines();
+  ASSERT_EQ(lines.size(), 60);
+  EXPECT_EQ(lines.constFirst(), LinesOf(log, {0}).constFirst());
+  EXPECT_EQ(lines.constLast(), LinesOf(log, {59}).constFirst());
+  EXPECT_EQ(Items(dateFilter()).size(), 3);
+  EXPECT_TRUE(modelFilter()->isEnabled());
+  EXPECT_TRUE(saveButton()->isEnabled());
+  EXPECT_TRUE(prompts_.warnings.isEmpty());
+}
+
+TEST_F(LogViewerTest, BrokenReadKeepsTheRecordsThatArrivedAndSaysHowMany) {
+  const std::vector<LogRecord> log = HundredRecords();
+  ASSERT_NO_FATAL_FAILURE(Open(log, sim::ParseSimFault("drop-after=12")));  // count, index, ten records
+  Read();
+  const QStringList lines = ListLines();
+  ASSERT_EQ(lines.size(), 10);
+  EXPECT_EQ(lines.constLast(), LinesOf(log, {9}).constFirst());
+  EXPECT_EQ(prompts_.warnings,
+            QStringList{QString::fromUtf8("記録 100 件のうち 10 件を読み込みました。装置からの応答が途切れました。")});
+  EXPECT_EQ(Items(dateFilter()), (QStringList{QStringLiteral("2023/ 4/ 5"), QString::fromUtf8("全日程")}));
+  EXPECT_TRUE(saveButton()->isEnabled());
+}
+
+// A CSV line's fields: quoted fields lose their quotes and doubled inner quotes.
+QStringList CsvFields(const QString& line) {
+  QStringList fields(QString{});
+  bool quoted = false;
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const QChar c = line[i];
+    if (c == u'"' && quoted && i + 1 < line.size() && line[i + 1] == u'"') {
+      fields.last() += c;
+      ++i;
+    } else if (c == u'"') {
+      quoted = !quoted;
+    } else if (c == u',' && !quoted) {
+      fields.append(QString{});
+    } else {
+      fields.last() += c;
+    }
+  }
+  return fields;
+}
+
+class LogViewerSaveTest : public LogViewerTest {
+ protected:
+  // Model slot 2 ("G,AMMA") on two dates, among records of other models.
+  std::vector<LogRecord> MixedLog() {
+    std::vector<LogRecord> log = {Record(0, kApril5, 0), Record(1, kApril5, 2, 0), Record(2, kApril6, 1),
+                                  Record(3, kApril6, 2, 1), Record(4, kApril6, 2, 2)};
+    SetMeasuredSteps(log[1], 3);
+    log[1].stepMethod[2] = kCheckOkNgMethod;
+    log[1].stepResult[1] = 1;
+    log[1].stepResult[2] = 0;
+    SetMeasuredSteps(log[4], 2);
+    log[4].stepMethod[1] = kCheckOkNgMethod;
+    log[4].stepResult[1] = 11;
+    return log;
+  }
+
+  QByteArray SaveTo(const QString& path) {
+    prompts_.saveFileAnswers.push_back(path);
+    saveButton()->click();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(LogViewerSaveTest, SavesTheListedRecordsFieldByField) {
+  ASSERT_NO_FATAL_FAILURE(Open(MixedLog()));
+  Read();
+  modelFilter()->setCurrentIndex(2);
+  const QString path = dir_.filePath(QStringLiteral("log.csv"));
+  {
+    QFile existing(path);  // replaced without a question
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("old contents that are longer than nothing\r\n");
+  }
+  const QByteArray bytes = SaveTo(path);
+
+  ASSERT_EQ(prompts_.fileRequests.size(), 1u);
+  const FileDialogRequest& request = prompts_.fileRequests[0];
+  EXPECT_EQ(request.filters, QStringList{QStringLiteral("csv file(*.csv)")});
+  EXPECT_EQ(request.defaultSuffix, QStringLiteral("csv"));
+  EXPECT_TRUE(request.proposedName.isEmpty());
+  EXPECT_FALSE(request.confirmOverwrite);
+  EXPECT_EQ(prompts_.log, (QStringList{QString::fromUtf8("progress: 装置から記録を読み込んでいます…"),
+                                       QStringLiteral("save")}));
+
+  ASSERT_TRUE(bytes.endsWith("\r\n"));
+  const QStringList lines = QString::fromLatin1(bytes.chopped(2)).split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 4);
+  const QStringList group = {QStringLiteral("step ok/ng code"), QStringLiteral("current"), QStringLiteral(" L"),
+                             QStringLiteral(" H"), QStringLiteral(" voltage"), QStringLiteral(" L"),
+                             QStringLiteral(" H")};
+  EXPECT_EQ(CsvFields(lines[0]), (QStringList{QStringLiteral("no"), QStringLiteral("name"), QStringLiteral("date"),
+                                             QStringLiteral("time"), QStringLiteral("ok/ng code"),
+                                             QStringLiteral("state"), QStringLiteral("count"), QStringLiteral("sum"),
+                                             QStringLiteral("device")} +
+                                      group + group + QStringList{QString{}}));
+  // The name holds a comma, so it is quoted; the fields after it stay in their columns.
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2,\"G,AMMA\",2023/ 4/ 5,")));
+  EXPECT_EQ(CsvFields(lines[1]),
+            (QStringList{QStringLiteral("2"), QStringLiteral("G,AMMA"), QStringLiteral("2023/ 4/ 5"),
+                         QStringLiteral(" 9: 0: 1"), QStringLiteral("00"), QStringLiteral("OK"), QStringLiteral("101"),
+                         QStringLiteral("201"), QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("11.0"),
+                         QStringLiteral("10.0"), QStringLiteral("15.0"), QStringLiteral("3.30"), QStringLiteral("3.00"),
+                         QStringLiteral("3.60"), QStringLiteral("0"), QStringLiteral(" OK selected"), QString{},
+                         QString{}, QString{}, QString{}, QString{}, QString{}}));
+  EXPECT_EQ(CsvFields(lines[2]),
+            (QStringList{QStringLiteral("4"), QStringLiteral("G,AMMA"), QStringLiteral("2023/ 4/ 6"),
+                         QStringLiteral(" 9: 0: 3"), QStringLiteral("01"), QStringLiteral("NG"), QStringLiteral("103"),
+                         QStringLiteral("203"), QStringLiteral("7"), QString{}}));
+  EXPECT_EQ(CsvFields(lines[3]),
+            (QStringList{QStringLiteral("5"), QStringLiteral("G,AMMA"), QStringLiteral("2023/ 4/ 6"),
+                         QStringLiteral(" 9: 0: 4"), QStringLiteral("02"), QStringLiteral("NG"), QStringLiteral("104"),
+                         QStringLiteral("204"), QStringLiteral("7"), QStringLiteral("B"), QStringLiteral(" NG selected"),
+                         QString{}, QString{}, QString{}, QString{}, QString{}, QString{}}));
+}
+
+TEST_F(LogViewerSaveTest, SavesTheRowsOfADateInListOrder) {
+  ASSERT_NO_FATAL_FAILURE(Open(MixedLog()));
+  Read();
+  dateFilter()->setCurrentIndex(1);
+  const QByteArray bytes = SaveTo(dir_.filePath(QStringLiteral("april6.csv")));
+  QStringList numbers;
+  for (const QString& line : QString::fromLatin1(bytes).split(QStringLiteral("\r\n")).mid(1, 3)) {
+    numbers.append(CsvFields(line).constFirst());
+  }
+  EXPECT_EQ(numbers, (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
+  EXPECT_EQ(bytes.count("\r\n"), 4);
+}
+
+TEST_F(LogViewerSaveTest, ModelNameIsWrittenAsItsShiftJisBytes) {
+  ASSERT_NO_FATAL_FAILURE(Open(MixedLog()));
+  Read();
+  modelFilter()->setCurrentIndex(1);
+  const QByteArray bytes = SaveTo(dir_.filePath(QStringLiteral("beta.csv")));
+  const std::string name = ShiftJis("ベータ");
+  EXPECT_TRUE(bytes.contains(QByteArray("\r\n3,") + QByteArray::fromStdString(name) + ",2023/ 4/ 6,"));
+}
+
+TEST_F(LogViewerSaveTest, CancelledDialogWritesNothingAndSaysNothing) {
+  ASSERT_NO_FATAL_FAILURE(Open(MixedLog()));
+  Read();
+  saveButton()->click();  // no answer scripted: the dialog is cancelled
+  EXPECT_EQ(prompts_.fileRequests.size(), 1u);
+  EXPECT_TRUE(QDir(dir_.path()).isEmpty());
+  EXPECT_TRUE(prompts_.warnings.isEmpty());
+}
+
+TEST_F(LogViewerSaveTest, FileThatCannotBeWrittenIsReported) {
+  ASSERT_NO_FATAL_FAILURE(Open(MixedLog()));
+  Read();
+  const QString path = dir_.filePath(QStringLiteral("missing/log.csv"));
+  EXPECT_TRUE(SaveTo(path).isEmpty());
+  ASSERT_EQ(prompts_.warnings.size(), 1);
+  EXPECT_TRUE(prompts_.warnings[0].contains(path)) << prompts_.warnings[0].toStdString();
+}
+
+}  // namespace
+}  // namespace vordane::test
