@@ -1,0 +1,76 @@
+#include "tests/editor/editor_fixture.h"
+
+#include <QFile>
+
+#include "sim/sim_device.h"
+#include "spec/spec_file.h"
+
+namespace vordane::test {
+
+void EditorTest::StartDevice(const std::string& version, std::int32_t targetRemovalNg) {
+  sim::SimDevice simulated;
+  simulated.SetIdentity("ABC", version);
+  DeviceOptions options = simulated.options();
+  options.TargetRemovalNg = targetRemovalNg;
+  simulated.SetOptions(options);
+  std::string error;
+  device = sim::PtySimulator::Start(std::move(simulated), &error);
+  ASSERT_TRUE(device) << error;
+}
+
+void EditorTest::Open() {
+  std::unique_ptr<DeviceFinder> finder;
+  if (device) finder = std::make_unique<NamedPortFinder>(device->path());
+  view = std::make_unique<Cset_vordane2022View>(document, prompts, std::move(finder));
+  view->deviceLink.setTimeout(std::chrono::milliseconds(500));
+  view->OnInitialUpdate();
+}
+
+QStringList EditorTest::Items(int id) const {
+  QStringList items;
+  for (int i = 0; i < Combo(id)->count(); ++i) items.append(Combo(id)->itemText(i));
+  return items;
+}
+
+QStringList EditorTest::Lines(int id) const {
+  QStringList lines;
+  for (int i = 0; i < List(id)->count(); ++i) lines.append(List(id)->item(i)->text());
+  return lines;
+}
+
+int EditorTest::SelectedRow(int id) const {
+  const auto selected = List(id)->selectedItems();
+  return selected.isEmpty() ? -1 : List(id)->row(selected.constFirst());
+}
+
+void EditorTest::ChooseModel(int index) {
+  Combo(1001)->setCurrentIndex(index);
+  emit Combo(1001)->activated(index);
+}
+
+void EditorTest::ChooseStep(int row) { List(1002)->setCurrentRow(row); }
+
+ModelSpec EditorTest::ModelWithSteps(std::initializer_list<int> delays) {
+  ModelSpec model;
+  model.SetNameText("M");
+  for (const int delay : delays) model.steps[static_cast<std::size_t>(model.stepCount++)].delayMs = delay;
+  return model;
+}
+
+std::vector<int> EditorTest::Delays(int model) const {
+  std::vector<int> delays;
+  const ModelSpec& m = document.models[static_cast<std::size_t>(model)];
+  for (int i = 0; i < m.stepCount; ++i) delays.push_back(m.steps[static_cast<std::size_t>(i)].delayMs);
+  return delays;
+}
+
+QString EditorTest::WriteSpecFile(const QString& name, const SpecSet& set) {
+  const auto bytes = StoreSpecFile(set);
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  return path;
+}
+
+}  // namespace vordane::test

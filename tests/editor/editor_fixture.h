@@ -1,0 +1,59 @@
+#pragma once
+// The editor view on its own document, headless, with scripted prompts and, where a test wants one,
+// the simulated device on a real pseudo-terminal.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "editor/set_vordane2022view.h"
+#include "sim/pty_simulator.h"
+#include "tests/support/fake_prompts.h"
+
+namespace vordane::test {
+
+class EditorTest : public ::testing::Test {
+ protected:
+  // A simulated device reporting `version`, with its default Japanese models.
+  void StartDevice(const std::string& version, std::int32_t targetRemovalNg = 0);
+
+  // Creates the view and runs its first initialisation (with the device when one was started).
+  void Open();
+
+  QComboBox* Combo(int id) const { return view->controls().get<QComboBox>(id); }
+  QListWidget* List(int id) const { return view->controls().get<QListWidget>(id); }
+  QLineEdit* Edit(int id) const { return view->controls().get<QLineEdit>(id); }
+  QCheckBox* Check(int id) const { return view->controls().get<QCheckBox>(id); }
+  QPushButton* Button(int id) const { return view->controls().get<QPushButton>(id); }
+  QPlainTextEdit* Comment() const { return view->controls().get<QPlainTextEdit>(1078); }
+  bool Enabled(int id) const { return view->controls().widget(id)->isEnabled(); }
+  QStringList Items(int id) const;
+  QStringList Lines(int id) const;
+  int SelectedRow(int id) const;
+
+  // The user's own actions: choose a model or a step, click.
+  void ChooseModel(int index);
+  void ChooseStep(int row);
+  void Click(int id) { Button(id)->click(); }
+
+  // A model of steps whose delays are `delays` (telling the steps apart).
+  static ModelSpec ModelWithSteps(std::initializer_list<int> delays);
+  std::vector<int> Delays(int model) const;
+
+  QString WriteSpecFile(const QString& name, const SpecSet& set);
+
+  Cset_vordane2022Doc document;
+  FakePrompts prompts;
+  std::unique_ptr<sim::PtySimulator> device;
+  std::unique_ptr<Cset_vordane2022View> view;
+  QTemporaryDir dir;
+};
+
+}  // namespace vordane::test

@@ -1,0 +1,134 @@
+#include <QDir>
+#include <QFile>
+
+#include "tests/editor/editor_fixture.h"
+
+namespace vordane::test {
+namespace {
+
+TEST_F(EditorTest, ModelUpdateTakesNameAndPackingCount) {
+  document.models[0] = ModelWithSteps({1});
+  Open();
+  struct Case {
+    QString typed;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {QStringLiteral("ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNO"},
+      {QStringLiteral("100%"), "100%"},
+      // Seven double-byte characters and one letter fit; an eighth double-byte character is not split.
+      {QString::fromUtf8("あいうえおかきX"), "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB" "X"},
+      {QString::fromUtf8("あいうえおかきく"), "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB"},
+  };
+  for (const Case& c : cases) {
+    Edit(1029)->setText(c.typed);
+    Edit(1030)->setText(QStringLiteral(" 24 pcs"));
+    Click(1039);
+    EXPECT_EQ(document.models[0].NameText(), c.stored);
+    EXPECT_EQ(document.models[0].packCount, 24);
+    EXPECT_TRUE(Items(1001).value(0).startsWith(QStringLiteral("#01 ")));
+    EXPECT_EQ(Combo(1001)->currentIndex(), 0);
+  }
+  EXPECT_TRUE(document.isModified());
+}
+
+TEST_F(EditorTest, NameWithoutAShiftJisFormIsRefusedWithAMessage) {
+  document.models[0] = ModelWithSteps({1});
+  Open();
+  Edit(1029)->setText(QString::fromUtf8("caf\xC3\xA9"));
+  Edit(1030)->setText(QStringLiteral("5"));
+  Click(1039);
+  EXPECT_EQ(document.models[0].NameText(), "M");
+  EXPECT_EQ(document.models[0].packCount, 0);
+  EXPECT_EQ(prompts.warnings, QStringList{QString::fromUtf8("「é」は使用できない文字です。")});
+  EXPECT_FALSE(document.isModified());
+}
+
+TEST_F(EditorTest, CommentIsTakenByTheCommandsThatCommitIt) {
+  document.models[0] = ModelWithSteps({1, 2});
+  document.models[1] = ModelWithSteps({3});
+  Open();
+  // A typed comment survives choosing a step (it is taken first); a typed name does not.
+  Comment()->setPlainText(QString::fromUtf8("検査メモ\n二行目"));
+  Edit(1029)->setText(QStringLiteral("typed"));
+  ChooseStep(1);
+  EXPECT_EQ(document.models[0].comment, "\x8C\x9F\x8D\xB8\x83\x81\x83\x82\r\n\x93\xF1\x8D\x73\x96\xDA");
+  EXPECT_EQ(Edit(1029)->text(), QStringLiteral("M"));
+  EXPECT_TRUE(document.isModified());
+
+  // Model update, then another model: each keeps its own comment.
+  Comment()->setPlainText(QStringLiteral("first"));
+  Click(1039);
+  EXPECT_EQ(document.models[0].comment, "first");
+  ChooseModel(1);
+  EXPECT_EQ(Comment()->toPlainText(), QString());
+  Comment()->setPlainText(QStringLiteral("second"));
+  ChooseModel(0);
+  EXPECT_EQ(document.models[1].comment, "second");
+  EXPECT_EQ(Comment()->toPlainText(), QStringLiteral("first"));
+}
+
+TEST_F(EditorTest, UntouchedCommentKeepsItsExactBytes) {
+  document.models[0] = ModelWithSteps({1, 2});
+  document.models[0].comment = "lone\nline feed";
+  Open();
+  ChooseStep(1);
+  EXPECT_EQ(document.models[0].comment, "lone\nline feed");
+  EXPECT_FALSE(document.isModified());
+}
+
+TEST_F(EditorTest, CopyAndPasteCarryTheWholeModelAsItIsAtPasteTime) {
+  for (int i = 0; i < 6; ++i) document.models[static_cast<std::size_t>(i)] = ModelWithSteps({i});
+  document.models[2].comment = "two";
+  document.models[2].packCount = 30;
+  document.models[2].reserved = 77;
+  Open();
+  EXPECT_FALSE(Enabled(1038));
+  ChooseModel(2);
+  Click(1037);
+  EXPECT_TRUE(Enabled(1038));
+  // A step of model 2 updated after the copy: the paste takes it.
+  Edit(1031)->setText(QStringLiteral("222"));
+  Click(1034);
+  ChooseModel(5);
+  Click(1038);
+  EXPECT_EQ(document.models[5], document.models[2]);
+  EXPECT_EQ(document.models[5].steps[0].delayMs, 222);
+  EXPECT_EQ(Items(1001).value(5), QStringLiteral("#06 M"));
+  EXPECT_EQ(Comment()->toPlainText(), QStringLiteral("two"));
+  EXPECT_EQ(Edit(1030)->text(), QStringLiteral("30"));
+
+  // Pasting onto the copied model itself changes nothing; a new document disables paste again.
+  ChooseModel(2);
+  const ModelSpec before = document.models[2];
+  Click(1038);
+  EXPECT_EQ(document.models[2], before);
+  view->OnInitialUpdate();
+  EXPECT_FALSE(Enabled(1038));
+}
+
+TEST_F(EditorTest, SpecCsvButtonWritesTheListingAndReportsAFileItCannotWrite) {
+  document.modelCount = 2;
+  document.models[0] = ModelWithSteps({1});
+  Open();
+  Comment()->setPlainText(QStringLiteral("typed, then saved"));
+  const QString path = dir.filePath(QStringLiteral("list"));
+  prompts.saveFileAnswers = {path};
+  Click(1079);
+  ASSERT_EQ(prompts.fileRequests.size(), 1u);
+  EXPECT_EQ(prompts.fileRequests[0].filters, QStringList{QStringLiteral("Vordane(*.csv)")});
+  EXPECT_TRUE(prompts.fileRequests[0].confirmOverwrite);
+  QFile file(path + QStringLiteral(".csv"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("1,M,\"typed, then saved\"\r\n2,,\r\n"));
+
+  const QString folder = dir.filePath(QStringLiteral("folder.csv"));
+  QDir().mkpath(folder);
+  prompts.saveFileAnswers = {folder};
+  Click(1079);
+  ASSERT_EQ(prompts.warnings.size(), 1);
+  EXPECT_TRUE(prompts.warnings[0].startsWith(folder));
+}
+
+}  // namespace
+}  // namespace vordane::test

@@ -1,0 +1,125 @@
+#include <QFile>
+#include <QFileInfo>
+
+#include "tests/editor/editor_fixture.h"
+
+namespace vordane::test {
+namespace {
+
+class ReferencePanelTest : public EditorTest {
+ protected:
+  // Chooses `path` in the reference panel's file dialog.
+  void Browse(const QString& path) {
+    prompts.openFileAnswers = {path};
+    Click(1074);
+  }
+  QString FileLabel() const { return view->controls().get<QLabel>(1073)->text(); }
+};
+
+SpecSet ThreeModels() {
+  SpecSet set;
+  set.modelCount = 3;
+  set.models[0] = ModelSpec{};
+  set.models[0].SetNameText("R0");
+  set.models[0].stepCount = 2;
+  set.models[0].steps[0].currentLow = 1.5f;
+  set.models[0].steps[1].method = 4;
+  set.models[0].comment = "reference comments are never read";
+  set.models[1].SetNameText("R1");
+  set.models[2].name.fill('Z');  // 16 bytes, no NUL
+  set.models[2].stepCount = 1;
+  set.models[2].steps[0].method = 5;
+  return set;
+}
+
+TEST_F(ReferencePanelTest, ShowsTheFileModelByModelReadOnly) {
+  Open();
+  EXPECT_FALSE(Enabled(1076));
+  Browse(WriteSpecFile(QStringLiteral("ref.vrx2022"), ThreeModels()));
+  ASSERT_EQ(prompts.fileRequests.size(), 1u);
+  EXPECT_EQ(prompts.fileRequests[0].filters, QStringList{QStringLiteral("VordaneSpec(*.vrx2022)")});
+  EXPECT_EQ(FileLabel(), QStringLiteral("ref.vrx2022"));
+  EXPECT_EQ(Items(1075), (QStringList{QStringLiteral("R0"), QStringLiteral("R1"), QStringLiteral("ZZZZZZZZZZZZZZZ")}));
+  EXPECT_EQ(Combo(1075)->currentIndex(), 0);
+  EXPECT_EQ(Lines(1044).size(), 2);
+  EXPECT_EQ(SelectedRow(1044), 0);
+  EXPECT_EQ(Edit(1066)->text(), QStringLiteral(" 1.5"));
+  EXPECT_TRUE(Enabled(1076));
+  for (const int id : {1045, 1057, 1066, 1069, 1070, 1071, 1072}) EXPECT_FALSE(Enabled(id)) << id;
+
+  view->reference.steps().stepList()->setCurrentRow(1);
+  EXPECT_EQ(Combo(1070)->currentIndex(), 4);
+  // Another model shows its step 0; a method the list lacks shows nothing.
+  Combo(1075)->setCurrentIndex(2);
+  emit Combo(1075)->activated(2);
+  EXPECT_EQ(SelectedRow(1044), 0);
+  EXPECT_EQ(Combo(1070)->currentIndex(), -1);
+}
+
+TEST_F(ReferencePanelTest, DamagedCommentsDoNotMatterButDamagedModelsLeaveThePanelAsItWas) {
+  Open();
+  const QString good = WriteSpecFile(QStringLiteral("good.vrx2022"), ThreeModels());
+  QFile::resize(good, QFileInfo(good).size() - 3);  // the comments block is cut short
+  Browse(good);
+  EXPECT_TRUE(prompts.warnings.isEmpty());
+  EXPECT_EQ(Combo(1075)->count(), 3);
+
+  SpecSet other = ThreeModels();
+  other.models[0].SetNameText("OTHER");
+  const QString bad = WriteSpecFile(QStringLiteral("bad.vrx2022"), other);
+  QFile::resize(bad, 4 + 16);  // ends inside the first model block
+  Browse(bad);
+  EXPECT_EQ(prompts.warnings, QStringList{QString::fromUtf8("予期しないファイル形式です。")});
+  EXPECT_EQ(FileLabel(), QStringLiteral("good.vrx2022"));
+  EXPECT_EQ(Items(1075).value(0), QStringLiteral("R0"));
+  EXPECT_EQ(view->reference.referenceModels[0].NameText(), "R0");
+}
+
+TEST_F(ReferencePanelTest, PasteOfAReferenceModelAndSlotsOfAnEarlierFile) {
+  document.models[1] = ModelWithSteps({1});
+  Open();
+  Browse(WriteSpecFile(QStringLiteral("first.vrx2022"), ThreeModels()));
+  SpecSet smaller;
+  smaller.modelCount = 1;
+  smaller.models[0].SetNameText("S");
+  smaller.models[0].stepCount = 1;
+  smaller.models[0].steps[0].delayMs = 40;
+  Browse(WriteSpecFile(QStringLiteral("second.vrx2022"), smaller));
+  EXPECT_EQ(Lines(1044).size(), 1);
+  // The slot past the new step still holds the first file's step 1.
+  EXPECT_EQ(view->reference.referenceModels[0].steps[1].method, 4);
+
+  Click(1076);
+  EXPECT_TRUE(Enabled(1038));
+  ChooseModel(1);
+  Click(1038);
+  EXPECT_EQ(document.models[1].NameText(), "S");
+  EXPECT_EQ(document.models[1].stepCount, 1);
+  EXPECT_EQ(document.models[1].steps[0].delayMs, 40);
+  EXPECT_EQ(document.models[1].comment, "");
+  EXPECT_EQ(view->reference.referenceModels[0].NameText(), "S");  // the reference set is unchanged
+
+  // A 16-byte name is pasted with its first 15 bytes.
+  Browse(WriteSpecFile(QStringLiteral("third.vrx2022"), ThreeModels()));
+  Combo(1075)->setCurrentIndex(2);
+  emit Combo(1075)->activated(2);
+  Click(1076);
+  Click(1038);
+  EXPECT_EQ(document.models[1].NameText(), "ZZZZZZZZZZZZZZZ");
+}
+
+TEST_F(ReferencePanelTest, NewDocumentKeepsTheReferenceButDisablesItsCopy) {
+  Open();
+  Browse(WriteSpecFile(QStringLiteral("ref.vrx2022"), ThreeModels()));
+  view->OnInitialUpdate();
+  EXPECT_FALSE(Enabled(1076));
+  EXPECT_EQ(Combo(1075)->count(), 3);
+  EXPECT_EQ(FileLabel(), QStringLiteral("ref.vrx2022"));
+  Browse(WriteSpecFile(QStringLiteral("ref2.vrx2022"), ThreeModels()));
+  EXPECT_TRUE(Enabled(1076));
+  EXPECT_EQ(FileNameOf(QStringLiteral("C:\\specs\\a.vrx2022")), QStringLiteral("a.vrx2022"));
+  EXPECT_EQ(FileNameOf(QStringLiteral("/home/u/b.vrx2022")), QStringLiteral("b.vrx2022"));
+}
+
+}  // namespace
+}  // namespace vordane::test
