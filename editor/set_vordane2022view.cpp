@@ -11,6 +11,7 @@
 
 #include "device/firmware.h"
 #include "device/model_transfer.h"
+#include "log/getlogdlg.h"
 #include "res/dialog_template.h"
 #include "spec/file_io.h"
 #include "spec/number_text.h"
@@ -358,6 +359,10 @@ void Cset_vordane2022View::OnSaveSpecCsv() {
   if (!written.ok) prompts_.ShowWarning(this, written.message);
 }
 
-void Cset_vordane2022View::OnViewDeviceLog() {}
+void Cset_vordane2022View::OnViewDeviceLog() {
+  // Created for each opening and discarded on close, with the records it read.
+  CGetLogDlg dialog(this, deviceLink, document_, prompts_);
+  prompts_.RunModal(dialog);
+}
 
 }  // namespace vordane

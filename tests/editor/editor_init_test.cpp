@@ -113,6 +113,16 @@ TEST_F(EditorTest, OpeningFewerModelsKeepsTheCurrentSlot) {
   EXPECT_EQ(Edit(1029)->text(), QStringLiteral("N2"));
 }
 
+TEST_F(EditorTest, DeviceLogButtonOpensTheViewerOnTheDocumentsModels) {
+  StartDevice("1.8");
+  Open();
+  QString firstModelItem;
+  prompts.onModal = [&](QDialog& dialog) { firstModelItem = dialog.findChild<QComboBox*>(QStringLiteral("1047"))->itemText(0); };
+  Click(1043);
+  EXPECT_EQ(prompts.log.filter(QStringLiteral("modal:")), QStringList{QString::fromUtf8("modal: 記録データ表示")});
+  EXPECT_EQ(firstModelItem, QStringLiteral("# 1: ") + FromShiftJis(document.models[0].NameText()));
+}
+
 TEST_F(EditorTest, TargetRemovalClickWritesTheWholeBlock) {
   StartDevice("1.8", 0);
   Open();
