@@ -1,5 +1,6 @@
 #include "device/serial_port_transport.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
@@ -42,25 +43,44 @@ OpenedPort SerialPortTransport::Open(const std::string& path) {
   return {std::move(transport), OpenFailure::None, {}};
 }
 
+// QSerialPort opens, locks and configures the port; the exchanges go straight to its descriptor,
+// which spares the extra poll of QSerialPort's own write buffer and read notifications on every
+// transaction. Whatever QSerialPort has already read into its buffer is taken first.
 bool SerialPortTransport::WriteAll(std::span<const std::uint8_t> bytes) {
-  const auto size = static_cast<qint64>(bytes.size());
-  if (port_.write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
-  while (port_.bytesToWrite() > 0) {
-    if (!port_.waitForBytesWritten(kWriteTimeoutMs)) return false;
+  const int fd = port_.handle();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put > 0) {
+      done += static_cast<std::size_t>(put);
+    } else if (put < 0 && errno == EINTR) {
+      continue;
+    } else if (put < 0 && errno == EAGAIN) {
+      pollfd ready{fd, POLLOUT, 0};
+      if (::poll(&ready, 1, kWriteTimeoutMs) != 1) return false;
+    } else {
+      return false;
+    }
   }
   return true;
 }
 
 std::size_t SerialPortTransport::ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
   const QDeadlineTimer deadline(timeout);
-  std::size_t count = 0;
-  while (true) {
-    const qint64 got = port_.read(reinterpret_cast<char*>(buffer.data() + count),
-                                  static_cast<qint64>(buffer.size() - count));
-    if (got < 0) break;
-    count += static_cast<std::size_t>(got);
-    if (count == buffer.size() || deadline.hasExpired()) break;
-    if (!port_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) break;
+  const qint64 buffered = port_.read(reinterpret_cast<char*>(buffer.data()), static_cast<qint64>(buffer.size()));
+  std::size_t count = buffered > 0 ? static_cast<std::size_t>(buffered) : 0;
+  const int fd = port_.handle();
+  while (count < buffer.size()) {
+    pollfd ready{fd, POLLIN, 0};
+    const int waited = ::poll(&ready, 1, static_cast<int>(deadline.remainingTime()));
+    if (waited < 0 && errno == EINTR) continue;
+    if (waited <= 0 || !(ready.revents & POLLIN)) break;  // time-out, hang-up or error
+    const ssize_t got = ::read(fd, buffer.data() + count, buffer.size() - count);
+    if (got > 0) {
+      count += static_cast<std::size_t>(got);
+    } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+      break;
+    }
   }
   return count;
 }
