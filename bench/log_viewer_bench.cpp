@@ -1,0 +1,134 @@
+// The log viewer holding 50,000 records (the simulator's generated log, read over a pseudo-terminal),
+// shown offscreen: the time a filter change takes to rebuild and repaint the record list against one
+// frame, and the viewer's memory against its budget above the size before it opened. Prints one line
+// per budget; exits 1 when one is over.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "app/form_fonts.h"
+#include "app/prompts.h"
+#include "device/discovery.h"
+#include "device/serial_port_transport.h"
+#include "log/getlogdlg.h"
+#include "sim/default_models.h"
+#include "sim/log_generator.h"
+#include "sim/pty_simulator.h"
+
+namespace {
+
+constexpr int kRecords = 50000;
+constexpr double kFrameBudgetMs = 16.0;
+constexpr double kMemoryBudgetMiB = 64.0;
+
+using Clock = std::chrono::steady_clock;
+
+// The real dialogs, but a message is printed instead of waiting for an answer nobody gives.
+class BenchPrompts : public vordane::WidgetPrompts {
+ public:
+  void ShowWarning(QWidget*, const QString& text) override {
+    std::fprintf(stderr, "log_viewer: %s\n", text.toStdString().c_str());
+    ++warnings;
+  }
+  int warnings = 0;
+};
+
+double ResidentMiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// One filter change as the user makes it, until the list has been laid out and painted.
+double FilterChangeMs(QComboBox& filter, int item, QListView& list) {
+  const auto start = Clock::now();
+  filter.setCurrentIndex(item);
+  QApplication::processEvents();  // the view's posted layout
+  list.repaint();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  vordane::InstallFormFontSubstitutions();
+
+  const vordane::SpecSet models = vordane::sim::DefaultModels();
+  vordane::sim::SimDevice device;
+  device.SetLog(vordane::sim::GenerateLog(models, kRecords, 1));
+  const auto simulator = vordane::sim::PtySimulator::Start(std::move(device));
+  if (!simulator) return 2;
+  BenchPrompts prompts;
+  vordane::DeviceLink link(prompts);
+  vordane::SerialPortOpener opener;
+  if (!vordane::ConnectDeviceAt(link, opener, simulator->path())) return 2;
+
+  const double idleMiB = ResidentMiB();
+  double viewerMiB = 0;
+  std::vector<double> allRowsMs;  // changes back to a list of every record
+  std::vector<double> changeMs;   // every change
+  int listed = 0;
+  {
+    vordane::CGetLogDlg dialog(nullptr, link, models, prompts);
+    dialog.show();
+    dialog.controls().get<QPushButton>(vordane::CGetLogDlg::kReadButton)->click();
+    auto& list = *dialog.controls().get<QListView>(vordane::CGetLogDlg::kRecordList);
+    auto& modelFilter = *dialog.controls().get<QComboBox>(vordane::CGetLogDlg::kModelFilter);
+    auto& dateFilter = *dialog.controls().get<QComboBox>(vordane::CGetLogDlg::kDateFilter);
+    QApplication::processEvents();
+    listed = list.model()->rowCount();
+    if (prompts.warnings > 0 || listed != kRecords || dateFilter.count() < 2) {
+      std::fprintf(stderr, "log_viewer: the read listed %d of %d records\n", listed, kRecords);
+      return 2;
+    }
+
+    // Each model, then all models again; some dates, then all dates again.
+    const int allModels = modelFilter.count() - 1;
+    for (int round = 0; round < 3; ++round) {
+      for (int item = 0; item < allModels; ++item) {
+        changeMs.push_back(FilterChangeMs(modelFilter, item, list));
+        changeMs.push_back(FilterChangeMs(modelFilter, allModels, list));
+        allRowsMs.push_back(changeMs.back());
+      }
+      const int allDates = dateFilter.count() - 1;
+      for (int item = 0; item < allDates; item += std::max(1, allDates / 20)) {
+        changeMs.push_back(FilterChangeMs(dateFilter, item, list));
+        changeMs.push_back(FilterChangeMs(dateFilter, allDates, list));
+        allRowsMs.push_back(changeMs.back());
+      }
+    }
+    // The last change listed every record: the view must have laid all of them out.
+    if (list.model()->rowCount() != kRecords || list.verticalScrollBar()->maximum() < kRecords / 2) {
+      std::fprintf(stderr, "log_viewer: the list was not laid out within the change\n");
+      return 2;
+    }
+    viewerMiB = ResidentMiB() - idleMiB;
+  }
+
+  const double median = Median(allRowsMs);
+  const double worst = *std::max_element(changeMs.begin(), changeMs.end());
+  std::printf("log_viewer: %d records held, %zu filter changes\n", listed, changeMs.size());
+  std::printf("  filter change, rebuild + repaint  %7.2f ms median back to all rows, %7.2f ms worst  (budget %.0f ms) %s\n",
+              median, worst, kFrameBudgetMs, median <= kFrameBudgetMs ? "ok" : "over");
+  std::printf("  viewer memory above idle          %7.1f MiB  (budget %.0f MiB) %s\n", viewerMiB, kMemoryBudgetMiB,
+              viewerMiB <= kMemoryBudgetMiB ? "ok" : "over");
+  return median <= kFrameBudgetMs && viewerMiB <= kMemoryBudgetMiB ? 0 : 1;
+}
