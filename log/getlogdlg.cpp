@@ -64,15 +64,17 @@ void CGetLogDlg::OnInitDialog(const SpecSet& specSet) {
 }
 
 void CGetLogDlg::OnReadLog() {
-  // The list lets go of the records before the read replaces them: the progress display lets the
-  // window paint while the read runs.
+  // The progress display lets the window answer while the read runs: the list lets go of the records
+  // before the read replaces them, and nothing can start another read or a filter change meanwhile.
   listModel_->SetRows({});
   dates_.clear();
+  for (const int id : {kReadButton, kModelFilter, kDateFilter, kSaveButton}) controls_.widget(id)->setEnabled(false);
   {
     const std::unique_ptr<Progress> progress =
         prompts_.StartProgress(this, QString::fromUtf8("装置から記録を読み込んでいます…"));
     ReadDeviceLog(link_, records_, [&progress](int read, int total) { return progress->Update(read, total); });
   }
+  controls_.widget(kReadButton)->setEnabled(true);
   dates_ = CollectLogDates(records_);
   FillDateFilter();
 
