@@ -53,6 +53,15 @@ void AppendMember(std::string& out, std::string_view indent, std::string_view ke
   out.append(indent).append("\"").append(key).append("\": ").append(value).append(",\n");
 }
 
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
 // A name or comment as its text, plus its bytes in hex when the text would not give them back.
 void AppendText(std::string& out, std::string_view indent, std::string_view key, std::string_view shiftJis) {
   const QString text = FromShiftJis(shiftJis);
@@ -60,7 +69,7 @@ void AppendText(std::string& out, std::string_view indent, std::string_view key,
   AppendJsonString(value, text.toUtf8().toStdString());
   AppendMember(out, indent, key, value);
   if (ToShiftJis(text) != shiftJis) {
-    AppendMember(out, indent, std::string(key) + "Bytes", "\"" + HexText(shiftJis) + "\"");
+    AppendMember(out, indent, std::string(key) + "Bytes", Quoted(HexText(shiftJis)));
   }
 }
 
@@ -92,7 +101,7 @@ void AppendModel(std::string& out, const ModelSpec& model) {
   out += "    {\n";
   AppendText(out, kIndent, "name", model.NameText());
   if (const std::string_view tail = NameTail(model); !tail.empty()) {
-    AppendMember(out, kIndent, "nameTail", "\"" + HexText(tail) + "\"");
+    AppendMember(out, kIndent, "nameTail", Quoted(HexText(tail)));
   }
   AppendMember(out, kIndent, "packCount", std::to_string(model.packCount));
   AppendText(out, kIndent, "comment", model.comment);

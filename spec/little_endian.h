@@ -33,9 +33,9 @@ void PutLE(std::uint8_t* bytes, T value) {
 
 template <typename T>
 void AppendLE(std::vector<std::uint8_t>& out, T value) {
-  std::uint8_t bytes[sizeof(T)];
-  PutLE(bytes, value);
-  out.insert(out.end(), bytes, bytes + sizeof(T));
+  const std::size_t at = out.size();
+  out.resize(at + sizeof(T));
+  PutLE(out.data() + at, value);
 }
 
 }  // namespace vordane
