@@ -1,15 +1,26 @@
 // set_vordane2022: prepares the inspection specifications of the LED inspection device.
 #include <QApplication>
+#include <QFileInfo>
 
 #include "app/command_line.h"
 #include "app/prompts.h"
 #include "app/set_vordane2022.h"
+#include "app/single_instance.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const vordane::StartOptions options = vordane::ParseCommandLine(application);
+
+  // A file opened from the desktop while the program runs goes to the running instance.
+  const QString serverName = vordane::SingleInstance::DefaultServerName();
+  const QString file = options.file.isEmpty() ? QString() : QFileInfo(options.file).absoluteFilePath();
+  if (vordane::SingleInstance::HandToRunningInstance(serverName, file)) return 0;
+  vordane::SingleInstance instance;
+  if (!instance.Listen(serverName) && vordane::SingleInstance::HandToRunningInstance(serverName, file)) return 0;
+
   vordane::WidgetPrompts prompts;
   vordane::Cset_vordane2022App app(prompts);
   if (!app.InitInstance(options)) return 1;
+  app.AcceptHandOvers(instance);
   return QApplication::exec();
 }

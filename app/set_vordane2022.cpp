@@ -7,6 +7,7 @@
 #include "app/demo_device.h"
 #include "app/form_fonts.h"
 #include "app/mainfrm.h"
+#include "app/single_instance.h"
 #include "editor/set_vordane2022view.h"
 #include "spec/file_io.h"
 
@@ -97,6 +98,20 @@ void Cset_vordane2022App::OnCommand(int commandId) {
 void Cset_vordane2022App::OnAppAbout() {
   CAboutDlg about(frame_.get());
   prompts_.RunModal(about);
+}
+
+void Cset_vordane2022App::BringToFront() {
+  frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
+  frame_->show();
+  frame_->raise();
+  frame_->activateWindow();
+}
+
+void Cset_vordane2022App::AcceptHandOvers(SingleInstance& instance) {
+  // Queued: the save question of a modified document must not run inside the socket's own handler.
+  connect(&instance, &SingleInstance::activationRequested, this, &Cset_vordane2022App::BringToFront, Qt::QueuedConnection);
+  connect(&instance, &SingleInstance::fileReceived, &commands_, &DocumentCommands::OpenDocumentFile, Qt::QueuedConnection);
+  instance.Serve();
 }
 
 void Cset_vordane2022App::UpdateCaption() {

@@ -17,6 +17,7 @@ namespace vordane {
 class CMainFrame;
 class Cset_vordane2022View;
 class DeviceFinder;
+class SingleInstance;
 namespace sim {
 class PtySimulator;
 }
@@ -41,6 +42,10 @@ class Cset_vordane2022App : public QObject {
   Cset_vordane2022View* view() const { return view_; }
 
   void OnAppAbout();
+  // Shows the main window in front of the others (a file handed over by a second start).
+  void BringToFront();
+  // From now on a second start's file is opened here as Open does, and the window comes to the front.
+  void AcceptHandOvers(SingleInstance& instance);
 
  private:
   std::unique_ptr<DeviceFinder> MakeDeviceFinder(const StartOptions& options);
