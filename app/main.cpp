@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  QGuiApplication::setDesktopFileName(QStringLiteral("setvordane2022"));  // its icon and name on the desktop
   const vordane::StartOptions options = vordane::ParseCommandLine(application);
 
   // A file opened from the desktop while the program runs goes to the running instance.
