@@ -14,6 +14,7 @@
 
 #include "app/app_icons.h"
 #include "app/form_fonts.h"
+#include "app/group_box_title_style.h"
 
 namespace vordane {
 namespace {
@@ -43,8 +44,13 @@ QWidget* MakeControl(const res::ControlTemplate& control, QWidget* parent) {
   switch (control.kind) {
     case res::ControlKind::Static:
       return new QLabel(text, parent);
-    case res::ControlKind::GroupBox:
-      return new QGroupBox(text, parent);
+    case res::ControlKind::GroupBox: {
+      auto* box = new QGroupBox(text, parent);
+      auto* style = new GroupBoxTitleStyle();
+      style->setParent(box);
+      box->setStyle(style);
+      return box;
+    }
     case res::ControlKind::Icon: {
       auto* label = new QLabel(parent);
       label->setPixmap(ApplicationIcon().pixmap(32, 32));
@@ -117,6 +123,11 @@ void PlaceSingleLine(QWidget* widget, const QRect& rect, res::ControlKind kind) 
 }
 
 }  // namespace
+
+void SetLabelText(QLabel& label, const QString& text) {
+  label.setText(text);
+  if (!label.wordWrap()) label.resize(std::max(label.width(), label.sizeHint().width()), label.height());
+}
 
 DialogControls BuildDialogControls(const res::DialogTemplate& dialog, QWidget* parent) {
   const QFont font = TemplateFont(dialog);

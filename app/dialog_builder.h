@@ -3,6 +3,7 @@
 // units with the template font's average character width w and height h (x·w/4, y·h/8).
 
 #include <QHash>
+#include <QLabel>
 #include <QSize>
 #include <QWidget>
 
@@ -29,5 +30,9 @@ class DialogControls {
 };
 
 DialogControls BuildDialogControls(const res::DialogTemplate& dialog, QWidget* parent);
+
+// Changes a label's text after the form is built; a one-line label widens to its new text, as the
+// builder widens it to the template's, and never narrows below its place in the template.
+void SetLabelText(QLabel& label, const QString& text);
 
 }  // namespace vordane

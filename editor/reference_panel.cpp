@@ -45,7 +45,7 @@ bool ReferencePanel::Load(const QString& path) {
     prompts_.ShowWarning(owner_, QString::fromUtf8("予期しないファイル形式です。"));
     return false;
   }
-  fileName_->setText(FileNameOf(path));
+  SetLabelText(*fileName_, FileNameOf(path));
   referenceModels = scratch.models;
   referenceModelCount = scratch.modelCount;
   referenceModel = 0;

@@ -131,7 +131,7 @@ void Cset_vordane2022View::OnInitialUpdate() {
   const bool found = finder_ && finder_->Connect(deviceLink);
   if (found) {
     deviceLink.connected = true;
-    controls_.get<QLabel>(id::kDeviceLabel)->setText(FromShiftJis(deviceLink.label()));
+    SetLabelText(*controls_.get<QLabel>(id::kDeviceLabel), FromShiftJis(deviceLink.label()));
     {
       const std::unique_ptr<Progress> progress =
           prompts_.StartProgress(this, QString::fromUtf8("装置から機種を読み込んでいます..."));

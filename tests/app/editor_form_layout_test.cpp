@@ -1,9 +1,11 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyleOptionGroupBox>
 
 #include "editor/set_vordane2022view.h"
 #include "res/dialog_template.h"
@@ -48,6 +50,40 @@ TEST_F(ShellTest, EditorFormHasEveryControlOfItsTemplateInPlace) {
   for (int id = 1004; id <= 1011; ++id) EXPECT_GT(rect(id).top(), rect(id - 1).top());
   EXPECT_EQ(app_->view()->size(), controls.size());
   EXPECT_GT(controls.size().width(), controls.size().height());  // 513 x 421 units
+}
+
+// Room a group box gives its title, as its style lays it out.
+int TitleRoom(QGroupBox& box) {
+  QStyleOptionGroupBox option;
+  option.initFrom(&box);
+  option.text = box.title();
+  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  option.rect = box.rect();
+  return box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box).width();
+}
+
+TEST_F(ShellTest, NoTextIsCutShort) {
+  Start();
+  QWidget& form = *app_->view();
+  // Group box titles, "【注意事項】" among them, whose closing bracket has its ink far left of its advance.
+  const QList<QGroupBox*> boxes = form.findChildren<QGroupBox*>();
+  ASSERT_FALSE(boxes.isEmpty());
+  for (QGroupBox* box : boxes) {
+    SCOPED_TRACE(box->title().toStdString());
+    EXPECT_GE(TitleRoom(*box), box->fontMetrics().horizontalAdvance(box->title()));
+  }
+  // One-line labels, also when the program sets a longer text than the template's later.
+  QLabel& device = *app_->view()->controls().get<QLabel>(1000);
+  const int templateWidth = device.width();
+  SetLabelText(device, QString::fromUtf8("LED検査カウンタ LC-20 ver2.0 とても長い装置の名前"));
+  EXPECT_GT(device.width(), templateWidth);
+  SetLabelText(device, QStringLiteral("A"));
+  EXPECT_GT(device.width(), templateWidth);  // widened once, it does not jump back
+  for (QLabel* label : form.findChildren<QLabel*>()) {
+    if (label->wordWrap() || label->text().isEmpty()) continue;
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_GE(label->width(), label->sizeHint().width());
+  }
 }
 
 TEST_F(ShellTest, TabOrderFollowsTheTemplate) {
