@@ -1,6 +1,7 @@
 // Reading 50,000 log records from the simulator over a pseudo-terminal: the program's own path
 // (DeviceLink over the serial port transport) against a bare POSIX loop making the same exchanges on
-// the same kind of terminal, in one run. Prints both times and the ratio; exits 1 above the budget.
+// the same kind of terminal, in one run. Prints both times and the ratio against its budget; exits 1
+// above it.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -9,8 +10,10 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 
+#include "bench/budget.h"
 #include "device/serial_port_transport.h"
 #include "log/log_read.h"
 #include "sim/default_models.h"
@@ -88,6 +91,7 @@ double LinkSeconds(const std::string& path) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // the figures below are written with printf
   const auto simulator = StartSimulator();
   if (!simulator) return 2;
   double bare = 1e9;
@@ -106,6 +110,5 @@ int main(int argc, char** argv) {
   std::printf("log_read: %d records over a pseudo-terminal\n", kRecords);
   std::printf("  bare POSIX loop   %8.3f s  (%5.1f us per exchange)\n", bare, bare / kRecords * 1e6);
   std::printf("  DeviceLink        %8.3f s  (%5.1f us per exchange)\n", link, link / kRecords * 1e6);
-  std::printf("  ratio             %8.3f    (budget %.2f) %s\n", ratio, kBudget, ratio <= kBudget ? "ok" : "OVER BUDGET");
-  return ratio <= kBudget ? 0 : 1;
+  return vordane::bench::ReportBudget("log-read-vs-bare-loop", ratio, kBudget, "x") ? 0 : 1;
 }

@@ -11,12 +11,14 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <fstream>
 #include <vector>
 
 #include "app/form_fonts.h"
 #include "app/prompts.h"
+#include "bench/budget.h"
 #include "device/discovery.h"
 #include "device/serial_port_transport.h"
 #include "log/getlogdlg.h"
@@ -69,6 +71,7 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // the figures below are written with printf
   vordane::InstallFormFontSubstitutions();
 
   const vordane::SpecSet models = vordane::sim::DefaultModels();
@@ -126,9 +129,9 @@ int main(int argc, char** argv) {
   const double median = Median(allRowsMs);
   const double worst = *std::max_element(changeMs.begin(), changeMs.end());
   std::printf("log_viewer: %d records held, %zu filter changes\n", listed, changeMs.size());
-  std::printf("  filter change, rebuild + repaint  %7.2f ms median back to all rows, %7.2f ms worst  (budget %.0f ms) %s\n",
-              median, worst, kFrameBudgetMs, median <= kFrameBudgetMs ? "ok" : "over");
-  std::printf("  viewer memory above idle          %7.1f MiB  (budget %.0f MiB) %s\n", viewerMiB, kMemoryBudgetMiB,
-              viewerMiB <= kMemoryBudgetMiB ? "ok" : "over");
-  return median <= kFrameBudgetMs && viewerMiB <= kMemoryBudgetMiB ? 0 : 1;
+  std::printf("  filter change, rebuild + repaint  %7.2f ms median back to all rows, %7.2f ms worst\n", median, worst);
+  std::printf("  viewer memory above idle          %7.1f MiB\n", viewerMiB);
+  const bool frameOk = vordane::bench::ReportBudget("filter-change", median, kFrameBudgetMs, "ms");
+  const bool memoryOk = vordane::bench::ReportBudget("viewer-memory-above-idle", viewerMiB, kMemoryBudgetMiB, "MiB");
+  return frameOk && memoryOk ? 0 : 1;
 }
