@@ -1,0 +1,31 @@
+// The program's start-up as main() makes it, ending as soon as the main window is shown and the event
+// loop idle: no device (no port is looked for), and the single-instance socket on a name of its own in
+// the temporary folder that bench_startup gives it, so that a running instance neither answers nor is
+// disturbed.
+#include <QApplication>
+
+#include "app/command_line.h"
+#include "app/mainfrm.h"
+#include "app/prompts.h"
+#include "app/set_vordane2022.h"
+#include "app/single_instance.h"
+#include "bench/startup_idle.h"
+#include "editor/device_finder.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  const vordane::StartOptions options = vordane::ParseCommandLine(application);
+
+  const QString serverName = QStringLiteral("set_vordane2022-startup-bench");
+  if (vordane::SingleInstance::HandToRunningInstance(serverName, QString())) return 2;
+  vordane::SingleInstance instance;
+  if (!instance.Listen(serverName)) return 2;
+
+  vordane::WidgetPrompts prompts;
+  vordane::Cset_vordane2022App app(prompts);
+  app.SetDeviceFinder(nullptr);
+  if (!app.InitInstance(options)) return 2;
+  app.AcceptHandOvers(instance);
+  vordane::bench::IdleReporter idle(*app.mainFrame());
+  return QApplication::exec();
+}
