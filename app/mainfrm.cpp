@@ -33,8 +33,12 @@ CommandStrings StringsOf(const QString& text) {
   return {text.left(split), text.mid(split + 1)};
 }
 
+// The desktop theme's icon, or else the style's picture at the size the bars show. Not the style's
+// icon: that decodes its picture in every size it has, which took a tenth of the start-up.
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
-  return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+  const QString themeName = QString::fromLatin1(name);
+  if (QIcon::hasThemeIcon(themeName)) return QIcon::fromTheme(themeName);
+  return QIcon(QApplication::style()->standardPixmap(fallback));
 }
 
 }  // namespace
