@@ -4,6 +4,7 @@
 #include <QLocalSocket>
 
 #ifndef _WIN32
+#include <QStandardPaths>
 #include <unistd.h>
 #endif
 
@@ -28,11 +29,14 @@ bool SomeoneListens(const QString& serverName) {
 
 QString SingleInstance::DefaultServerName() {
 #ifdef _WIN32
-  const QString user = QDir::home().dirName();
+  return QStringLiteral("set_vordane2022-") + QDir::home().dirName();
 #else
-  const QString user = QString::number(getuid());
+  // In the user's own runtime folder (mode 0700), where no other user can put a socket of theirs to
+  // receive the files handed over.
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (!runtime.isEmpty()) return QDir(runtime).filePath(QStringLiteral("set_vordane2022.socket"));
+  return QStringLiteral("set_vordane2022-") + QString::number(getuid());
 #endif
-  return QStringLiteral("set_vordane2022-") + user;
 }
 
 bool SingleInstance::HandToRunningInstance(const QString& serverName, const QString& file) {

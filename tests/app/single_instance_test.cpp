@@ -2,6 +2,7 @@
 #include "app/single_instance.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <future>
 #include <sys/socket.h>
@@ -101,6 +102,15 @@ TEST_F(SingleInstanceTest, OnlyALiveInstanceKeepsTheName) {
   SingleInstance late;
   EXPECT_FALSE(late.Listen(serverName_));
   EXPECT_TRUE(HandOverFromAnotherStart(serverName_, QString()));
+}
+
+TEST(SingleInstanceName, LiesInAFolderNoOtherUserCanEnter) {
+  const QFileInfo socket(SingleInstance::DefaultServerName());
+  ASSERT_TRUE(socket.isAbsolute());
+  const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                    QFile::WriteOther | QFile::ExeOther;
+  EXPECT_EQ(QFileInfo(socket.absolutePath()).permissions() & others, QFile::Permissions());
+  EXPECT_EQ(QFileInfo(socket.absolutePath()).ownerId(), ::getuid());
 }
 
 TEST_F(SingleInstanceTest, HandedOverFileOpensAsOpenDoesWithTheSaveQuestion) {
