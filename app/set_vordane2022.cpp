@@ -8,6 +8,7 @@
 #include "app/form_fonts.h"
 #include "app/mainfrm.h"
 #include "app/single_instance.h"
+#include "app/standard_texts.h"
 #include "editor/set_vordane2022view.h"
 #include "spec/file_io.h"
 
@@ -39,6 +40,7 @@ Cset_vordane2022App::~Cset_vordane2022App() = default;
 
 bool Cset_vordane2022App::InitInstance(const StartOptions& options) {
   InstallFormFontSubstitutions();
+  InstallJapaneseStandardTexts();
   view_ = new Cset_vordane2022View(document_, prompts_, MakeDeviceFinder(options));
   view_->deviceLink.setTimeout(options.timeout);
   if (!options.trace.isEmpty() && !view_->deviceLink.StartTrace(options.trace.toStdString())) {

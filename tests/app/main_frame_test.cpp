@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -87,6 +89,15 @@ TEST_F(ShellTest, CommandsCarryTheirPromptsAndToolTips) {
   }
   EXPECT_EQ(frame().action(kFileOpen)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
   EXPECT_EQ(frame().action(kEditPaste)->shortcuts().size(), 2);
+}
+
+TEST_F(ShellTest, StandardButtonsSpeakJapanese) {
+  Start();
+  QMessageBox box(QMessageBox::Question, QStringLiteral("set_vordane2022"), QStringLiteral("?"),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QString::fromUtf8("はい")));
+  EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(QString::fromUtf8("いいえ")));
+  EXPECT_TRUE(box.button(QMessageBox::Cancel)->text().startsWith(QString::fromUtf8("キャンセル")));
 }
 
 TEST_F(ShellTest, AboutBoxShowsVersionAndIcon) {
