@@ -1,6 +1,7 @@
 #pragma once
 // The fonts the dialog templates name ("ＭＳ ゴシック", "MS UI Gothic") mapped to an installed Japanese
-// gothic, so that Japanese never falls back glyph by glyph to Chinese shapes under a Chinese locale.
+// gothic, and the program's own texts (menus, bars, message boxes) set in one, so that Japanese never
+// falls back glyph by glyph to Chinese shapes under a Chinese locale.
 
 #include <QFont>
 
@@ -8,7 +9,7 @@
 
 namespace vordane {
 
-void InstallFormFontSubstitutions();
+void InstallJapaneseFonts();
 
 // The font of a template: its face (substituted) at its point size.
 QFont TemplateFont(const res::DialogTemplate& dialog);

@@ -39,7 +39,7 @@ Cset_vordane2022App::Cset_vordane2022App(Prompts& prompts)
 Cset_vordane2022App::~Cset_vordane2022App() = default;
 
 bool Cset_vordane2022App::InitInstance(const StartOptions& options) {
-  InstallFormFontSubstitutions();
+  InstallJapaneseFonts();
   InstallJapaneseStandardTexts();
   view_ = new Cset_vordane2022View(document_, prompts_, MakeDeviceFinder(options));
   view_->deviceLink.setTimeout(options.timeout);

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");  // the figures below are written with printf
-  vordane::InstallFormFontSubstitutions();
+  vordane::InstallJapaneseFonts();
 
   const vordane::SpecSet models = vordane::sim::DefaultModels();
   vordane::sim::SimDevice device;
