@@ -1,5 +1,7 @@
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 #include "tests/editor/editor_fixture.h"
 
@@ -178,13 +180,50 @@ TEST_F(StepEditTest, UnlistedMethodShowsNothingAndIsTakenBackAsMinusOne) {
 
 TEST_F(StepEditTest, LenientNumbersNeverGiveAnUndefinedValue) {
   OpenOn(ModelWithSteps({1}));
-  for (const char* text : {"", "1e999", "-", "0x10", "-1e999", "99999999999999999999"}) {
-    SCOPED_TRACE(text);
-    for (const int id : {1024, 1025, 1026, 1027, 1031, 1036}) Edit(id)->setText(QString::fromLatin1(text));
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    std::string text;
+    float real;            // taken by the four limit boxes
+    std::int32_t integer;  // taken by the delay and power-supply boxes
+  };
+  const Case cases[] = {
+      {"", 0.0f, 0},
+      {"1e999", kLargest, 1},
+      {"-", 0.0f, 0},
+      {"0x10", 0.0f, 0},
+      {"-1e999", -kLargest, -1},
+      {"99999999999999999999", 1e20f, kIntMax},
+      {"   ", 0.0f, 0},
+      {"nan", 0.0f, 0},
+      {"inf", 0.0f, 0},
+      {"-inf", 0.0f, 0},
+      {"1,5", 1.0f, 1},
+      {"1e-999", 0.0f, 1},
+      {"\t2.5e1x", 25.0f, 2},
+      {"\xef\xbc\x91\xef\xbc\x92", 0.0f, 0},  // full-width digits are no number
+      {std::string(10000, '7'), kLargest, kIntMax},
+      {"-" + std::string(9999, '9'), -kLargest, kIntMin},
+      {std::string(9999, ' ') + "3", 3.0f, 3},
+      {"0." + std::string(9998, '0'), 0.0f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 24) + " (" + std::to_string(c.text.size()) + " bytes)");
+    for (const int id : {1024, 1025, 1026, 1027, 1031, 1036}) Edit(id)->setText(QString::fromStdString(c.text));
     Click(1034);
     const StepSpec& step = document.models[0].steps[0];
     EXPECT_TRUE(std::isfinite(step.currentLow));
     EXPECT_TRUE(std::isfinite(step.voltageHigh));
+    for (const float value : {step.currentLow, step.currentHigh, step.voltageLow, step.voltageHigh}) {
+      EXPECT_EQ(value, c.real);
+    }
+    EXPECT_EQ(step.delayMs, c.integer);
+    EXPECT_EQ(step.powerSupply, c.integer);
+    // What the form shows now reads back as the same values.
+    const StepSpec taken = step;
+    Click(1034);
+    EXPECT_EQ(document.models[0].steps[0], taken);
   }
   Edit(1024)->setText(QString(5000, QLatin1Char('9')));
   Click(1034);
