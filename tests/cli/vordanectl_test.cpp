@@ -1,53 +1,24 @@
 // Runs the built vordanectl as a user or a script would and checks its output and exit codes.
-#include <QProcess>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
 
 #include "cli/spec_json.h"
 #include "cli/spec_listing.h"
 #include "spec/spec_file.h"
 #include "tests/cli/rich_spec_set.h"
+#include "tests/cli/run_vordanectl.h"
 #include "tests/spec/spec_fixtures.h"
 
 namespace vordane::cli {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunVordanectl(const QStringList& args) {
-  QProcess process;
-  process.start(QStringLiteral(VORDANECTL_PATH), args);
-  Outcome run;
-  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-    ADD_FAILURE() << "vordanectl did not finish";
-    return run;
-  }
-  run.exitCode = process.exitCode();
-  run.out = process.readAllStandardOutput().toStdString();
-  run.err = process.readAllStandardError().toStdString();
-  return run;
-}
-
-QString Fixture(const char* name) { return QStringLiteral(VORDANE_TEST_DATA "/") + QString::fromUtf8(name); }
-
-Bytes ReadBytes(const QString& path) {
-  std::ifstream file(path.toStdString(), std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const QString& path, const Bytes& bytes) {
-  std::ofstream file(path.toStdString(), std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using test::Bytes;
+using test::Fixture;
+using test::Outcome;
+using test::ReadBytes;
+using test::RunVordanectl;
+using test::WriteBytes;
 
 class Vordanectl : public ::testing::Test {
  protected:

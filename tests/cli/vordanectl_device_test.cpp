@@ -1,0 +1,418 @@
+// Runs vordanectl's device commands as a script would, with --port naming the simulator's
+// pseudo-terminal, and checks what they print, the files they write and what they leave on the device.
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "device/device_options.h"
+#include "device/log_record.h"
+#include "device/model_record.h"
+#include "log/log_csv.h"
+#include "sim/default_models.h"
+#include "sim/log_generator.h"
+#include "sim/pty_simulator.h"
+#include "spec/number_text.h"
+#include "spec/spec_file.h"
+#include "tests/cli/run_vordanectl.h"
+#include "tests/spec/spec_fixtures.h"
+
+namespace vordane::cli {
+namespace {
+
+using sim::SimDevice;
+using test::Bytes;
+using test::Outcome;
+using test::ReadBytes;
+
+const QString kPort = QStringLiteral("--port");
+
+// "vordanectl: <message>" as the one line a failed command leaves on stderr.
+std::string FailureLine(const std::string& message) { return "vordanectl: " + message + "\n"; }
+
+class VordanectlDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    simulator_ = sim::PtySimulator::Start(SimDevice(), &error);
+    ASSERT_TRUE(simulator_) << error;
+  }
+
+  // Changes or inspects the simulated device between two runs.
+  template <typename Action>
+  auto Device(Action&& action) {
+    return simulator_->WithDevice(std::forward<Action>(action));
+  }
+
+  // Runs the tool with `args` on the simulator's port.
+  Outcome Run(QStringList args) const {
+    args << kPort << Port();
+    return test::RunVordanectl(args);
+  }
+
+  QString Port() const { return QString::fromStdString(simulator_->path()); }
+  QString Temp(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<sim::PtySimulator> simulator_;
+};
+
+// Refused before any port is opened: usage errors, a trace file that cannot be made, a missing input.
+TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
+  const QTemporaryDir dir;
+  const QString csv = dir.filePath(QStringLiteral("out.csv"));
+  const QString trace = dir.filePath(QStringLiteral("no/such/trace.txt"));
+  const QString missing = dir.filePath(QStringLiteral("missing.vrx2022"));
+  const std::string options = " [--port PATH] [--timeout MS] [--trace FILE]\n";
+  const std::string info = "usage: vordanectl info" + options;
+  const std::string log = "usage: vordanectl log OUT.csv [--model N] [--date YYYY/MM/DD]" + options;
+  struct Case {
+    QStringList args;
+    int exitCode;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{QStringLiteral("info"), QStringLiteral("extra")}, 2, info},
+      {{QStringLiteral("info"), QStringLiteral("--port")}, 2, info},
+      {{QStringLiteral("info"), QStringLiteral("--speed"), QStringLiteral("9600")}, 2, info},
+      {{QStringLiteral("info"), QStringLiteral("--timeout"), QStringLiteral("0")}, 2, info},
+      {{QStringLiteral("info"), QStringLiteral("--timeout"), QStringLiteral("1s")}, 2, info},
+      {{QStringLiteral("download")}, 2, "usage: vordanectl download OUT.vrx2022" + options},
+      {{QStringLiteral("upload"), csv, csv}, 2, "usage: vordanectl upload FILE.vrx2022" + options},
+      {{QStringLiteral("options"), QStringLiteral("--target-removal-ng"), QStringLiteral("yes")},
+       2,
+       "usage: vordanectl options [--target-removal-ng on|off]" + options},
+      {{QStringLiteral("log"), csv, QStringLiteral("--model"), QStringLiteral("0")}, 2, log},
+      {{QStringLiteral("log"), csv, QStringLiteral("--model"), QStringLiteral("21")}, 2, log},
+      {{QStringLiteral("log"), csv, QStringLiteral("--date"), QStringLiteral("2024-01-05")}, 2, log},
+      {{QStringLiteral("info"), QStringLiteral("--trace"), trace},
+       1,
+       FailureLine("トレースファイル " + trace.toStdString() + " を作成できませんでした。")},
+      {{QStringLiteral("upload"), missing}, 1, FailureLine(missing.toStdString() + " が見つかりませんでした。")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const Outcome run = test::RunVordanectl(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_FALSE(QFile::exists(csv));
+}
+
+TEST_F(VordanectlDevice, InfoNamesTheDeviceAndWhatItsFirmwareOffers) {
+  struct Case {
+    const char* version;
+    const char* logViewer;
+    const char* targetRemoval;
+    const char* swWait;
+  };
+  // "1.79" is held as 1.7899999..., below the target-removal threshold.
+  const Case cases[] = {
+      {"2.0", "yes", "yes", "yes"},
+      {"1.8", "yes", "yes", "no"},
+      {"1.79", "yes", "no", "no"},
+      {"1.5", "yes", "no", "no"},
+      {"1.4", "no", "no", "no"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    Device([&](SimDevice& device) { device.SetIdentity("\x8c\x9f\x8d\xb8 A1", c.version); });  // 検査 A1
+    const Outcome run = Run({QStringLiteral("info")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "検査 A1 ver" + std::string(c.version) + "\nport: " + simulator_->path() +
+                           "\ndevice log viewer (firmware 1.5 or later): " + c.logViewer +
+                           "\ntarget-removal option (firmware above 1.79): " + c.targetRemoval +
+                           "\nSW WAIT method (firmware 2.0 or later): " + c.swWait + "\n");
+  }
+}
+
+TEST_F(VordanectlDevice, TraceRecordsEveryRequestAndReply) {
+  Device([](SimDevice& device) { device.SetIdentity("LC", "2.0"); });
+  const QString trace = Temp("trace.txt");
+  ASSERT_EQ(Run({QStringLiteral("info"), QStringLiteral("--trace"), trace}).exitCode, 0);
+
+  auto text = [](std::string value) {  // a 32-byte text reply
+    value.resize(32, '\0');
+    std::string line = " <";
+    for (const char byte : value) line += FormatC(" %02X", static_cast<unsigned>(static_cast<unsigned char>(byte)));
+    return line;
+  };
+  // The identification: version, name, version again; each line after its "HH:MM:SS.mmm" stamp.
+  const std::vector<std::string> expected = {" > 03 00 20 00", text("2.0"), " > 01 00 20 00", text("LC"),
+                                             " > 03 00 20 00", text("2.0")};
+  QFile file(trace);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  std::vector<std::string> lines;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    if (line.isEmpty()) continue;
+    EXPECT_EQ(line.at(2), ':') << line.toStdString();
+    EXPECT_EQ(line.at(8), '.') << line.toStdString();
+    lines.push_back(line.mid(12).toStdString());
+  }
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(VordanectlDevice, DownloadWritesTheDevicesModelsAsASpecFile) {
+  SpecSet models = sim::DefaultModels();
+  ModelSpec& odd = models.models[4];
+  odd.name = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P'};  // no NUL
+  odd.packCount = -5;
+  odd.stepCount = kMaxSteps;
+  for (int s = 0; s < kMaxSteps; ++s) {
+    StepSpec& step = odd.steps[static_cast<std::size_t>(s)];
+    step.method = s % 6;
+    step.delayMs = 1000 + s;
+    step.currentLow = 0.1f * static_cast<float>(s);
+    step.voltageHigh = -2.5f;
+    step.switchInputs[static_cast<std::size_t>(s % 9)] = 1;
+  }
+  models.models[19].stepCount = 0;
+  Device([&](SimDevice& device) {
+    device.SetModels(models);
+    device.SetSelectedModel(7);
+  });
+
+  const QString out = Temp("device.vrx2022");
+  const Outcome run = Run({QStringLiteral("download"), out});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  // The device holds no comments: the file has all 20 models, each with an empty comment.
+  EXPECT_EQ(ReadBytes(out), StoreSpecFile(models));
+  EXPECT_EQ(Device([](SimDevice& device) { return device.selectedModel(); }), 7);
+}
+
+TEST_F(VordanectlDevice, UploadWritesEachModelOfTheFileIntoItsSlot) {
+  SpecSet file;
+  file.modelCount = 2;
+  file.models[0] = test::WorkedExampleSet().models[0];
+  file.models[1].SetNameText("Z9");
+  file.models[1].packCount = 12;
+  file.models[1].stepCount = 3;
+  file.models[1].steps[2].delayMs = 321;
+  file.models[1].steps[2].voltageLow = 4.75f;
+  file.models[1].comment = "not for the device";
+  const QString path = Temp("upload.vrx2022");
+  test::WriteBytes(path, StoreSpecFile(file));
+  const ModelRecord untouched = Device([](SimDevice& device) {
+    device.SetSelectedModel(5);
+    return device.modelImage(2);
+  });
+
+  const Outcome run = Run({QStringLiteral("upload"), path});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  Device([&](SimDevice& device) {
+    EXPECT_EQ(device.modelImage(0), EncodeModelRecord(file.models[0]));
+    EXPECT_EQ(device.modelImage(1), EncodeModelRecord(file.models[1]));  // the comment never travels
+    EXPECT_EQ(device.modelImage(2), untouched);
+    EXPECT_EQ(device.selectedModel(), 5);
+  });
+}
+
+TEST_F(VordanectlDevice, OptionsShowsAndSetsTargetRemoval) {
+  const DeviceOptions initial = Device([](SimDevice& device) { return device.options(); });
+  struct Case {
+    QStringList args;
+    std::int32_t stored;  // TargetRemovalNg on the device afterwards
+    std::string out;
+  };
+  const Case cases[] = {
+      {{}, 0, "target-removal-ng: off\n"},
+      {{QStringLiteral("--target-removal-ng"), QStringLiteral("on")}, 1, "target-removal-ng: on\n"},
+      {{}, 1, "target-removal-ng: on\n"},
+      {{QStringLiteral("--target-removal-ng"), QStringLiteral("off")}, 0, "target-removal-ng: off\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out + c.args.join(QLatin1Char(' ')).toStdString());
+    const Outcome run = Run(QStringList{QStringLiteral("options")} + c.args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.out);
+    DeviceOptions expected = initial;
+    expected.TargetRemovalNg = c.stored;
+    EXPECT_EQ(Device([](SimDevice& device) { return device.options(); }), expected);  // the device's own bytes kept
+  }
+
+  DeviceOptions unknown = initial;
+  unknown.TargetRemovalNg = 7;
+  Device([&](SimDevice& device) { device.SetOptions(unknown); });
+  EXPECT_EQ(Run({QStringLiteral("options")}).out, "target-removal-ng: unknown value 7\n");
+}
+
+TEST_F(VordanectlDevice, FirmwareWithoutTheFeatureIsRefused) {
+  struct Case {
+    const char* version;
+    QStringList args;
+    std::string message;
+  };
+  const QString csv = Temp("log.csv");
+  const Case cases[] = {
+      {"1.79",
+       {QStringLiteral("options"), QStringLiteral("--target-removal-ng"), QStringLiteral("on")},
+       "この装置のファームウェアには、ターゲットを抜くとNG の設定がありません。"},
+      {"1.4", {QStringLiteral("log"), csv}, "この装置のファームウェアは記録の読み出しに対応していません。"},
+  };
+  const DeviceOptions initial = Device([](SimDevice& device) { return device.options(); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    Device([&](SimDevice& device) { device.SetIdentity("LC", c.version); });
+    const Outcome run = Run(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, FailureLine(c.message));
+  }
+  EXPECT_EQ(Device([](SimDevice& device) { return device.options(); }), initial);
+  EXPECT_FALSE(QFile::exists(csv));
+}
+
+TEST_F(VordanectlDevice, LogWritesTheChosenRecordsAsCsv) {
+  const std::vector<LogRecord> records = sim::GenerateLog(sim::DefaultModels(), 60, 11);
+  Device([&](SimDevice& device) { device.SetLog(records); });
+  const LogRecord& sample = records[5];
+  const QString model = QString::number(sample.modelIndex + 1);  // "--model N" is slot N-1
+  const QString date = QString::fromStdString(
+      FormatC("%04d/%d/%d", sample.year + 1980, static_cast<int>(sample.month), static_cast<int>(sample.day)));
+  struct Case {
+    QStringList filter;
+    std::function<bool(const LogRecord&)> passes;
+  };
+  const Case cases[] = {
+      {{}, [](const LogRecord&) { return true; }},
+      {{QStringLiteral("--model"), model}, [&](const LogRecord& r) { return r.modelIndex == sample.modelIndex; }},
+      {{QStringLiteral("--date"), date},
+       [&](const LogRecord& r) { return r.year == sample.year && r.month == sample.month && r.day == sample.day; }},
+      {{QStringLiteral("--model"), model, QStringLiteral("--date"), date},
+       [&](const LogRecord& r) {
+         return r.modelIndex == sample.modelIndex && r.year == sample.year && r.month == sample.month &&
+                r.day == sample.day;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter.join(QLatin1Char(' ')).toStdString());
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (c.passes(records[i])) rows.push_back(static_cast<int>(i));
+    }
+    ASSERT_FALSE(rows.empty());
+    if (!c.filter.isEmpty()) {
+      ASSERT_LT(rows.size(), records.size());  // the filter has something to leave out
+    }
+    const QString csv = Temp("log.csv");
+    QFile::remove(csv);
+    const Outcome run = Run(QStringList{QStringLiteral("log"), csv} + c.filter);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    const std::string text = LogCsvText(records, rows);
+    EXPECT_EQ(ReadBytes(csv), Bytes(text.begin(), text.end()));
+  }
+}
+
+// Every device command with its file argument (null: none) and whether it writes that file.
+struct DeviceCommand {
+  const char* name;
+  const char* fileArgument;
+  bool writesFile;
+};
+const DeviceCommand kDeviceCommands[] = {
+    {"info", nullptr, false},   {"download", "out.vrx2022", true}, {"upload", "in.vrx2022", false},
+    {"options", nullptr, false}, {"log", "out.csv", true},
+};
+
+TEST_F(VordanectlDevice, NoDeviceOrASilentOneFailsWithOneLine) {
+  test::WriteBytes(Temp("in.vrx2022"), test::WorkedExampleBytes());
+  const QString absent = Temp("ttyNONE");
+  const ModelRecord model0 = Device([](SimDevice& device) {
+    device.SetFault(sim::SimFault{sim::SimFault::Kind::Silent, 0});
+    return device.modelImage(0);
+  });
+  struct Where {
+    const char* what;
+    QString port;
+    std::string message;
+  };
+  const Where places[] = {
+      {"absent port", absent, "ポート " + absent.toStdString() + " が見つかりません。"},
+      {"silent device", Port(), "装置が応答しません。"},
+  };
+  for (const Where& where : places) {
+    for (const DeviceCommand& command : kDeviceCommands) {
+      SCOPED_TRACE(std::string(where.what) + ": " + command.name);
+      QStringList args = {QString::fromLatin1(command.name)};
+      if (command.fileArgument) args << Temp(command.fileArgument);
+      args << kPort << where.port << QStringLiteral("--timeout") << QStringLiteral("100");
+      const Outcome run = test::RunVordanectl(args);
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, FailureLine(where.message));
+      if (command.writesFile) {
+        EXPECT_FALSE(QFile::exists(Temp(command.fileArgument)));
+      }
+    }
+  }
+  EXPECT_EQ(Device([](SimDevice& device) { return device.modelImage(0); }), model0);
+}
+
+TEST_F(VordanectlDevice, ADeviceThatStopsAnsweringIsNeverASuccess) {
+  test::WriteBytes(Temp("in.vrx2022"), StoreSpecFile(sim::DefaultModels()));
+  const std::vector<LogRecord> records = sim::GenerateLog(sim::DefaultModels(), 10, 3);
+  // The identification takes three transactions; each case lets a few more through.
+  struct Case {
+    const char* name;
+    int answered;
+    std::string message;
+    int csvRecords;  // the log's CSV is written with the records that arrived; -1: no file
+  };
+  const Case cases[] = {
+      {"download", 3, "装置が応答しません。機種を読み込めませんでした。", -1},
+      // Current model, then select and read models 1 and 2: the select of model 3 is not acknowledged.
+      {"download", 8, "error SetUSBTool Rx 機種 #03 を装置から読み込めませんでした。読み込みを中止しました。", -1},
+      {"upload", 3, "装置が応答しません。書き込みを中止しました。", -1},
+      {"upload", 8, "error SetUSBTool Rx 機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。", -1},
+      {"options", 3, "装置から設定を読めませんでした。", -1},
+      {"options", 4, "error SetUSBTool Rx", -1},
+      {"log", 3, "装置から記録の件数を読めませんでした。", 0},
+      // Count, read index, then four records: the fifth does not arrive.
+      {"log", 9, "記録 10 件のうち 4 件を読み込みました。装置からの応答が途切れました。", 4},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.name;
+    SCOPED_TRACE(name + " after " + std::to_string(c.answered));
+    Device([&](SimDevice& device) {
+      device = SimDevice();
+      device.SetLog(records);
+      device.SetFault(sim::SimFault{sim::SimFault::Kind::DropAfter, c.answered});
+    });
+    const QString out = Temp(name == "log" ? "out.csv" : "out.vrx2022");
+    QFile::remove(out);
+    QStringList args = {QString::fromStdString(name)};
+    if (name == "upload") args << Temp("in.vrx2022");
+    if (name == "download" || name == "log") args << out;
+    if (name == "options") args << QStringLiteral("--target-removal-ng") << QStringLiteral("on");
+    args << QStringLiteral("--timeout") << QStringLiteral("100");
+    const Outcome run = Run(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, FailureLine(c.message));
+    if (c.csvRecords >= 0) {
+      std::vector<int> rows(static_cast<std::size_t>(c.csvRecords));
+      for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+      const std::string text = LogCsvText(records, rows);
+      EXPECT_EQ(ReadBytes(out), Bytes(text.begin(), text.end()));
+    } else {
+      EXPECT_FALSE(QFile::exists(out));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vordane::cli
