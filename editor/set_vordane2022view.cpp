@@ -128,14 +128,25 @@ void Cset_vordane2022View::BindHandlers() {
 void Cset_vordane2022View::OnInitialUpdate() {
   controls_.widget(id::kPasteSpec)->setEnabled(false);
 
-  const bool found = finder_ && finder_->Connect(deviceLink);
+  // A port that opens but whose device does not answer its identification is no device: the form
+  // goes on without one. One failure gives one message, so a step after a reported failure stays quiet.
+  const bool attached = finder_ && finder_->Connect(deviceLink);
+  const bool found = attached && deviceLink.identified();
+  bool reported = false;
+  if (attached && !found) {
+    prompts_.ShowWarning(this, QString::fromUtf8("装置のポート %1 から応答がありません。装置なしで続けます。")
+                                   .arg(QString::fromStdString(deviceLink.portPath())));
+    reported = true;
+  }
   if (found) {
     deviceLink.connected = true;
     SetLabelText(*controls_.get<QLabel>(id::kDeviceLabel), FromShiftJis(deviceLink.label()));
     {
       const std::unique_ptr<Progress> progress =
           prompts_.StartProgress(this, QString::fromUtf8("装置から機種を読み込んでいます..."));
-      ReadAllModels(deviceLink, document_, [&](int model, int count) { return progress->Update(model + 1, count); });
+      const TransferResult download =
+          ReadAllModels(deviceLink, document_, [&](int model, int count) { return progress->Update(model + 1, count); });
+      reported = download == TransferResult::Failed;
     }
     FillModelCombo();
     SelectCurrentModelEntry();
@@ -153,8 +164,13 @@ void Cset_vordane2022View::OnInitialUpdate() {
 
   auto* targetRemoval = controls_.get<QCheckBox>(id::kTargetRemovalNg);
   if (FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForTargetRemoval)) {
-    targetRemoval->setEnabled(deviceLink.connected);
-    deviceLink.ReadDeviceOptions();
+    // The check box sends the whole block back, so it opens only when the block has just arrived whole:
+    // the device's own settings are never overwritten with a block the program does not have.
+    const bool optionsRead = deviceLink.ReadDeviceOptions();
+    if (!optionsRead && !reported) {
+      prompts_.ShowWarning(this, QString::fromUtf8("装置が応答しません。装置の設定を読み込めませんでした。"));
+    }
+    targetRemoval->setEnabled(deviceLink.connected && optionsRead);
     targetRemoval->setChecked(deviceLink.options.TargetRemovalNg != 0);
   } else {
     targetRemoval->setEnabled(false);

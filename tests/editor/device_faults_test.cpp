@@ -1,0 +1,375 @@
+// The editor form against a device that misbehaves, through the real link over a pseudo-terminal: at
+// start-up, during the upload, at the option block write, and unplugged while the program runs. Every
+// case finishes (a silent device costs a time-out, never a hang), leaves no model or option block half
+// written on either side, claims no success after a failure, and tells the user exactly what the
+// table says.
+#include <QDialog>
+#include <QFile>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "device/model_record.h"
+#include "sim/default_models.h"
+#include "spec/shift_jis.h"
+#include "tests/editor/editor_fixture.h"
+
+namespace vordane::test {
+namespace {
+
+constexpr std::int32_t kDeviceSelection = 7;
+
+// Messages as UTF-8, with "%1" standing for the device's port.
+QStringList Messages(const std::vector<std::string>& utf8, const QString& port) {
+  QStringList messages;
+  for (const std::string& message : utf8)
+    messages.append(QString::fromStdString(message).replace(QStringLiteral("%1"), port));
+  return messages;
+}
+
+// The spec set the user has open: every model told apart from the device's by name and pack count.
+SpecSet DocumentModels() {
+  SpecSet set;
+  for (int i = 0; i < kMaxModels; ++i) {
+    ModelSpec& model = set.models[static_cast<std::size_t>(i)];
+    model.SetNameText("DOC" + std::to_string(i));
+    model.packCount = 500 + i;
+    model.stepCount = 1;
+    model.steps[0].delayMs = 10 + i;
+    model.comment = "comment " + std::to_string(i);
+  }
+  return set;
+}
+
+// Each case of a table runs as its own test, named by the case.
+struct CaseName {
+  template <typename Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& test) const {
+    return test.param.name;
+  }
+};
+
+ModelRecord DeviceDefault(int slot) {
+  return EncodeModelRecord(sim::DefaultModels().models[static_cast<std::size_t>(slot)]);
+}
+
+class DeviceFaultTest : public EditorTest {
+ protected:
+  // A device (firmware 2.0, slot 7 selected, target removal off) and the user's spec set.
+  void StartDeviceAndDocument() {
+    ASSERT_NO_FATAL_FAILURE(StartDevice("2.0", 0));
+    device->WithDevice([](sim::SimDevice& d) { d.SetSelectedModel(kDeviceSelection); });
+    static_cast<SpecSet&>(document) = DocumentModels();
+  }
+
+  // Makes the device misbehave from now on: a fault of the simulator, where "drop-after=N" counts the
+  // transactions still answered, or "unplugged" (its pseudo-terminal closes and the port's file goes).
+  void Break(const std::string& fault) {
+    if (fault == "unplugged") {
+      device.reset();
+      return;
+    }
+    std::optional<sim::SimFault> parsed = sim::ParseSimFault(fault);
+    ASSERT_TRUE(parsed) << fault;
+    device->WithDevice([&parsed](sim::SimDevice& d) {
+      parsed->dropAfter += d.transactions();
+      d.SetFault(*parsed);
+    });
+  }
+
+  ModelRecord Image(int slot) {
+    return device->WithDevice([slot](sim::SimDevice& d) { return d.modelImage(slot); });
+  }
+  DeviceOptions Options() {
+    return device->WithDevice([](sim::SimDevice& d) { return d.options(); });
+  }
+  std::int32_t Selection() {
+    return device->WithDevice([](sim::SimDevice& d) { return d.selectedModel(); });
+  }
+
+  // The model list names the document's models as they are now.
+  void ExpectModelListShowsTheDocument() {
+    QStringList expected;
+    for (int i = 0; i < document.modelCount; ++i) {
+      expected.append(QStringLiteral("#%1 ").arg(i + 1, 2, 10, QLatin1Char('0')) +
+                      FromShiftJis(document.models[static_cast<std::size_t>(i)].NameText()));
+    }
+    EXPECT_EQ(Items(1001), expected);
+  }
+
+  // The form still works on the document: choosing a model shows it.
+  void ExpectFormWorks() {
+    ChooseModel(kMaxModels - 1);
+    EXPECT_EQ(Edit(1029)->text(), FromShiftJis(document.models[kMaxModels - 1].NameText()));
+    EXPECT_EQ(Comment()->toPlainText(), FromShiftJis(document.models[kMaxModels - 1].comment));
+  }
+};
+
+// --- Start-up: the first initialisation meets the device misbehaving ----------------------------------
+
+struct StartUpCase {
+  const char* name;
+  const char* fault;
+  std::vector<std::string> warnings;
+  bool found;          // the device counts as present: its label, the upload and the log viewer
+  int modelsRead;      // the leading models taken from the device; the others stay the document's
+  bool targetRemoval;  // the option block arrived whole, so the check box may send it back
+};
+
+void PrintTo(const StartUpCase& c, std::ostream* out) { *out << c.name; }
+
+const char* const kNoAnswerAtPort = "装置のポート %1 から応答がありません。装置なしで続けます。";
+const char* const kOptionsUnread = "装置が応答しません。装置の設定を読み込めませんでした。";
+
+// Transactions at start-up: 1-3 identification, 4 the selected model, then a select and a record
+// query per model (5-44), 45 the selection put back, 46 the option block.
+const StartUpCase kStartUpCases[] = {
+    {"Silent", "silent", {kNoAnswerAtPort}, false, 0, false},
+    {"AnswersOnlyTheVersion", "drop-after=1", {kNoAnswerAtPort}, false, 0, false},
+    {"StopsAfterIdentifying", "drop-after=3", {"装置が応答しません。機種を読み込めませんでした。"}, true, 0, false},
+    {"LosesTheFirstRecord",
+     "drop-after=5",
+     {"機種 #01 を装置から読み込めませんでした。読み込みを中止しました。"},
+     true,
+     0,
+     false},
+    {"LosesTheThirdSelect",
+     "drop-after=8",
+     {"error SetUSBTool Rx", "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。"},
+     true,
+     2,
+     false},
+    {"LosesTheSelectionRestore", "drop-after=44", {"error SetUSBTool Rx"}, true, kMaxModels, false},
+    {"LosesTheOptionBlock", "drop-after=45", {kOptionsUnread}, true, kMaxModels, false},
+    {"ShortAcknowledgement",
+     "short-ack",
+     {"error SetUSBTool Rx", "機種 #01 を装置から読み込めませんでした。読み込みを中止しました。"},
+     true,
+     0,
+     true},
+    {"SurplusBytes", "extra-bytes", {}, true, kMaxModels, true},
+};
+
+class StartUpFaultTest : public DeviceFaultTest, public ::testing::WithParamInterface<StartUpCase> {};
+
+TEST_P(StartUpFaultTest, FormComesUpOnTheDocumentWithOneMessage) {
+  const StartUpCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartDeviceAndDocument());
+  ASSERT_NO_FATAL_FAILURE(Break(c.fault));
+  const SpecSet before = document;
+  Open();
+
+  EXPECT_EQ(prompts.warnings, Messages(c.warnings, QString::fromStdString(device->path())));
+  EXPECT_EQ(view->controls().get<QLabel>(1000)->text(),
+            c.found ? QStringLiteral("ABC ver2.0") : QStringLiteral("-------------------------"));
+  EXPECT_EQ(Enabled(1035), c.found);
+  EXPECT_EQ(Enabled(1043), c.found);
+  EXPECT_EQ(Enabled(1077), c.targetRemoval);
+  EXPECT_EQ(Combo(1028)->count(), c.found ? 6 : 5) << "SW WAIT only from firmware 2.0";
+
+  for (int i = 0; i < kMaxModels; ++i) {
+    SCOPED_TRACE(i);
+    const auto slot = static_cast<std::size_t>(i);
+    if (i < c.modelsRead) {
+      EXPECT_TRUE(EncodeModelRecord(document.models[slot]) == DeviceDefault(i)) << "taken whole from the device";
+      EXPECT_EQ(document.models[slot].comment, before.models[slot].comment);
+    } else {
+      EXPECT_EQ(document.models[slot], before.models[slot]) << "not touched";
+    }
+    EXPECT_TRUE(Image(i) == DeviceDefault(i)) << "a start-up writes no model";
+  }
+  EXPECT_FALSE(document.isModified());
+  ExpectModelListShowsTheDocument();
+  ExpectFormWorks();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFault, StartUpFaultTest, ::testing::ValuesIn(kStartUpCases), CaseName());
+
+// --- Upload: the device misbehaves while the document's models are written --------------------------
+
+struct UploadCase {
+  const char* name;
+  const char* fault;  // from the upload on
+  std::vector<std::string> warnings;
+  int written;  // the leading device slots holding the document's model, whole; the others keep theirs
+};
+
+void PrintTo(const UploadCase& c, std::ostream* out) { *out << c.name; }
+
+// Transactions of the upload: 1 the selected model, then a select and a record write per model (2-41),
+// 42 the selection put back.
+const UploadCase kUploadCases[] = {
+    {"Silent", "silent", {"装置が応答しません。書き込みを中止しました。"}, 0},
+    {"LosesTheFirstSelect",
+     "drop-after=1",
+     {"error SetUSBTool Rx", "機種 #01 DOC0 を書き込めませんでした。書き込みを中止しました。"},
+     0},
+    {"LosesTheThirdSelect",
+     "drop-after=5",
+     {"error SetUSBTool Rx", "機種 #03 DOC2 を書き込めませんでした。書き込みを中止しました。"},
+     2},
+    // The third record arrives whole, but its acknowledgement does not: it still counts as failed.
+    {"LosesTheThirdRecordsAcknowledgement",
+     "drop-after=6",
+     {"error SetUSBTool Rx", "機種 #03 DOC2 を書き込めませんでした。書き込みを中止しました。"},
+     3},
+    {"LosesTheSelectionRestore", "drop-after=41", {"error SetUSBTool Rx"}, kMaxModels},
+    {"ShortAcknowledgement",
+     "short-ack",
+     {"error SetUSBTool Rx", "機種 #01 DOC0 を書き込めませんでした。書き込みを中止しました。"},
+     0},
+    {"SurplusBytes", "extra-bytes", {"書き込みました"}, kMaxModels},
+};
+
+class UploadFaultTest : public DeviceFaultTest, public ::testing::WithParamInterface<UploadCase> {};
+
+TEST_P(UploadFaultTest, StopsAtTheFirstFailureAndClaimsNoSuccess) {
+  const UploadCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartDeviceAndDocument());
+  Open();
+  // The user opens the spec set to send (a later initialisation keeps the device and these models).
+  static_cast<SpecSet&>(document) = DocumentModels();
+  view->OnInitialUpdate();
+  ASSERT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join(QLatin1Char('|')).toStdString();
+  prompts = FakePrompts();
+  ASSERT_NO_FATAL_FAILURE(Break(c.fault));
+
+  prompts.okCancelAnswers = {true};
+  Click(1035);
+
+  EXPECT_EQ(prompts.log.filter(QStringLiteral("okcancel:")),
+            QStringList{QString::fromUtf8("okcancel: 全ての機種を書き込みます。よろしいですか?")});
+  EXPECT_EQ(prompts.warnings, Messages(c.warnings, {}));
+  for (int i = 0; i < kMaxModels; ++i) {
+    SCOPED_TRACE(i);
+    const ModelRecord expected =
+        i < c.written ? EncodeModelRecord(document.models[static_cast<std::size_t>(i)]) : DeviceDefault(i);
+    EXPECT_TRUE(Image(i) == expected);
+  }
+  EXPECT_EQ(Selection(), kDeviceSelection);
+  EXPECT_EQ(static_cast<const SpecSet&>(document), DocumentModels()) << "an upload changes no model of the document";
+  ExpectFormWorks();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFault, UploadFaultTest, ::testing::ValuesIn(kUploadCases), CaseName());
+
+// --- Option block: the target-removal check box writes the whole block back -------------------------
+
+struct OptionCase {
+  const char* name;
+  const char* fault;
+  std::vector<std::string> warnings;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
+
+// The simulated device takes every write it receives whole, answered or not.
+const OptionCase kOptionCases[] = {
+    {"Silent", "silent", {"error SetUSBTool Rx"}},
+    {"ShortAcknowledgement", "short-ack", {"error SetUSBTool Rx"}},
+    {"SurplusBytes", "extra-bytes", {}},
+};
+
+class OptionWriteFaultTest : public DeviceFaultTest, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(OptionWriteFaultTest, SendsTheWholeBlockAndReportsAFailureOnce) {
+  const OptionCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartDeviceAndDocument());
+  Open();
+  ASSERT_TRUE(prompts.warnings.isEmpty());
+  ASSERT_TRUE(Enabled(1077));
+  const DeviceOptions before = Options();
+  ASSERT_NO_FATAL_FAILURE(Break(c.fault));
+
+  Check(1077)->click();
+
+  EXPECT_EQ(prompts.warnings, Messages(c.warnings, {}));
+  DeviceOptions expected = before;
+  expected.TargetRemovalNg = 1;
+  EXPECT_EQ(Options(), expected) << "the device's own settings go back exactly as read";
+  ExpectFormWorks();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFault, OptionWriteFaultTest, ::testing::ValuesIn(kOptionCases), CaseName());
+
+// --- Unplugged: the device goes away while the program runs ----------------------------------------
+
+class UnpluggedDeviceTest;
+
+struct UnpluggedCase {
+  const char* name;
+  void (UnpluggedDeviceTest::*act)();
+  std::vector<std::string> warnings;
+  bool logViewerShown;
+  bool targetRemovalOpen;  // afterwards; only a fresh read of the option block reopens it
+};
+
+void PrintTo(const UnpluggedCase& c, std::ostream* out) { *out << c.name; }
+
+class UnpluggedDeviceTest : public DeviceFaultTest, public ::testing::WithParamInterface<UnpluggedCase> {
+ public:
+  void Upload() {
+    prompts.okCancelAnswers = {true};
+    Click(1035);
+  }
+  void ToggleTargetRemoval() { Check(1077)->click(); }
+  void ReadLog() {
+    prompts.onModal = [](QDialog& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("1046"))->click(); };
+    Click(1043);
+  }
+  void Reinitialise() { view->OnInitialUpdate(); }  // New, Open, a recent file
+};
+
+const UnpluggedCase kUnpluggedCases[] = {
+    {"Upload", &UnpluggedDeviceTest::Upload, {"装置が応答しません。書き込みを中止しました。"}, false, true},
+    {"TargetRemoval", &UnpluggedDeviceTest::ToggleTargetRemoval, {"error SetUSBTool Tx"}, false, true},
+    {"LogRead", &UnpluggedDeviceTest::ReadLog, {"装置から記録の件数を読めませんでした。"}, true, true},
+    {"Reinitialisation", &UnpluggedDeviceTest::Reinitialise, {kOptionsUnread}, false, false},
+};
+
+TEST_P(UnpluggedDeviceTest, IsReportedOnceAtTheNextTransaction) {
+  const UnpluggedCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartDeviceAndDocument());
+  Open();
+  ASSERT_TRUE(prompts.warnings.isEmpty());
+  const SpecSet downloaded = document;
+  const QString port = QString::fromStdString(device->path());
+  ASSERT_NO_FATAL_FAILURE(Break("unplugged"));
+  ASSERT_FALSE(QFile::exists(port)) << "the port's file has gone";
+
+  (this->*c.act)();
+
+  EXPECT_EQ(prompts.warnings, Messages(c.warnings, {}));
+  EXPECT_EQ(prompts.log.contains(QString::fromUtf8("modal: 記録データ表示")), c.logViewerShown);
+  EXPECT_EQ(Enabled(1077), c.targetRemovalOpen);
+  EXPECT_EQ(static_cast<const SpecSet&>(document), downloaded);
+  ExpectFormWorks();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachOperation, UnpluggedDeviceTest, ::testing::ValuesIn(kUnpluggedCases), CaseName());
+
+TEST_F(DeviceFaultTest, OptionBlockThatNeverArrivedIsNeverSent) {
+  // The device stops answering right before the option block, then comes back: the check box stays
+  // closed, so the device's own settings cannot be overwritten with a block the program never had.
+  ASSERT_NO_FATAL_FAILURE(StartDeviceAndDocument());
+  ASSERT_NO_FATAL_FAILURE(Break("drop-after=45"));
+  Open();
+  EXPECT_FALSE(Enabled(1077));
+  const DeviceOptions before = Options();
+  device->WithDevice([](sim::SimDevice& d) { d.SetFault({}); });
+  Check(1077)->click();
+  EXPECT_EQ(Options(), before);
+
+  // A later initialisation that reads the block whole opens it again.
+  prompts = FakePrompts();
+  view->OnInitialUpdate();
+  EXPECT_TRUE(Enabled(1077));
+  Check(1077)->click();
+  DeviceOptions expected = before;
+  expected.TargetRemovalNg = 1;
+  EXPECT_EQ(Options(), expected);
+  EXPECT_TRUE(prompts.warnings.isEmpty());
+}
+
+}  // namespace
+}  // namespace vordane::test
