@@ -13,6 +13,8 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "log/getlogdlg.h"
 #include "sim/pty_simulator.h"
@@ -380,6 +382,43 @@ TEST_F(LogViewerTest, BrokenReadKeepsTheRecordsThatArrivedAndSaysHowMany) {
             QStringList{QString::fromUtf8("記録 100 件のうち 10 件を読み込みました。装置からの応答が途切れました。")});
   EXPECT_EQ(Items(dateFilter()), (QStringList{QStringLiteral("2023/ 4/ 5"), QString::fromUtf8("全日程")}));
   EXPECT_TRUE(saveButton()->isEnabled());
+}
+
+TEST_F(LogViewerTest, FaultyDeviceStopsTheReadWithOneReportAndKeepsOnlyWholeRecords) {
+  // Transactions of a read: 1 the count, 2 the read position, then one per record.
+  struct Case {
+    const char* fault;  // a fault of the simulator, or "unplugged": its pseudo-terminal closes
+    std::vector<const char*> warnings;
+    int kept;  // the leading records listed
+  };
+  const char* const kPositionLost = "記録の読み出し位置を設定できませんでした。読み込みを中止しました。";
+  const Case cases[] = {
+      {"silent", {"装置から記録の件数を読めませんでした。"}, 0},
+      {"unplugged", {"装置から記録の件数を読めませんでした。"}, 0},
+      {"drop-after=1", {"error SetUSBTool Rx", kPositionLost}, 0},
+      {"short-ack", {"error SetUSBTool Rx", kPositionLost}, 0},
+      {"drop-after=2", {"記録 100 件のうち 0 件を読み込みました。装置からの応答が途切れました。"}, 0},
+      {"drop-after=101", {"記録 100 件のうち 99 件を読み込みました。装置からの応答が途切れました。"}, 99},
+      {"extra-bytes", {}, 100},
+  };
+  const std::vector<LogRecord> log = HundredRecords();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    prompts_ = FakePrompts();
+    const bool unplugged = std::string_view(c.fault) == "unplugged";
+    ASSERT_NO_FATAL_FAILURE(Open(log, unplugged ? std::nullopt : sim::ParseSimFault(c.fault)));
+    if (unplugged) simulator_.reset();
+    Read();
+    QStringList warnings;
+    for (const char* warning : c.warnings) warnings.append(QString::fromUtf8(warning));
+    EXPECT_EQ(prompts_.warnings, warnings);
+    QStringList expected;
+    for (int i = 0; i < c.kept; ++i) expected.append(LinesOf(log, {i}));
+    EXPECT_EQ(ListLines(), expected);
+    EXPECT_EQ(modelFilter()->isEnabled(), c.kept > 0);
+    EXPECT_EQ(saveButton()->isEnabled(), c.kept > 0);
+    EXPECT_TRUE(control<QPushButton>(CGetLogDlg::kReadButton)->isEnabled()) << "the user may read again";
+  }
 }
 
 // A CSV line's fields: quoted fields lose their quotes and doubled inner quotes.
