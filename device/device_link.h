@@ -34,8 +34,8 @@ class DeviceLink {
 
   Reporter& reporter() const { return *reporter_; }
 
-  // Queries 0x03, 0x01, 0x03; sets the label "<name> ver<version>" and FirmwareVersion. A query that
-  // fails gives the empty text; returns false when any of the three failed.
+  // Queries 0x03, 0x01, 0x03; sets the label "<name> ver<version>" and FirmwareVersion. The first query
+  // that fails ends it, the texts not had staying empty; returns false then.
   bool Identify();
   const std::string& label() const { return label_; }  // Shift_JIS bytes as the device sent them
   // Whether the last identification got all three answers (a silent device still counts as found).

@@ -153,13 +153,17 @@ TEST(ConnectDevice, IdentificationBytesOnTheWire) {
   EXPECT_EQ(transport.writes(), expected);
 }
 
-TEST(ConnectDevice, ASilentDeviceStillCountsAsFoundWithNoFeatures) {
+TEST(ConnectDevice, ASilentDeviceIsAskedOnceAndHasNoFeatures) {
   RecordingReporter reporter;
   DeviceLink link(reporter);
-  link.Attach(std::make_unique<MemoryTransport>(), "memory");
+  auto silent = std::make_unique<MemoryTransport>();
+  MemoryTransport& transport = *silent;
+  link.Attach(std::move(silent), "memory");
   EXPECT_FALSE(link.Identify());
   EXPECT_EQ(link.label(), " ver");
   EXPECT_EQ(link.FirmwareVersion, 0.0f);
+  // One time-out, not three: the name and the second version query are not asked.
+  EXPECT_EQ(transport.writes().size(), 1u);
 }
 
 TEST(ConnectDevice, RefusedMatchingPortsAreReportedOnceWithTheirOwnReason) {
