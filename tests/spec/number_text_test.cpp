@@ -38,6 +38,7 @@ TEST(NumberText, LenientIntegers) {
       {"42", 42},           {"  -10", -10},  {"+7x", 7},      {"1.5", 1},
       {"", 0},              {"-", 0},        {"abc", 0},      {"0x10", 0},
       {"99999999999", 2147483647},           {"-99999999999", -2147483647 - 1},
+      {"\t\r\n\v\f 5", 5},                     {"\xA0" "5", 0},  // only the C locale's blanks are skipped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
