@@ -135,10 +135,12 @@ int RunLog(const Command& self, const QStringList& args) {
       return true;
     });
   }
-  // What arrived is written even when the device stopped answering; the exit code says it is short.
-  const std::vector<int> rows = FilterLog(records, filter);
-  const FileOutcome saved = SaveLogCsv(parsed->positional[0], records, rows);
-  if (!saved.ok) return Failure(saved.message);
+  // What arrived is written even when the device stopped answering (the exit code says it is short);
+  // a read that brought nothing leaves a file already at that path as it was.
+  if (outcome.result == LogReadResult::Done || !records.empty()) {
+    const FileOutcome saved = SaveLogCsv(parsed->positional[0], records, FilterLog(records, filter));
+    if (!saved.ok) return Failure(saved.message);
+  }
   if (outcome.result != LogReadResult::Done) return session.Fail("記録を読み込めませんでした。");
   session.reporter().PrintNotes();
   return kExitOk;

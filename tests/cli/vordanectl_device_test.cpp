@@ -380,7 +380,7 @@ TEST_F(VordanectlDevice, ADeviceThatStopsAnsweringIsNeverASuccess) {
       {"upload", 8, "error SetUSBTool Rx 機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。", -1},
       {"options", 3, "装置から設定を読めませんでした。", -1},
       {"options", 4, "error SetUSBTool Rx", -1},
-      {"log", 3, "装置から記録の件数を読めませんでした。", 0},
+      {"log", 3, "装置から記録の件数を読めませんでした。", -1},
       // Count, read index, then four records: the fifth does not arrive.
       {"log", 9, "記録 10 件のうち 4 件を読み込みました。装置からの応答が途切れました。", 4},
   };
@@ -393,7 +393,8 @@ TEST_F(VordanectlDevice, ADeviceThatStopsAnsweringIsNeverASuccess) {
       device.SetFault(sim::SimFault{sim::SimFault::Kind::DropAfter, c.answered});
     });
     const QString out = Temp(name == "log" ? "out.csv" : "out.vrx2022");
-    QFile::remove(out);
+    // A file already there is replaced only by what the device sent, never by an empty read.
+    test::WriteBytes(out, {'o', 'l', 'd'});
     QStringList args = {QString::fromStdString(name)};
     if (name == "upload") args << Temp("in.vrx2022");
     if (name == "download" || name == "log") args << out;
@@ -409,7 +410,7 @@ TEST_F(VordanectlDevice, ADeviceThatStopsAnsweringIsNeverASuccess) {
       const std::string text = LogCsvText(records, rows);
       EXPECT_EQ(ReadBytes(out), Bytes(text.begin(), text.end()));
     } else {
-      EXPECT_FALSE(QFile::exists(out));
+      EXPECT_EQ(ReadBytes(out), Bytes({'o', 'l', 'd'}));
     }
   }
 }
