@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDeadlineTimer>
+#include <array>
 #include <cerrno>
 
 namespace vordane {
@@ -11,6 +12,8 @@ namespace {
 
 // Writes go to a port that reads continuously; this long without progress means it has gone.
 constexpr int kWriteTimeoutMs = 2000;
+// Stale input dropped before a request at most; a port that sends more is not a device that answers.
+constexpr std::size_t kMostDiscardedBytes = 64 * 1024;
 
 // QSerialPort reports a port without access rights and a port held by another program alike.
 OpenFailure ClassifyPermissionError(const std::string& path) {
@@ -85,8 +88,22 @@ std::size_t SerialPortTransport::ReadExactly(std::span<std::uint8_t> buffer, std
   return count;
 }
 
+// Stale bytes (a reply that came after its time-out, surplus bytes) are read off and dropped. A flush of
+// the terminal's input queue would do the same at the cost of a whole exchange on a pseudo-terminal.
 void SerialPortTransport::DiscardInput() {
-  port_.clear(QSerialPort::Input);
+  port_.skip(port_.bytesAvailable());
+  const int fd = port_.handle();
+  std::array<std::uint8_t, 256> sink;
+  // Bounded, so that a port that never stops sending cannot hold the program here; the exchange that
+  // follows then fails on its reply.
+  for (std::size_t dropped = 0; dropped < kMostDiscardedBytes;) {
+    const ssize_t got = ::read(fd, sink.data(), sink.size());
+    if (got > 0) {
+      dropped += static_cast<std::size_t>(got);
+    } else if (got == 0 || errno != EINTR) {
+      return;  // empty (EAGAIN), closed or failed: nothing more to drop
+    }
+  }
 }
 
 }  // namespace vordane
