@@ -3,10 +3,12 @@
 //   budget <name>: <figure> <unit> (budget <limit> <unit>) ok|over
 // Numbers are written without the locale (QApplication sets it from the environment).
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vordane::bench {
 
@@ -22,6 +24,13 @@ inline bool ReportBudget(std::string_view name, double figure, double limit, std
   std::fputs(line.c_str(), stdout);
   std::fflush(stdout);
   return ok;
+}
+
+// The middle of the figures (the upper middle of an even count): one slow run on a busy machine does
+// not move it.
+inline double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace vordane::bench

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <vector>
 
 #include "bench/budget.h"
 #include "device/serial_port_transport.h"
@@ -24,7 +25,9 @@ namespace {
 
 constexpr int kRecords = 50000;
 constexpr double kBudget = 1.25;
-constexpr int kRounds = 3;  // the best of three of each, alternating, evens out a busy machine
+// Rounds of one bare read and one program read back to back; the median of the rounds' ratios, each
+// taken under the same conditions, evens out a busy machine.
+constexpr int kRounds = 7;
 
 using Clock = std::chrono::steady_clock;
 
@@ -94,21 +97,23 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");  // the figures below are written with printf
   const auto simulator = StartSimulator();
   if (!simulator) return 2;
-  double bare = 1e9;
-  double link = 1e9;
+  std::vector<double> bare;
+  std::vector<double> link;
+  std::vector<double> ratios;
   for (int round = 0; round < kRounds; ++round) {
-    const double bareRound = BareLoopSeconds(simulator->path());
-    const double linkRound = LinkSeconds(simulator->path());
-    if (bareRound < 0 || linkRound < 0) {
+    bare.push_back(BareLoopSeconds(simulator->path()));
+    link.push_back(LinkSeconds(simulator->path()));
+    if (bare.back() < 0 || link.back() < 0) {
       std::fprintf(stderr, "log_read: an exchange failed\n");
       return 2;
     }
-    bare = std::min(bare, bareRound);
-    link = std::min(link, linkRound);
+    ratios.push_back(link.back() / bare.back());
   }
-  const double ratio = link / bare;
-  std::printf("log_read: %d records over a pseudo-terminal\n", kRecords);
-  std::printf("  bare POSIX loop   %8.3f s  (%5.1f us per exchange)\n", bare, bare / kRecords * 1e6);
-  std::printf("  DeviceLink        %8.3f s  (%5.1f us per exchange)\n", link, link / kRecords * 1e6);
+  const double ratio = vordane::bench::Median(ratios);
+  std::printf("log_read: %d records over a pseudo-terminal, median of %d rounds\n", kRecords, kRounds);
+  const double bareSeconds = vordane::bench::Median(bare);
+  const double linkSeconds = vordane::bench::Median(link);
+  std::printf("  bare POSIX loop   %8.3f s  (%5.1f us per exchange)\n", bareSeconds, bareSeconds / kRecords * 1e6);
+  std::printf("  DeviceLink        %8.3f s  (%5.1f us per exchange)\n", linkSeconds, linkSeconds / kRecords * 1e6);
   return vordane::bench::ReportBudget("log-read-vs-bare-loop", ratio, kBudget, "x") ? 0 : 1;
 }

@@ -61,11 +61,6 @@ double FilterChangeMs(QComboBox& filter, int item, QListView& list) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,7 +121,7 @@ int main(int argc, char** argv) {
     viewerMiB = ResidentMiB() - idleMiB;
   }
 
-  const double median = Median(allRowsMs);
+  const double median = vordane::bench::Median(allRowsMs);
   const double worst = *std::max_element(changeMs.begin(), changeMs.end());
   std::printf("log_viewer: %d records held, %zu filter changes\n", listed, changeMs.size());
   std::printf("  filter change, rebuild + repaint  %7.2f ms median back to all rows, %7.2f ms worst\n", median, worst);

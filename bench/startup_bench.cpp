@@ -39,11 +39,6 @@ double StartUpMs(const QString& program, const QProcessEnvironment& environment)
   return static_cast<double>(idleNs - std::chrono::duration_cast<std::chrono::nanoseconds>(start).count()) / 1e6;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,8 +72,8 @@ int main(int argc, char** argv) {
     programMs.push_back(programRound);
   }
 
-  const double minimalMedian = Median(minimalMs);
-  const double programMedian = Median(programMs);
+  const double minimalMedian = vordane::bench::Median(minimalMs);
+  const double programMedian = vordane::bench::Median(programMs);
   std::printf("startup: main window shown and idle, offscreen, no device; median of %d alternating starts\n", kRounds);
   std::printf("  minimal Qt Widgets program  %7.1f ms  (%.1f .. %.1f)\n", minimalMedian,
               *std::min_element(minimalMs.begin(), minimalMs.end()), *std::max_element(minimalMs.begin(), minimalMs.end()));
