@@ -1,8 +1,10 @@
 #pragma once
 // The real port: QSerialPort, opened exclusively (TIOCEXCL and a lock file), raw 8-bit with no echo,
-// no translation and no flow control. Pseudo-terminals work as well as USB serial ports.
+// no translation and no flow control. Pseudo-terminals work as well as USB serial ports. The exchanges
+// go straight to the descriptor on POSIX systems and through QSerialPort elsewhere.
 
 #include <QSerialPort>
+#include <chrono>
 
 #include "device/discovery.h"
 
@@ -17,6 +19,11 @@ class SerialPortTransport : public Transport {
   void DiscardInput() override;
 
  private:
+  // Writes go to a port that reads continuously; this long without progress means it has gone.
+  static constexpr std::chrono::milliseconds kWriteTimeout{2000};
+  // Stale input dropped before a request at most; a port that sends more is not a device that answers.
+  static constexpr std::size_t kMostDiscardedBytes = 64 * 1024;
+
   SerialPortTransport() = default;
   QSerialPort port_;
 };
