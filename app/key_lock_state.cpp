@@ -1,25 +1,42 @@
 #include "app/key_lock_state.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <QDir>
 #include <QFile>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
 #endif
 
 namespace vordane {
 
-std::optional<bool> IsLockOn(LockKey key) {
+KeyLockState::KeyLockState(QString ledFolder) : ledFolder_(std::move(ledFolder)) { Rescan(); }
+
+void KeyLockState::Rescan() {
+#ifndef _WIN32
+  for (QStringList& files : brightnessFiles_) files.clear();
+  const QDir leds(ledFolder_);
+  const QLatin1String suffixes[] = {QLatin1String("::capslock"), QLatin1String("::numlock"),
+                                    QLatin1String("::scrolllock")};
+  // One listing, matched by hand: name filters would compile a pattern for each key.
+  for (const QString& entry : leds.entryList(QDir::Dirs | QDir::System | QDir::NoDotAndDotDot)) {
+    for (std::size_t key = 0; key < brightnessFiles_.size(); ++key) {
+      if (!entry.endsWith(suffixes[key])) continue;
+      brightnessFiles_[key].append(leds.filePath(entry + QStringLiteral("/brightness")));
+    }
+  }
+#endif
+}
+
+std::optional<bool> KeyLockState::IsOn(LockKey key) const {
 #ifdef _WIN32
   const int virtualKey = key == LockKey::Caps ? VK_CAPITAL : key == LockKey::Num ? VK_NUMLOCK : VK_SCROLL;
   return (GetKeyState(virtualKey) & 1) != 0;
 #else
-  const char* suffix = key == LockKey::Caps ? "*::capslock" : key == LockKey::Num ? "*::numlock" : "*::scrolllock";
-  const QDir leds(QStringLiteral("/sys/class/leds"));
-  const QStringList entries = leds.entryList({QString::fromLatin1(suffix)}, QDir::Dirs | QDir::System);
-  if (entries.isEmpty()) return std::nullopt;
-  for (const QString& entry : entries) {
-    QFile brightness(leds.filePath(entry + QStringLiteral("/brightness")));
+  const QStringList& files = brightnessFiles_[static_cast<std::size_t>(key)];
+  if (files.isEmpty()) return std::nullopt;
+  for (const QString& path : files) {
+    QFile brightness(path);
     if (brightness.open(QIODevice::ReadOnly) && brightness.readAll().trimmed() != "0") return true;
   }
   return false;

@@ -16,7 +16,6 @@
 
 #include "app/app_icons.h"
 #include "app/command_ids.h"
-#include "app/key_lock_state.h"
 
 namespace vordane {
 namespace {
@@ -196,8 +195,8 @@ void CMainFrame::CreateStatusBar() {
 }
 
 void CMainFrame::UpdateKeyStatePanes() {
-  const auto show = [](QLabel* pane, LockKey key) {
-    const std::optional<bool> on = IsLockOn(key);
+  const auto show = [this](QLabel* pane, LockKey key) {
+    const std::optional<bool> on = keyLocks_.IsOn(key);
     pane->setText(on.value_or(false) ? pane->property("indicator").toString() : QString());
   };
   show(capsPane_, LockKey::Caps);
@@ -250,6 +249,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) keyLocks_.Rescan();
   if (event->type() == QEvent::KeyRelease || event->type() == QEvent::WindowActivate) UpdateKeyStatePanes();
   return QMainWindow::eventFilter(watched, event);
 }

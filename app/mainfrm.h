@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QMainWindow>
 
+#include "app/key_lock_state.h"
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -51,6 +53,7 @@ class CMainFrame : public QMainWindow {
   QList<QAction*> recentActions_;
   QToolBar* toolBar_ = nullptr;
   QLabel* readyPane_ = nullptr;
+  KeyLockState keyLocks_;
   QLabel* capsPane_ = nullptr;
   QLabel* numPane_ = nullptr;
   QLabel* scrollPane_ = nullptr;
