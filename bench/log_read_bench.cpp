@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kRecords = 50000;
 constexpr double kBudget = 1.25;
-// Rounds of one bare read and one program read back to back; the median of the rounds' ratios, each
+// Rounds of one bare read and one program read back to back, in turns; the median of the rounds' ratios, each
 // taken under the same conditions, evens out a busy machine.
 constexpr int kRounds = 7;
 
@@ -101,8 +101,14 @@ int main(int argc, char** argv) {
   std::vector<double> link;
   std::vector<double> ratios;
   for (int round = 0; round < kRounds; ++round) {
-    bare.push_back(BareLoopSeconds(simulator->path()));
-    link.push_back(LinkSeconds(simulator->path()));
+    // Each goes first in every other round, so that neither always runs on what the other left behind.
+    if (round % 2 == 0) {
+      bare.push_back(BareLoopSeconds(simulator->path()));
+      link.push_back(LinkSeconds(simulator->path()));
+    } else {
+      link.push_back(LinkSeconds(simulator->path()));
+      bare.push_back(BareLoopSeconds(simulator->path()));
+    }
     if (bare.back() < 0 || link.back() < 0) {
       std::fprintf(stderr, "log_read: an exchange failed\n");
       return 2;
