@@ -15,6 +15,8 @@ bool RestoreSelection(DeviceLink& link, std::int32_t selection, bool afterFailur
   return link.SelectModel(selection);
 }
 
+constexpr const char* kModelsUnchanged = "機種は読み込む前のままです。";
+
 std::string ModelLabel(int slot, const ModelSpec& model) {
   return FormatC("#%02d ", slot + 1) + FromShiftJis(model.NameText()).toStdString();
 }
@@ -28,20 +30,25 @@ TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const ModelProgress
     return TransferResult::Failed;
   }
   const int modelCount = ClampCount(set.modelCount, kMaxModels);
+  // Read into a copy: the set takes the device's models only when every one of them has arrived.
+  std::array<ModelSpec, kMaxModels> models = set.models;
   TransferResult result = TransferResult::Done;
   for (int i = 0; i < modelCount; ++i) {
     ModelRecord record{};
     if (!link.SelectModel(i) || !link.ReadModelRecord(record)) {
-      link.reporter().Warn(FormatC("機種 #%02d を装置から読み込めませんでした。読み込みを中止しました。", i + 1));
+      link.reporter().Warn(FormatC("機種 #%02d を装置から読み込めませんでした。読み込みを中止しました。%s", i + 1,
+                                   kModelsUnchanged));
       result = TransferResult::Failed;
       break;
     }
-    DecodeModelRecord(record, set.models[static_cast<std::size_t>(i)]);
+    DecodeModelRecord(record, models[static_cast<std::size_t>(i)]);
     if (progress && !progress(i, modelCount)) {
+      link.reporter().Warn(std::string("読み込みを中止しました。") + kModelsUnchanged);
       result = TransferResult::Cancelled;
       break;
     }
   }
+  if (result == TransferResult::Done) set.models = models;
   if (!RestoreSelection(link, *selection, result == TransferResult::Failed)) result = TransferResult::Failed;
   return result;
 }

@@ -13,7 +13,8 @@ namespace vordane {
 
 enum class TransferResult {
   Done,
-  Cancelled,  // stopped by the progress callback; the models moved so far stay moved
+  Cancelled,  // stopped by the progress callback; an upload's models sent so far stay sent, a download
+              // changes nothing
   Declined,   // the upload's confirmation was answered with Cancel; nothing was sent
   Failed,     // a transaction failed; the user has been told which model
 };
@@ -22,8 +23,8 @@ enum class TransferResult {
 // to stop after this model.
 using ModelProgress = std::function<bool(int model, int modelCount)>;
 
-// Reads models 0..modelCount-1 from the device into `set` (comments and modelCount stay). A model whose
-// record does not arrive whole keeps its content and ends the download with a message.
+// Reads models 0..modelCount-1 from the device into `set` (comments and modelCount stay). All or
+// nothing: a download that fails or is cancelled leaves every model as it was, and says so.
 TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const ModelProgress& progress = {});
 
 // Asks "全ての機種を書き込みます。よろしいですか?" through the link's reporter, then writes models

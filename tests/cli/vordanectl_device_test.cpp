@@ -375,7 +375,7 @@ TEST_F(VordanectlDevice, ADeviceThatStopsAnsweringIsNeverASuccess) {
   const Case cases[] = {
       {"download", 3, "装置が応答しません。機種を読み込めませんでした。", -1},
       // Current model, then select and read models 1 and 2: the select of model 3 is not acknowledged.
-      {"download", 8, "error SetUSBTool Rx 機種 #03 を装置から読み込めませんでした。読み込みを中止しました。", -1},
+      {"download", 8, "error SetUSBTool Rx 機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。", -1},
       {"upload", 3, "装置が応答しません。書き込みを中止しました。", -1},
       {"upload", 8, "error SetUSBTool Rx 機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。", -1},
       {"options", 3, "装置から設定を読めませんでした。", -1},

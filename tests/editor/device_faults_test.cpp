@@ -112,7 +112,7 @@ struct StartUpCase {
   const char* fault;
   std::vector<std::string> warnings;
   bool found;          // the device counts as present: its label, the upload and the log viewer
-  int modelsRead;      // the leading models taken from the device; the others stay the document's
+  int modelsRead;      // the models taken from the device: all or none
   bool targetRemoval;  // the option block arrived whole, so the check box may send it back
 };
 
@@ -129,21 +129,21 @@ const StartUpCase kStartUpCases[] = {
     {"StopsAfterIdentifying", "drop-after=3", {"装置が応答しません。機種を読み込めませんでした。"}, true, 0, false},
     {"LosesTheFirstRecord",
      "drop-after=5",
-     {"機種 #01 を装置から読み込めませんでした。読み込みを中止しました。"},
+     {"機種 #01 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。"},
      true,
      0,
      false},
     {"LosesTheThirdSelect",
      "drop-after=8",
-     {"error SetUSBTool Rx", "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。"},
+     {"error SetUSBTool Rx", "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。"},
      true,
-     2,
+     0,  // a download that stops takes none of the models read before the fault
      false},
     {"LosesTheSelectionRestore", "drop-after=44", {"error SetUSBTool Rx"}, true, kMaxModels, false},
     {"LosesTheOptionBlock", "drop-after=45", {kOptionsUnread}, true, kMaxModels, false},
     {"ShortAcknowledgement",
      "short-ack",
-     {"error SetUSBTool Rx", "機種 #01 を装置から読み込めませんでした。読み込みを中止しました。"},
+     {"error SetUSBTool Rx", "機種 #01 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。"},
      true,
      0,
      true},
