@@ -28,6 +28,7 @@ DocumentCommands::DocumentCommands(Cset_vordane2022Doc& document, Prompts& promp
     : document_(document), prompts_(prompts), recentFiles_(recentFiles) {}
 
 bool DocumentCommands::SaveModified() {
+  if (!CommitPendingEdits()) return false;
   if (!document_.isModified()) return true;
   const QString question = QString::fromUtf8("%1 への変更を保存しますか?").arg(document_.title());
   switch (prompts_.AskYesNoCancel(window_, question)) {
@@ -50,6 +51,7 @@ bool DocumentCommands::FileNew() {
 }
 
 bool DocumentCommands::FileOpen() {
+  if (!CommitPendingEdits()) return false;
   FileDialogRequest request;
   request.title = QString::fromUtf8("開く");
   request.filters = SpecFileFilters();
@@ -89,12 +91,14 @@ bool DocumentCommands::OpenDocumentFile(const QString& path) {
 }
 
 bool DocumentCommands::FileSave() {
+  if (!CommitPendingEdits()) return false;
   const QFileInfo file(document_.pathName());
   if (document_.pathName().isEmpty() || !file.exists() || !file.isWritable()) return FileSaveAs();
   return SaveTo(document_.pathName());
 }
 
 bool DocumentCommands::FileSaveAs() {
+  if (!CommitPendingEdits()) return false;
   FileDialogRequest request;
   request.title = QString::fromUtf8("名前を付けて保存");
   request.filters = SpecFileFilters();
@@ -111,6 +115,7 @@ bool DocumentCommands::SaveTo(const QString& path) {
     return false;
   }
   recentFiles_.Add(document_.pathName());
+  emit documentSaved();
   emit recentFilesChanged();
   emit titleChanged();
   return true;

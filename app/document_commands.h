@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 #include "app/prompts.h"
 #include "app/recent_file_list.h"
@@ -21,6 +22,9 @@ class DocumentCommands : public QObject {
 
   // The window that owns the dialogs.
   void setWindow(QWidget* window) { window_ = window; }
+  // Takes what the user typed and the document keeps into it before the document is saved or left;
+  // false stops the command (the user has been told why).
+  void setPendingEditsCommitter(std::function<bool()> commit) { commitPendingEdits_ = std::move(commit); }
 
   // Asks "%1 への変更を保存しますか?" while the document is modified; false when the user cancels or
   // the save fails, so that the caller keeps the document.
@@ -40,14 +44,18 @@ class DocumentCommands : public QObject {
   void documentAttached();
   void titleChanged();
   void recentFilesChanged();
+  // The document has been written to its file.
+  void documentSaved();
 
  private:
   bool SaveTo(const QString& path);
+  bool CommitPendingEdits() { return !commitPendingEdits_ || commitPendingEdits_(); }
 
   Cset_vordane2022Doc& document_;
   Prompts& prompts_;
   RecentFileList& recentFiles_;
   QWidget* window_ = nullptr;
+  std::function<bool()> commitPendingEdits_;
 };
 
 }  // namespace vordane

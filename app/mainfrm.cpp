@@ -95,6 +95,9 @@ void CMainFrame::CreateMenus() {
   QAction* undo = AddCommand(kEditUndo, u("元に戻す\tCtrl+Z(&U)"), u("直前に行った動作を元に戻す\n元に戻す"));
   undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
   edit->addAction(undo);
+  QAction* redo = AddCommand(kEditRedo, u("やり直し\tCtrl+Y(&R)"), u("直前に元に戻した動作をやり直す\nやり直し"),
+                             QKeySequence(Qt::CTRL | Qt::Key_Y));
+  edit->addAction(redo);
   edit->addSeparator();
   QAction* cut = AddCommand(kEditCut, u("切り取り\tCtrl+X(&T)"), u("選択範囲を切り取ってクリップボードに保存\n切り取り"));
   cut->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
@@ -108,8 +111,9 @@ void CMainFrame::CreateMenus() {
   paste->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
   paste->setIcon(ThemeIcon("edit-paste", QStyle::SP_FileDialogContentsView));
   edit->addAction(paste);
-  // The edit commands have no handler in this program: always disabled.
-  for (QAction* action : {undo, cut, copy, paste}) action->setEnabled(false);
+  // Undo and redo open when the document has an edit to take back or to do again; the clipboard
+  // commands have no handler in this program: always disabled.
+  for (QAction* action : {undo, redo, cut, copy, paste}) action->setEnabled(false);
 
   // The window has one pane: next and previous pane are accepted and do nothing.
   addAction(AddCommand(kNextPane, {}, u("次のウィンドウに切り替える\n次のペイン"), QKeySequence(Qt::Key_F6)));

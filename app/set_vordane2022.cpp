@@ -55,6 +55,11 @@ bool Cset_vordane2022App::InitInstance(const StartOptions& options) {
   connect(&commands_, &DocumentCommands::titleChanged, this, &Cset_vordane2022App::UpdateCaption);
   connect(&commands_, &DocumentCommands::recentFilesChanged, this, &Cset_vordane2022App::UpdateRecentFileMenu);
   connect(&commands_, &DocumentCommands::documentAttached, view_, &Cset_vordane2022View::OnInitialUpdate);
+  connect(&commands_, &DocumentCommands::documentSaved, view_, &Cset_vordane2022View::MarkSaved);
+  commands_.setPendingEditsCommitter([this] { return view_->CommitPendingEdits(); });
+  connect(view_, &Cset_vordane2022View::modificationChanged, this, &Cset_vordane2022App::UpdateCaption);
+  connect(&view_->undoStack(), &QUndoStack::canUndoChanged, frame_->action(command::kEditUndo), &QAction::setEnabled);
+  connect(&view_->undoStack(), &QUndoStack::canRedoChanged, frame_->action(command::kEditRedo), &QAction::setEnabled);
   UpdateRecentFileMenu();
 
   if (options.file.isEmpty()) {
@@ -85,6 +90,12 @@ void Cset_vordane2022App::OnCommand(int commandId) {
       break;
     case kFileSaveAs:
       commands_.FileSaveAs();
+      break;
+    case kEditUndo:
+      view_->Undo();
+      break;
+    case kEditRedo:
+      view_->Redo();
       break;
     case kAppAbout:
       OnAppAbout();
@@ -117,7 +128,9 @@ void Cset_vordane2022App::AcceptHandOvers(SingleInstance& instance) {
 }
 
 void Cset_vordane2022App::UpdateCaption() {
-  frame_->setWindowTitle(document_.title() + QStringLiteral(" - set_vordane2022"));
+  // "[*]" shows as "*" while the document has unsaved edits.
+  frame_->setWindowTitle(document_.title() + QStringLiteral("[*] - set_vordane2022"));
+  frame_->setWindowModified(document_.isModified());
 }
 
 void Cset_vordane2022App::UpdateRecentFileMenu() {

@@ -60,7 +60,8 @@ bool ReferencePanel::Load(const QString& path) {
     modelList_->setCurrentIndex(referenceModel < referenceModelCount ? referenceModel : -1);
   }
   ShowReferenceModel(0);
-  copyButton_->setEnabled(true);
+  // A file without models has nothing to copy.
+  copyButton_->setEnabled(referenceModelCount > 0);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 
 #include "device/firmware.h"
+#include "editor/model_edit_command.h"
 #include "device/model_transfer.h"
 #include "log/getlogdlg.h"
 #include "res/dialog_template.h"
@@ -50,6 +51,14 @@ constexpr int kSaveCsv = 1079;
 QString CommentForDisplay(const std::string& comment) {
   return FromShiftJis(comment).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
+
+// The undo stack's names of the edits.
+const char* const kCommentEdit = "コメントの変更";
+const char* const kStepUpdate = "ステップの更新";
+const char* const kStepAdd = "ステップの追加";
+const char* const kStepDelete = "ステップの削除";
+const char* const kModelUpdate = "機種の更新";
+const char* const kSpecPaste = "規格貼付";
 
 QString RefusedCharacterMessage(const QString& character) {
   return QString::fromUtf8("「%1」は使用できない文字です。").arg(character);
@@ -99,6 +108,9 @@ Cset_vordane2022View::Cset_vordane2022View(Cset_vordane2022Doc& document, Prompt
       reference(controls_, prompts, this) {
   setFixedSize(controls_.size());
   BindHandlers();
+  connect(controls_.get<QPlainTextEdit>(id::kComment), &QPlainTextEdit::textChanged, this,
+          &Cset_vordane2022View::OnCommentEdited);
+  connect(&undo_, &QUndoStack::cleanChanged, this, &Cset_vordane2022View::UpdateModified);
 }
 
 Cset_vordane2022View::~Cset_vordane2022View() = default;
@@ -138,28 +150,20 @@ void Cset_vordane2022View::OnInitialUpdate() {
                                    .arg(QString::fromStdString(deviceLink.portPath())));
     reported = true;
   }
-  if (found) {
-    deviceLink.connected = true;
-    SetLabelText(*controls_.get<QLabel>(id::kDeviceLabel), FromShiftJis(deviceLink.label()));
-    {
-      const std::unique_ptr<Progress> progress =
-          prompts_.StartProgress(this, QString::fromUtf8("装置から機種を読み込んでいます..."));
-      const TransferResult download =
-          ReadAllModels(deviceLink, document_, [&](int model, int count) { return progress->Update(model + 1, count); });
-      reported = download == TransferResult::Failed;
-    }
-    FillModelCombo();
-    SelectCurrentModelEntry();
-    ShowCurrentModel(currentStep);
-  } else {
-    FillModelCombo();
-  }
-  controls_.widget(id::kDeviceLog)->setEnabled(found && FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForLogViewer));
 
+  // The method lists are filled before any step is shown, so that no step is shown, and then taken back
+  // by 更新, without its method.
   const bool swWait = FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForSwWait);
   steps_.FillMethodList(swWait);
   reference.steps().FillMethodList(swWait);
 
+  if (found) {
+    deviceLink.connected = true;
+    SetLabelText(*controls_.get<QLabel>(id::kDeviceLabel), FromShiftJis(deviceLink.label()));
+    reported = !DownloadModels();
+  }
+  FillModelCombo();
+  controls_.widget(id::kDeviceLog)->setEnabled(found && FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForLogViewer));
   controls_.widget(id::kWriteToDevice)->setEnabled(deviceLink.connected);
 
   auto* targetRemoval = controls_.get<QCheckBox>(id::kTargetRemovalNg);
@@ -176,11 +180,22 @@ void Cset_vordane2022View::OnInitialUpdate() {
     targetRemoval->setEnabled(false);
   }
 
-  if (!document_.models[0].NameText().empty()) {
-    SelectCurrentModelEntry();
-    ShowCurrentModel(currentStep);
-  }
+  // The form shows a model of this document, never one left over from the one before.
+  if (currentModel >= ClampCount(document_.modelCount, kMaxModels)) currentModel = 0;
+  SelectCurrentModelEntry();
+  ShowCurrentModel(currentStep);
   reference.copyButton()->setEnabled(false);
+
+  // Edits of the document before are not edits of this one.
+  undo_.clear();
+  UpdateModified();
+}
+
+bool Cset_vordane2022View::DownloadModels() {
+  const std::unique_ptr<Progress> progress =
+      prompts_.StartProgress(this, QString::fromUtf8("装置から機種を読み込んでいます..."));
+  return ReadAllModels(deviceLink, document_, [&](int model, int count) { return progress->Update(model + 1, count); }) ==
+         TransferResult::Done;
 }
 
 void Cset_vordane2022View::FillModelCombo() {
@@ -200,20 +215,68 @@ void Cset_vordane2022View::SelectCurrentModelEntry() {
   combo->setCurrentIndex(currentModel < combo->count() ? currentModel : -1);
 }
 
-void Cset_vordane2022View::CommitComment() {
+bool Cset_vordane2022View::CommitComment() {
   const QString text = controls_.get<QPlainTextEdit>(id::kComment)->toPlainText();
-  if (text == shownComment_) return;  // untouched: the stored bytes stay exactly as they are
+  if (text == shownComment_) return true;  // untouched: the stored bytes stay exactly as they are
   QString refused;
   const std::optional<std::string> comment = ToShiftJis(QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")), &refused);
   if (!comment) {
     prompts_.ShowWarning(this, RefusedCharacterMessage(refused));
-    return;
+    return false;
   }
-  if (CurrentModel().comment != *comment) {
-    CurrentModel().comment = *comment;
-    document_.setModifiedFlag();
-  }
+  CurrentModel().comment = *comment;
   shownComment_ = text;
+  OnCommentEdited();
+  return true;
+}
+
+bool Cset_vordane2022View::CommitPendingEdits() {
+  const ModelSpec before = CurrentModel();
+  if (!CommitComment()) return false;
+  RecordEdit(before, QString::fromUtf8(kCommentEdit));
+  return true;
+}
+
+void Cset_vordane2022View::OnCommentEdited() {
+  const bool edited = controls_.get<QPlainTextEdit>(id::kComment)->toPlainText() != shownComment_;
+  if (edited == commentEdited_) return;
+  commentEdited_ = edited;
+  UpdateModified();
+}
+
+void Cset_vordane2022View::UpdateModified() {
+  const bool modified = !undo_.isClean() || commentEdited_;
+  document_.setModifiedFlag(modified);
+  emit modificationChanged(modified);
+}
+
+void Cset_vordane2022View::MarkSaved() {
+  undo_.setClean();
+  UpdateModified();
+}
+
+void Cset_vordane2022View::Undo() {
+  if (!CommitPendingEdits()) return;
+  undo_.undo();
+}
+
+void Cset_vordane2022View::Redo() {
+  if (!CommitPendingEdits()) return;
+  undo_.redo();
+}
+
+void Cset_vordane2022View::RecordEdit(const ModelSpec& before, const QString& text) {
+  if (CurrentModel() == before) return;
+  undo_.push(new ModelEditCommand([this](int model, const ModelSpec& content) { ApplyModel(model, content); },
+                                  currentModel, before, CurrentModel(), text));
+}
+
+void Cset_vordane2022View::ApplyModel(int model, const ModelSpec& content) {
+  document_.models[static_cast<std::size_t>(model)] = content;
+  currentModel = model;
+  FillModelCombo();
+  SelectCurrentModelEntry();
+  ShowCurrentModel(currentStep);
 }
 
 void Cset_vordane2022View::ShowCurrentModel(int step) {
@@ -228,7 +291,10 @@ void Cset_vordane2022View::ShowCurrentModel(int step) {
 void Cset_vordane2022View::OnSelchangeModelCombo() {
   const int selected = controls_.get<QComboBox>(id::kModelCombo)->currentIndex();
   if (selected < 0) return;
-  CommitComment();
+  if (!CommitPendingEdits()) {
+    SelectCurrentModelEntry();
+    return;
+  }
   currentModel = selected;
   ShowCurrentModel(currentStep);
 }
@@ -236,27 +302,34 @@ void Cset_vordane2022View::OnSelchangeModelCombo() {
 void Cset_vordane2022View::OnSelchangeStepList() {
   const int selected = SelectedRow(steps_.stepList());
   if (selected < 0) return;
-  CommitComment();
+  if (!CommitPendingEdits()) {
+    ReselectCurrentStep();
+    return;
+  }
   currentStep = selected;
   ShowCurrentModel(currentStep);
 }
 
-void Cset_vordane2022View::MarkIfChanged(const ModelSpec& before) {
-  if (!(CurrentModel() == before)) document_.setModifiedFlag();
+void Cset_vordane2022View::ReselectCurrentStep() {
+  QListWidget* list = steps_.stepList();
+  const QSignalBlocker blocker(list);
+  list->clearSelection();
+  if (currentStep < list->count()) list->setCurrentRow(currentStep);
 }
 
 void Cset_vordane2022View::OnUpdateStep() {
-  CommitComment();
   const ModelSpec before = CurrentModel();
+  if (!CommitComment()) return;
   StoreStepFromForm(currentStep);
-  MarkIfChanged(before);
+  RecordEdit(before, QString::fromUtf8(kStepUpdate));
   ShowCurrentModel(currentStep);
 }
 
 void Cset_vordane2022View::StoreStepFromForm(int slot) {
   ModelSpec& model = CurrentModel();
   StepSpec& step = model.steps[static_cast<std::size_t>(std::clamp(slot, 0, kMaxSteps - 1))];
-  step.method = steps_.SelectedMethod();
+  // A stored method the list does not offer stays as it is.
+  if (const int method = steps_.SelectedMethod(); method >= 0) step.method = method;
   step.powerSupply = steps_.PowerSupply();
   steps_.ReadFlags(step);
 
@@ -286,10 +359,14 @@ void Cset_vordane2022View::StoreStepFromForm(int slot) {
 }
 
 void Cset_vordane2022View::OnAddStep() {
-  CommitComment();
+  const ModelSpec before = CurrentModel();
+  if (!CommitComment()) return;
   ModelSpec& model = CurrentModel();
   const int n = ClampCount(model.stepCount, kMaxSteps);
-  if (n >= kMaxSteps) return;
+  if (n >= kMaxSteps) {
+    RecordEdit(before, QString::fromUtf8(kCommentEdit));
+    return;
+  }
   const int selected = SelectedRow(steps_.stepList());
   auto& stepSlots = model.steps;
   if (selected >= 0) {
@@ -300,31 +377,33 @@ void Cset_vordane2022View::OnAddStep() {
     stepSlots[static_cast<std::size_t>(n)] = n > 0 ? stepSlots[static_cast<std::size_t>(n - 1)] : StepSpec{};
   }
   model.stepCount = n + 1;
-  document_.setModifiedFlag();
+  RecordEdit(before, QString::fromUtf8(kStepAdd));
   currentStep = std::min(currentStep + 1, kMaxSteps - 1);
   ShowCurrentModel(currentStep);
 }
 
 void Cset_vordane2022View::OnDeleteStep() {
   if (CurrentModel().stepCount <= 1) return;
-  CommitComment();
+  const ModelSpec before = CurrentModel();
+  if (!CommitComment()) return;
   CurrentModel().stepCount = ClampCount(CurrentModel().stepCount, kMaxSteps) - 1;
-  document_.setModifiedFlag();
+  RecordEdit(before, QString::fromUtf8(kStepDelete));
   ShowCurrentModel(currentStep);
 }
 
 void Cset_vordane2022View::OnUpdateModel() {
-  CommitComment();
+  const ModelSpec before = CurrentModel();
+  if (!CommitComment()) return;
   QString refused;
   const std::optional<std::string> name = ToShiftJis(controls_.get<QLineEdit>(id::kName)->text(), &refused);
   if (!name) {
+    RecordEdit(before, QString::fromUtf8(kCommentEdit));
     prompts_.ShowWarning(this, RefusedCharacterMessage(refused));
     return;
   }
-  const ModelSpec before = CurrentModel();
   CurrentModel().SetNameText(*name);
   CurrentModel().packCount = ParseLenientInt(controls_.get<QLineEdit>(id::kPackCount)->text().toStdString());
-  MarkIfChanged(before);
+  RecordEdit(before, QString::fromUtf8(kModelUpdate));
   FillModelCombo();
   SelectCurrentModelEntry();
   ShowCurrentModel(currentStep);
@@ -342,20 +421,24 @@ void Cset_vordane2022View::OnCopyReferenceSpec() {
 
 void Cset_vordane2022View::OnPasteSpec() {
   if (copySource < 0 || copySource >= 2 * kMaxModels) return;
+  // A comment typed into the model pasted over comes back with the undo.
   const ModelSpec before = CurrentModel();
+  if (!CommitComment()) return;
   const auto source = static_cast<std::size_t>(copySource % kMaxModels);
   CurrentModel() = copySource < kMaxModels ? document_.models[source] : reference.referenceModels[source];
-  MarkIfChanged(before);
+  RecordEdit(before, QString::fromUtf8(kSpecPaste));
   FillModelCombo();
   SelectCurrentModelEntry();
   ShowCurrentModel(currentStep);
 }
 
 void Cset_vordane2022View::OnWriteAllModels() {
-  CommitComment();
+  if (!CommitPendingEdits()) return;
+  // The device gets the models as they are when the user asks, whatever the window does meanwhile.
+  const SpecSet models = document_;
   const std::unique_ptr<Progress> progress =
       prompts_.StartProgress(this, QString::fromUtf8("装置へ機種を書き込んでいます..."));
-  WriteAllModels(deviceLink, document_, [&](int model, int count) { return progress->Update(model + 1, count); });
+  WriteAllModels(deviceLink, models, [&](int model, int count) { return progress->Update(model + 1, count); });
 }
 
 void Cset_vordane2022View::OnTargetRemovalNgClicked() {
@@ -363,7 +446,7 @@ void Cset_vordane2022View::OnTargetRemovalNgClicked() {
 }
 
 void Cset_vordane2022View::OnSaveSpecCsv() {
-  CommitComment();
+  if (!CommitPendingEdits()) return;
   FileDialogRequest request;
   request.filters = {QStringLiteral("Vordane(*.csv)")};
   request.defaultSuffix = QStringLiteral("csv");
@@ -376,6 +459,7 @@ void Cset_vordane2022View::OnSaveSpecCsv() {
 }
 
 void Cset_vordane2022View::OnViewDeviceLog() {
+  if (!CommitPendingEdits()) return;
   // Created for each opening and discarded on close, with the records it read.
   CGetLogDlg dialog(this, deviceLink, document_, prompts_);
   prompts_.RunModal(dialog);

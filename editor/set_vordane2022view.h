@@ -2,6 +2,7 @@
 // The editor form view: the spec set being edited, one model at a time, the buttons that reach the
 // device, and the reference panel. It owns the device connection.
 
+#include <QUndoStack>
 #include <QWidget>
 #include <memory>
 
@@ -32,9 +33,21 @@ class Cset_vordane2022View : public QWidget {
   void OnInitialUpdate();
 
   void FillModelCombo();
-  // Takes the comment edit into the current model.
-  void CommitComment();
+  // Takes the comment edit into the current model. False, after a warning, when the text holds a
+  // character with no Shift_JIS form: the caller's command stops and the typed text stays for the user.
+  bool CommitComment();
+  // Takes what the user typed and the document keeps (the comment) into the document, as one undoable
+  // step, before a command that leaves the model or the document. False when the command must stop.
+  bool CommitPendingEdits();
   void ShowCurrentModel(int step);
+
+  // The document's edits, undone and redone a model at a time. Modified means: not at the stack's clean
+  // state, or a comment typed and not yet taken in.
+  QUndoStack& undoStack() { return undo_; }
+  void Undo();
+  void Redo();
+  // The document has just been saved: its state now is the clean one.
+  void MarkSaved();
 
   // Handlers, bound to their controls in one table.
   void OnSelchangeModelCombo();
@@ -55,12 +68,25 @@ class Cset_vordane2022View : public QWidget {
 
   void OnCopyReferenceSpec();
 
+ signals:
+  void modificationChanged(bool modified);
+
  private:
   void BindHandlers();
   ModelSpec& CurrentModel() { return document_.models[static_cast<std::size_t>(currentModel)]; }
-  // Marks the document modified when the current model differs from `before`.
-  void MarkIfChanged(const ModelSpec& before);
+  // Puts an edit of the current model, already made in place, on the undo stack when it changed
+  // anything.
+  void RecordEdit(const ModelSpec& before, const QString& text);
+  // Undo and redo: `content` becomes model `model`, which is then shown.
+  void ApplyModel(int model, const ModelSpec& content);
+  void UpdateModified();
+  void OnCommentEdited();
   void SelectCurrentModelEntry();
+  // The step list shows `currentStep` again after a selection the view refused.
+  void ReselectCurrentStep();
+  // Reads the device's models into the document. False when the download did not complete: it changed
+  // nothing and the user has been told.
+  bool DownloadModels();
 
   Cset_vordane2022Doc& document_;
   Prompts& prompts_;
@@ -68,6 +94,8 @@ class Cset_vordane2022View : public QWidget {
   DialogControls controls_;
   StepPanel steps_;
   QString shownComment_;  // the comment text as last shown, so an untouched edit keeps its exact bytes
+  bool commentEdited_ = false;  // the comment edit differs from the stored comment
+  QUndoStack undo_;
 
  public:
   int currentModel = 0;

@@ -33,6 +33,13 @@ std::array<QCheckBox*, N> Boxes(const DialogControls& controls, int firstId) {
 
 }  // namespace
 
+QString UnlistedMethodText(std::int32_t method) {
+  const bool known = method >= 0 && method < kInspectionMethodCount;
+  const QString name = known ? QString::fromLatin1(kInspectionMethodTexts[static_cast<std::size_t>(method)])
+                             : QString::fromUtf8("方法 %1").arg(method);
+  return name + QString::fromUtf8("（一覧にありません）");
+}
+
 QString StepListLine(int index, const StepSpec& step) {
   return QString::fromStdString(FormatC("step %d: %d   %5.1f %5.1f   %5.2f %5.2f", index + 1, step.method,
                                         static_cast<double>(step.currentLow), static_cast<double>(step.currentHigh),
@@ -66,7 +73,9 @@ void StepPanel::ShowStep(const StepSpec& step) {
   powerSupply_->setText(QString::number(step.powerSupply));
   {
     const QSignalBlocker blocker(method_);
-    method_->setCurrentIndex(step.method >= 0 && step.method < method_->count() ? step.method : -1);
+    const bool listed = step.method >= 0 && step.method < method_->count();
+    method_->setCurrentIndex(listed ? step.method : -1);
+    method_->setPlaceholderText(listed ? QString() : UnlistedMethodText(step.method));
   }
   SetChecks(powerOutputs_, step.powerOutputs);
   SetChecks(switchInputs_, step.switchInputs);

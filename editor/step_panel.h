@@ -32,6 +32,10 @@ inline constexpr StepPanelIds kReferenceStepPanel = {1044, 1070, 1071, 1072, 106
 // The step list's line for step `index` (0-based): "step %d: %d   %5.1f %5.1f   %5.2f %5.2f".
 QString StepListLine(int index, const StepSpec& step);
 
+// What the method list shows for a stored method that has no entry in it (a method of newer firmware, or
+// a code no firmware knows): the method is kept, and the user sees that it is not listed.
+QString UnlistedMethodText(std::int32_t method);
+
 class StepPanel {
  public:
   StepPanel(const DialogControls& controls, const StepPanelIds& ids);
@@ -43,7 +47,7 @@ class StepPanel {
   // Refills the method list; "SW WAIT" only when the firmware offers it.
   void FillMethodList(bool withSwWait);
 
-  // The step as the detail controls give it: method index (-1 for none), flags as 0/1, numbers read
+  // The step as the detail controls give it: method index (-1 when no entry is selected), flags as 0/1, numbers read
   // leniently. The limits are narrowed to single precision.
   int SelectedMethod() const;
   std::int32_t Delay() const;

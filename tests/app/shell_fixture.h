@@ -26,7 +26,10 @@ class ShellTest : public ::testing::Test {
 
   CMainFrame& frame() { return *app_->mainFrame(); }
   void Trigger(int commandId) { frame().action(commandId)->trigger(); }
-  QString Caption() { return frame().windowTitle(); }
+  // The caption as the window shows it: "[*]" is "*" while the document is modified.
+  QString Caption() {
+    return frame().windowTitle().replace(QStringLiteral("[*]"), frame().isWindowModified() ? QStringLiteral("*") : QString());
+  }
   static StartOptions WithFile(const QString& file) {
     StartOptions options;
     options.file = file;

@@ -50,7 +50,7 @@ void EditorTest::ChooseModel(int index) {
 
 void EditorTest::ChooseStep(int row) { List(1002)->setCurrentRow(row); }
 
-ModelSpec EditorTest::ModelWithSteps(std::initializer_list<int> delays) {
+ModelSpec ModelWithSteps(std::initializer_list<int> delays) {
   ModelSpec model;
   model.SetNameText("M");
   for (const int delay : delays) model.steps[static_cast<std::size_t>(model.stepCount++)].delayMs = delay;

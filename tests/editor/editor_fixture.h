@@ -19,6 +19,9 @@
 
 namespace vordane::test {
 
+// A model named "M" of steps whose delays are `delays` (telling the steps apart).
+ModelSpec ModelWithSteps(std::initializer_list<int> delays);
+
 class EditorTest : public ::testing::Test {
  protected:
   // A simulated device reporting `version`, with its default Japanese models.
@@ -43,8 +46,6 @@ class EditorTest : public ::testing::Test {
   void ChooseStep(int row);
   void Click(int id) { Button(id)->click(); }
 
-  // A model of steps whose delays are `delays` (telling the steps apart).
-  static ModelSpec ModelWithSteps(std::initializer_list<int> delays);
   std::vector<int> Delays(int model) const;
 
   QString WriteSpecFile(const QString& name, const SpecSet& set);

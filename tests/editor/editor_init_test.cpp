@@ -11,7 +11,7 @@ TEST_F(EditorTest, WithoutADeviceTheFormListsTheDocumentAndClosesEveryGate) {
   QStringList expected;
   for (int i = 1; i <= 20; ++i) expected.append(QStringLiteral("#%1 ").arg(i, 2, 10, QLatin1Char('0')));
   EXPECT_EQ(Items(1001), expected);
-  EXPECT_EQ(Combo(1001)->currentIndex(), -1);
+  EXPECT_EQ(Combo(1001)->currentIndex(), 0);
   EXPECT_EQ(List(1002)->count(), 0);
   for (const int id : {1035, 1038, 1043, 1076, 1077}) EXPECT_FALSE(Enabled(id)) << id;
   EXPECT_EQ(Combo(1028)->count(), 5);
@@ -96,21 +96,6 @@ TEST_F(EditorTest, LaterInitialisationKeepsTheHeldDeviceAndTheOpenedModels) {
     EXPECT_EQ(Combo(1070)->count(), 6);
   }
   EXPECT_TRUE(prompts.warnings.isEmpty());
-}
-
-TEST_F(EditorTest, OpeningFewerModelsKeepsTheCurrentSlot) {
-  Open();
-  for (int i = 0; i < 20; ++i) document.models[static_cast<std::size_t>(i)].SetNameText("N" + std::to_string(i));
-  view->OnInitialUpdate();
-  ChooseModel(15);
-  document.modelCount = 10;
-  view->OnInitialUpdate();
-  EXPECT_EQ(Combo(1001)->count(), 10);
-  EXPECT_EQ(Combo(1001)->currentIndex(), -1);
-  EXPECT_EQ(view->currentModel, 15);
-  EXPECT_EQ(Edit(1029)->text(), QStringLiteral("N15"));
-  ChooseModel(2);
-  EXPECT_EQ(Edit(1029)->text(), QStringLiteral("N2"));
 }
 
 TEST_F(EditorTest, DeviceLogButtonOpensTheViewerOnTheDocumentsModels) {

@@ -168,14 +168,14 @@ TEST_F(StepEditTest, UpdateTakesTheFormAndTheAllStepsBoxesWidenIt) {
   EXPECT_EQ(Delays(0), (std::vector<int>{1, 1, 1}));
 }
 
-TEST_F(StepEditTest, UnlistedMethodShowsNothingAndIsTakenBackAsMinusOne) {
+TEST_F(StepEditTest, UnlistedMethodSelectsNothingAndIsKept) {
   ModelSpec model = ModelWithSteps({1});
   model.steps[0].method = 5;  // "SW WAIT" while the list has five entries
   OpenOn(model);
   EXPECT_EQ(Combo(1028)->currentIndex(), -1);
   EXPECT_EQ(Lines(1002).value(0).left(9), QStringLiteral("step 1: 5"));
   Click(1034);
-  EXPECT_EQ(document.models[0].steps[0].method, -1);
+  EXPECT_EQ(document.models[0].steps[0].method, 5);
 }
 
 TEST_F(StepEditTest, LenientNumbersNeverGiveAnUndefinedValue) {
