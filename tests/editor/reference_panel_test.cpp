@@ -56,6 +56,18 @@ TEST_F(ReferencePanelTest, ShowsTheFileModelByModelReadOnly) {
   EXPECT_EQ(Combo(1070)->currentIndex(), -1);
 }
 
+TEST_F(ReferencePanelTest, AFileWithoutModelsOffersNothingToCopy) {
+  Open();
+  Browse(WriteSpecFile(QStringLiteral("ref.vrx2022"), ThreeModels()));
+  ASSERT_TRUE(Enabled(1076));
+  SpecSet empty;
+  empty.modelCount = 0;
+  Browse(WriteSpecFile(QStringLiteral("empty.vrx2022"), empty));
+  EXPECT_EQ(FileLabel(), QStringLiteral("empty.vrx2022"));
+  EXPECT_EQ(Combo(1075)->count(), 0);
+  EXPECT_FALSE(Enabled(1076));
+}
+
 TEST_F(ReferencePanelTest, DamagedCommentsDoNotMatterButDamagedModelsLeaveThePanelAsItWas) {
   Open();
   const QString good = WriteSpecFile(QStringLiteral("good.vrx2022"), ThreeModels());
