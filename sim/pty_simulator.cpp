@@ -88,8 +88,8 @@ bool PtySimulator::OpenLine(std::string* error) {
 
 // Closing the master hangs the slave up for every descriptor on it, the simulator's own included.
 void PtySimulator::CloseMaster() {
-  CloseIfOpen(master_);
   hungUp_ = true;
+  CloseIfOpen(master_);
 }
 
 void PtySimulator::StartServing() { thread_ = std::thread([this] { Serve(); }); }

@@ -74,7 +74,6 @@ void SimDevice::SetLog(std::span<const LogRecord> records) {
 void SimDevice::Reset() {
   selected_ = 0;
   logPosition_ = 0;
-  pending_.clear();
 }
 
 void SimDevice::Unplug() {

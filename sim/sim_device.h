@@ -84,7 +84,7 @@ class SimDevice {
   // The same without timing: the replies are appended to `out` back to back.
   void Feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out);
 
-  // The device restarts: selected model and log read position back to 0, a half-received request lost.
+  // The device restarts between two requests: selected model and log read position back to 0.
   void Reset();
   // Taken off the line: answers nothing until PowerUp, and a half-received request is lost.
   void Unplug();
