@@ -37,9 +37,9 @@ TEST(DevsimProgram, UsageNamesEveryFaultAndAnUnknownOneIsRefused) {
   EXPECT_NE(refused.readAllStandardError().toStdString().find("unknown fault"), std::string::npos);
 }
 
-TEST(DevsimProgram, SignalsUnplugTheDeviceAndPlugItBackOnANewPath) {
+TEST(DevsimProgram, FaultAndSignalsUnplugTheDeviceAndPlugItBackOnANewPath) {
   QProcess devsim;
-  devsim.start(QStringLiteral(VORDANE_DEVSIM), {QStringLiteral("--fault"), QStringLiteral("slow-ack=1")});
+  devsim.start(QStringLiteral(VORDANE_DEVSIM), {QStringLiteral("--fault"), QStringLiteral("hangup=1")});
   ASSERT_TRUE(devsim.waitForStarted());
   const std::string first = NextLine(devsim);
   ASSERT_FALSE(first.empty());
@@ -49,8 +49,8 @@ TEST(DevsimProgram, SignalsUnplugTheDeviceAndPlugItBackOnANewPath) {
     ASSERT_TRUE(port.open());
     ASSERT_EQ(port.Write(readCurrentModel), 4);
     EXPECT_EQ(port.Read(4).size(), 4u);
-    ::kill(static_cast<pid_t>(devsim.processId()), SIGUSR1);
-    EXPECT_TRUE(port.Poll(kGenerous) & POLLHUP);
+    ASSERT_EQ(port.Write(readCurrentModel), 4);
+    EXPECT_TRUE(port.Poll(kGenerous) & POLLHUP) << "the second request unplugs the device";
     EXPECT_EQ(port.ReadOnce(4), 0);
   }
   ::kill(static_cast<pid_t>(devsim.processId()), SIGUSR2);
@@ -61,6 +61,8 @@ TEST(DevsimProgram, SignalsUnplugTheDeviceAndPlugItBackOnANewPath) {
   ASSERT_TRUE(port.open());
   ASSERT_EQ(port.Write({0x82, 0, 4, 0, 3, 0, 0, 0}), 8);
   EXPECT_EQ(port.Read(2), std::vector<std::uint8_t>({0, 0}));
+  ::kill(static_cast<pid_t>(devsim.processId()), SIGUSR1);
+  EXPECT_TRUE(port.Poll(kGenerous) & POLLHUP) << "unplugged on demand";
 
   devsim.terminate();
   ASSERT_TRUE(devsim.waitForFinished(static_cast<int>(kGenerous.count())));
