@@ -1,7 +1,7 @@
 // vordane-devsim: the simulated inspection device on a pseudo-terminal. Prints the terminal's path on
-// the first line of standard output and serves until it receives SIGINT, SIGTERM or SIGHUP.
-//   vordane-devsim [--name TEXT] [--version TEXT] [--models FILE.vrx2022]
-//                  [--log-records N] [--seed S] [--fault silent|short-ack|extra-bytes|drop-after=N]
+// the first line of standard output and serves until it receives SIGINT, SIGTERM or SIGHUP. SIGUSR1
+// unplugs it (the line hangs up), SIGUSR2 plugs it back in on a new terminal, whose path is printed on
+// a line of its own.
 #include <QString>
 #include <csignal>
 #include <cstdio>
@@ -23,8 +23,20 @@ using vordane::sim::SimDevice;
 
 constexpr const char* kUsage =
     "usage: vordane-devsim [--name TEXT] [--version TEXT] [--models FILE.vrx2022]\n"
-    "                      [--log-records N] [--seed S]\n"
-    "                      [--fault silent|short-ack|extra-bytes|drop-after=N]\n";
+    "                      [--log-records N] [--seed S] [--fault FAULT]\n"
+    "\n"
+    "Serves a simulated device on a pseudo-terminal and prints its path. Faults:\n"
+    "  silent         reads every request, answers none\n"
+    "  short-ack      answers writes with one byte instead of two\n"
+    "  extra-bytes    appends three junk bytes to every reply\n"
+    "  drop-after=N   answers N requests, then none\n"
+    "  hangup=N       answers N requests; the next one unplugs the device (the port hangs up)\n"
+    "  noise          sends junk nobody asked for: on start-up and after every reply\n"
+    "  slow-ack=MS    acknowledges each write MS milliseconds late, as while storing to flash\n"
+    "  fragment       sends every reply in 3 pieces, 30 ms apart\n"
+    "  reset=N        after N requests restarts once: selected model and log position back to 0\n"
+    "Signals: SIGUSR1 unplugs the device, SIGUSR2 plugs it back in on a new path (printed);\n"
+    "SIGINT, SIGTERM or SIGHUP end it.\n";
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "vordane-devsim: %s\n%s", problem, kUsage);
@@ -86,10 +98,10 @@ int main(int argc, char** argv) {
   device.SetFault(fault);
 
   // The serving thread inherits the blocked signals, so only sigwait below receives them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, signal);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2}) sigaddset(&handled, signal);
+  pthread_sigmask(SIG_BLOCK, &handled, nullptr);
 
   std::string error;
   const std::unique_ptr<vordane::sim::PtySimulator> simulator = vordane::sim::PtySimulator::Start(std::move(device), &error);
@@ -99,7 +111,20 @@ int main(int argc, char** argv) {
   }
   std::printf("%s\n", simulator->path().c_str());
   std::fflush(stdout);
-  int received = 0;
-  sigwait(&stopSignals, &received);
-  return 0;
+  while (true) {
+    int received = 0;
+    sigwait(&handled, &received);
+    if (received == SIGUSR1) {
+      simulator->HangUp();
+    } else if (received == SIGUSR2) {
+      if (!simulator->Replug(&error)) {
+        std::fprintf(stderr, "vordane-devsim: %s\n", error.c_str());
+        continue;
+      }
+      std::printf("%s\n", simulator->path().c_str());
+      std::fflush(stdout);
+    } else {
+      return 0;
+    }
+  }
 }

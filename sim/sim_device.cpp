@@ -3,24 +3,43 @@
 #include <algorithm>
 #include <charconv>
 
-#include "device/protocol.h"
 #include "sim/default_models.h"
-#include "spec/little_endian.h"
+#include "sim/image_numbers.h"
 
 namespace vordane::sim {
+namespace {
+
+namespace command = layout::command;
+namespace request = layout::request;
+
+using Kind = SimFault::Kind;
+
+std::optional<int> ParseCount(std::string_view number) {
+  int count = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), count);
+  if (number.empty() || error != std::errc() || end != number.data() + number.size() || count < 0) return std::nullopt;
+  return count;
+}
+
+}  // namespace
 
 std::optional<SimFault> ParseSimFault(std::string_view text) {
-  if (text == "silent") return SimFault{SimFault::Kind::Silent, 0};
-  if (text == "short-ack") return SimFault{SimFault::Kind::ShortAck, 0};
-  if (text == "extra-bytes") return SimFault{SimFault::Kind::ExtraBytes, 0};
-  constexpr std::string_view kDropAfter = "drop-after=";
-  if (text.starts_with(kDropAfter)) {
-    const std::string_view number = text.substr(kDropAfter.size());
-    int count = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), count);
-    if (error == std::errc() && end == number.data() + number.size() && count >= 0 && !number.empty()) {
-      return SimFault{SimFault::Kind::DropAfter, count};
-    }
+  struct Plain {
+    std::string_view name;
+    Kind kind;
+  };
+  for (const Plain& plain : {Plain{"silent", Kind::Silent}, Plain{"short-ack", Kind::ShortAck},
+                             Plain{"extra-bytes", Kind::ExtraBytes}, Plain{"noise", Kind::Noise},
+                             Plain{"fragment", Kind::Fragment}}) {
+    if (text == plain.name) return SimFault{plain.kind};
+  }
+  for (const Plain& counted : {Plain{"drop-after=", Kind::DropAfter}, Plain{"hangup=", Kind::HangUp},
+                               Plain{"reset=", Kind::Reset}, Plain{"slow-ack=", Kind::SlowAck}}) {
+    if (!text.starts_with(counted.name)) continue;
+    const std::optional<int> count = ParseCount(text.substr(counted.name.size()));
+    if (!count) return std::nullopt;
+    if (counted.kind == Kind::SlowAck) return SimFault{Kind::SlowAck, 0, std::chrono::milliseconds(*count)};
+    return SimFault{counted.kind, *count};
   }
   return std::nullopt;
 }
@@ -28,7 +47,7 @@ std::optional<SimFault> ParseSimFault(std::string_view text) {
 SimDevice::SimDevice() {
   SetIdentity(DefaultDeviceName(), "2.0");
   SetModels(DefaultModels());
-  options_ = EncodeDeviceOptions(DefaultOptions());
+  SetOptions(DefaultOptions());
 }
 
 void SimDevice::SetIdentity(std::string nameShiftJis, std::string versionText) {
@@ -37,102 +56,169 @@ void SimDevice::SetIdentity(std::string nameShiftJis, std::string versionText) {
 }
 
 void SimDevice::SetModels(const SpecSet& models) {
-  for (int i = 0; i < ClampCount(models.modelCount, kMaxModels); ++i) {
-    models_[static_cast<std::size_t>(i)] = EncodeModelRecord(models.models[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < ClampCount(models.modelCount, kModelSlots); ++i) {
+    models_[static_cast<std::size_t>(i)] = MakeModelImage(models.models[static_cast<std::size_t>(i)]);
   }
 }
 
 void SimDevice::SetLog(std::span<const LogRecord> records) {
   log_.clear();
-  log_.reserve(records.size() * kLogRecordBytes);
+  log_.reserve(records.size() * layout::log::kBytes);
   for (const LogRecord& record : records) {
-    const LogRecordBytes bytes = EncodeLogRecord(record);
-    log_.insert(log_.end(), bytes.begin(), bytes.end());
+    const LogImage image = MakeLogImage(record);
+    log_.insert(log_.end(), image.begin(), image.end());
   }
   logPosition_ = 0;
 }
 
-void SimDevice::Feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out) {
+void SimDevice::Reset() {
+  selected_ = 0;
+  logPosition_ = 0;
+}
+
+void SimDevice::Unplug() {
+  pluggedIn_ = false;
+  pending_.clear();
+}
+
+std::vector<std::uint8_t> SimDevice::PowerUp() {
+  pluggedIn_ = true;
+  return fault_.kind == Kind::Noise ? Noise(kPowerUpNoiseBytes) : std::vector<std::uint8_t>();
+}
+
+SimOutput SimDevice::Respond(std::span<const std::uint8_t> bytes) {
+  SimOutput output;
+  if (!pluggedIn_) return output;
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
   std::size_t offset = 0;
-  while (pending_.size() - offset >= kRequestHeaderBytes) {
-    const std::uint8_t* header = pending_.data() + offset;
-    const std::uint8_t command = header[0];
-    const std::size_t length = GetLE<std::uint16_t>(header + 2);
-    const std::size_t payloadBytes = IsWriteCommand(command) ? length : 0;
-    if (pending_.size() - offset < kRequestHeaderBytes + payloadBytes) break;
-    Handle(command, length, {header + kRequestHeaderBytes, payloadBytes}, out);
-    offset += kRequestHeaderBytes + payloadBytes;
+  while (pluggedIn_ && pending_.size() - offset >= request::kHeaderBytes) {
+    const std::span<const std::uint8_t> rest = std::span(pending_).subspan(offset);
+    const std::uint8_t code = rest[request::kCommand];
+    const std::size_t length = GetUnsigned(rest, request::kLength, 2);
+    const std::size_t payloadBytes = (code & request::kWriteBit) ? length : 0;
+    if (rest.size() < request::kHeaderBytes + payloadBytes) break;
+    Serve(code, length, rest.subspan(request::kHeaderBytes, payloadBytes), output);
+    offset += request::kHeaderBytes + payloadBytes;
   }
-  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(offset));
+  if (pluggedIn_) pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(offset));
+  return output;
 }
 
-void SimDevice::Reply(std::span<const std::uint8_t> content, std::size_t length,
-                      std::vector<std::uint8_t>& out) const {
-  const std::size_t start = out.size();
-  out.resize(start + length, 0);  // the device answers with exactly `length` bytes
-  std::copy_n(content.begin(), std::min(length, content.size()), out.begin() + static_cast<std::ptrdiff_t>(start));
-  if (fault_.kind == SimFault::Kind::ExtraBytes) out.insert(out.end(), kJunkBytes.begin(), kJunkBytes.end());
+void SimDevice::Feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out) {
+  for (const SimPiece& piece : Respond(bytes).pieces) out.insert(out.end(), piece.bytes.begin(), piece.bytes.end());
 }
 
-void SimDevice::Handle(std::uint8_t command, std::size_t length, std::span<const std::uint8_t> payload,
-                       std::vector<std::uint8_t>& out) {
+void SimDevice::Serve(std::uint8_t code, std::size_t length, std::span<const std::uint8_t> payload,
+                      SimOutput& output) {
   ++transactions_;
-  std::vector<std::uint8_t> scratch;
+  if (fault_.kind == Kind::HangUp && transactions_ == fault_.exchanges + 1) {
+    Unplug();
+    output.hangUp = true;
+    return;
+  }
+  // The state changes even when a fault keeps the answer from going out.
+  std::vector<std::uint8_t> reply = Answer(code, length, payload);
+  if (fault_.kind == Kind::Reset && transactions_ == fault_.exchanges) Reset();
+  if (fault_.kind == Kind::Silent) return;
+  if (fault_.kind == Kind::DropAfter && transactions_ > fault_.exchanges) return;
+  Send(std::move(reply), (code & request::kWriteBit) != 0, output);
+}
+
+std::vector<std::uint8_t> SimDevice::Answer(std::uint8_t code, std::size_t length,
+                                            std::span<const std::uint8_t> payload) {
+  std::vector<std::uint8_t> reply;
   auto text = [&](const std::string& value) {
-    scratch.assign(value.begin(), value.end());
-    scratch.resize(kDeviceTextBytes, 0);
-    return std::span<const std::uint8_t>(scratch);
+    reply.assign(value.begin(), value.end());
+    reply.resize(layout::kTextBytes, 0);
   };
   auto number = [&](std::int32_t value) {
-    scratch.resize(4);
-    PutLE(scratch.data(), value);
-    return std::span<const std::uint8_t>(scratch);
+    reply.resize(4);
+    PutInt32(reply, 0, value);
   };
-  const bool fullPayload = payload.size() >= 4;
-  const std::int32_t argument = fullPayload ? GetLE<std::int32_t>(payload.data()) : 0;
+  auto copy = [&](std::span<const std::uint8_t> image) { reply.assign(image.begin(), image.end()); };
+  const bool hasArgument = payload.size() >= 4;
+  const std::int32_t argument = hasArgument ? GetInt32(payload, 0) : 0;
 
-  // The state changes even when a fault keeps the answer from going out.
-  std::span<const std::uint8_t> content;
-  switch (static_cast<Command>(command)) {
-    case Command::ReadDeviceName: content = text(name_); break;
-    case Command::ReadVersionText: content = text(version_); break;
-    case Command::ReadCurrentModel: content = number(selected_); break;
-    case Command::ReadModelRecord:
-      if (ValidSlot()) content = models_[static_cast<std::size_t>(selected_)];
+  switch (code) {
+    case command::kReadDeviceName: text(name_); break;
+    case command::kReadVersionText: text(version_); break;
+    case command::kReadCurrentModel: number(selected_); break;
+    case command::kReadModelRecord:
+      if (ValidSlot()) copy(models_[static_cast<std::size_t>(selected_)]);
       break;
-    case Command::GetLogCount: content = number(static_cast<std::int32_t>(log_.size() / kLogRecordBytes)); break;
-    case Command::ReadLogRecord: {
-      const std::size_t offset = static_cast<std::size_t>(logPosition_) * kLogRecordBytes;
-      if (logPosition_ >= 0 && offset < log_.size()) content = std::span(log_).subspan(offset, kLogRecordBytes);
+    case command::kGetLogCount: number(static_cast<std::int32_t>(log_.size() / layout::log::kBytes)); break;
+    case command::kReadLogRecord: {
+      const std::size_t at = static_cast<std::size_t>(logPosition_) * layout::log::kBytes;
+      if (logPosition_ >= 0 && at < log_.size()) copy(std::span(log_).subspan(at, layout::log::kBytes));
       ++logPosition_;
       break;
     }
-    case Command::ReadDeviceOptions: content = options_; break;
-    case Command::SelectModel:
-      if (fullPayload) selected_ = argument;
+    case command::kReadDeviceOptions: copy(options_); break;
+    case command::kSelectModel:
+      if (hasArgument) selected_ = argument;
       break;
-    case Command::WriteModelRecord:
-      if (ValidSlot() && payload.size() == kModelRecordBytes) {
+    case command::kWriteModelRecord:
+      if (ValidSlot() && payload.size() == layout::model::kBytes) {
         std::copy(payload.begin(), payload.end(), models_[static_cast<std::size_t>(selected_)].begin());
       }
       break;
-    case Command::SetLogReadIndex:
-      if (fullPayload) logPosition_ = argument;
+    case command::kSetLogReadIndex:
+      if (hasArgument) logPosition_ = argument;
       break;
-    case Command::WriteDeviceOptions:
-      if (payload.size() == kDeviceOptionsBytes) std::copy(payload.begin(), payload.end(), options_.begin());
+    case command::kWriteDeviceOptions:
+      if (payload.size() == layout::options::kBytes) std::copy(payload.begin(), payload.end(), options_.begin());
       break;
+    default: break;
   }
+  // A query gets exactly `length` bytes whatever it asked for; a write gets its acknowledgement, 00 00.
+  reply.resize((code & request::kWriteBit) ? layout::kAckBytes : length, 0);
+  return reply;
+}
 
-  if (fault_.kind == SimFault::Kind::Silent) return;
-  if (fault_.kind == SimFault::Kind::DropAfter && transactions_ > fault_.dropAfter) return;
-  if (IsWriteCommand(command)) {
-    constexpr std::array<std::uint8_t, kAckBytes> kAck = {0x00, 0x00};
-    Reply(kAck, fault_.kind == SimFault::Kind::ShortAck ? 1 : kAckBytes, out);
-  } else {
-    Reply(content, length, out);
+void SimDevice::Send(std::vector<std::uint8_t> reply, bool isWrite, SimOutput& output) {
+  switch (fault_.kind) {
+    case Kind::ShortAck:
+      if (isWrite) reply.resize(1);
+      break;
+    case Kind::ExtraBytes: reply.insert(reply.end(), kJunkBytes.begin(), kJunkBytes.end()); break;
+    case Kind::Noise: {
+      const std::vector<std::uint8_t> noise = Noise(1 + noiseState_ % 5);
+      reply.insert(reply.end(), noise.begin(), noise.end());
+      break;
+    }
+    case Kind::SlowAck:
+      if (isWrite) {
+        output.pieces.push_back({fault_.delay, std::move(reply)});
+        return;
+      }
+      break;
+    case Kind::Fragment: {
+      const std::size_t pieces = std::min<std::size_t>(kFragmentPieces, reply.size());
+      std::size_t done = 0;
+      for (std::size_t i = 0; i < pieces; ++i) {
+        const std::size_t end = reply.size() * (i + 1) / pieces;
+        output.pieces.push_back({i == 0 ? std::chrono::milliseconds(0) : kFragmentPause,
+                                 {reply.begin() + static_cast<std::ptrdiff_t>(done),
+                                  reply.begin() + static_cast<std::ptrdiff_t>(end)}});
+        done = end;
+      }
+      return;
+    }
+    default: break;
   }
+  output.pieces.push_back({std::chrono::milliseconds(0), std::move(reply)});
+}
+
+// A fixed xorshift sequence: the same junk on every run, with zero bytes and every other value in it.
+std::vector<std::uint8_t> SimDevice::Noise(std::size_t count) {
+  std::vector<std::uint8_t> junk(count);
+  for (std::uint8_t& byte : junk) {
+    noiseState_ ^= noiseState_ << 13;
+    noiseState_ ^= noiseState_ >> 17;
+    noiseState_ ^= noiseState_ << 5;
+    byte = static_cast<std::uint8_t>(noiseState_ >> 24);
+  }
+  return junk;
 }
 
 }  // namespace vordane::sim

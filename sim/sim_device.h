@@ -1,9 +1,11 @@
 #pragma once
 // The inspection device as the program relies on it, played over any byte stream: bytes in, reply
 // bytes out. It keeps 20 model slots, a selected model, the option block and a log with its read
-// position, and can misbehave in the ways a real device or cable does.
+// position, and can misbehave in the ways a real device, its USB link or its cable does. Every image
+// it sends or stores is built from its own layout (sim/device_layout.h), never by the program's codecs.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,30 +15,60 @@
 
 #include "device/device_options.h"
 #include "device/log_record.h"
-#include "device/model_record.h"
+#include "sim/device_images.h"
 #include "spec/spec_set.h"
 
 namespace vordane::sim {
 
+// One way of misbehaving at a time. The counts are of requests since the device was made, so a test
+// that breaks a device mid-way adds `transactions()` to them.
 struct SimFault {
   enum class Kind {
     None,
     Silent,      // reads every request, answers none
     ShortAck,    // answers writes with one byte instead of two
-    ExtraBytes,  // appends junk to every reply
-    DropAfter,   // stops answering after `dropAfter` transactions
+    ExtraBytes,  // appends kJunkBytes to every reply
+    DropAfter,   // answers the first `exchanges` requests, then none (the state still changes)
+    HangUp,      // answers the first `exchanges` requests; the next one makes the port hang up as a USB
+                 // unplug does (the request is lost). On a pseudo-terminal the program's reads then give 0
+                 // with POLLHUP and its writes fail with EIO.
+    Noise,       // sends bytes nobody asked for: a burst as it comes up (before any request) and a few
+                 // after every reply, in the same burst, so they are waiting before the next request
+    SlowAck,     // sends each write acknowledgement `delay` after the request, as while storing to flash
+    Fragment,    // sends every reply in kFragmentPieces pieces, kFragmentPause apart
+    Reset,       // after answering the first `exchanges` requests restarts once: selected model and log
+                 // read position back to 0
   };
   Kind kind = Kind::None;
-  int dropAfter = 0;
+  int exchanges = 0;               // DropAfter, HangUp, Reset
+  std::chrono::milliseconds delay{0};  // SlowAck
 };
 
-// "silent", "short-ack", "extra-bytes" or "drop-after=N"; nullopt for anything else.
+// "silent", "short-ack", "extra-bytes", "drop-after=N", "hangup=N", "noise", "slow-ack=MS", "fragment"
+// or "reset=N"; nullopt for anything else.
 std::optional<SimFault> ParseSimFault(std::string_view text);
 
 inline constexpr std::array<std::uint8_t, 3> kJunkBytes = {0xEE, 0xEE, 0xEE};
+inline constexpr int kFragmentPieces = 3;  // fewer for a reply shorter than this
+inline constexpr std::chrono::milliseconds kFragmentPause{30};
+inline constexpr std::size_t kPowerUpNoiseBytes = 16;
+
+// A piece of what the device sends, after a pause counted from the previous piece (or the request).
+struct SimPiece {
+  std::chrono::milliseconds pause{0};
+  std::vector<std::uint8_t> bytes;
+};
+
+// What the device does in answer to some request bytes: pieces to send in order, then perhaps hang up.
+struct SimOutput {
+  std::vector<SimPiece> pieces;
+  bool hangUp = false;
+};
 
 class SimDevice {
  public:
+  static constexpr int kModelSlots = 20;
+
   // The default device: Japanese models and steps, firmware 2.0, an empty log.
   SimDevice();
 
@@ -45,33 +77,48 @@ class SimDevice {
   void SetLog(std::span<const LogRecord> records);
   void SetFault(SimFault fault) { fault_ = fault; }
   void SetSelectedModel(std::int32_t model) { selected_ = model; }
-  void SetOptions(const DeviceOptions& options) { options_ = EncodeDeviceOptions(options); }
+  void SetOptions(const DeviceOptions& options) { options_ = MakeOptionImage(options); }
 
-  // Takes request bytes as they arrive (in any pieces) and appends the replies to `out`.
+  // Takes request bytes as they arrive (in any pieces) and says what goes back, with its timing.
+  SimOutput Respond(std::span<const std::uint8_t> bytes);
+  // The same without timing: the replies are appended to `out` back to back.
   void Feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out);
 
+  // The device restarts between two requests: selected model and log read position back to 0.
+  void Reset();
+  // Taken off the line: answers nothing until PowerUp, and a half-received request is lost.
+  void Unplug();
+  // Comes up (again) and answers from now on; returns what it sends unasked as it does (noise only).
+  std::vector<std::uint8_t> PowerUp();
+  bool pluggedIn() const { return pluggedIn_; }
+
   std::int32_t selectedModel() const { return selected_; }
-  const ModelRecord& modelImage(int slot) const { return models_[static_cast<std::size_t>(slot)]; }
-  DeviceOptions options() const { return DecodeDeviceOptions(options_); }
+  const ModelImage& modelImage(int slot) const { return models_[static_cast<std::size_t>(slot)]; }
+  ModelSpec model(int slot) const { return ReadModelImage(models_[static_cast<std::size_t>(slot)]); }
+  DeviceOptions options() const { return ReadOptionImage(options_); }
   std::int32_t logReadPosition() const { return logPosition_; }
   int transactions() const { return transactions_; }
 
  private:
-  // Handles one whole request and returns its reply as the device would send it.
-  void Handle(std::uint8_t command, std::size_t length, std::span<const std::uint8_t> payload,
-              std::vector<std::uint8_t>& out);
-  void Reply(std::span<const std::uint8_t> content, std::size_t length, std::vector<std::uint8_t>& out) const;
-  bool ValidSlot() const { return selected_ >= 0 && selected_ < kMaxModels; }
+  void Serve(std::uint8_t command, std::size_t length, std::span<const std::uint8_t> payload, SimOutput& output);
+  // Carries out one request and returns its well-formed reply.
+  std::vector<std::uint8_t> Answer(std::uint8_t command, std::size_t length, std::span<const std::uint8_t> payload);
+  // Adds `reply` to `output` as the fault shapes it.
+  void Send(std::vector<std::uint8_t> reply, bool isWrite, SimOutput& output);
+  std::vector<std::uint8_t> Noise(std::size_t count);
+  bool ValidSlot() const { return selected_ >= 0 && selected_ < kModelSlots; }
 
   std::string name_;
   std::string version_;
-  std::array<ModelRecord, kMaxModels> models_{};
+  std::array<ModelImage, kModelSlots> models_{};
   std::int32_t selected_ = 0;
-  std::array<std::uint8_t, kDeviceOptionsBytes> options_{};
-  std::vector<std::uint8_t> log_;  // the records' wire images, back to back
+  OptionImage options_{};
+  std::vector<std::uint8_t> log_;  // the records' images, back to back
   std::int32_t logPosition_ = 0;
   SimFault fault_;
   int transactions_ = 0;
+  bool pluggedIn_ = true;
+  std::uint32_t noiseState_ = 0x2545F491;
   std::vector<std::uint8_t> pending_;  // request bytes not yet making a whole request
 };
 

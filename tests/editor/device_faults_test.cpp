@@ -72,7 +72,7 @@ class DeviceFaultTest : public EditorTest {
     std::optional<sim::SimFault> parsed = sim::ParseSimFault(fault);
     ASSERT_TRUE(parsed) << fault;
     device->WithDevice([&parsed](sim::SimDevice& d) {
-      parsed->dropAfter += d.transactions();
+      parsed->exchanges += d.transactions();
       d.SetFault(*parsed);
     });
   }
