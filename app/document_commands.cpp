@@ -87,6 +87,7 @@ bool DocumentCommands::OpenDocumentFile(const QString& path) {
   emit recentFilesChanged();
   emit titleChanged();
   emit documentAttached();
+  if (!outcome.notice.isEmpty()) prompts_.ShowWarning(window_, outcome.notice);
   return true;
 }
 

@@ -43,8 +43,8 @@ bool Cset_vordane2022App::InitInstance(const StartOptions& options) {
   InstallJapaneseStandardTexts();
   view_ = new Cset_vordane2022View(document_, prompts_, MakeDeviceFinder(options));
   view_->deviceLink.setTimeout(options.timeout);
-  if (!options.trace.isEmpty() && !view_->deviceLink.StartTrace(options.trace.toStdString())) {
-    prompts_.ShowWarning(nullptr, FileSystemErrorMessage(EACCES, options.trace));
+  if (int error = 0; !options.trace.isEmpty() && !view_->deviceLink.StartTrace(options.trace.toStdString(), error)) {
+    prompts_.ShowWarning(nullptr, FileSystemErrorMessage(error, options.trace));
   }
   frame_ = std::make_unique<CMainFrame>(view_);
   commands_.setWindow(frame_.get());

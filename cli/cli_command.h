@@ -20,6 +20,8 @@ struct Command {
 
 // Prints "usage: vordanectl <name> <usage>" to stderr and returns kExitUsage.
 int UsageError(const Command& command);
+// Prints one UTF-8 line to stderr.
+void Notice(const QString& message);
 // Prints one UTF-8 line to stderr and returns kExitFailure.
 int Failure(const QString& message);
 

@@ -121,6 +121,8 @@ int RunLog(const Command& self, const QStringList& args) {
     filter.date = ParseLogDate(date->second);
     if (!filter.date) return UsageError(self);
   }
+  // Minutes of reading must not end in a file that cannot be made.
+  if (const FileOutcome writable = CheckWritable(parsed->positional[0]); !writable.ok) return Failure(writable.message);
   DeviceSession session;
   if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
   if (!FirmwareAtLeast(session.link().FirmwareVersion, kFirmwareForLogViewer)) {

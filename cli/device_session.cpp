@@ -8,6 +8,7 @@
 #include "device/discovery.h"
 #include "device/qt_port_catalog.h"
 #include "device/serial_port_transport.h"
+#include "spec/file_io.h"
 
 namespace vordane::cli {
 namespace {
@@ -54,8 +55,8 @@ int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
     link_.setTimeout(std::chrono::milliseconds(ms));
   }
   if (const auto trace = args.options.find(QStringLiteral("--trace")); trace != args.options.end()) {
-    if (!link_.StartTrace(trace->second.toStdString())) {
-      return Failure(QStringLiteral("トレースファイル %1 を作成できませんでした。").arg(trace->second));
+    if (int error = 0; !link_.StartTrace(trace->second.toStdString(), error)) {
+      return Failure(FileSystemErrorMessage(error, trace->second));
     }
   }
   SerialPortOpener opener;

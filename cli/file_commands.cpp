@@ -13,17 +13,23 @@
 namespace vordane::cli {
 namespace {
 
+// The JSON form of the largest spec file: at most 8 characters per byte of a comment (a control
+// character escaped as six, plus its two hex digits in "commentBytes"), and room for the rest.
+constexpr qint64 kLargestJsonFile = 9 * kLargestSpecFile;
+
 std::span<const std::uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Loads a spec file as the program opens one; nothing after printing the file message.
+// Loads a spec file as the program opens one, its notice on stderr; nothing after printing the file message.
 std::optional<Cset_vordane2022Doc> LoadSpecSet(const QString& path) {
   Cset_vordane2022Doc document;
-  if (const FileOutcome outcome = document.OnOpenDocument(path); !outcome.ok) {
+  const FileOutcome outcome = document.OnOpenDocument(path);
+  if (!outcome.ok) {
     Failure(outcome.message);
     return std::nullopt;
   }
+  if (!outcome.notice.isEmpty()) Notice(outcome.notice);
   return document;
 }
 
@@ -54,7 +60,7 @@ int ExportJson(const QStringList& args) {
 
 int ImportJson(const QStringList& args) {
   std::vector<std::uint8_t> json;
-  if (const FileOutcome read = ReadWholeFile(args[0], json); !read.ok) return Failure(read.message);
+  if (const FileOutcome read = ReadWholeFile(args[0], json, kLargestJsonFile); !read.ok) return Failure(read.message);
   std::string error;
   const std::optional<SpecSet> set =
       SpecSetFromJson(QByteArray(reinterpret_cast<const char*>(json.data()), static_cast<qsizetype>(json.size())),

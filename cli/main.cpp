@@ -12,8 +12,10 @@ int UsageError(const Command& command) {
   return kExitUsage;
 }
 
+void Notice(const QString& message) { std::fprintf(stderr, "vordanectl: %s\n", message.toUtf8().constData()); }
+
 int Failure(const QString& message) {
-  std::fprintf(stderr, "vordanectl: %s\n", message.toUtf8().constData());
+  Notice(message);
   return kExitFailure;
 }
 

@@ -11,7 +11,9 @@
 // - a name or comment whose Shift_JIS bytes do not come back exactly from its text (bytes that are not
 //   valid Shift_JIS, characters with two code page 932 forms) also has "nameBytes" / "commentBytes",
 //   the bytes in hex, used as long as the text still reads as they do;
-// - bytes after the name's NUL that are not all zero are kept in "nameTail", in hex.
+// - bytes after the name's NUL that are not all zero are kept in "nameTail", in hex; a name of 16 bytes
+//   fills the field without a NUL;
+// - a method code is any int32 and a flag any byte, so codes and flags the editor does not set survive.
 
 #include <QByteArray>
 #include <optional>

@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
-constexpr std::size_t kNameTextBytes = kModelNameBytes - 1;
 
 // Carries the first refusal out of the nested readers; caught in SpecSetFromJson only.
 struct Refusal {
@@ -89,16 +88,18 @@ float ReadFloat(const QJsonValue& value, const std::string& path) {
   return *number;
 }
 
+// Flags are 0 or 1 as the editor sets them; any other byte a file holds is kept as it is.
 template <std::size_t N>
 std::array<std::uint8_t, N> ReadFlags(const QJsonValue& value, const std::string& path) {
-  const std::string rule = "must be an array of " + std::to_string(N) + " flags, each 0 or 1";
+  const std::string rule = "must be an array of " + std::to_string(N) + " flags, each a byte from 0 to 255";
   if (!value.isArray() || value.toArray().size() != static_cast<qsizetype>(N)) Refuse(path, rule);
   const QJsonArray array = value.toArray();
   std::array<std::uint8_t, N> flags{};
   for (std::size_t i = 0; i < N; ++i) {
     const QJsonValue flag = array.at(static_cast<qsizetype>(i));
-    if (!flag.isDouble() || (flag.toDouble() != 0.0 && flag.toDouble() != 1.0)) Refuse(path, rule);
-    flags[i] = flag.toDouble() == 1.0 ? 1 : 0;
+    const double number = flag.toDouble();
+    if (!flag.isDouble() || number != std::trunc(number) || number < 0 || number > 255) Refuse(path, rule);
+    flags[i] = static_cast<std::uint8_t>(number);
   }
   return flags;
 }
@@ -133,24 +134,29 @@ std::string ReadText(const QJsonObject& object, const std::string& path, std::st
   return std::move(*bytes);
 }
 
+// A name of 16 bytes fills the field with no NUL, as a file may hold it; a shorter one is followed by
+// its NUL and the "nameTail" bytes.
 void ReadName(const QJsonObject& object, const std::string& path, ModelSpec& model) {
   const std::string text = ReadText(object, path, "name");
   const std::string namePath = MemberPath(path, object.contains(QLatin1StringView("nameBytes")) ? "nameBytes" : "name");
-  if (text.size() > kNameTextBytes) {
-    Refuse(namePath, "holds " + std::to_string(text.size()) + " bytes in Shift_JIS, at most 15 fit");
+  if (text.size() > kModelNameBytes) {
+    Refuse(namePath, "holds " + std::to_string(text.size()) + " bytes in Shift_JIS, at most 16 fit");
   }
   if (text.find('\0') != std::string::npos) Refuse(namePath, "must not hold a NUL character");
 
-  std::string tail(kNameTextBytes - text.size(), '\0');
+  std::string field = text;
+  if (text.size() < kModelNameBytes) field += '\0';
+  std::string tail(kModelNameBytes - field.size(), '\0');
   if (object.contains(QLatin1StringView("nameTail"))) {
     const std::string tailPath = MemberPath(path, "nameTail");
     const std::string bytes = ReadHex(object.value(QLatin1StringView("nameTail")), tailPath);
+    if (tail.empty()) Refuse(tailPath, "cannot follow a name of 16 bytes, which has no NUL");
     if (bytes.size() != tail.size()) {
       Refuse(tailPath, "must hold the " + std::to_string(tail.size()) + " bytes after the name's NUL");
     }
     tail = bytes;
   }
-  const std::string field = text + '\0' + tail;
+  field += tail;
   std::copy(field.begin(), field.end(), model.name.begin());
 }
 
@@ -162,7 +168,7 @@ StepSpec ReadStep(const QJsonValue& value, const std::string& path) {
   const auto member = [&](std::string_view key) { return Member(object, path, key); };
   const auto at = [&](std::string_view key) { return MemberPath(path, key); };
   StepSpec step;
-  step.method = ReadInt(member("method"), at("method"), -1, kInspectionMethodCount - 1);
+  step.method = ReadInt(member("method"), at("method"));  // a code the editor does not know is kept
   step.powerSupply = ReadInt(member("powerSupply"), at("powerSupply"));
   step.delayMs = ReadInt(member("delayMs"), at("delayMs"));
   step.currentLow = ReadFloat(member("currentLow"), at("currentLow"));

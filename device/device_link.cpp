@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "device/firmware.h"
 #include "device/transaction.h"
@@ -15,8 +16,11 @@ void DeviceLink::Attach(std::unique_ptr<Transport> port, std::string path) {
   portPath_ = std::move(path);
 }
 
-bool DeviceLink::StartTrace(const std::string& path) {
-  trace_ = WireTrace::Create(path);
+bool DeviceLink::StartTrace(const std::string& path, int& error) {
+  errno = 0;
+  std::shared_ptr<WireTrace> trace = WireTrace::Create(path);
+  error = trace ? 0 : errno;
+  trace_ = std::move(trace);
   return trace_ != nullptr;
 }
 

@@ -42,8 +42,8 @@ class DeviceLink {
   bool identified() const { return identified_; }
 
   // Writes every exchange from now on to a trace file: one line per request and per reply. Call before
-  // a port is attached. False when the file cannot be created.
-  bool StartTrace(const std::string& path);
+  // a port is attached. False when the file cannot be created; `error` then holds the C library error.
+  bool StartTrace(const std::string& path, int& error);
 
   float FirmwareVersion = 0.0f;
   bool connected = false;  // set by the caller when a device was found

@@ -42,7 +42,7 @@ bool ReferencePanel::Load(const QString& path) {
   SpecSet scratch;
   scratch.models = referenceModels;
   if (LoadSpecModelBlocks(bytes, scratch) != SpecLoadResult::Ok) {
-    prompts_.ShowWarning(owner_, QString::fromUtf8("予期しないファイル形式です。"));
+    prompts_.ShowWarning(owner_, UnexpectedFormatMessage());
     return false;
   }
   SetLabelText(*fileName_, FileNameOf(path));

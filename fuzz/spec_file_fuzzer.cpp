@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   vordane::SpecSet set;
-  if (vordane::LoadSpecFile(bytes, set) == vordane::SpecLoadResult::Ok) {
+  if (vordane::LoadSpecFile(bytes, set) != vordane::SpecLoadResult::UnexpectedFormat) {
     if (set.modelCount < 0 || set.modelCount > vordane::kMaxModels) std::abort();
     for (const auto& model : set.models) {
       if (model.stepCount < 0 || model.stepCount > vordane::kMaxSteps) std::abort();

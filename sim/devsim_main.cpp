@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
       std::vector<std::uint8_t> bytes;
       const vordane::FileOutcome read = vordane::ReadWholeFile(QString::fromLocal8Bit(value), bytes);
       if (!read.ok) return Usage(read.message.toUtf8().constData());
-      if (vordane::LoadSpecFile(bytes, models) != vordane::SpecLoadResult::Ok) return Usage("not a spec file");
+      if (vordane::LoadSpecFile(bytes, models) == vordane::SpecLoadResult::UnexpectedFormat) return Usage("not a spec file");
     } else if (option == "--log-records") {
       if (!ParseCount(value, logRecords)) return Usage("--log-records needs a count");
     } else if (option == "--seed") {

@@ -1,18 +1,13 @@
 #include "spec/file_io.h"
 
-#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
 
+#include "spec/file_system.h"
+
 namespace vordane {
-namespace {
-
-// Files larger than this are not spec files; refusing them avoids holding gigabytes in memory.
-constexpr qint64 kLargestReadableFile = qint64{1} << 30;
-
-}  // namespace
 
 QString FileSystemErrorMessage(int error, const QString& path) {
   const char* text = nullptr;
@@ -62,26 +57,22 @@ QString FileSystemErrorMessage(int error, const QString& path) {
   return QString::fromUtf8(text).arg(path);
 }
 
-FileOutcome ReadWholeFile(const QString& path, std::vector<std::uint8_t>& bytes) {
-  QFile file(path);
-  errno = 0;
-  if (QFileInfo(path).isDir()) return FileOutcome::Failure(FileSystemErrorMessage(EISDIR, path));
-  if (!file.open(QIODevice::ReadOnly)) {
-    return FileOutcome::Failure(FileSystemErrorMessage(errno != 0 ? errno : ENOENT, path));
-  }
-  if (file.size() > kLargestReadableFile) {
-    return FileOutcome::Failure(QString::fromUtf8("ドキュメントを開くことに失敗しました。"));
-  }
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    return FileOutcome::Failure(FileSystemErrorMessage(errno != 0 ? errno : EIO, path));
-  }
-  bytes.assign(data.begin(), data.end());
+QString UnexpectedFormatMessage() { return QString::fromUtf8("予期しないファイル形式です。"); }
+
+FileOutcome ReadWholeFile(const QString& path, std::vector<std::uint8_t>& bytes, qint64 largest) {
+  RegularFileRead read = ReadRegularFile(path, largest);
+  if (read.error != 0) return FileOutcome::Failure(FileSystemErrorMessage(read.error, path));
+  if (read.tooLarge) return FileOutcome::Failure(UnexpectedFormatMessage());
+  bytes = std::move(read.bytes);
   return FileOutcome::Success();
 }
 
 FileOutcome WriteWholeFile(const QString& path, std::span<const std::uint8_t> bytes) {
+  if (const int refusal = ReplaceRefusal(path); refusal != 0) {
+    return FileOutcome::Failure(FileSystemErrorMessage(refusal, path));
+  }
   QSaveFile file(path);
+  file.setDirectWriteFallback(true);
   errno = 0;
   if (!file.open(QIODevice::WriteOnly)) {
     const int error = errno;
@@ -96,6 +87,11 @@ FileOutcome WriteWholeFile(const QString& path, std::span<const std::uint8_t> by
     return FileOutcome::Failure(FileSystemErrorMessage(error != 0 ? error : EIO, path));
   }
   return FileOutcome::Success();
+}
+
+FileOutcome CheckWritable(const QString& path) {
+  const int error = WriteProbeError(path);
+  return error == 0 ? FileOutcome::Success() : FileOutcome::Failure(FileSystemErrorMessage(error, path));
 }
 
 }  // namespace vordane

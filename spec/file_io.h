@@ -11,19 +11,33 @@ namespace vordane {
 struct FileOutcome {
   bool ok = true;
   QString message;  // the text to show when !ok
+  QString notice;   // with ok: what the user must know about a load that succeeded, or empty
 
   static FileOutcome Success() { return {}; }
-  static FileOutcome Failure(QString text) { return {false, std::move(text)}; }
+  static FileOutcome Failure(QString text) { return {false, std::move(text), {}}; }
 };
+
+// No spec file comes near this size; a larger file is refused before it is read.
+inline constexpr qint64 kLargestSpecFile = qint64{16} << 20;
 
 // The message for a failure of the file system with the C library error `error`.
 QString FileSystemErrorMessage(int error, const QString& path);
+// The message for a file that is not laid out as the program expects.
+QString UnexpectedFormatMessage();
 
-// Reads the whole file into `bytes`.
-FileOutcome ReadWholeFile(const QString& path, std::vector<std::uint8_t>& bytes);
+// Reads the whole file into `bytes`. Only a regular file is read: a folder, FIFO or device is refused
+// before it is opened for reading, so nothing blocks or fills memory; a file larger than `largest`
+// bytes is refused with UnexpectedFormatMessage() without being read.
+FileOutcome ReadWholeFile(const QString& path, std::vector<std::uint8_t>& bytes, qint64 largest = kLargestSpecFile);
 
 // Writes through a temporary file beside the target, renamed over it only when complete, so a
-// failed write leaves the previous file untouched and no partial file behind.
+// failed write leaves the previous file untouched and no partial file behind. When only the folder
+// refuses the temporary file, the target itself is rewritten. An existing target that is not a
+// regular file, and a link another user planted in a shared sticky folder, are refused.
 FileOutcome WriteWholeFile(const QString& path, std::span<const std::uint8_t> bytes);
+
+// Whether WriteWholeFile could write `path`, asked before costly work whose result would go there.
+// Nothing at the path changes.
+FileOutcome CheckWritable(const QString& path);
 
 }  // namespace vordane

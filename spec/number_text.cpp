@@ -6,6 +6,7 @@
 #include <limits>
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #ifdef _WIN32
@@ -31,6 +32,16 @@ std::size_t SkipDigits(std::string_view text, std::size_t i) {
   while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
   return i;
 }
+
+// The full-width forms besides the digits, which run from U+FF10 (EF BC 90) to U+FF19.
+struct WideForm {
+  std::string_view utf8;
+  char ascii;
+};
+constexpr WideForm kWideForms[] = {
+    {"\xEF\xBC\x8B", '+'}, {"\xEF\xBC\x8D", '-'}, {"\xE2\x88\x92", '-'}, {"\xEF\xBC\x8E", '.'},
+    {"\xEF\xBD\x85", 'e'}, {"\xEF\xBC\xA5", 'E'}, {"\xE3\x80\x80", ' '},
+};
 
 #ifndef _WIN32
 locale_t CLocale() {
@@ -69,7 +80,33 @@ std::string FormatC(const char* format, ...) {
   return result;
 }
 
-std::int32_t ParseLenientInt(std::string_view text) {
+std::string FoldWideNumberForms(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::string_view rest = utf8.substr(i);
+    const auto third = rest.size() >= 3 ? static_cast<unsigned char>(rest[2]) : 0u;
+    if (rest.substr(0, 2) == "\xEF\xBC" && third >= 0x90 && third <= 0x99) {
+      out += static_cast<char>('0' + (third - 0x90));
+      i += 3;
+      continue;
+    }
+    const auto form = std::find_if(std::begin(kWideForms), std::end(kWideForms),
+                                   [&](const WideForm& f) { return rest.substr(0, f.utf8.size()) == f.utf8; });
+    if (form != std::end(kWideForms)) {
+      out += form->ascii;
+      i += form->utf8.size();
+    } else {
+      out += utf8[i++];
+    }
+  }
+  return out;
+}
+
+std::int32_t ParseLenientInt(std::string_view utf8) {
+  const std::string folded = FoldWideNumberForms(utf8);
+  const std::string_view text = folded;
   std::size_t i = SkipBlanks(text);
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -83,7 +120,9 @@ std::int32_t ParseLenientInt(std::string_view text) {
       std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-double ParseLenientDouble(std::string_view text) {
+double ParseLenientDouble(std::string_view utf8) {
+  const std::string folded = FoldWideNumberForms(utf8);
+  const std::string_view text = folded;
   const std::size_t start = SkipBlanks(text);
   std::size_t i = start;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;

@@ -11,6 +11,10 @@ namespace vordane {
 // printf-style formatting with the "C" numeric conventions.
 std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The parsers below take UTF-8 and read the full-width forms an input method types (digits, plus,
+// minus, full stop, e/E and the ideographic space, U+2212 minus too) as their ASCII forms.
+std::string FoldWideNumberForms(std::string_view utf8);
+
 // Lenient decimal integer: leading white space skipped, optional sign, digits up to the first other
 // character; 0 when there is no number. Held to the int32 range instead of overflowing.
 std::int32_t ParseLenientInt(std::string_view text);

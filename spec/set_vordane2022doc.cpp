@@ -6,6 +6,10 @@
 
 namespace vordane {
 
+QString CommentsUnreadNotice() {
+  return QString::fromUtf8("コメントを読み込めませんでした。保存するとコメントは空になります。");
+}
+
 bool Cset_vordane2022Doc::OnNewDocument() {
   pathName_.clear();
   modified_ = false;
@@ -15,12 +19,13 @@ bool Cset_vordane2022Doc::OnNewDocument() {
 FileOutcome Cset_vordane2022Doc::OnOpenDocument(const QString& path) {
   std::vector<std::uint8_t> bytes;
   if (FileOutcome read = ReadWholeFile(path, bytes); !read.ok) return read;
-  if (LoadSpecFile(bytes, *this) != SpecLoadResult::Ok) {
-    return FileOutcome::Failure(QString::fromUtf8("予期しないファイル形式です。"));
-  }
+  const SpecLoadResult loaded = LoadSpecFile(bytes, *this);
+  if (loaded == SpecLoadResult::UnexpectedFormat) return FileOutcome::Failure(UnexpectedFormatMessage());
   pathName_ = QFileInfo(path).absoluteFilePath();
   modified_ = false;
-  return FileOutcome::Success();
+  FileOutcome outcome = FileOutcome::Success();
+  if (loaded == SpecLoadResult::CommentsUnread) outcome.notice = CommentsUnreadNotice();
+  return outcome;
 }
 
 FileOutcome Cset_vordane2022Doc::OnSaveDocument(const QString& path) {

@@ -8,12 +8,16 @@
 
 namespace vordane {
 
+// Said after a load that could not read the comments, which a save would then store empty.
+QString CommentsUnreadNotice();
+
 class Cset_vordane2022Doc : public SpecSet {
  public:
   // Starts an untitled document. The spec set in memory is kept as it is; only the file is forgotten.
   bool OnNewDocument();
 
   // Loads a spec file. All or nothing: a failure leaves models, comments, path and title as they were.
+  // A file whose comments could not be read loads with every comment empty and CommentsUnreadNotice().
   FileOutcome OnOpenDocument(const QString& path);
 
   // Saves the spec set; on success the document takes that path.

@@ -187,7 +187,7 @@ SpecLoadResult LoadSpecFile(std::span<const std::uint8_t> bytes, SpecSet& set) {
         commentsRead ? std::move(comments[static_cast<std::size_t>(m)]) : std::string();
   }
   set = std::move(scratch);
-  return SpecLoadResult::Ok;
+  return commentsRead ? SpecLoadResult::Ok : SpecLoadResult::CommentsUnread;
 }
 
 SpecLoadResult LoadSpecModelBlocks(std::span<const std::uint8_t> bytes, SpecSet& set) {

@@ -1,12 +1,15 @@
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
 #include <QUrl>
+#include <sys/stat.h>
 
 #include "app/settings_keys.h"
+#include "spec/spec_file.h"
 #include "tests/app/shell_fixture.h"
 
 namespace vordane::test {
@@ -210,6 +213,68 @@ TEST_F(ShellTest, ExitAsksWhileModifiedAndCancelKeepsTheWindow) {
   prompts_.yesNoCancelAnswers.push_back(Prompts::SaveChoice::No);
   Trigger(kAppExit);
   EXPECT_FALSE(frame().isVisible());
+}
+
+}  // namespace
+}  // namespace vordane::test
+
+namespace vordane::test {
+namespace {
+
+TEST_F(ShellTest, OpenRefusesWhatIsNoRegularFileAtOnce) {
+  Start();
+  const QString fifo = dir_.filePath(QStringLiteral("pipe.vrx2022"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+  const QString folder = dir_.filePath(QStringLiteral("folder.vrx2022"));
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.vrx2022")));
+  for (const QString& path : {fifo, folder}) {
+    SCOPED_TRACE(path.toStdString());
+    prompts_.warnings.clear();
+    prompts_.openFileAnswers.push_back(path);
+    Trigger(kFileOpen);  // a FIFO without a writer used to hold the program here for good
+    EXPECT_EQ(prompts_.warnings, QStringList{path + QString::fromUtf8(" へのアクセスは拒否されました。")});
+    EXPECT_EQ(Caption(), QString::fromUtf8("無題 - set_vordane2022"));
+  }
+}
+
+TEST_F(ShellTest, OpenSaysWhenTheCommentsCouldNotBeRead) {
+  Start();
+  auto bytes = WorkedExampleBytes();
+  bytes.pop_back();  // the comment "x" loses its text byte
+  prompts_.openFileAnswers.push_back(WriteFile(QStringLiteral("no-comment.vrx2022"), bytes));
+  Trigger(kFileOpen);
+  EXPECT_EQ(prompts_.warnings,
+            QStringList{QString::fromUtf8("コメントを読み込めませんでした。保存するとコメントは空になります。")});
+  EXPECT_EQ(Caption(), QString::fromUtf8("no-comment.vrx2022 - set_vordane2022"));
+  EXPECT_EQ(app_->document().models[0].NameText(), "AB");
+  EXPECT_EQ(app_->document().models[0].comment, "");
+}
+
+// The comment edit shows a comment with its line breaks; while the user does not touch it, Save writes
+// the comment's own bytes, lone CR and LF included.
+TEST_F(ShellTest, UntouchedCommentsKeepTheirBytesThroughOpenAndSave) {
+  Start();
+  SpecSet set = WorkedExampleSet();
+  set.modelCount = 2;
+  set.models[0].comment = "lone\rCR";
+  set.models[1].comment = "lone\nLF\r\npair";
+  const std::vector<std::uint8_t> file = StoreSpecFile(set);
+  const QString path = WriteFile(QStringLiteral("comments.vrx2022"), file);
+  prompts_.openFileAnswers.push_back(path);
+  Trigger(kFileOpen);
+  ASSERT_TRUE(prompts_.warnings.isEmpty());
+  app_->document().setModifiedFlag();
+  Trigger(kFileSave);
+  EXPECT_TRUE(prompts_.warnings.isEmpty());
+  EXPECT_EQ(ReadFile(path), file);
+}
+
+TEST_F(ShellTest, TraceFileThatCannotBeMadeIsReportedWithItsReason) {
+  StartOptions options;
+  options.trace = dir_.filePath(QStringLiteral("no/such/trace.txt"));
+  Start(options);
+  EXPECT_TRUE(started_);
+  EXPECT_EQ(prompts_.warnings, QStringList{options.trace + QString::fromUtf8(" が見つかりませんでした。")});
 }
 
 }  // namespace

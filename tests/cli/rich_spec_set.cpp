@@ -73,6 +73,15 @@ SpecSet RichSpecSet() {
   set.models[11].packCount = std::numeric_limits<std::int32_t>::min();
   set.models[11].steps[0].delayMs = std::numeric_limits<std::int32_t>::max();
   set.models[11].steps[1].powerSupply = std::numeric_limits<std::int32_t>::min();
+  // What a file may hold beyond what the editor sets: a name filling its 16 bytes without a NUL,
+  // method codes the method list does not know, flag bytes other than 0 and 1.
+  std::memcpy(set.models[6].name.data(), "SIXTEEN-BYTES-NM", kModelNameBytes);
+  set.models[17].steps[0].method = 6;
+  set.models[17].steps[1].method = std::numeric_limits<std::int32_t>::min();
+  set.models[17].steps[2].method = -2;
+  set.models[17].steps[3].switchInputs[4] = 2;
+  set.models[17].steps[3].ledOutputs[8] = 0xFF;
+  set.models[17].steps[4].powerOutputs[0] = 0x80;
   return set;
 }
 

@@ -92,8 +92,11 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
       {{QStringLiteral("log"), csv, QStringLiteral("--date"), QStringLiteral("2024-01-05")}, 2, log},
       {{QStringLiteral("info"), QStringLiteral("--trace"), trace},
        1,
-       FailureLine("トレースファイル " + trace.toStdString() + " を作成できませんでした。")},
+       FailureLine(trace.toStdString() + " が見つかりませんでした。")},
       {{QStringLiteral("upload"), missing}, 1, FailureLine(missing.toStdString() + " が見つかりませんでした。")},
+      // The output is checked before minutes of reading: no device is sought for a file that cannot be made.
+      {{QStringLiteral("log"), trace}, 1, FailureLine(trace.toStdString() + " が見つかりませんでした。")},
+      {{QStringLiteral("log"), dir.path()}, 1, FailureLine(dir.path().toStdString() + " へのアクセスは拒否されました。")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "cli/spec_json.h"
 #include "cli/spec_listing.h"
@@ -31,6 +32,7 @@ TEST_F(Vordanectl, ExitCodesAndMessages) {
   const Bytes full = test::WorkedExampleBytes();
   WriteBytes(Temp("truncated.vrx2022"), Bytes(full.begin(), full.begin() + 50));
   WriteBytes(Temp("bad.json"), Bytes{'{', '}'});
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Temp("pipe")).constData(), 0666), 0);
   struct Case {
     QStringList args;
     int exitCode;
@@ -48,6 +50,11 @@ TEST_F(Vordanectl, ExitCodesAndMessages) {
       {{QStringLiteral("show"), Temp("truncated.vrx2022")}, 1, "予期しないファイル形式です。\n"},
       {{QStringLiteral("csv"), worked, Temp("no/such/folder/out.csv")}, 1, "out.csv が見つかりませんでした。\n"},
       {{QStringLiteral("import-json"), Temp("bad.json"), Temp("out.vrx2022")}, 1, "bad.json: modelCount: is missing\n"},
+      // Neither waits for a writer nor reads without end; nor is a FIFO written as the output.
+      {{QStringLiteral("show"), Temp("pipe")}, 1, "pipe へのアクセスは拒否されました。\n"},
+      {{QStringLiteral("import-json"), Temp("pipe"), Temp("out.vrx2022")}, 1, "pipe へのアクセスは拒否されました。\n"},
+      {{QStringLiteral("show"), QStringLiteral("/dev/zero")}, 1, "/dev/zero へのアクセスは拒否されました。\n"},
+      {{QStringLiteral("csv"), worked, Temp("pipe")}, 1, "pipe へのアクセスは拒否されました。\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -57,6 +64,18 @@ TEST_F(Vordanectl, ExitCodesAndMessages) {
     EXPECT_EQ(run.out, "");
   }
   EXPECT_FALSE(QFile::exists(Temp("out.vrx2022")));  // a refused import writes nothing
+}
+
+TEST_F(Vordanectl, FileCommandsSayWhenTheCommentsCouldNotBeRead) {
+  Bytes file = test::WorkedExampleBytes();
+  file.pop_back();  // the comment "x" loses its text byte
+  WriteBytes(Temp("cut.vrx2022"), file);
+  SpecSet expected = test::WorkedExampleSet();
+  expected.models[0].comment.clear();
+  const Outcome show = RunVordanectl({QStringLiteral("show"), Temp("cut.vrx2022")});
+  EXPECT_EQ(show.exitCode, 0);
+  EXPECT_EQ(show.out, SpecListing(expected));
+  EXPECT_EQ(show.err, "vordanectl: コメントを読み込めませんでした。保存するとコメントは空になります。\n");
 }
 
 TEST_F(Vordanectl, ShowAndExportToStandardOutput) {

@@ -92,20 +92,20 @@ TEST(PtyTransfer, ShortAcknowledgementStopsAtTheFirstWrite) {
   EXPECT_EQ(rig.image(0), EncodeModelRecord(sim::DefaultModels().models[0])) << "no record was sent";
 }
 
-TEST(PtyTransfer, DownloadThatLosesTheDeviceKeepsTheUnreadModels) {
+TEST(PtyTransfer, DownloadThatLosesTheDeviceChangesNoModel) {
   // 0x04, then 0x82/0x07 for models 0 and 1; the select of model 2 gets no answer.
   PtyRig rig(Fault("drop-after=5"));
   SpecSet set;
+  set.models[1].SetNameText("READ");
   set.models[2].SetNameText("KEEP");
   set.models[2].packCount = 77;
-  const ModelSpec untouched = set.models[2];
+  const SpecSet before = set;
   EXPECT_EQ(ReadAllModels(rig.link, set), TransferResult::Failed);
-  EXPECT_EQ(EncodeModelRecord(set.models[1]), rig.image(1));
-  EXPECT_EQ(set.models[2], untouched);
-  EXPECT_EQ(set.models[3], ModelSpec{});
+  EXPECT_EQ(set, before) << "model 1 arrived whole, but the download did not";
   ASSERT_EQ(rig.reporter.messages.size(), 2u) << "the write error once, then which model";
   EXPECT_EQ(rig.reporter.messages[0], "error SetUSBTool Rx");
   EXPECT_NE(rig.reporter.messages[1].find("#03"), std::string::npos);
+  EXPECT_NE(rig.reporter.messages[1].find("機種は読み込む前のままです。"), std::string::npos);
 }
 
 TEST(PtyTransfer, RecordThatDoesNotArriveLeavesItsModelUnchanged) {

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 #include "tests/editor/editor_fixture.h"
 
@@ -85,6 +86,14 @@ TEST_F(ReferencePanelTest, DamagedCommentsDoNotMatterButDamagedModelsLeaveThePan
   EXPECT_EQ(FileLabel(), QStringLiteral("good.vrx2022"));
   EXPECT_EQ(Items(1075).value(0), QStringLiteral("R0"));
   EXPECT_EQ(view->reference.referenceModels[0].NameText(), "R0");
+
+  // A FIFO is refused before it is opened for reading, which would wait for a writer for good.
+  const QString fifo = dir.filePath(QStringLiteral("pipe.vrx2022"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+  prompts.warnings.clear();
+  Browse(fifo);
+  EXPECT_EQ(prompts.warnings, QStringList{fifo + QString::fromUtf8(" へのアクセスは拒否されました。")});
+  EXPECT_EQ(FileLabel(), QStringLiteral("good.vrx2022"));
 }
 
 TEST_F(ReferencePanelTest, PasteOfAReferenceModelAndSlotsOfAnEarlierFile) {

@@ -1,9 +1,12 @@
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/typing.h"
 
 namespace vordane::test {
 namespace {
@@ -168,6 +171,27 @@ TEST_F(StepEditTest, UpdateTakesTheFormAndTheAllStepsBoxesWidenIt) {
   EXPECT_EQ(Delays(0), (std::vector<int>{1, 1, 1}));
 }
 
+// An input method hands the edit its text in full-width forms unless the user switched them off.
+void TypeThroughInputMethod(QLineEdit* edit, const char* utf8) {
+  edit->clear();
+  TypeText(edit, QString::fromUtf8(utf8));
+  ASSERT_EQ(edit->text(), QString::fromUtf8(utf8));
+}
+
+TEST_F(StepEditTest, NumbersTypedThroughTheInputMethodAreRead) {
+  OpenOn(ModelWithSteps({1}));
+  TypeThroughInputMethod(Edit(1024), "１５０．５");
+  TypeThroughInputMethod(Edit(1025), "　２Ｅ２");
+  TypeThroughInputMethod(Edit(1031), "－２０");
+  TypeThroughInputMethod(Edit(1036), "＋３");
+  Click(1034);
+  const StepSpec& step = document.models[0].steps[0];
+  EXPECT_EQ(step.currentLow, 150.5f);
+  EXPECT_EQ(step.currentHigh, 200.0f);
+  EXPECT_EQ(step.delayMs, -20);
+  EXPECT_EQ(step.powerSupply, 3);
+}
+
 TEST_F(StepEditTest, UnlistedMethodSelectsNothingAndIsKept) {
   ModelSpec model = ModelWithSteps({1});
   model.steps[0].method = 5;  // "SW WAIT" while the list has five entries
@@ -202,7 +226,7 @@ TEST_F(StepEditTest, LenientNumbersNeverGiveAnUndefinedValue) {
       {"1,5", 1.0f, 1},
       {"1e-999", 0.0f, 1},
       {"\t2.5e1x", 25.0f, 2},
-      {"\xef\xbc\x91\xef\xbc\x92", 0.0f, 0},  // full-width digits are no number
+      {"\xef\xbc\x91\xef\xbc\x92", 12.0f, 12},  // full-width digits, as an input method types them
       {std::string(10000, '7'), kLargest, kIntMax},
       {"-" + std::string(9999, '9'), -kLargest, kIntMin},
       {std::string(9999, ' ') + "3", 3.0f, 3},

@@ -48,6 +48,52 @@ TEST_F(DocumentFile, OpenAndSaveGiveBackTheSameBytes) {
   EXPECT_EQ(doc.title(), QString::fromUtf8("copy.vrx2022"));
 }
 
+TEST_F(DocumentFile, UnreadCommentsLoadEmptyWithANotice) {
+  const std::vector<std::uint8_t> example = test::WorkedExampleBytes();
+  const std::vector<std::uint8_t> withoutComments(example.begin(), example.end() - 2);
+  std::vector<std::uint8_t> damaged = withoutComments;
+  damaged.insert(damaged.end(), {0x05, 'a', 'b'});  // says five bytes, holds two
+  const QString notice = QString::fromUtf8("コメントを読み込めませんでした。保存するとコメントは空になります。");
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    QString notice;
+    std::string comment;  // of model 0 afterwards
+  };
+  const Case cases[] = {
+      {"complete.vrx2022", example, QString(), "x"},
+      {"without-comments.vrx2022", withoutComments, notice, ""},
+      {"damaged.vrx2022", damaged, notice, ""},
+      {"empty.vrx2022", {}, QString(), "before"},  // reads nothing, so there are no comments to miss
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(PathOf(c.name), c.file);
+    Cset_vordane2022Doc doc;
+    doc.models[0].comment = "before";
+    const FileOutcome outcome = doc.OnOpenDocument(PathOf(c.name));
+    ASSERT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.notice, c.notice);
+    EXPECT_EQ(doc.models[0].comment, c.comment);
+  }
+}
+
+// A comment's bytes are the user's: a lone CR or LF stays as it is through a load and a save.
+TEST_F(DocumentFile, CommentBytesSurviveLoadAndSave) {
+  SpecSet set = test::WorkedExampleSet();
+  set.modelCount = 3;
+  set.models[0].comment = "lone\rCR";
+  set.models[1].comment = "lone\nLF\r\npair\r";
+  set.models[2].comment = "\r";
+  const std::vector<std::uint8_t> file = StoreSpecFile(set);
+  Write(PathOf("source.vrx2022"), file);
+  Cset_vordane2022Doc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(PathOf("source.vrx2022")).ok);
+  EXPECT_EQ(doc.models[0].comment, "lone\rCR");
+  ASSERT_TRUE(doc.OnSaveDocument(PathOf("saved.vrx2022")).ok);
+  EXPECT_EQ(Read(PathOf("saved.vrx2022")), file);
+}
+
 TEST_F(DocumentFile, NewKeepsTheModelsAndForgetsTheFile) {
   const QString source = PathOf("example.vrx2022");
   Write(source, test::WorkedExampleBytes());

@@ -29,6 +29,19 @@ TEST(NumberText, FormatsLikePrintfInTheCLocale) {
   EXPECT_EQ(FormatC("%s", std::string(300, 'x').c_str()).size(), 300u);
 }
 
+// Lengths around the formatter's first buffer: the text must come out whole, last character included.
+TEST(NumberText, FormatsTextAroundTheFirstBufferSizeWhole) {
+  for (const int width : {126, 127, 128, 129}) {
+    SCOPED_TRACE(width);
+    const std::string padded = FormatC("%*d", width, 7);
+    EXPECT_EQ(padded, std::string(static_cast<std::size_t>(width) - 1, ' ') + "7");
+    const std::string real = FormatC("%.*f", width - 2, 0.5);  // "0." and width - 2 decimals
+    ASSERT_EQ(real.size(), static_cast<std::size_t>(width));
+    EXPECT_EQ(real.substr(0, 3), "0.5");
+    EXPECT_EQ(real.back(), '0');
+  }
+}
+
 TEST(NumberText, LenientIntegers) {
   struct Case {
     const char* text;
@@ -64,6 +77,37 @@ TEST(NumberText, LenientReals) {
   }
   EXPECT_TRUE(std::isinf(ParseLenientDouble("1e999")));
   EXPECT_DOUBLE_EQ(ParseLenientDouble(std::string(400, '1') + "e-400"), 0.1111111111111111);  // no overflow on the way
+}
+
+// What an input method types: full-width digits, signs, full stop, exponent letters and spaces.
+TEST(NumberText, WideFormsReadAsTheirAsciiForms) {
+  struct Case {
+    const char* text;
+    double real;
+    std::int32_t integer;
+  };
+  const Case cases[] = {
+      {"１５０．５", 150.5, 150},
+      {"－２", -2.0, -2},
+      {"\xE2\x88\x92" "３", -3.0, -3},  // U+2212 minus sign
+      {"＋７", 7.0, 7},
+      {"　　４２", 42.0, 42},             // ideographic spaces lead
+      {"０１２３４５６７８９", 123456789.0, 123456789},
+      {"１ｅ３", 1000.0, 1},
+      {"２Ｅ－２", 0.02, 2},
+      {"－．５", -0.5, 0},
+      {"1５.2", 15.2, 15},                 // mixed widths
+      {"５ 0", 5.0, 5},                     // a blank inside ends the number
+      {"ａ５", 0.0, 0},                     // other full-width letters are not part of a number
+      {"\xEF\xBC", 0.0, 0},               // a cut sequence is left alone
+      {"\xEF\xBC\x9A", 0.0, 0},           // U+FF1A (colon) lies just past the digits
+      {"\xEF\xBC\x8F", 0.0, 0},           // U+FF0F (solidus) just before them
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_DOUBLE_EQ(ParseLenientDouble(c.text), c.real);
+    EXPECT_EQ(ParseLenientInt(c.text), c.integer);
+  }
 }
 
 TEST(NumberText, NarrowingHoldsTheFloatRange) {

@@ -26,5 +26,28 @@ TEST(SpecCsv, ModelsInUseWithNameAndComment) {
             "3,,\"say \"\"hi\"\"\r\nnext\r\nlast\"\r\n");
 }
 
+// A line break alone, with no comma or quote beside it, still needs the quotes: without them the
+// comment's second line would read as a record of its own.
+TEST(SpecCsv, LineBreakAloneIsQuoted) {
+  struct Case {
+    const char* comment;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"first\r\nsecond", "1,N,\"first\r\nsecond\"\r\n"},
+      {"first\nsecond", "1,N,\"first\r\nsecond\"\r\n"},
+      {"first\rsecond", "1,N,\"first\rsecond\"\r\n"},
+      {"plain text", "1,N,plain text\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comment);
+    SpecSet set;
+    set.modelCount = 1;
+    set.models[0].SetNameText("N");
+    set.models[0].comment = c.comment;
+    EXPECT_EQ(WriteSpecCsv(set), c.line);
+  }
+}
+
 }  // namespace
 }  // namespace vordane

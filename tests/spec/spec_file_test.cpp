@@ -158,7 +158,7 @@ TEST(SpecFile, DamagedCommentsBlockEmptiesEveryComment) {
     SCOPED_TRACE(c.what);
     SpecSet loaded;
     loaded.models[0].comment = "before";
-    ASSERT_EQ(LoadSpecFile(c.file, loaded), SpecLoadResult::Ok);
+    ASSERT_EQ(LoadSpecFile(c.file, loaded), SpecLoadResult::CommentsUnread);
     EXPECT_EQ(loaded.modelCount, 2);
     EXPECT_EQ(loaded.models[0].comment, "");
     EXPECT_EQ(loaded.models[1].comment, "");
