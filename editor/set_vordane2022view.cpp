@@ -284,8 +284,13 @@ void Cset_vordane2022View::ShowCurrentModel(int step) {
   steps_.ShowModel(model, step);
   controls_.get<QLineEdit>(id::kName)->setText(FromShiftJis(model.NameText()));
   controls_.get<QLineEdit>(id::kPackCount)->setText(QString::number(model.packCount));
+  // The edit's own form of the text: it turns a lone CR into a line break, and an untouched comment
+  // must still compare equal to what it shows.
+  auto* comment = controls_.get<QPlainTextEdit>(id::kComment);
   shownComment_ = CommentForDisplay(model.comment);
-  controls_.get<QPlainTextEdit>(id::kComment)->setPlainText(shownComment_);
+  comment->setPlainText(shownComment_);
+  shownComment_ = comment->toPlainText();
+  OnCommentEdited();
 }
 
 void Cset_vordane2022View::OnSelchangeModelCombo() {

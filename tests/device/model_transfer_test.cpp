@@ -69,14 +69,14 @@ TEST(ReadAllModels, OnlyTheModelsInUse) {
   EXPECT_EQ(set.models[10], ModelSpec{});
 }
 
-TEST(ReadAllModels, CancelStopsAfterTheModelAndStillRestores) {
+TEST(ReadAllModels, CancelStopsAfterTheModelChangesNothingAndStillRestores) {
   Rig rig;
   rig.device.SetSelectedModel(5);
   SpecSet set;
   EXPECT_EQ(ReadAllModels(rig.link, set, [](int model, int) { return model < 2; }), TransferResult::Cancelled);
   EXPECT_EQ(rig.device.selectedModel(), 5);
-  EXPECT_NE(set.models[2], ModelSpec{});
-  EXPECT_EQ(set.models[3], ModelSpec{});
+  EXPECT_EQ(set, SpecSet{});
+  EXPECT_EQ(rig.reporter.messages, std::vector<std::string>{"読み込みを中止しました。機種は読み込む前のままです。"});
 }
 
 TEST(WriteAllModels, AsksWritesEveryModelRestoresAndSaysSo) {
