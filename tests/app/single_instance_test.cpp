@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <future>
 #include <sys/socket.h>
@@ -16,9 +17,10 @@ namespace {
 
 // The second start runs on its own thread, as it would in its own process; the running instance
 // answers from this thread's event loop.
-bool HandOverFromAnotherStart(const QString& serverName, const QString& file) {
+bool HandOverFromAnotherStart(const QString& serverName, const QString& file,
+                              SingleInstance::UserId trustedUser = SingleInstance::CurrentUser()) {
   std::future<bool> handedOver = std::async(std::launch::async, [&] {
-    return SingleInstance::HandToRunningInstance(serverName, file);
+    return SingleInstance::HandToRunningInstance(serverName, file, trustedUser);
   });
   while (handedOver.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -52,7 +54,12 @@ TEST_F(SingleInstanceTest, RunningInstanceTakesTheFileOrJustComesToTheFront) {
     const char* what;
     QString file;
   };
-  const Case cases[] = {{"a file", QStringLiteral("/some where/例.vrx2022")}, {"no file", QString()}};
+  const Case cases[] = {
+      {"a file", QStringLiteral("/some where/例.vrx2022")},
+      {"no file", QString()},
+      {"a name with line breaks", QStringLiteral("/some\nwhere/a\n\nb.vrx2022")},
+      {"a name that starts with a line break", QStringLiteral("\n/x.vrx2022")},
+  };
   SingleInstance running;
   ASSERT_TRUE(running.Listen(serverName_));
   running.Serve();
@@ -102,6 +109,58 @@ TEST_F(SingleInstanceTest, OnlyALiveInstanceKeepsTheName) {
   SingleInstance late;
   EXPECT_FALSE(late.Listen(serverName_));
   EXPECT_TRUE(HandOverFromAnotherStart(serverName_, QString()));
+}
+
+TEST_F(SingleInstanceTest, NothingPassesBetweenTwoUsers) {
+  const SingleInstance::UserId someoneElse = SingleInstance::CurrentUser() + 1;
+  const QString file = QStringLiteral("/private/plan.vrx2022");
+  {
+    // An instance of another user turns this user's start away: it learns nothing, and the start goes
+    // on by itself.
+    SingleInstance theirs(someoneElse);
+    ASSERT_TRUE(theirs.Listen(serverName_));
+    theirs.Serve();
+    QSignalSpy activations(&theirs, &SingleInstance::activationRequested);
+    QSignalSpy files(&theirs, &SingleInstance::fileReceived);
+    EXPECT_FALSE(HandOverFromAnotherStart(serverName_, file));
+    EXPECT_EQ(activations.count(), 0);
+    EXPECT_EQ(files.count(), 0);
+  }
+  {
+    // A start never hands its file to a listener of another user.
+    SingleInstance listener;
+    ASSERT_TRUE(listener.Listen(serverName_));
+    listener.Serve();
+    QSignalSpy activations(&listener, &SingleInstance::activationRequested);
+    QSignalSpy files(&listener, &SingleInstance::fileReceived);
+    EXPECT_FALSE(HandOverFromAnotherStart(serverName_, file, someoneElse));
+    EXPECT_EQ(activations.count(), 0);
+    EXPECT_EQ(files.count(), 0);
+    // The same start of the listener's own user is served.
+    EXPECT_TRUE(HandOverFromAnotherStart(serverName_, file));
+    EXPECT_EQ(files.count(), 1);
+  }
+}
+
+TEST_F(SingleInstanceTest, OversizedHandOverIsRefused) {
+  SingleInstance running;
+  ASSERT_TRUE(running.Listen(serverName_));
+  running.Serve();
+  QSignalSpy files(&running, &SingleInstance::fileReceived);
+  EXPECT_FALSE(HandOverFromAnotherStart(serverName_, QString(70 * 1024, QLatin1Char('a'))));
+  EXPECT_EQ(files.count(), 0);
+  // A frame that announces more than a path can hold is cut off without waiting for it.
+  QLocalSocket socket;
+  socket.connectToServer(serverName_);
+  ASSERT_TRUE(socket.waitForConnected(2000));
+  socket.write(QByteArray::fromHex("7fffffff") + "/x");
+  socket.flush();
+  for (int turn = 0; turn < 1000 && socket.state() == QLocalSocket::ConnectedState; ++turn) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    socket.waitForDisconnected(10);
+  }
+  EXPECT_EQ(socket.state(), QLocalSocket::UnconnectedState);
+  EXPECT_EQ(files.count(), 0);
 }
 
 TEST(SingleInstanceName, LiesInAFolderNoOtherUserCanEnter) {
