@@ -1,15 +1,23 @@
 // A second start hands its file to the running instance over a local socket.
 #include "app/single_instance.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <QSignalSpy>
+#include <functional>
 #include <future>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "editor/set_vordane2022view.h"
+#include "sim/pty_simulator.h"
+#include "spec/spec_file.h"
 #include "tests/app/shell_fixture.h"
 
 namespace vordane::test {
@@ -194,6 +202,131 @@ TEST_F(SingleInstanceTest, HandedOverFileOpensAsOpenDoesWithTheSaveQuestion) {
   EXPECT_EQ(static_cast<SpecSet&>(app_->document()), WorkedExampleSet());
   EXPECT_EQ(Caption(), QString::fromUtf8("example.vrx2022 - set_vordane2022"));
   EXPECT_TRUE(frame().isVisible());
+}
+
+// The program with a device, serving hand-overs, and a file to hand over whose name holds a line break.
+class HandOverWaitTest : public SingleInstanceTest {
+ protected:
+  void SetUp() override {
+    handed_ = WriteFile(QStringLiteral("handed\nover.vrx2022"), WorkedExampleBytes());
+    ASSERT_NO_FATAL_FAILURE(Launch());
+  }
+
+  // A fresh start of the program with a fresh device; its document is modified.
+  void Launch() {
+    running_.reset();
+    app_.reset();
+    sim::SimDevice simulated;
+    simulated.SetIdentity("ABC", "2.0");
+    device_ = sim::PtySimulator::Start(std::move(simulated));
+    ASSERT_TRUE(device_);
+    prompts_ = FakePrompts();
+    Start({}, std::make_unique<NamedPortFinder>(device_->path()));
+    running_ = std::make_unique<SingleInstance>();
+    ASSERT_TRUE(running_->Listen(serverName_));
+    app_->AcceptHandOvers(*running_);
+    app_->document().models[0].SetNameText("edited");
+    app_->document().setModifiedFlag();
+    prompts_.log.clear();
+  }
+
+  bool Opened() { return app_->document().pathName() == handed_; }
+  void Click(int control) { app_->view()->controls().get<QPushButton>(control)->click(); }
+
+  std::unique_ptr<sim::PtySimulator> device_;
+  std::unique_ptr<SingleInstance> running_;
+  QString handed_;
+};
+
+TEST_F(HandOverWaitTest, FileHandedOverWhileTheProgramIsBusyOpensOnlyOnceItIsIdle) {
+  const QString saveQuestion = QString::fromUtf8("yesnocancel: 無題 への変更を保存しますか?");
+  struct Case {
+    const char* during;  // what is shown when the file comes
+    std::function<void()> command;
+  };
+  const auto upload = [this] {
+    prompts_.okCancelAnswers.push_back(true);
+    Click(1035);
+  };
+  const Case cases[] = {
+      {"okcancel: 全ての機種を書き込みます。よろしいですか?", upload},
+      {"progress: 装置へ機種を書き込んでいます...", upload},
+      {"warning: 書き込みました", upload},
+      {"modal: 記録データ表示", [this] { Click(1043); }},
+      {"open", [this] { Trigger(command::kFileOpen); }},
+      {"modal: バージョン情報 set_vordane2022", [this] { Trigger(command::kAppAbout); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.during);
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    int handOvers = 0;
+    prompts_.whileShown = [&](const QString& what) {
+      if (what != QString::fromUtf8(c.during)) return;
+      EXPECT_TRUE(HandOverFromAnotherStart(serverName_, handed_));
+      ++handOvers;
+      EXPECT_FALSE(Opened()) << "opened inside " << what.toStdString();
+    };
+    c.command();
+    prompts_.whileShown = nullptr;
+    ASSERT_EQ(handOvers, 1) << prompts_.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(prompts_.log.contains(saveQuestion));
+
+    // Back at the idle window: the file opens, with the question for the modified document.
+    prompts_.yesNoCancelAnswers.push_back(Prompts::SaveChoice::No);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Opened());
+    EXPECT_EQ(prompts_.log.constLast(), saveQuestion);
+    EXPECT_EQ(StoreSpecFile(app_->document()), WorkedExampleBytes());
+    EXPECT_EQ(Caption(), QString::fromUtf8("handed\nover.vrx2022 - set_vordane2022"));
+  }
+}
+
+TEST_F(HandOverWaitTest, FileHandedOverDuringTheSaveQuestionWaitsForTheCommandThatAsked) {
+  // New asks about the modified document; the file comes meanwhile and opens after New is done.
+  prompts_.yesNoCancelAnswers.push_back(Prompts::SaveChoice::No);
+  bool openedDuring = false;
+  prompts_.whileShown = [&](const QString& what) {
+    if (!what.startsWith(QStringLiteral("yesnocancel: "))) return;
+    prompts_.whileShown = nullptr;
+    EXPECT_TRUE(HandOverFromAnotherStart(serverName_, handed_));
+    openedDuring = Opened();
+  };
+  Trigger(command::kFileNew);
+  EXPECT_FALSE(openedDuring);
+  EXPECT_EQ(Caption(), QString::fromUtf8("無題 - set_vordane2022"));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Opened());
+  // New left the document unmodified: no second question.
+  EXPECT_EQ(prompts_.log.filter(QStringLiteral("yesnocancel")),
+            QStringList{QString::fromUtf8("yesnocancel: 無題 への変更を保存しますか?")});
+}
+
+TEST_F(HandOverWaitTest, FileHandedOverWhileAMenuIsOpenWaitsUntilItCloses) {
+  frame().show();
+  frame().fileMenu()->popup(frame().mapToGlobal(QPoint(0, 0)));
+  ASSERT_EQ(QApplication::activePopupWidget(), frame().fileMenu());
+  EXPECT_TRUE(HandOverFromAnotherStart(serverName_, handed_));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(Opened());
+  EXPECT_TRUE(prompts_.log.isEmpty());
+
+  prompts_.yesNoCancelAnswers.push_back(Prompts::SaveChoice::No);
+  frame().fileMenu()->close();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Opened(); }, 10000));
+}
+
+TEST_F(HandOverWaitTest, FilesHandedOverTogetherOpenInTurn) {
+  const QString second = WriteFile(QStringLiteral("second.vrx2022"), WorkedExampleBytes());
+  prompts_.whileShown = [&](const QString&) {
+    prompts_.whileShown = nullptr;
+    EXPECT_TRUE(HandOverFromAnotherStart(serverName_, handed_));
+    EXPECT_TRUE(HandOverFromAnotherStart(serverName_, second));
+  };
+  prompts_.yesNoCancelAnswers.push_back(Prompts::SaveChoice::No);
+  Trigger(command::kAppAbout);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(app_->document().pathName(), second);
+  EXPECT_EQ(app_->recentFiles().files().mid(0, 2), (QStringList{second, handed_}));
 }
 
 }  // namespace
