@@ -62,33 +62,37 @@ bool DocumentCommands::FileOpen() {
 bool DocumentCommands::OpenRecentFile(int index) {
   const QString path = recentFiles_.files().value(index);
   if (path.isEmpty()) return false;
-  if (OpenDocumentFile(path)) return true;
-  recentFiles_.Remove(path);
-  emit recentFilesChanged();
-  return false;
+  const OpenOutcome outcome = Open(path);
+  if (outcome == OpenOutcome::LoadFailed) {
+    recentFiles_.Remove(path);
+    emit recentFilesChanged();
+  }
+  return outcome == OpenOutcome::Opened;
 }
 
-bool DocumentCommands::OpenDocumentFile(const QString& path) {
+bool DocumentCommands::OpenDocumentFile(const QString& path) { return Open(path) == OpenOutcome::Opened; }
+
+DocumentCommands::OpenOutcome DocumentCommands::Open(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   if (!document_.pathName().isEmpty() && absolute == document_.pathName()) {
     if (window_) {
       window_->raise();
       window_->activateWindow();
     }
-    return true;
+    return OpenOutcome::Opened;
   }
-  if (!SaveModified()) return false;
+  if (!SaveModified()) return OpenOutcome::Kept;
   const FileOutcome outcome = document_.OnOpenDocument(absolute);
   if (!outcome.ok) {
     prompts_.ShowWarning(window_, outcome.message);
-    return false;
+    return OpenOutcome::LoadFailed;
   }
   recentFiles_.Add(absolute);
   emit recentFilesChanged();
   emit titleChanged();
   emit documentAttached();
   if (!outcome.notice.isEmpty()) prompts_.ShowWarning(window_, outcome.notice);
-  return true;
+  return OpenOutcome::Opened;
 }
 
 bool DocumentCommands::FileSave() {

@@ -34,6 +34,8 @@ class DocumentCommands : public QObject {
   bool FileOpen();
   bool FileSave();
   bool FileSaveAs();
+  // Opens a recent file; the entry leaves the list only when its file fails to load, not when the user
+  // keeps the document at the save question.
   bool OpenRecentFile(int index);
   // Loads a file as Open does: the save question first, then the load. Opening the document's own file
   // again only brings the window forward.
@@ -48,6 +50,8 @@ class DocumentCommands : public QObject {
   void documentSaved();
 
  private:
+  enum class OpenOutcome { Opened, Kept, LoadFailed };
+  OpenOutcome Open(const QString& path);
   bool SaveTo(const QString& path);
   bool CommitPendingEdits() { return !commitPendingEdits_ || commitPendingEdits_(); }
 

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLayout>
@@ -13,6 +12,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <optional>
 
 #include "app/app_icons.h"
 #include "app/command_ids.h"
@@ -229,17 +229,28 @@ void CMainFrame::FitToContents() {
   setFixedSize(sizeHint());
 }
 
-void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls() && event->mimeData()->urls().constFirst().isLocalFile()) {
-    event->acceptProposedAction();
-  }
+namespace {
+
+// The first of the dragged addresses when it names a local file.
+std::optional<QString> DraggedFile(const QDropEvent& event) {
+  const QMimeData* data = event.mimeData();
+  if (!data || !data->hasUrls() || data->urls().isEmpty() || !data->urls().constFirst().isLocalFile()) return {};
+  return data->urls().constFirst().toLocalFile();
 }
 
-void CMainFrame::dropEvent(QDropEvent* event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.isEmpty() || !urls.constFirst().isLocalFile()) return;
-  event->acceptProposedAction();
-  emit fileDropped(urls.constFirst().toLocalFile());
+}  // namespace
+
+bool CMainFrame::TakeFileDrag(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || (widget != this && !isAncestorOf(widget))) return false;  // another window's own drags
+  auto* drag = static_cast<QDropEvent*>(event);
+  const std::optional<QString> file = DraggedFile(*drag);
+  if (!file) return false;
+  drag->acceptProposedAction();
+  if (type == QEvent::Drop) emit fileDropped(*file);
+  return true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -253,6 +264,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (TakeFileDrag(watched, event)) return true;
   if (event->type() == QEvent::WindowActivate) keyLocks_.Rescan();
   if (event->type() == QEvent::KeyRelease || event->type() == QEvent::WindowActivate) UpdateKeyStatePanes();
   return QMainWindow::eventFilter(watched, event);

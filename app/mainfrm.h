@@ -34,12 +34,13 @@ class CMainFrame : public QMainWindow {
   void closeRequested(bool* accept);
 
  protected:
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A file dragged over any part of the window, edit fields included, is taken by the window: it opens
+  // when dropped, and no edit ever receives its address as text.
+  bool TakeFileDrag(QObject* watched, QEvent* event);
   QAction* AddCommand(int commandId, const QString& text, const QString& prompt, const QKeySequence& keys = {});
   void CreateMenus();
   void CreateToolBar();

@@ -52,6 +52,8 @@ class DialogProgress : public Progress {
     clock_.restart();
     dialog_.setMaximum(total);
     dialog_.setValue(done);
+    // Nothing counted yet: the work ahead may wait on a silent device, so the display is up at once.
+    if (total <= 0 && !dialog_.isVisible()) dialog_.show();
     QApplication::processEvents();
     return !dialog_.wasCanceled();
   }
@@ -63,19 +65,85 @@ class DialogProgress : public Progress {
 
 }  // namespace
 
-std::unique_ptr<Progress> WidgetPrompts::StartProgress(QWidget* parent, const QString& label) {
+// Counts one open box, dialog or progress display for as long as it lives.
+class OpenPrompt {
+ public:
+  explicit OpenPrompt(Prompts& prompts) : prompts_(prompts) { ++prompts_.openCount_; }
+  ~OpenPrompt() {
+    if (--prompts_.openCount_ == 0 && prompts_.idleHandler_) prompts_.idleHandler_();
+  }
+  OpenPrompt(const OpenPrompt&) = delete;
+  OpenPrompt& operator=(const OpenPrompt&) = delete;
+
+ private:
+  Prompts& prompts_;
+};
+
+namespace {
+
+// A progress display that keeps the program busy until it is destroyed.
+class OpenProgress : public Progress {
+ public:
+  explicit OpenProgress(Prompts& prompts) : open_(prompts) {}
+  void Show(std::unique_ptr<Progress> shown) { shown_ = std::move(shown); }
+  bool Update(int done, int total) override { return shown_->Update(done, total); }
+
+ private:
+  OpenPrompt open_;                // declared first: counted before the display appears, until it is gone
+  std::unique_ptr<Progress> shown_;
+};
+
+}  // namespace
+
+void Prompts::ShowWarning(QWidget* parent, const QString& text) {
+  const OpenPrompt open(*this);
+  DoShowWarning(parent, text);
+}
+
+bool Prompts::AskOkCancel(QWidget* parent, const QString& text) {
+  const OpenPrompt open(*this);
+  return DoAskOkCancel(parent, text);
+}
+
+Prompts::SaveChoice Prompts::AskYesNoCancel(QWidget* parent, const QString& text) {
+  const OpenPrompt open(*this);
+  return DoAskYesNoCancel(parent, text);
+}
+
+QString Prompts::GetOpenFileName(QWidget* parent, const FileDialogRequest& request) {
+  const OpenPrompt open(*this);
+  return DoGetOpenFileName(parent, request);
+}
+
+QString Prompts::GetSaveFileName(QWidget* parent, const FileDialogRequest& request) {
+  const OpenPrompt open(*this);
+  return DoGetSaveFileName(parent, request);
+}
+
+std::unique_ptr<Progress> Prompts::StartProgress(QWidget* parent, const QString& label) {
+  auto progress = std::make_unique<OpenProgress>(*this);
+  progress->Show(DoStartProgress(parent, label));
+  return progress;
+}
+
+void Prompts::RunModal(QDialog& dialog) {
+  const OpenPrompt open(*this);
+  DoRunModal(dialog);
+}
+
+std::unique_ptr<Progress> WidgetPrompts::DoStartProgress(QWidget* parent, const QString& label) {
   return std::make_unique<DialogProgress>(OwnerOr(parent), label);
 }
 
-void WidgetPrompts::ShowWarning(QWidget* parent, const QString& text) {
+void WidgetPrompts::DoShowWarning(QWidget* parent, const QString& text) {
   Ask(parent, QMessageBox::Warning, text, QMessageBox::Ok);
 }
 
-bool WidgetPrompts::AskOkCancel(QWidget* parent, const QString& text) {
+bool WidgetPrompts::DoAskOkCancel(QWidget* parent, const QString& text) {
   return Ask(parent, QMessageBox::Warning, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
-Prompts::SaveChoice WidgetPrompts::AskYesNoCancel(QWidget* parent, const QString& text) {
+Prompts::SaveChoice WidgetPrompts::DoAskYesNoCancel(QWidget* parent, const QString& text) {
   switch (Ask(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
       return SaveChoice::Yes;
@@ -86,14 +154,14 @@ Prompts::SaveChoice WidgetPrompts::AskYesNoCancel(QWidget* parent, const QString
   }
 }
 
-QString WidgetPrompts::GetOpenFileName(QWidget* parent, const FileDialogRequest& request) {
+QString WidgetPrompts::DoGetOpenFileName(QWidget* parent, const FileDialogRequest& request) {
   return RunFileDialog(parent, request, QFileDialog::AcceptOpen);
 }
 
-QString WidgetPrompts::GetSaveFileName(QWidget* parent, const FileDialogRequest& request) {
+QString WidgetPrompts::DoGetSaveFileName(QWidget* parent, const FileDialogRequest& request) {
   return RunFileDialog(parent, request, QFileDialog::AcceptSave);
 }
 
-void WidgetPrompts::RunModal(QDialog& dialog) { dialog.exec(); }
+void WidgetPrompts::DoRunModal(QDialog& dialog) { dialog.exec(); }
 
 }  // namespace vordane

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "device/reporter.h"
@@ -30,38 +31,65 @@ class Progress {
   virtual bool Update(int done, int total) = 0;
 };
 
+// While any box, dialog or progress display of the program is open, the program is busy: work that
+// must wait for the idle main window (a file handed over by a second start) is held back until the last
+// one closes. Every call counts, so the real dialogs and a test's scripted answers behave alike.
 class Prompts : public Reporter {
  public:
   enum class SaveChoice { Yes, No, Cancel };
 
-  virtual void ShowWarning(QWidget* parent, const QString& text) = 0;
-  virtual bool AskOkCancel(QWidget* parent, const QString& text) = 0;
-  virtual SaveChoice AskYesNoCancel(QWidget* parent, const QString& text) = 0;
+  Prompts() = default;
+  // A copy answers like its source but starts idle, with no idle handler: those belong to one object.
+  Prompts(const Prompts&) : Reporter() {}
+  Prompts& operator=(const Prompts&) { return *this; }
+
+  void ShowWarning(QWidget* parent, const QString& text);
+  bool AskOkCancel(QWidget* parent, const QString& text);
+  SaveChoice AskYesNoCancel(QWidget* parent, const QString& text);
   // The chosen path, or empty when cancelled.
-  virtual QString GetOpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
-  virtual QString GetSaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+  QString GetOpenFileName(QWidget* parent, const FileDialogRequest& request);
+  QString GetSaveFileName(QWidget* parent, const FileDialogRequest& request);
   // A progress display over `parent` until the returned object is destroyed.
-  virtual std::unique_ptr<Progress> StartProgress(QWidget* parent, const QString& label) = 0;
+  std::unique_ptr<Progress> StartProgress(QWidget* parent, const QString& label);
   // Runs a modal dialog of the program (about box, log viewer) until it is closed.
-  virtual void RunModal(QDialog& dialog) = 0;
+  void RunModal(QDialog& dialog);
 
   // The core's reports, shown over the active window.
   void Warn(const std::string& message) override { ShowWarning(nullptr, QString::fromStdString(message)); }
   bool ConfirmOkCancel(const std::string& message) override {
     return AskOkCancel(nullptr, QString::fromStdString(message));
   }
+
+  // Whether a box, dialog or progress display is open.
+  bool busy() const { return openCount_ > 0; }
+  // Called each time the last open box, dialog or progress display closes (null: nobody listens).
+  void setIdleHandler(std::function<void()> handler) { idleHandler_ = std::move(handler); }
+
+ protected:
+  virtual void DoShowWarning(QWidget* parent, const QString& text) = 0;
+  virtual bool DoAskOkCancel(QWidget* parent, const QString& text) = 0;
+  virtual SaveChoice DoAskYesNoCancel(QWidget* parent, const QString& text) = 0;
+  virtual QString DoGetOpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+  virtual QString DoGetSaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+  virtual std::unique_ptr<Progress> DoStartProgress(QWidget* parent, const QString& label) = 0;
+  virtual void DoRunModal(QDialog& dialog) = 0;
+
+ private:
+  friend class OpenPrompt;
+  int openCount_ = 0;
+  std::function<void()> idleHandler_;
 };
 
 // The real boxes and dialogs.
 class WidgetPrompts : public Prompts {
- public:
-  void ShowWarning(QWidget* parent, const QString& text) override;
-  bool AskOkCancel(QWidget* parent, const QString& text) override;
-  SaveChoice AskYesNoCancel(QWidget* parent, const QString& text) override;
-  QString GetOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
-  QString GetSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
-  std::unique_ptr<Progress> StartProgress(QWidget* parent, const QString& label) override;
-  void RunModal(QDialog& dialog) override;
+ protected:
+  void DoShowWarning(QWidget* parent, const QString& text) override;
+  bool DoAskOkCancel(QWidget* parent, const QString& text) override;
+  SaveChoice DoAskYesNoCancel(QWidget* parent, const QString& text) override;
+  QString DoGetOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
+  QString DoGetSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+  std::unique_ptr<Progress> DoStartProgress(QWidget* parent, const QString& label) override;
+  void DoRunModal(QDialog& dialog) override;
 };
 
 }  // namespace vordane

@@ -1,6 +1,8 @@
 #include "app/set_vordane2022.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
 
 #include "app/aboutdlg.h"
 #include "app/command_ids.h"
@@ -34,7 +36,17 @@ std::unique_ptr<DeviceFinder> Cset_vordane2022App::MakeDeviceFinder(const StartO
 }
 
 Cset_vordane2022App::Cset_vordane2022App(Prompts& prompts)
-    : prompts_(prompts), commands_(document_, prompts, recentFiles_) {}
+    : prompts_(prompts), commands_(document_, prompts, recentFiles_) {
+  popupWait_.setSingleShot(true);
+  popupWait_.setInterval(100);
+  connect(&popupWait_, &QTimer::timeout, this, &Cset_vordane2022App::OpenWaitingFiles);
+  // The last box closes inside the command that showed it: the files wait until that command is over.
+  prompts_.setIdleHandler([app = QPointer<Cset_vordane2022App>(this)] {
+    if (app && !app->waitingFiles_.isEmpty()) {
+      QTimer::singleShot(0, app.data(), &Cset_vordane2022App::OpenWaitingFiles);
+    }
+  });
+}
 
 Cset_vordane2022App::~Cset_vordane2022App() = default;
 
@@ -123,8 +135,25 @@ void Cset_vordane2022App::BringToFront() {
 void Cset_vordane2022App::AcceptHandOvers(SingleInstance& instance) {
   // Queued: the save question of a modified document must not run inside the socket's own handler.
   connect(&instance, &SingleInstance::activationRequested, this, &Cset_vordane2022App::BringToFront, Qt::QueuedConnection);
-  connect(&instance, &SingleInstance::fileReceived, &commands_, &DocumentCommands::OpenDocumentFile, Qt::QueuedConnection);
+  connect(&instance, &SingleInstance::fileReceived, this, &Cset_vordane2022App::OpenHandedOverFile);
   instance.Serve();
+}
+
+void Cset_vordane2022App::OpenHandedOverFile(const QString& path) {
+  waitingFiles_.append(path);
+  // Not from inside the socket's own handler.
+  QTimer::singleShot(0, this, &Cset_vordane2022App::OpenWaitingFiles);
+}
+
+void Cset_vordane2022App::OpenWaitingFiles() {
+  while (!waitingFiles_.isEmpty()) {
+    if (prompts_.busy()) return;  // the idle handler comes back when the last box closes
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+      popupWait_.start();  // these announce no end: look again shortly
+      return;
+    }
+    commands_.OpenDocumentFile(waitingFiles_.takeFirst());
+  }
 }
 
 void Cset_vordane2022App::UpdateCaption() {

@@ -3,6 +3,8 @@
 // command line, and handles the application's commands (New, Open, recent files, about, exit).
 
 #include <QObject>
+#include <QStringList>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -38,6 +40,7 @@ class Cset_vordane2022App : public QObject {
 
   Cset_vordane2022Doc& document() { return document_; }
   DocumentCommands& commands() { return commands_; }
+  const RecentFileList& recentFiles() const { return recentFiles_; }
   CMainFrame* mainFrame() const { return frame_.get(); }
   Cset_vordane2022View* view() const { return view_; }
 
@@ -46,14 +49,21 @@ class Cset_vordane2022App : public QObject {
   void BringToFront();
   // From now on a second start's file is opened here as Open does, and the window comes to the front.
   void AcceptHandOvers(SingleInstance& instance);
+  // A file handed over by a second start. It waits until the main window is idle (no box, dialog,
+  // progress display or pop-up open), so that it never replaces the document under running work; then
+  // it opens as Open does, with the save question while the document is modified.
+  void OpenHandedOverFile(const QString& path);
 
  private:
   std::unique_ptr<DeviceFinder> MakeDeviceFinder(const StartOptions& options);
   void OnCommand(int commandId);
   void UpdateCaption();
   void UpdateRecentFileMenu();
+  void OpenWaitingFiles();
 
   Prompts& prompts_;
+  QStringList waitingFiles_;  // handed over while the program was busy, oldest first
+  QTimer popupWait_;          // looks again while a pop-up or a window of another kind is modal
   std::unique_ptr<sim::PtySimulator> demoDevice_;  // outlives the view, whose link talks to it
   std::optional<std::unique_ptr<DeviceFinder>> chosenFinder_;
   Cset_vordane2022Doc document_;

@@ -2,22 +2,27 @@
 
 #include <QDir>
 #include <QLocalSocket>
+#include <QtEndian>
+#include <optional>
 
 #ifndef _WIN32
 #include <QStandardPaths>
+#include <sys/socket.h>
 #include <unistd.h>
 #endif
 
 namespace vordane {
 namespace {
 
-// A hand-over is one line (the file, possibly empty) answered with one byte. The answer may wait for
-// the running instance to finish its own start-up (it looks for the device then).
+// A hand-over is the file's UTF-8 bytes (none for "come to the front") after their count as 4 bytes,
+// most significant first, answered with one byte. The answer may wait for the running instance to
+// finish its own start-up (it looks for the device then).
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int kAnswerTimeoutMs = 30000;
 constexpr int kProbeTimeoutMs = 200;
 constexpr char kAcknowledgement = '+';
-constexpr qint64 kLongestLine = 64 * 1024;
+constexpr qint64 kLengthBytes = 4;
+constexpr quint32 kLongestPath = 64 * 1024;
 
 bool SomeoneListens(const QString& serverName) {
   QLocalSocket probe;
@@ -25,25 +30,61 @@ bool SomeoneListens(const QString& serverName) {
   return probe.waitForConnected(kProbeTimeoutMs);
 }
 
+// The user of the program at the other end of a connected socket.
+std::optional<SingleInstance::UserId> PeerUser(const QLocalSocket& socket) {
+#if defined(SO_PEERCRED)
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) {
+    return std::nullopt;
+  }
+  return static_cast<SingleInstance::UserId>(credentials.uid);
+#else
+  Q_UNUSED(socket);
+  return SingleInstance::CurrentUser();  // a named pipe is open to its owner only
+#endif
+}
+
+bool PeerIs(const QLocalSocket& socket, SingleInstance::UserId user) { return PeerUser(socket) == user; }
+
+QByteArray Frame(const QString& file) {
+  const QByteArray path = file.toUtf8();
+  QByteArray frame(kLengthBytes, '\0');
+  qToBigEndian(static_cast<quint32>(path.size()), frame.data());
+  return frame + path;
+}
+
 }  // namespace
+
+SingleInstance::UserId SingleInstance::CurrentUser() {
+#ifdef _WIN32
+  return 0;
+#else
+  return static_cast<UserId>(::getuid());
+#endif
+}
 
 QString SingleInstance::DefaultServerName() {
 #ifdef _WIN32
   return QStringLiteral("set_vordane2022-") + QDir::home().dirName();
 #else
-  // In the user's own runtime folder (mode 0700), where no other user can put a socket of theirs to
-  // receive the files handed over.
+  // In the user's own runtime folder (mode 0700) when there is one. Without it the socket lies in the
+  // shared temporary folder, where another user could take the name first: the peer checks on both
+  // ends keep paths from reaching that user.
   const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
   if (!runtime.isEmpty()) return QDir(runtime).filePath(QStringLiteral("set_vordane2022.socket"));
-  return QStringLiteral("set_vordane2022-") + QString::number(getuid());
+  return QStringLiteral("set_vordane2022-") + QString::number(CurrentUser());
 #endif
 }
 
-bool SingleInstance::HandToRunningInstance(const QString& serverName, const QString& file) {
+bool SingleInstance::HandToRunningInstance(const QString& serverName, const QString& file, UserId trustedUser) {
+  const QByteArray frame = Frame(file);
+  if (frame.size() - kLengthBytes > kLongestPath) return false;
   QLocalSocket socket;
   socket.connectToServer(serverName);
   if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
-  socket.write(file.toUtf8() + '\n');
+  if (!PeerIs(socket, trustedUser)) return false;  // someone else's listener: start on our own
+  socket.write(frame);
   if (!socket.waitForBytesWritten(kConnectTimeoutMs)) return false;
   if (!socket.waitForReadyRead(kAnswerTimeoutMs)) return false;
   return socket.read(1) == QByteArray(1, kAcknowledgement);
@@ -66,22 +107,30 @@ void SingleInstance::Serve() {
 void SingleInstance::OnConnection() {
   while (QLocalSocket* socket = server_.nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!PeerIs(*socket, trustedUser_)) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Answer(*socket); });
-    Answer(*socket);  // its line may have come in before Serve
+    Answer(*socket);  // its hand-over may have come in before Serve
   }
 }
 
 void SingleInstance::Answer(QLocalSocket& socket) {
-  if (!socket.canReadLine()) {
-    if (socket.bytesAvailable() > kLongestLine) socket.abort();
+  if (socket.bytesAvailable() < kLengthBytes) return;
+  const quint32 length = qFromBigEndian<quint32>(socket.peek(kLengthBytes).constData());
+  if (length > kLongestPath) {
+    socket.abort();
     return;
   }
-  QByteArray line = socket.readLine();
-  line.chop(1);
+  if (socket.bytesAvailable() < kLengthBytes + length) return;
+  socket.skip(kLengthBytes);
+  const QByteArray path = socket.read(length);
   socket.write(QByteArray(1, kAcknowledgement));
   socket.flush();
   emit activationRequested();
-  if (!line.isEmpty()) emit fileReceived(QString::fromUtf8(line));
+  if (!path.isEmpty()) emit fileReceived(QString::fromUtf8(path));
 }
 
 }  // namespace vordane

@@ -37,11 +37,13 @@ using Clock = std::chrono::steady_clock;
 // The real dialogs, but a message is printed instead of waiting for an answer nobody gives.
 class BenchPrompts : public vordane::WidgetPrompts {
  public:
-  void ShowWarning(QWidget*, const QString& text) override {
+  int warnings = 0;
+
+ protected:
+  void DoShowWarning(QWidget*, const QString& text) override {
     std::fprintf(stderr, "log_viewer: %s\n", text.toStdString().c_str());
     ++warnings;
   }
-  int warnings = 0;
 };
 
 double ResidentMiB() {

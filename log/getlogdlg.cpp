@@ -1,6 +1,7 @@
 #include "log/getlogdlg.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
@@ -58,37 +59,56 @@ void CGetLogDlg::OnInitDialog(const SpecSet& specSet) {
   FillModelFilter(*controls_.get<QComboBox>(kModelFilter), specSet);
   // Reserved once, so that a read of the whole log neither allocates nor moves the records.
   records_.reserve(kMaxLogRecords);
-  controls_.get<QComboBox>(kModelFilter)->setEnabled(false);
-  controls_.get<QComboBox>(kDateFilter)->setEnabled(false);
-  controls_.get<QPushButton>(kSaveButton)->setEnabled(false);
+  EnableForHeldRecords();
 }
 
 void CGetLogDlg::OnReadLog() {
-  // The progress display lets the window answer while the read runs: the list lets go of the records
-  // before the read replaces them, and nothing can start another read or a filter change meanwhile.
-  listModel_->SetRows({});
-  dates_.clear();
+  // The progress display lets the window answer while the read runs; nothing can start another read or
+  // a filter change meanwhile. The list shows what it held until the first new record has arrived, so a
+  // read that brings nothing leaves it as it was.
   for (const int id : {kReadButton, kModelFilter, kDateFilter, kSaveButton}) controls_.widget(id)->setEnabled(false);
+  bool replaced = false;
+  LogReadOutcome outcome;
   {
     const std::unique_ptr<Progress> progress =
         prompts_.StartProgress(this, QString::fromUtf8("装置から記録を読み込んでいます…"));
-    ReadDeviceLog(link_, records_, [&progress](int read, int total) { return progress->Update(read, total); });
+    progress->Update(0, 0);  // busy from the first transaction on: the count may be slow to come
+    outcome = ReadDeviceLog(
+        link_, records_, [&progress](int read, int total) { return progress->Update(read, total); },
+        [this, &replaced] {
+          replaced = true;
+          listModel_->SetRows({});
+        });
   }
-  controls_.widget(kReadButton)->setEnabled(true);
+  if (replaced) ShowNewRecords(outcome.deviceCount);
+  EnableForHeldRecords();
+}
+
+// The records of a read, both filters back on "all", and how many of the device's records they are
+// when the read ended early.
+void CGetLogDlg::ShowNewRecords(int deviceCount) {
   dates_ = CollectLogDates(records_);
   FillDateFilter();
-
   auto* modelFilter = controls_.get<QComboBox>(kModelFilter);
   auto* dateFilter = controls_.get<QComboBox>(kDateFilter);
-  modelFilter->setEnabled(!records_.empty());
-  dateFilter->setEnabled(!dates_.empty());
   {
     const QSignalBlocker quietModels(modelFilter);
     const QSignalBlocker quietDates(dateFilter);
     modelFilter->setCurrentIndex(modelFilter->count() - 1);
     dateFilter->setCurrentIndex(dateFilter->count() - 1);
   }
+  const int read = static_cast<int>(records_.size());
+  SetLabelText(*controls_.get<QLabel>(kReadCount),
+               read < deviceCount ? QString::fromStdString(FormatC("%d / %d 件を読み込みました", read, deviceCount))
+                                  : QString());
   RefreshLogList();
+}
+
+void CGetLogDlg::EnableForHeldRecords() {
+  controls_.widget(kReadButton)->setEnabled(true);
+  controls_.widget(kModelFilter)->setEnabled(!records_.empty());
+  controls_.widget(kDateFilter)->setEnabled(!dates_.empty());
+  controls_.widget(kSaveButton)->setEnabled(!listModel_->rows().empty());
 }
 
 // The dates in list order, then "全日程"; no items at all when there are no dates.

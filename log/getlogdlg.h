@@ -28,6 +28,8 @@ class CGetLogDlg : public QDialog {
   static constexpr int kModelFilter = 1047;
   static constexpr int kDateFilter = 1048;
   static constexpr int kSaveButton = 1049;
+  // "n / N 件を読み込みました" while the list holds a read that ended before the device's last record.
+  static constexpr int kReadCount = 1050;
 
   // The model filter lists the models of `specSet` as they are now. `link` and `prompts` must outlive
   // the dialog.
@@ -45,6 +47,8 @@ class CGetLogDlg : public QDialog {
   void OnSaveLog();
   void RefreshLogList();
   void FillDateFilter();
+  void ShowNewRecords(int deviceCount);
+  void EnableForHeldRecords();
 
   DeviceLink& link_;
   Prompts& prompts_;

@@ -6,10 +6,14 @@
 
 namespace vordane {
 
-LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, const LogProgress& progress) {
-  records.clear();
-  records.reserve(kMaxLogRecords);
+LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, const LogProgress& progress,
+                             const std::function<void()>& beforeReplace) {
   LogReadOutcome outcome;
+  const auto replace = [&] {
+    if (beforeReplace) beforeReplace();
+    records.clear();
+    records.reserve(kMaxLogRecords);
+  };
   const std::optional<std::int32_t> count = link.GetLogCount();
   if (!count) {
     link.reporter().Warn("装置から記録の件数を読めませんでした。");
@@ -17,12 +21,13 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     return outcome;
   }
   outcome.deviceCount = std::max(*count, 0);
-  if (!link.SetLogReadIndex(0)) {  // records read from an unknown position would mislead
-    link.reporter().Warn("記録の読み出し位置を設定できませんでした。読み込みを中止しました。");
+  // Records read from an unknown position would mislead. The write has reported its own failure.
+  if (!link.SetLogReadIndex(0)) {
     outcome.result = LogReadResult::Failed;
     return outcome;
   }
   const int total = std::min(outcome.deviceCount, kMaxLogRecords);
+  if (total == 0) replace();
   for (int i = 0; i < total; ++i) {
     LogRecordBytes bytes{};
     if (!link.ReadLogRecord(bytes)) {
@@ -30,6 +35,7 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
       outcome.result = LogReadResult::Failed;
       return outcome;
     }
+    if (i == 0) replace();
     records.push_back(DecodeLogRecord(bytes));
     if (progress && !progress(i + 1, total)) {
       outcome.result = LogReadResult::Cancelled;

@@ -1,7 +1,8 @@
 #pragma once
 // Reading the whole device log: the record count, the read position set to the first record, then one
 // record query per record. Only records that arrive whole are kept, and they are kept when the read
-// stops early.
+// stops early. The records held before are replaced only once the first new record has arrived whole
+// (or the device reports an empty log): a read that brings nothing leaves them as they were.
 
 #include <functional>
 #include <vector>
@@ -30,6 +31,8 @@ using LogProgress = std::function<bool(int read, int total)>;
 // Replaces `records` with the device's log, in the order the device sends it. Storage for
 // kMaxLogRecords records is reserved first, so the read itself does not allocate. A device count above
 // kMaxLogRecords reads the first kMaxLogRecords and says so through the link's reporter.
-LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, const LogProgress& progress = {});
+// `beforeReplace` runs just before `records` is first changed, so that a view of them can let go.
+LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, const LogProgress& progress = {},
+                             const std::function<void()>& beforeReplace = {});
 
 }  // namespace vordane

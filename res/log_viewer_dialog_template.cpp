@@ -8,6 +8,7 @@ constexpr ControlTemplate kControls[] = {
     {1047, ControlKind::DropDownCombo, "", 37, 5, 83, 311},
     {1048, ControlKind::DropDownCombo, "", 124, 5, 54, 368},
     {1049, ControlKind::PushButton, "ファイルに保存", 185, 3, 64, 16},
+    {1050, ControlKind::Static, "", 255, 7, 125, 10},  // how much of the log a short read brought
     {1045, ControlKind::LongListBox, "", 7, 23, 171, 152},
     {1044, ControlKind::ListBox, "", 181, 23, 199, 152},
 };

@@ -2,6 +2,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <functional>
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
@@ -9,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "app/settings_keys.h"
+#include "editor/set_vordane2022view.h"
 #include "spec/spec_file.h"
 #include "tests/app/shell_fixture.h"
 
@@ -199,6 +203,80 @@ TEST_F(ShellTest, DroppedFileLoadsAsOpenDoes) {
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&frame(), &drop);
   EXPECT_EQ(Caption(), QString::fromUtf8("dropped.vrx2022 - set_vordane2022"));
+}
+
+TEST_F(ShellTest, FileDroppedOnAnEditFieldOpensAndLeavesTheFieldAlone) {
+  Start();
+  frame().show();
+  const QString example = WriteFile(QStringLiteral("dropped.vrx2022"), WorkedExampleBytes());
+  auto* comment = app_->view()->controls().get<QPlainTextEdit>(1078);
+  auto* name = app_->view()->controls().get<QLineEdit>(1029);
+  const struct {
+    const char* what;
+    QWidget* target;  // where the window system delivers the drag
+    std::function<QString()> text;
+  } cases[] = {
+      {"comment", comment->viewport(), [comment] { return comment->toPlainText(); }},
+      {"name", name, [name] { return name->text(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(app_->commands().FileNew());
+    ASSERT_EQ(Caption(), QString::fromUtf8("無題 - set_vordane2022"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(example)});
+    data.setText(QUrl::fromLocalFile(example).toString());
+    const QPointF at = QRectF(c.target->rect()).center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(c.target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(c.target, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(c.target, &drop);
+    EXPECT_EQ(Caption(), QString::fromUtf8("dropped.vrx2022 - set_vordane2022"));
+    EXPECT_FALSE(c.text().contains(QStringLiteral("dropped"))) << c.text().toStdString();
+  }
+}
+
+TEST_F(ShellTest, RecentFileStaysListedUnlessItFailsToLoad) {
+  struct Case {
+    const char* what;
+    Prompts::SaveChoice answer;  // to the save question of the modified untitled document
+    bool damaged;                // the file no longer loads
+    bool listed;                 // the entry is still in the list afterwards
+  };
+  const Case cases[] = {
+      {"save question cancelled", Prompts::SaveChoice::Cancel, false, true},
+      {"save as cancelled", Prompts::SaveChoice::Yes, false, true},
+      {"opened", Prompts::SaveChoice::No, false, true},
+      {"damaged", Prompts::SaveChoice::No, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QSettings settings = ApplicationSettings();
+    settings.remove(QStringLiteral("Recent File List"));
+    prompts_ = FakePrompts();
+    Start();
+    const QString recent = WriteFile(QStringLiteral("recent.vrx2022"), WorkedExampleBytes());
+    ASSERT_TRUE(app_->commands().OpenDocumentFile(recent));
+    ASSERT_TRUE(app_->commands().FileNew());
+    app_->document().setModifiedFlag();
+    if (c.damaged) WriteFile(QStringLiteral("recent.vrx2022"), {1, 2, 3});
+    prompts_.yesNoCancelAnswers.push_back(c.answer);  // Yes leads to Save As, which is cancelled
+
+    const auto firstEntry = [this]() -> QAction* {
+      for (QAction* action : frame().fileMenu()->actions()) {
+        if (action->text().startsWith(QStringLiteral("&1"))) return action;
+      }
+      return nullptr;
+    };
+    ASSERT_TRUE(firstEntry());
+    firstEntry()->trigger();
+    EXPECT_EQ(StoredRecentFiles().contains(recent), c.listed);
+    EXPECT_EQ(firstEntry() != nullptr, c.listed);
+  }
 }
 
 TEST_F(ShellTest, ExitAsksWhileModifiedAndCancelKeepsTheWindow) {

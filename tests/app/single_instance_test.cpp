@@ -1,14 +1,23 @@
 // A second start hands its file to the running instance over a local socket.
 #include "app/single_instance.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocalSocket>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <QSignalSpy>
+#include <functional>
 #include <future>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "editor/set_vordane2022view.h"
+#include "sim/pty_simulator.h"
+#include "spec/spec_file.h"
 #include "tests/app/shell_fixture.h"
 
 namespace vordane::test {
@@ -16,9 +25,10 @@ namespace {
 
 // The second start runs on its own thread, as it would in its own process; the running instance
 // answers from this thread's event loop.
-bool HandOverFromAnotherStart(const QString& serverName, const QString& file) {
+bool HandOverFromAnotherStart(const QString& serverName, const QString& file,
+                              SingleInstance::UserId trustedUser = SingleInstance::CurrentUser()) {
   std::future<bool> handedOver = std::async(std::launch::async, [&] {
-    return SingleInstance::HandToRunningInstance(serverName, file);
+    return SingleInstance::HandToRunningInstance(serverName, file, trustedUser);
   });
   while (handedOver.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -52,7 +62,12 @@ TEST_F(SingleInstanceTest, RunningInstanceTakesTheFileOrJustComesToTheFront) {
     const char* what;
     QString file;
   };
-  const Case cases[] = {{"a file", QStringLiteral("/some where/例.vrx2022")}, {"no file", QString()}};
+  const Case cases[] = {
+      {"a file", QStringLiteral("/some where/例.vrx2022")},
+      {"no file", QString()},
+      {"a name with line breaks", QStringLiteral("/some\nwhere/a\n\nb.vrx2022")},
+      {"a name that starts with a line break", QStringLiteral("\n/x.vrx2022")},
+  };
   SingleInstance running;
   ASSERT_TRUE(running.Listen(serverName_));
   running.Serve();
@@ -104,6 +119,58 @@ TEST_F(SingleInstanceTest, OnlyALiveInstanceKeepsTheName) {
   EXPECT_TRUE(HandOverFromAnotherStart(serverName_, QString()));
 }
 
+TEST_F(SingleInstanceTest, NothingPassesBetweenTwoUsers) {
+  const SingleInstance::UserId someoneElse = SingleInstance::CurrentUser() + 1;
+  const QString file = QStringLiteral("/private/plan.vrx2022");
+  {
+    // An instance of another user turns this user's start away: it learns nothing, and the start goes
+    // on by itself.
+    SingleInstance theirs(someoneElse);
+    ASSERT_TRUE(theirs.Listen(serverName_));
+    theirs.Serve();
+    QSignalSpy activations(&theirs, &SingleInstance::activationRequested);
+    QSignalSpy files(&theirs, &SingleInstance::fileReceived);
+    EXPECT_FALSE(HandOverFromAnotherStart(serverName_, file));
+    EXPECT_EQ(activations.count(), 0);
+    EXPECT_EQ(files.count(), 0);
+  }
+  {
+    // A start never hands its file to a listener of another user.
+    SingleInstance listener;
+    ASSERT_TRUE(listener.Listen(serverName_));
+    listener.Serve();
+    QSignalSpy activations(&listener, &SingleInstance::activationRequested);
+    QSignalSpy files(&listener, &SingleInstance::fileReceived);
+    EXPECT_FALSE(HandOverFromAnotherStart(serverName_, file, someoneElse));
+    EXPECT_EQ(activations.count(), 0);
+    EXPECT_EQ(files.count(), 0);
+    // The same start of the listener's own user is served.
+    EXPECT_TRUE(HandOverFromAnotherStart(serverName_, file));
+    EXPECT_EQ(files.count(), 1);
+  }
+}
+
+TEST_F(SingleInstanceTest, OversizedHandOverIsRefused) {
+  SingleInstance running;
+  ASSERT_TRUE(running.Listen(serverName_));
+  running.Serve();
+  QSignalSpy files(&running, &SingleInstance::fileReceived);
+  EXPECT_FALSE(HandOverFromAnotherStart(serverName_, QString(70 * 1024, QLatin1Char('a'))));
+  EXPECT_EQ(files.count(), 0);
+  // A frame that announces more than a path can hold is cut off without waiting for it.
+  QLocalSocket socket;
+  socket.connectToServer(serverName_);
+  ASSERT_TRUE(socket.waitForConnected(2000));
+  socket.write(QByteArray::fromHex("7fffffff") + "/x");
+  socket.flush();
+  for (int turn = 0; turn < 1000 && socket.state() == QLocalSocket::ConnectedState; ++turn) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    socket.waitForDisconnected(10);
+  }
+  EXPECT_EQ(socket.state(), QLocalSocket::UnconnectedState);
+  EXPECT_EQ(files.count(), 0);
+}
+
 TEST(SingleInstanceName, LiesInAFolderNoOtherUserCanEnter) {
   const QFileInfo socket(SingleInstance::DefaultServerName());
   ASSERT_TRUE(socket.isAbsolute());
@@ -135,6 +202,131 @@ TEST_F(SingleInstanceTest, HandedOverFileOpensAsOpenDoesWithTheSaveQuestion) {
   EXPECT_EQ(static_cast<SpecSet&>(app_->document()), WorkedExampleSet());
   EXPECT_EQ(Caption(), QString::fromUtf8("example.vrx2022 - set_vordane2022"));
   EXPECT_TRUE(frame().isVisible());
+}
+
+// The program with a device, serving hand-overs, and a file to hand over whose name holds a line break.
+class HandOverWaitTest : public SingleInstanceTest {
+ protected:
+  void SetUp() override {
+    handed_ = WriteFile(QStringLiteral("handed\nover.vrx2022"), WorkedExampleBytes());
+    ASSERT_NO_FATAL_FAILURE(Launch());
+  }
+
+  // A fresh start of the program with a fresh device; its document is modified.
+  void Launch() {
+    running_.reset();
+    app_.reset();
+    sim::SimDevice simulated;
+    simulated.SetIdentity("ABC", "2.0");
+    device_ = sim::PtySimulator::Start(std::move(simulated));
+    ASSERT_TRUE(device_);
+    prompts_ = FakePrompts();
+    Start({}, std::make_unique<NamedPortFinder>(device_->path()));
+    running_ = std::make_unique<SingleInstance>();
+    ASSERT_TRUE(running_->Listen(serverName_));
+    app_->AcceptHandOvers(*running_);
+    app_->document().models[0].SetNameText("edited");
+    app_->document().setModifiedFlag();
+    prompts_.log.clear();
+  }
+
+  bool Opened() { return app_->document().pathName() == handed_; }
+  void Click(int control) { app_->view()->controls().get<QPushButton>(control)->click(); }
+
+  std::unique_ptr<sim::PtySimulator> device_;
+  std::unique_ptr<SingleInstance> running_;
+  QString handed_;
+};
+
+TEST_F(HandOverWaitTest, FileHandedOverWhileTheProgramIsBusyOpensOnlyOnceItIsIdle) {
+  const QString saveQuestion = QString::fromUtf8("yesnocancel: 無題 への変更を保存しますか?");
+  struct Case {
+    const char* during;  // what is shown when the file comes
+    std::function<void()> command;
+  };
+  const auto upload = [this] {
+    prompts_.okCancelAnswers.push_back(true);
+    Click(1035);
+  };
+  const Case cases[] = {
+      {"okcancel: 全ての機種を書き込みます。よろしいですか?", upload},
+      {"progress: 装置へ機種を書き込んでいます...", upload},
+      {"warning: 書き込みました", upload},
+      {"modal: 記録データ表示", [this] { Click(1043); }},
+      {"open", [this] { Trigger(command::kFileOpen); }},
+      {"modal: バージョン情報 set_vordane2022", [this] { Trigger(command::kAppAbout); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.during);
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    int handOvers = 0;
+    prompts_.whileShown = [&](const QString& what) {
+      if (what != QString::fromUtf8(c.during)) return;
+      EXPECT_TRUE(HandOverFromAnotherStart(serverName_, handed_));
+      ++handOvers;
+      EXPECT_FALSE(Opened()) << "opened inside " << what.toStdString();
+    };
+    c.command();
+    prompts_.whileShown = nullptr;
+    ASSERT_EQ(handOvers, 1) << prompts_.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(prompts_.log.contains(saveQuestion));
+
+    // Back at the idle window: the file opens, with the question for the modified document.
+    prompts_.yesNoCancelAnswers.push_back(Prompts::SaveChoice::No);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Opened());
+    EXPECT_EQ(prompts_.log.constLast(), saveQuestion);
+    EXPECT_EQ(StoreSpecFile(app_->document()), WorkedExampleBytes());
+    EXPECT_EQ(Caption(), QString::fromUtf8("handed\nover.vrx2022 - set_vordane2022"));
+  }
+}
+
+TEST_F(HandOverWaitTest, FileHandedOverDuringTheSaveQuestionWaitsForTheCommandThatAsked) {
+  // New asks about the modified document; the file comes meanwhile and opens after New is done.
+  prompts_.yesNoCancelAnswers.push_back(Prompts::SaveChoice::No);
+  bool openedDuring = false;
+  prompts_.whileShown = [&](const QString& what) {
+    if (!what.startsWith(QStringLiteral("yesnocancel: "))) return;
+    prompts_.whileShown = nullptr;
+    EXPECT_TRUE(HandOverFromAnotherStart(serverName_, handed_));
+    openedDuring = Opened();
+  };
+  Trigger(command::kFileNew);
+  EXPECT_FALSE(openedDuring);
+  EXPECT_EQ(Caption(), QString::fromUtf8("無題 - set_vordane2022"));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Opened());
+  // New left the document unmodified: no second question.
+  EXPECT_EQ(prompts_.log.filter(QStringLiteral("yesnocancel")),
+            QStringList{QString::fromUtf8("yesnocancel: 無題 への変更を保存しますか?")});
+}
+
+TEST_F(HandOverWaitTest, FileHandedOverWhileAMenuIsOpenWaitsUntilItCloses) {
+  frame().show();
+  frame().fileMenu()->popup(frame().mapToGlobal(QPoint(0, 0)));
+  ASSERT_EQ(QApplication::activePopupWidget(), frame().fileMenu());
+  EXPECT_TRUE(HandOverFromAnotherStart(serverName_, handed_));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(Opened());
+  EXPECT_TRUE(prompts_.log.isEmpty());
+
+  prompts_.yesNoCancelAnswers.push_back(Prompts::SaveChoice::No);
+  frame().fileMenu()->close();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Opened(); }, 10000));
+}
+
+TEST_F(HandOverWaitTest, FilesHandedOverTogetherOpenInTurn) {
+  const QString second = WriteFile(QStringLiteral("second.vrx2022"), WorkedExampleBytes());
+  prompts_.whileShown = [&](const QString&) {
+    prompts_.whileShown = nullptr;
+    EXPECT_TRUE(HandOverFromAnotherStart(serverName_, handed_));
+    EXPECT_TRUE(HandOverFromAnotherStart(serverName_, second));
+  };
+  prompts_.yesNoCancelAnswers.push_back(Prompts::SaveChoice::No);
+  Trigger(command::kAppAbout);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(app_->document().pathName(), second);
+  EXPECT_EQ(app_->recentFiles().files().mid(0, 2), (QStringList{second, handed_}));
 }
 
 }  // namespace

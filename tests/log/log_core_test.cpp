@@ -97,6 +97,40 @@ TEST(ReadDeviceLog, CountAboveTheStoreReadsTheFirst50000AndSaysSo) {
   EXPECT_NE(reporter.messages[0].find("60000"), std::string::npos);
 }
 
+TEST(ReadDeviceLog, ReadThatBringsNoRecordLeavesTheRecordsHeldWithOneMessage) {
+  struct Case {
+    const char* what;
+    int answered;  // transactions the device answers: the count, the read position, the records
+    std::string message;
+  };
+  const Case cases[] = {
+      {"count lost", 0, "装置から記録の件数を読めませんでした。"},
+      {"read position lost", 1, "error SetUSBTool Rx"},
+      {"first record lost", 2, "記録 3 件のうち 0 件を読み込みました。装置からの応答が途切れました。"},
+  };
+  const std::vector<LogRecord> held = sim::GenerateLog(sim::DefaultModels(), 5, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingReporter reporter;
+    DeviceLink link(reporter);
+    int transactions = 0;
+    link.Attach(std::make_unique<MemoryTransport>([&](std::span<const std::uint8_t> request) {
+                  std::vector<std::uint8_t> reply;
+                  if (transactions++ >= c.answered) return reply;
+                  if (request[0] == 0x08) AppendLE<std::int32_t>(reply, 3);
+                  if (request[0] == 0x86) reply.assign(2, 0);
+                  return reply;
+                }),
+                "memory");
+    std::vector<LogRecord> records = held;
+    bool replaced = false;
+    EXPECT_EQ(ReadDeviceLog(link, records, {}, [&] { replaced = true; }).result, LogReadResult::Failed);
+    EXPECT_EQ(records, held);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(reporter.messages, std::vector<std::string>{c.message});
+  }
+}
+
 TEST(ReadDeviceLog, OverAPseudoTerminalAFailingDeviceKeepsTheRecordsRead) {
   sim::SimDevice device;
   device.SetLog(sim::GenerateLog(sim::DefaultModels(), 40, 2));

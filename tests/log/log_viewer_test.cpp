@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "log/getlogdlg.h"
+#include "log/log_read.h"
 #include "sim/pty_simulator.h"
 #include "spec/shift_jis.h"
 #include "tests/device/device_test_support.h"
@@ -103,6 +105,7 @@ class LogViewerTest : public ::testing::Test {
   QPushButton* saveButton() const { return control<QPushButton>(CGetLogDlg::kSaveButton); }
 
   void Read() { control<QPushButton>(CGetLogDlg::kReadButton)->click(); }
+  QString ReadCountText() const { return control<QLabel>(CGetLogDlg::kReadCount)->text(); }
 
   static QStringList Items(const QComboBox* combo) {
     QStringList items;
@@ -391,12 +394,11 @@ TEST_F(LogViewerTest, FaultyDeviceStopsTheReadWithOneReportAndKeepsOnlyWholeReco
     std::vector<const char*> warnings;
     int kept;  // the leading records listed
   };
-  const char* const kPositionLost = "記録の読み出し位置を設定できませんでした。読み込みを中止しました。";
   const Case cases[] = {
       {"silent", {"装置から記録の件数を読めませんでした。"}, 0},
       {"unplugged", {"装置から記録の件数を読めませんでした。"}, 0},
-      {"drop-after=1", {"error SetUSBTool Rx", kPositionLost}, 0},
-      {"short-ack", {"error SetUSBTool Rx", kPositionLost}, 0},
+      {"drop-after=1", {"error SetUSBTool Rx"}, 0},
+      {"short-ack", {"error SetUSBTool Rx"}, 0},
       {"drop-after=2", {"記録 100 件のうち 0 件を読み込みました。装置からの応答が途切れました。"}, 0},
       {"drop-after=101", {"記録 100 件のうち 99 件を読み込みました。装置からの応答が途切れました。"}, 99},
       {"extra-bytes", {}, 100},
@@ -419,6 +421,118 @@ TEST_F(LogViewerTest, FaultyDeviceStopsTheReadWithOneReportAndKeepsOnlyWholeReco
     EXPECT_EQ(saveButton()->isEnabled(), c.kept > 0);
     EXPECT_TRUE(control<QPushButton>(CGetLogDlg::kReadButton)->isEnabled()) << "the user may read again";
   }
+}
+
+TEST_F(LogViewerTest, ProgressIsShownBeforeTheFirstTransaction) {
+  ASSERT_NO_FATAL_FAILURE(Open(HundredRecords(), sim::ParseSimFault("silent")));
+  int transactionsWhenShown = -1;
+  prompts_.whileShown = [&](const QString& what) {
+    if (what.startsWith(QStringLiteral("progress: "))) {
+      transactionsWhenShown = simulator_->WithDevice([](sim::SimDevice& d) { return d.transactions(); });
+    }
+  };
+  Read();
+  EXPECT_EQ(transactionsWhenShown, 0);
+  // Before the count arrives the display says only that work is going on.
+  EXPECT_EQ(prompts_.progressUpdates, QStringList{QStringLiteral("0/0")});
+  EXPECT_EQ(prompts_.log, (QStringList{QString::fromUtf8("progress: 装置から記録を読み込んでいます…"),
+                                       QString::fromUtf8("warning: 装置から記録の件数を読めませんでした。")}));
+}
+
+TEST_F(LogViewerTest, ReReadThatBringsNoRecordKeepsTheListAndItsFilters) {
+  // Transactions of a read: 1 the count, 2 the read position, then one per record.
+  struct Case {
+    const char* what;
+    int answeredOfNextRead;  // the device stops answering after this many transactions of the re-read
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"count lost", 0, "装置から記録の件数を読めませんでした。"},
+      {"read position lost", 1, "error SetUSBTool Rx"},
+      {"first record lost", 2, "記録 100 件のうち 0 件を読み込みました。装置からの応答が途切れました。"},
+  };
+  const std::vector<LogRecord> log = HundredRecords();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompts_ = FakePrompts();
+    ASSERT_NO_FATAL_FAILURE(Open(log));
+    prompts_.cancelProgressAt = 60;
+    Read();
+    prompts_.cancelProgressAt = -1;
+    modelFilter()->setCurrentIndex(1);
+    dateFilter()->setCurrentIndex(0);
+    const QStringList lines = ListLines();
+    ASSERT_EQ(lines, LinesOf(log, {1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 34, 37, 40, 43, 46, 49}));
+    const QStringList dates = Items(dateFilter());
+    ASSERT_EQ(ReadCountText(), QString::fromUtf8("60 / 100 件を読み込みました"));
+    simulator_->WithDevice([&](sim::SimDevice& d) {
+      d.SetFault({sim::SimFault::Kind::DropAfter, d.transactions() + c.answeredOfNextRead});
+    });
+
+    Read();
+    EXPECT_EQ(prompts_.warnings, QStringList{QString::fromUtf8(c.warning)});
+    EXPECT_EQ(ListLines(), lines);
+    EXPECT_EQ(Items(dateFilter()), dates);
+    EXPECT_EQ(modelFilter()->currentIndex(), 1);
+    EXPECT_EQ(dateFilter()->currentIndex(), 0);
+    EXPECT_TRUE(modelFilter()->isEnabled());
+    EXPECT_TRUE(dateFilter()->isEnabled());
+    EXPECT_TRUE(saveButton()->isEnabled());
+    EXPECT_EQ(ReadCountText(), QString::fromUtf8("60 / 100 件を読み込みました"));
+  }
+}
+
+TEST_F(LogViewerTest, ShortReadSaysHowManyOfHowManyWhileItsRecordsAreListed) {
+  struct Case {
+    const char* what;
+    std::optional<sim::SimFault> fault;
+    int cancelAt;
+    const char* readCount;  // the text shown after the read
+  };
+  const Case cases[] = {
+      {"cancelled", std::nullopt, 60, "60 / 100 件を読み込みました"},
+      {"broken", sim::ParseSimFault("drop-after=12"), -1, "10 / 100 件を読み込みました"},
+      {"whole", std::nullopt, -1, ""},
+  };
+  const std::vector<LogRecord> log = HundredRecords();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompts_ = FakePrompts();
+    ASSERT_NO_FATAL_FAILURE(Open(log, c.fault));
+    EXPECT_EQ(ReadCountText(), QString());
+    prompts_.cancelProgressAt = c.cancelAt;
+    Read();
+    EXPECT_EQ(ReadCountText(), QString::fromUtf8(c.readCount));
+  }
+
+  // A log longer than the viewer holds (a device in memory, which answers at once): the first records
+  // are read, and the count says so.
+  prompts_ = FakePrompts();
+  ASSERT_NO_FATAL_FAILURE(Open({}));
+  const LogRecordBytes record = EncodeLogRecord(Record(0, kApril5, 0));
+  link_.Attach(std::make_unique<MemoryTransport>([&record](std::span<const std::uint8_t> request) {
+                 std::vector<std::uint8_t> reply;
+                 if (request[0] == 0x08) reply = {0x51, 0xC3, 0, 0};  // 50001
+                 if (request[0] == 0x86) reply.assign(2, 0);
+                 if (request[0] == 0x09) reply.assign(record.begin(), record.end());
+                 return reply;
+               }),
+               "memory");
+  Read();
+  EXPECT_EQ(ReadCountText(), QString::fromUtf8("50000 / 50001 件を読み込みました"));
+  EXPECT_EQ(recordList()->model()->rowCount(), kMaxLogRecords);
+
+  // A whole read that follows replaces the short one's records and its count.
+  AttachPty(link_, *simulator_);
+  simulator_->WithDevice([](sim::SimDevice& d) { d.SetLog(HundredRecords()); });
+  simulator_->WithDevice([](sim::SimDevice& d) { d.SetFault({}); });
+  prompts_.cancelProgressAt = 30;
+  Read();
+  ASSERT_EQ(ReadCountText(), QString::fromUtf8("30 / 100 件を読み込みました"));
+  prompts_.cancelProgressAt = -1;
+  Read();
+  EXPECT_EQ(ReadCountText(), QString());
+  EXPECT_EQ(ListLines().size(), 100);
 }
 
 // A CSV line's fields: quoted fields lose their quotes and doubled inner quotes.

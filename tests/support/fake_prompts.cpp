@@ -5,13 +5,18 @@
 
 namespace vordane::test {
 
-void FakePrompts::ShowWarning(QWidget*, const QString& text) {
-  log.append(QStringLiteral("warning: ") + text);
-  warnings.append(text);
+void FakePrompts::Shown(const QString& what) {
+  log.append(what);
+  if (whileShown) whileShown(what);
 }
 
-bool FakePrompts::AskOkCancel(QWidget*, const QString& text) {
-  log.append(QStringLiteral("okcancel: ") + text);
+void FakePrompts::DoShowWarning(QWidget*, const QString& text) {
+  warnings.append(text);
+  Shown(QStringLiteral("warning: ") + text);
+}
+
+bool FakePrompts::DoAskOkCancel(QWidget*, const QString& text) {
+  Shown(QStringLiteral("okcancel: ") + text);
   if (okCancelAnswers.empty()) {
     ADD_FAILURE() << "unexpected OK/Cancel question: " << text.toStdString();
     return false;
@@ -21,8 +26,8 @@ bool FakePrompts::AskOkCancel(QWidget*, const QString& text) {
   return answer;
 }
 
-Prompts::SaveChoice FakePrompts::AskYesNoCancel(QWidget*, const QString& text) {
-  log.append(QStringLiteral("yesnocancel: ") + text);
+Prompts::SaveChoice FakePrompts::DoAskYesNoCancel(QWidget*, const QString& text) {
+  Shown(QStringLiteral("yesnocancel: ") + text);
   if (yesNoCancelAnswers.empty()) {
     ADD_FAILURE() << "unexpected Yes/No/Cancel question: " << text.toStdString();
     return SaveChoice::Cancel;
@@ -32,18 +37,18 @@ Prompts::SaveChoice FakePrompts::AskYesNoCancel(QWidget*, const QString& text) {
   return answer;
 }
 
-QString FakePrompts::GetOpenFileName(QWidget*, const FileDialogRequest& request) {
-  log.append(QStringLiteral("open"));
+QString FakePrompts::DoGetOpenFileName(QWidget*, const FileDialogRequest& request) {
   fileRequests.push_back(request);
+  Shown(QStringLiteral("open"));
   if (openFileAnswers.empty()) return {};
   const QString answer = openFileAnswers.front();
   openFileAnswers.pop_front();
   return answer;
 }
 
-QString FakePrompts::GetSaveFileName(QWidget*, const FileDialogRequest& request) {
-  log.append(QStringLiteral("save"));
+QString FakePrompts::DoGetSaveFileName(QWidget*, const FileDialogRequest& request) {
   fileRequests.push_back(request);
+  Shown(QStringLiteral("save"));
   if (saveFileAnswers.empty()) return {};
   QString answer = saveFileAnswers.front();
   saveFileAnswers.pop_front();
@@ -70,13 +75,13 @@ class FakeProgress : public Progress {
 
 }  // namespace
 
-std::unique_ptr<Progress> FakePrompts::StartProgress(QWidget*, const QString& label) {
-  log.append(QStringLiteral("progress: ") + label);
+std::unique_ptr<Progress> FakePrompts::DoStartProgress(QWidget*, const QString& label) {
+  Shown(QStringLiteral("progress: ") + label);
   return std::make_unique<FakeProgress>(*this);
 }
 
-void FakePrompts::RunModal(QDialog& dialog) {
-  log.append(QStringLiteral("modal: ") + dialog.windowTitle());
+void FakePrompts::DoRunModal(QDialog& dialog) {
+  Shown(QStringLiteral("modal: ") + dialog.windowTitle());
   if (onModal) onModal(dialog);
 }
 

@@ -25,20 +25,29 @@ class FakePrompts : public Prompts {
   QStringList progressUpdates;
   // Runs while a modal dialog is "shown"; the dialog is closed afterwards.
   std::function<void(QDialog&)> onModal;
+  // Runs while any box, file dialog, modal dialog or progress display is "shown", with the entry it
+  // adds to `log` ("okcancel: text", "progress: label", ...); for a progress display, once as it
+  // appears. The program counts as busy meanwhile, so a test can hand over a file or drop one here.
+  std::function<void(const QString& what)> whileShown;
 
   // What was asked, in order: "warning: text", "okcancel: text", "yesnocancel: text", "open", "save",
-  // "modal: caption".
+  // "progress: label", "modal: caption".
   QStringList log;
   QStringList warnings;
   std::vector<FileDialogRequest> fileRequests;
 
-  void ShowWarning(QWidget* parent, const QString& text) override;
-  bool AskOkCancel(QWidget* parent, const QString& text) override;
-  SaveChoice AskYesNoCancel(QWidget* parent, const QString& text) override;
-  QString GetOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
-  QString GetSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
-  std::unique_ptr<Progress> StartProgress(QWidget* parent, const QString& label) override;
-  void RunModal(QDialog& dialog) override;
+ protected:
+  void DoShowWarning(QWidget* parent, const QString& text) override;
+  bool DoAskOkCancel(QWidget* parent, const QString& text) override;
+  SaveChoice DoAskYesNoCancel(QWidget* parent, const QString& text) override;
+  QString DoGetOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
+  QString DoGetSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+  std::unique_ptr<Progress> DoStartProgress(QWidget* parent, const QString& label) override;
+  void DoRunModal(QDialog& dialog) override;
+
+ private:
+  // Logs what is shown and runs `whileShown` with it.
+  void Shown(const QString& what);
 };
 
 }  // namespace vordane::test
