@@ -43,6 +43,7 @@ bool Cset_vordane2022App::InitInstance(const StartOptions& options) {
   InstallJapaneseStandardTexts();
   view_ = new Cset_vordane2022View(document_, prompts_, MakeDeviceFinder(options));
   view_->deviceLink.setTimeout(options.timeout);
+  view_->deviceLink.setWriteTimeout(options.writeTimeout);
   if (!options.trace.isEmpty() && !view_->deviceLink.StartTrace(options.trace.toStdString())) {
     prompts_.ShowWarning(nullptr, FileSystemErrorMessage(EACCES, options.trace));
   }

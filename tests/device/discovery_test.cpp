@@ -74,22 +74,22 @@ struct Scan {
   bool Run() { return ConnectDevice(link, catalog, opener); }
 };
 
-TEST(ConnectDevice, LowestMatchingPortWinsAndOthersAreClosed) {
+TEST(ConnectDevice, LowestMatchingPortWinsAndOtherDevicesPortsAreNeverOpened) {
   Scan scan;
   scan.catalog.devices = {{"Modem (COM2)", "USB\\VID_1234&PID_0001"},
                           {"USB Serial (COM9)", "USB\\VID_0C2B&PID_08A0"},
+                          {"Printer (COM4)", ""},
                           {"USB Serial (COM5)", "USB\\VID_0C2B&PID_08A0"}};
-  scan.opener.present = {ComPath(2), ComPath(5), ComPath(9)};
+  scan.opener.present = {ComPath(2), ComPath(4), ComPath(5), ComPath(9)};
   ASSERT_TRUE(scan.Run());
   EXPECT_EQ(scan.link.portPath(), ComPath(5));
-  EXPECT_EQ(scan.opener.attempts.back(), ComPath(5));
-  EXPECT_EQ(scan.opener.openPorts, 1) << "COM2 was closed again";
+  EXPECT_EQ(scan.opener.attempts, std::vector<std::string>{ComPath(5)}) << "the modem and the printer stay untouched";
+  EXPECT_EQ(scan.opener.openPorts, 1);
 }
 
 TEST(ConnectDevice, Port200AndAboveAreNeverTried) {
   Scan scan;
-  scan.catalog.devices = {{"USB Serial (COM200)", "USB\\VID_0C2B&PID_08A0"}};
-  scan.opener.present = {ComPath(200)};
+  for (int n = 1; n <= 250; ++n) scan.catalog.devices.push_back({"USB Serial (COM" + std::to_string(n) + ")", "USB\\VID_0C2B&PID_08A0"});
   EXPECT_FALSE(scan.Run());
   EXPECT_EQ(scan.opener.attempts.size(), 199u);
   EXPECT_EQ(scan.opener.attempts.back(), ComPath(199));
@@ -116,7 +116,8 @@ TEST(ConnectDevice, MatchingRuleOfFriendlyNameAndHardwareId) {
     scan.catalog.devices = {c.device};
     scan.opener.present = {ComPath(3)};  // port 31 is absent: only port 3 can match
     EXPECT_EQ(scan.Run(), c.found);
-    EXPECT_EQ(scan.opener.openPorts, c.found ? 1 : 0) << "a port of another device is closed again";
+    EXPECT_EQ(std::count(scan.opener.attempts.begin(), scan.opener.attempts.end(), ComPath(3)), c.found ? 1 : 0)
+        << "a port of another device is never opened";
   }
 }
 
@@ -164,6 +165,53 @@ TEST(ConnectDevice, ASilentDeviceIsAskedOnceAndHasNoFeatures) {
   EXPECT_EQ(link.FirmwareVersion, 0.0f);
   // One time-out, not three: the name and the second version query are not asked.
   EXPECT_EQ(transport.writes().size(), 1u);
+}
+
+// A device that answers with nonsense is no device: it is not identified, gets no firmware version, and
+// its port is let go at once so that a later scan or another program can open it.
+TEST(ConnectDevice, AnIdentityThatMakesNoSenseIsNoDeviceAndItsPortIsClosed) {
+  struct Case {
+    const char* name;
+    const char* version;
+    bool identified;
+  };
+  const Case cases[] = {
+      {"ABC", "2.0", true},   {"ABC", "1.79", true}, {"ABC", "3", true},     {"ABC", "0.5", true},
+      {"", "2.0", false},     {"ABC", "", false},    {"ABC", "0", false},    {"ABC", "0.00", false},
+      {"ABC", "-1.8", false}, {"ABC", "v2", false},  {"ABC", "2.0a", false}, {"ABC", "1.", false},
+      {"ABC", ".5", false},   {"ABC", "1.2.3", false}, {"ABC", " 2.0", false}, {"ABC", "1,8", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("name \"") + c.name + "\" version \"" + c.version + "\"");
+    Scan scan;
+    scan.catalog.devices = {kDeviceOn3};
+    scan.opener.present = {ComPath(3)};
+    scan.opener.device.SetIdentity(c.name, c.version);
+    EXPECT_TRUE(scan.Run()) << "a matching port was opened";
+    EXPECT_EQ(scan.link.identified(), c.identified);
+    EXPECT_EQ(scan.link.hasPort(), c.identified);
+    EXPECT_EQ(scan.opener.openPorts, c.identified ? 1 : 0) << "the port of a device that is not identified is closed";
+    EXPECT_EQ(scan.link.portPath(), ComPath(3)) << "the message can still name the port";
+    if (!c.identified) {
+      EXPECT_EQ(scan.link.FirmwareVersion, 0.0f);
+      EXPECT_EQ(scan.opener.device.transactions(), 3) << "nothing more is asked of it";
+      scan.opener.attempts.clear();
+      scan.Run();
+      EXPECT_EQ(scan.opener.attempts, std::vector<std::string>{ComPath(3)}) << "a later scan tries it again";
+    }
+  }
+}
+
+TEST(ConnectDeviceAt, ANamedPortWhoseDeviceIsSilentIsClosedAgain) {
+  FakeOpener opener;
+  opener.present = {"/dev/pts/7"};
+  opener.device.SetFault(*sim::ParseSimFault("silent"));
+  RecordingReporter reporter;
+  DeviceLink link(reporter);
+  EXPECT_TRUE(ConnectDeviceAt(link, opener, "/dev/pts/7"));
+  EXPECT_FALSE(link.identified());
+  EXPECT_FALSE(link.hasPort());
+  EXPECT_EQ(opener.openPorts, 0);
 }
 
 TEST(ConnectDevice, RefusedMatchingPortsAreReportedOnceWithTheirOwnReason) {
