@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "device/port_listing.h"
+
 namespace vordane {
 namespace {
 
@@ -15,26 +17,10 @@ void Attach(DeviceLink& link, OpenedPort opened, const std::string& path) {
   if (!link.Identify()) link.ClosePort();
 }
 
-const char* FailureWord(OpenFailure failure) {
-  switch (failure) {
-    case OpenFailure::None:
-      break;
-    case OpenFailure::Absent:
-      return "absent";
-    case OpenFailure::PermissionDenied:
-      return "no permission";
-    case OpenFailure::Busy:
-      return "busy";
-    case OpenFailure::Other:
-      return "failed";
-  }
-  return "ok";
-}
-
 OpenedPort OpenTraced(DeviceLink& link, PortOpener& opener, const std::string& path) {
   OpenedPort opened = opener.OpenPort(path);
   if (!opened.transport) {
-    link.TraceEvent("open " + path + " failed: " + FailureWord(opened.failure) +
+    link.TraceEvent("open " + path + " failed: " + OpenFailureWord(opened.failure) +
                     (opened.detail.empty() ? "" : " (" + opened.detail + ")"));
   }
   return opened;

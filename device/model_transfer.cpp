@@ -7,19 +7,17 @@
 namespace vordane {
 namespace {
 
-// Puts the device's selection back. After a failure that has been reported, a device that no longer
-// answers is not reported a second time.
-bool RestoreSelection(DeviceLink& link, std::int32_t selection, bool afterFailure) {
-  if (!afterFailure) return link.SelectModel(selection);
-  DeviceLink::QuietWrites quiet(link);
-  return link.SelectModel(selection);
-}
-
 std::string ModelLabel(int slot, const ModelSpec& model) {
   return FormatC("#%02d ", slot + 1) + FromShiftJis(model.NameText()).toStdString();
 }
 
 }  // namespace
+
+bool RestoreSelection(DeviceLink& link, std::int32_t selection, bool afterFailure) {
+  if (!afterFailure) return link.SelectModel(selection);
+  DeviceLink::QuietWrites quiet(link);
+  return link.SelectModel(selection);
+}
 
 TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const ModelProgress& progress) {
   const std::optional<std::int32_t> selection = link.ReadCurrentModel();

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "device/discovery.h"
+#include "device/port_listing.h"
 #include "device/qt_port_catalog.h"
 #include "tests/device/device_test_support.h"
 
@@ -254,6 +255,51 @@ TEST(ConnectDeviceAt, SkipsTheCatalogAndReportsAPortThatWillNotOpen) {
   EXPECT_FALSE(ConnectDeviceAt(other, opener, "/dev/pts/8"));
   ASSERT_EQ(reporter.messages.size(), 1u);
   EXPECT_NE(reporter.messages[0].find("/dev/pts/8"), std::string::npos);
+}
+
+// The listing shows every port, opens only the device's own, and judges the others by their access
+// rights alone.
+TEST(ListPorts, OpensOnlyTheDevicesPortsToTellBusyFromFree) {
+  Scan scan;
+  scan.catalog.devices = {{"USB Serial (COM3)", "USB\\VID_0C2B&PID_08A0&REV_0100"},
+                          {"USB Serial (COM4)", "USB\\VID_0C2B&PID_08A0"},
+                          {"USB Serial (COM5)", "USB\\VID_0C2B&PID_08A0"},
+                          {"Modem (COM7)", "USB\\VID_1234&PID_0001"},
+                          {"Locked modem (COM8)", "USB\\VID_1234&PID_0002"}};
+  scan.opener.present = {ComPath(3), ComPath(7), ComPath(8)};
+  scan.opener.failures = {{ComPath(4), OpenFailure::Busy}};
+  const std::set<std::string> forbidden = {ComPath(5), ComPath(8)};
+  const std::vector<PortEntry> entries = ListPorts(scan.catalog, scan.opener, [&](const std::string& path) {
+    return !forbidden.count(path);
+  });
+  ASSERT_EQ(entries.size(), 250u) << "every port of the catalog is listed";
+  struct Expected {
+    int port;
+    const char* friendlyName;
+    bool matches;
+    const char* access;
+  };
+  const Expected expected[] = {
+      {1, "", false, "ok"},
+      {3, "USB Serial (COM3)", true, "ok"},
+      {4, "USB Serial (COM4)", true, "busy"},
+      {5, "USB Serial (COM5)", true, "no permission"},
+      {7, "Modem (COM7)", false, "ok"},
+      {8, "Locked modem (COM8)", false, "no permission"},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.port);
+    const PortEntry& entry = entries[static_cast<std::size_t>(e.port - 1)];
+    EXPECT_EQ(entry.path, ComPath(e.port));
+    EXPECT_EQ(entry.name, "COM" + std::to_string(e.port));
+    EXPECT_EQ(entry.friendlyName, e.friendlyName);
+    EXPECT_EQ(entry.matches, e.matches);
+    EXPECT_STREQ(OpenFailureWord(entry.access), e.access);
+  }
+  EXPECT_EQ(entries[2].hardwareId, "USB\\VID_0C2B&PID_08A0&REV_0100");
+  EXPECT_EQ(scan.opener.attempts, (std::vector<std::string>{ComPath(3), ComPath(4)}))
+      << "only the device's ports the user may open are opened";
+  EXPECT_EQ(scan.opener.openPorts, 0) << "and closed again";
 }
 
 TEST(PortNameOrder, NameThenNumber) {
