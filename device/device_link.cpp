@@ -52,7 +52,7 @@ void DeviceLink::OnHangUp() {
 }
 
 bool DeviceLink::FailGone() {
-  if (!goneReported_) {
+  if (!goneReported_ && !quiet_) {
     goneReported_ = true;
     reporter_->Warn("装置との接続が切れました (" + portPath_ + ")。装置を接続し直してください。");
   }
@@ -80,10 +80,9 @@ bool DeviceLink::Identify() {
   return identified_;
 }
 
+// A failed query is reported by its caller, which knows what was being read.
 bool DeviceLink::Query(Command command, std::span<std::uint8_t> reply) {
-  if (hungUp_) return FailGone();
-  const bool ok = port_ && GetUSBTool(*port_, timeout_, static_cast<std::uint8_t>(command), 0, reply);
-  return hungUp_ ? FailGone() : ok;
+  return port_ && !hungUp_ && GetUSBTool(*port_, timeout_, static_cast<std::uint8_t>(command), 0, reply);
 }
 
 bool DeviceLink::Write(Command command, std::span<const std::uint8_t> payload) {

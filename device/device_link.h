@@ -39,8 +39,9 @@ class DeviceLink {
   const std::string& portPath() const { return portPath_; }
 
   // Whether the port hung up (the device was unplugged). The port is closed then, `connected` is false,
-  // and every transaction fails at once; the first one says so ("装置との接続が切れました。...").
-  // Attaching a port again clears it.
+  // and every transaction fails at once. The first write that fails on it says so
+  // ("装置との接続が切れました (PATH)。...") in place of the write error; a failed query is reported by
+  // its caller as always. Attaching a port again clears it.
   bool hungUp() const { return hungUp_; }
   // Called once per hang-up, when it is noticed: during a transaction or, where an event loop runs,
   // while idle. It may run inside a transaction, so it should only note the change (e.g. queue an
@@ -115,7 +116,7 @@ class DeviceLink {
   std::optional<std::int32_t> QueryNumber(Command command);
   bool WriteNumber(Command command, std::int32_t value);
   void OnHangUp();
-  // After a hang-up: says once that the device is gone; always false.
+  // After a hang-up: says once (unless quiet) that the device is gone; always false.
   bool FailGone();
 
   Reporter* reporter_;
