@@ -13,11 +13,14 @@ StartOptions ParseCommandLine(const QCoreApplication& application) {
   const QCommandLineOption timeout(QStringLiteral("timeout"),
                                    QStringLiteral("how long a device transaction may wait for its reply"),
                                    QStringLiteral("MS"), QString::number(kDefaultDeviceTimeout.count()));
+  const QCommandLineOption writeTimeout(QStringLiteral("write-timeout"),
+                                        QStringLiteral("how long a device write may wait for its acknowledgement"),
+                                        QStringLiteral("MS"), QString::number(kDefaultWriteTimeout.count()));
   const QCommandLineOption trace(QStringLiteral("trace"), QStringLiteral("write every request and reply to FILE"),
                                  QStringLiteral("FILE"));
   const QCommandLineOption demo(QStringLiteral("demo"),
                                 QStringLiteral("start the built-in device simulator and connect to it"));
-  parser.addOptions({port, timeout, trace, demo});
+  parser.addOptions({port, timeout, writeTimeout, trace, demo});
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("spec file (.vrx2022) to open"),
                                QStringLiteral("[FILE.vrx2022]"));
   parser.process(application);
@@ -26,12 +29,16 @@ StartOptions ParseCommandLine(const QCoreApplication& application) {
   const QStringList files = parser.positionalArguments();
   bool timeoutOk = false;
   const int timeoutMs = parser.value(timeout).toInt(&timeoutOk);
-  if (files.size() > 1 || !timeoutOk || timeoutMs <= 0 || (parser.isSet(demo) && parser.isSet(port))) {
+  bool writeTimeoutOk = false;
+  const int writeTimeoutMs = parser.value(writeTimeout).toInt(&writeTimeoutOk);
+  if (files.size() > 1 || !timeoutOk || timeoutMs <= 0 || !writeTimeoutOk || writeTimeoutMs <= 0 ||
+      (parser.isSet(demo) && parser.isSet(port))) {
     parser.showHelp(2);
   }
   if (!files.isEmpty()) options.file = files.constFirst();
   options.port = parser.value(port);
   options.timeout = std::chrono::milliseconds(timeoutMs);
+  options.writeTimeout = std::chrono::milliseconds(writeTimeoutMs);
   options.trace = parser.value(trace);
   options.demo = parser.isSet(demo);
   return options;

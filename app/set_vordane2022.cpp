@@ -55,6 +55,7 @@ bool Cset_vordane2022App::InitInstance(const StartOptions& options) {
   InstallJapaneseStandardTexts();
   view_ = new Cset_vordane2022View(document_, prompts_, MakeDeviceFinder(options));
   view_->deviceLink.setTimeout(options.timeout);
+  view_->deviceLink.setWriteTimeout(options.writeTimeout);
   if (int error = 0; !options.trace.isEmpty() && !view_->deviceLink.StartTrace(options.trace.toStdString(), error)) {
     prompts_.ShowWarning(nullptr, FileSystemErrorMessage(error, options.trace));
   }

@@ -1,12 +1,15 @@
-// vordanectl's device commands: info, download, upload, options and log. Each finds the device (or
+// vordanectl's device commands: info, download, upload, options and log (backup, restore and ports are
+// in device_image_commands.cpp). Each finds the device (or
 // opens --port PATH), runs the same core sequence as the GUI, and ends with exit code 0, 1 (device or
 // file failure, one line on stderr) or 2 (usage).
 #include <QRegularExpression>
 #include <cstdio>
 
 #include "cli/cli_command.h"
+#include "cli/device_image_commands.h"
 #include "cli/device_session.h"
 #include "device/firmware.h"
+#include "device/model_record.h"
 #include "device/model_transfer.h"
 #include "log/log_csv.h"
 #include "log/log_filter.h"
@@ -53,7 +56,8 @@ int RunDownload(const Command& self, const QStringList& args) {
 }
 
 int RunUpload(const Command& self, const QStringList& args) {
-  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args);
+  const QString kVerify = QStringLiteral("--verify");
+  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args, {}, {kVerify});
   if (!parsed || parsed->positional.size() != 1) return UsageError(self);
   Cset_vordane2022Doc document;
   const FileOutcome loaded = document.OnOpenDocument(parsed->positional[0]);
@@ -66,7 +70,12 @@ int RunUpload(const Command& self, const QStringList& args) {
     return true;
   });
   if (result != TransferResult::Done) return session.Fail("書き込みに失敗しました。");
-  return kExitOk;
+  if (!parsed->flags.contains(kVerify)) return kExitOk;
+  std::vector<ModelRecord> written;
+  for (int i = 0; i < ClampCount(document.modelCount, kMaxModels); ++i) {
+    written.push_back(EncodeModelRecord(document.models[static_cast<std::size_t>(i)]));
+  }
+  return VerifyWritten(session, written);
 }
 
 int RunOptions(const Command& self, const QStringList& args) {
@@ -148,7 +157,7 @@ int RunLog(const Command& self, const QStringList& args) {
   return kExitOk;
 }
 
-#define VORDANE_DEVICE_OPTIONS "[--port PATH] [--timeout MS] [--trace FILE]"
+#define VORDANE_DEVICE_OPTIONS "[--port PATH] [--timeout MS] [--write-timeout MS] [--trace FILE]"
 
 struct DeviceCommand {
   const char* name;
@@ -159,9 +168,12 @@ struct DeviceCommand {
 constexpr DeviceCommand kCommands[] = {
     {"info", VORDANE_DEVICE_OPTIONS, RunInfo},
     {"download", "OUT.vrx2022 " VORDANE_DEVICE_OPTIONS, RunDownload},
-    {"upload", "FILE.vrx2022 " VORDANE_DEVICE_OPTIONS, RunUpload},
+    {"upload", "FILE.vrx2022 [--verify] " VORDANE_DEVICE_OPTIONS, RunUpload},
     {"options", "[--target-removal-ng on|off] " VORDANE_DEVICE_OPTIONS, RunOptions},
     {"log", "OUT.csv [--model N] [--date YYYY/MM/DD] " VORDANE_DEVICE_OPTIONS, RunLog},
+    {"backup", "OUT.vrxdump " VORDANE_DEVICE_OPTIONS, RunBackup},
+    {"restore", "FILE.vrxdump " VORDANE_DEVICE_OPTIONS, RunRestore},
+    {"ports", "", RunPorts},
 };
 
 }  // namespace

@@ -13,21 +13,35 @@
 namespace vordane::cli {
 namespace {
 
-const QStringList kCommonOptions = {QStringLiteral("--port"), QStringLiteral("--timeout"), QStringLiteral("--trace")};
+const QStringList kCommonOptions = {QStringLiteral("--port"), QStringLiteral("--timeout"),
+                                    QStringLiteral("--write-timeout"), QStringLiteral("--trace")};
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
+// A positive number of milliseconds, or nullopt.
+std::optional<std::chrono::milliseconds> Milliseconds(const QString& text) {
+  bool ok = false;
+  const int ms = text.toInt(&ok);
+  if (!ok || ms <= 0) return std::nullopt;
+  return std::chrono::milliseconds(ms);
+}
+
 }  // namespace
 
-std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions) {
+std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions,
+                                          const QStringList& flags) {
   ParsedArgs parsed;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& word = args[i];
     if (!word.startsWith(QStringLiteral("--"))) {
       parsed.positional.push_back(word);
+      continue;
+    }
+    if (flags.contains(word)) {
+      parsed.flags.push_back(word);
       continue;
     }
     if ((!kCommonOptions.contains(word) && !extraOptions.contains(word)) || i + 1 >= args.size()) return std::nullopt;
@@ -48,11 +62,14 @@ void GatheringReporter::PrintNotes() const {
 }
 
 int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
-  if (const auto timeout = args.options.find(QStringLiteral("--timeout")); timeout != args.options.end()) {
-    bool ok = false;
-    const int ms = timeout->second.toInt(&ok);
-    if (!ok || ms <= 0) return UsageError(command);
-    link_.setTimeout(std::chrono::milliseconds(ms));
+  const std::pair<const char*, void (DeviceLink::*)(std::chrono::milliseconds)> timeouts[] = {
+      {"--timeout", &DeviceLink::setTimeout}, {"--write-timeout", &DeviceLink::setWriteTimeout}};
+  for (const auto& [option, set] : timeouts) {
+    const auto given = args.options.find(QString::fromLatin1(option));
+    if (given == args.options.end()) continue;
+    const std::optional<std::chrono::milliseconds> ms = Milliseconds(given->second);
+    if (!ms) return UsageError(command);
+    (link_.*set)(*ms);
   }
   if (const auto trace = args.options.find(QStringLiteral("--trace")); trace != args.options.end()) {
     if (int error = 0; !link_.StartTrace(trace->second.toStdString(), error)) {

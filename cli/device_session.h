@@ -1,6 +1,6 @@
 #pragma once
-// What every device command of vordanectl shares: the options --port PATH, --timeout MS and
-// --trace FILE, finding and identifying the device, messages gathered into one line, and progress on
+// What every device command of vordanectl shares: the options --port PATH, --timeout MS,
+// --write-timeout MS and --trace FILE, finding and identifying the device, messages gathered into one line, and progress on
 // stderr when it is a terminal.
 
 #include <QString>
@@ -17,12 +17,14 @@ namespace vordane::cli {
 
 struct ParsedArgs {
   std::map<QString, QString> options;  // "--port" -> value
+  QStringList flags;                   // options without a value that were given, e.g. "--verify"
   QStringList positional;
 };
 
-// Splits `args` into options that take a value (the common ones plus `extraOptions`) and positional
-// words; nullopt for an unknown option or an option without its value.
-std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions = {});
+// Splits `args` into options that take a value (the common ones plus `extraOptions`), options without
+// a value (`flags`) and positional words; nullopt for an unknown option or an option without its value.
+std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions = {},
+                                          const QStringList& flags = {});
 
 // Gathers what the core reports; vordanectl never asks a question, so every confirmation is yes.
 class GatheringReporter : public Reporter {
@@ -40,7 +42,7 @@ class GatheringReporter : public Reporter {
 
 class DeviceSession {
  public:
-  // Applies --timeout and --trace, then connects to --port or scans for the device. Returns kExitOk
+  // Applies --timeout, --write-timeout and --trace, then connects to --port or scans for the device. Returns kExitOk
   // or the exit code to end the command with (the message has been printed).
   int Open(const Command& command, const ParsedArgs& args);
 

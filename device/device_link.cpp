@@ -11,9 +11,53 @@
 
 namespace vordane {
 
+namespace {
+
+// Holds the one message a write transaction reports, so that a hang-up can be told instead.
+class HeldReport : public Reporter {
+ public:
+  void Warn(const std::string& message) override { message_ = message; }
+  bool ConfirmOkCancel(const std::string&) override { return false; }
+  const std::optional<std::string>& message() const { return message_; }
+
+ private:
+  std::optional<std::string> message_;
+};
+
+}  // namespace
+
+DeviceLink::~DeviceLink() { ClosePort(); }
+
 void DeviceLink::Attach(std::unique_ptr<Transport> port, std::string path) {
+  ClosePort();
   port_ = trace_ ? std::make_unique<TracingTransport>(std::move(port), trace_) : std::move(port);
   portPath_ = std::move(path);
+  hungUp_ = false;
+  goneReported_ = false;
+  port_->SetHangUpHandler([this] { OnHangUp(); });
+  TraceEvent("opened " + portPath_);
+}
+
+void DeviceLink::ClosePort() {
+  if (!port_) return;
+  port_.reset();
+  if (!hungUp_) TraceEvent("closed " + portPath_);
+}
+
+void DeviceLink::OnHangUp() {
+  if (hungUp_) return;
+  hungUp_ = true;
+  connected = false;
+  TraceEvent("hang-up on " + portPath_ + ": the port is closed");
+  if (onHangUp_) onHangUp_();
+}
+
+bool DeviceLink::FailGone() {
+  if (!goneReported_ && !quiet_) {
+    goneReported_ = true;
+    reporter_->Warn("装置との接続が切れました (" + portPath_ + ")。装置を接続し直してください。");
+  }
+  return false;
 }
 
 bool DeviceLink::StartTrace(const std::string& path, int& error) {
@@ -24,28 +68,39 @@ bool DeviceLink::StartTrace(const std::string& path, int& error) {
   return trace_ != nullptr;
 }
 
+void DeviceLink::TraceEvent(const std::string& event) {
+  if (trace_) trace_->Event(event);
+}
+
 bool DeviceLink::Identify() {
   // A device that misses one answer is not identified; asking on would only add time-outs to the wait.
   const std::optional<std::string> version = ReadVersionText();
   const std::optional<std::string> name = version ? ReadDeviceName() : std::nullopt;
   label_ = name.value_or("") + " ver" + version.value_or("");
   const std::optional<std::string> versionAgain = name ? ReadVersionText() : std::nullopt;
-  FirmwareVersion = FirmwareVersionFromText(versionAgain.value_or(""));
-  identified_ = version && name && versionAgain;
+  identified_ = version && name && versionAgain && !name->empty() && IsVersionNumber(*version) &&
+                IsVersionNumber(*versionAgain);
+  FirmwareVersion = identified_ ? FirmwareVersionFromText(*versionAgain) : 0.0f;
   return identified_;
 }
 
+// A failed query is reported by its caller, which knows what was being read.
 bool DeviceLink::Query(Command command, std::span<std::uint8_t> reply) {
-  return port_ && GetUSBTool(*port_, timeout_, static_cast<std::uint8_t>(command), 0, reply);
+  return port_ && !hungUp_ && GetUSBTool(*port_, timeout_, static_cast<std::uint8_t>(command), 0, reply);
 }
 
 bool DeviceLink::Write(Command command, std::span<const std::uint8_t> payload) {
+  if (hungUp_) return FailGone();
   Reporter* reporter = quiet_ ? nullptr : reporter_;
   if (!port_) {
     if (reporter) reporter->Warn("error SetUSBTool Tx");
     return false;
   }
-  return SetUSBTool(*port_, timeout_, static_cast<std::uint8_t>(command), 0, payload, reporter);
+  HeldReport held;
+  const bool ok = SetUSBTool(*port_, writeTimeout_, static_cast<std::uint8_t>(command), 0, payload, &held);
+  if (hungUp_) return FailGone();
+  if (held.message() && reporter) reporter->Warn(*held.message());
+  return ok;
 }
 
 std::optional<std::string> DeviceLink::QueryText(Command command) {

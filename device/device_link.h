@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,32 +19,57 @@
 namespace vordane {
 
 inline constexpr std::chrono::milliseconds kDefaultDeviceTimeout{2000};
+// A write is acknowledged once the device has stored it, which takes longer than answering a query.
+inline constexpr std::chrono::milliseconds kDefaultWriteTimeout{5000};
 
 class DeviceLink {
  public:
   // Write failures are reported to `reporter`, which must outlive the link.
   explicit DeviceLink(Reporter& reporter) : reporter_(&reporter) {}
+  ~DeviceLink();
+  DeviceLink(const DeviceLink&) = delete;
+  DeviceLink& operator=(const DeviceLink&) = delete;
 
   // Takes over an open port (the earlier one, if any, is closed).
   void Attach(std::unique_ptr<Transport> port, std::string path);
-  bool hasPort() const { return port_ != nullptr; }
+  // Closes the port, so that other programs and a later scan can open it; portPath() stays.
+  void ClosePort();
+  // Whether a port is open and has not hung up.
+  bool hasPort() const { return port_ != nullptr && !hungUp_; }
   const std::string& portPath() const { return portPath_; }
 
+  // Whether the port hung up (the device was unplugged). The port is closed then, `connected` is false,
+  // and every transaction fails at once. The first write that fails on it says so
+  // ("装置との接続が切れました (PATH)。...") in place of the write error; a failed query is reported by
+  // its caller as always. Attaching a port again clears it.
+  bool hungUp() const { return hungUp_; }
+  // Called once per hang-up, when it is noticed: during a transaction or, where an event loop runs,
+  // while idle. It may run inside a transaction, so it should only note the change (e.g. queue an
+  // update of the window), never start another transaction.
+  void setHangUpHandler(std::function<void()> handler) { onHangUp_ = std::move(handler); }
+
+  // How long a query waits for its reply, and a write for its acknowledgement.
   std::chrono::milliseconds timeout() const { return timeout_; }
   void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+  std::chrono::milliseconds writeTimeout() const { return writeTimeout_; }
+  void setWriteTimeout(std::chrono::milliseconds timeout) { writeTimeout_ = timeout; }
 
   Reporter& reporter() const { return *reporter_; }
 
   // Queries 0x03, 0x01, 0x03; sets the label "<name> ver<version>" and FirmwareVersion. The first query
-  // that fails ends it, the texts not had staying empty; returns false then.
+  // that fails ends it, the texts not had staying empty; returns false then. A device that answers with
+  // an empty name or a version that is not a positive decimal number is not identified either: it is
+  // not the device the program knows, and it gets no firmware version.
   bool Identify();
   const std::string& label() const { return label_; }  // Shift_JIS bytes as the device sent them
-  // Whether the last identification got all three answers (a silent device still counts as found).
+  // Whether the last identification got all three answers and they made sense.
   bool identified() const { return identified_; }
 
   // Writes every exchange from now on to a trace file: one line per request and per reply. Call before
   // a port is attached. False when the file cannot be created; `error` then holds the C library error.
   bool StartTrace(const std::string& path, int& error);
+  // Writes an event of the port (an open that failed, ...) to the trace, when there is one.
+  void TraceEvent(const std::string& event);
 
   float FirmwareVersion = 0.0f;
   bool connected = false;  // set by the caller when a device was found
@@ -89,11 +115,18 @@ class DeviceLink {
   std::optional<std::string> QueryText(Command command);
   std::optional<std::int32_t> QueryNumber(Command command);
   bool WriteNumber(Command command, std::int32_t value);
+  void OnHangUp();
+  // After a hang-up: says once (unless quiet) that the device is gone; always false.
+  bool FailGone();
 
   Reporter* reporter_;
   std::unique_ptr<Transport> port_;
   std::string portPath_;
   std::chrono::milliseconds timeout_ = kDefaultDeviceTimeout;
+  std::chrono::milliseconds writeTimeout_ = kDefaultWriteTimeout;
+  bool hungUp_ = false;
+  bool goneReported_ = false;
+  std::function<void()> onHangUp_;
   std::string label_;
   bool identified_ = false;
   std::shared_ptr<class WireTrace> trace_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "device/port_listing.h"
+
 namespace vordane {
 namespace {
 
@@ -9,9 +11,19 @@ bool Readable(std::string_view property) { return property.size() < kDevicePrope
 
 std::string FriendlyNameText(const CandidatePort& port) { return "(" + port.name + ")"; }
 
+// A port whose device does not identify itself is let go at once, for other programs and a later scan.
 void Attach(DeviceLink& link, OpenedPort opened, const std::string& path) {
   link.Attach(std::move(opened.transport), path);
-  link.Identify();
+  if (!link.Identify()) link.ClosePort();
+}
+
+OpenedPort OpenTraced(DeviceLink& link, PortOpener& opener, const std::string& path) {
+  OpenedPort opened = opener.OpenPort(path);
+  if (!opened.transport) {
+    link.TraceEvent("open " + path + " failed: " + OpenFailureWord(opened.failure) +
+                    (opened.detail.empty() ? "" : " (" + opened.detail + ")"));
+  }
+  return opened;
 }
 
 }  // namespace
@@ -32,25 +44,22 @@ bool ConnectDevice(DeviceLink& link, const PortCatalog& catalog, PortOpener& ope
   for (const CandidatePort& port : ports) {
     // Our own port cannot be opened a second time; it is not another program's port either.
     if (link.hasPort() && port.path == link.portPath()) continue;
-    OpenedPort opened = opener.OpenPort(port.path);
-    const bool refused = opened.failure == OpenFailure::PermissionDenied || opened.failure == OpenFailure::Busy;
+    // Another device's port is never opened: opening a terminal takes its lock and raises its modem lines.
+    if (!IsDevicePort(catalog, kDeviceHardwareId, FriendlyNameText(port))) continue;
+    OpenedPort opened = OpenTraced(link, opener, port.path);
     if (!opened.transport) {
-      if (refused && IsDevicePort(catalog, kDeviceHardwareId, FriendlyNameText(port)) &&
-          link.FirstReportFor(port.path)) {
-        link.reporter().Warn(OpenFailureMessage(opened, port.path));
-      }
+      const bool refused = opened.failure == OpenFailure::PermissionDenied || opened.failure == OpenFailure::Busy;
+      if (refused && link.FirstReportFor(port.path)) link.reporter().Warn(OpenFailureMessage(opened, port.path));
       continue;
     }
-    if (IsDevicePort(catalog, kDeviceHardwareId, FriendlyNameText(port))) {
-      Attach(link, std::move(opened), port.path);
-      return true;
-    }
+    Attach(link, std::move(opened), port.path);
+    return true;
   }
   return false;
 }
 
 bool ConnectDeviceAt(DeviceLink& link, PortOpener& opener, const std::string& path) {
-  OpenedPort opened = opener.OpenPort(path);
+  OpenedPort opened = OpenTraced(link, opener, path);
   if (!opened.transport) {
     link.reporter().Warn(OpenFailureMessage(opened, path));
     return false;

@@ -59,15 +59,17 @@ class PortOpener {
 // Whether a present device matches both texts (friendly name and first hardware identifier).
 bool IsDevicePort(const PortCatalog& catalog, std::string_view hardwareIdText, std::string_view friendlyNameText);
 
-// Scans the catalog's ports in order. The first port that opens and matches is attached to `link`
-// and identified (queries 0x03, 0x01, 0x03); other opened ports are closed again. The port the link
-// already holds is skipped. A matching port that cannot be opened for lack of permission or because
+// Scans the catalog's ports in order. Only ports that match are opened; the first that opens is attached
+// to `link` and identified (queries 0x03, 0x01, 0x03). When identification fails the port is closed
+// again at once (link.identified() is false, portPath() names it). The port the link already holds is
+// skipped. A matching port that cannot be opened for lack of permission or because
 // another program holds it is reported once per program run. Returns whether a device was found;
 // on false the link is untouched.
 bool ConnectDevice(DeviceLink& link, const PortCatalog& catalog, PortOpener& opener);
 
 // Opens and identifies the port at `path` without the catalog test (a port named by the user). A port
-// that cannot be opened is reported and false returned.
+// that cannot be opened is reported and false returned; one whose device fails identification is
+// closed again, as in the scan.
 bool ConnectDeviceAt(DeviceLink& link, PortOpener& opener, const std::string& path);
 
 // The text that explains why `path` could not be opened.

@@ -14,6 +14,10 @@ inline constexpr double kFirmwareForSwWait = 2.0;
 // The version text read as a decimal number in any locale, narrowed to float32; 0 without a number.
 float FirmwareVersionFromText(std::string_view text);
 
+// Whether the device's version text is a positive decimal number ("2.0", "1.79", "3"): digits with at
+// most one point between digits, and not zero.
+bool IsVersionNumber(std::string_view text);
+
 inline bool FirmwareAtLeast(float version, double threshold) { return static_cast<double>(version) >= threshold; }
 
 }  // namespace vordane

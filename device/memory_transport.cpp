@@ -5,7 +5,7 @@
 namespace vordane {
 
 bool MemoryTransport::WriteAll(std::span<const std::uint8_t> bytes) {
-  if (failWrites_) return false;
+  if (failWrites_ || hungUp_) return false;
   writes_.emplace_back(bytes.begin(), bytes.end());
   if (responder_) {
     const std::vector<std::uint8_t> reply = responder_(bytes);
@@ -14,13 +14,24 @@ bool MemoryTransport::WriteAll(std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-std::size_t MemoryTransport::ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds) {
+std::size_t MemoryTransport::ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
+  readTimeouts_.push_back(timeout);
+  if (hungUp_ || timeout < replyDelay_) return 0;
   const std::size_t count = std::min(buffer.size(), input_.size());
   std::copy_n(input_.begin(), count, buffer.begin());
   input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(count));
   return count;
 }
 
-void MemoryTransport::DiscardInput() { input_.clear(); }
+std::size_t MemoryTransport::DiscardInput() {
+  const std::size_t dropped = input_.size();
+  input_.clear();
+  return dropped;
+}
+
+void MemoryTransport::HangUpNow() {
+  hungUp_ = true;
+  if (onHangUp_) onHangUp_();
+}
 
 }  // namespace vordane

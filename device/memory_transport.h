@@ -22,21 +22,33 @@ class MemoryTransport : public Transport {
 
   bool WriteAll(std::span<const std::uint8_t> bytes) override;
   std::size_t ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
-  void DiscardInput() override;
+  std::size_t DiscardInput() override;
+  bool HungUp() const override { return hungUp_; }
+  void SetHangUpHandler(std::function<void()> handler) override { onHangUp_ = std::move(handler); }
 
   // Every write, in order, each as it was handed to WriteAll.
   const std::vector<std::vector<std::uint8_t>>& writes() const { return writes_; }
+  // The time-out of every read, in order.
+  const std::vector<std::chrono::milliseconds>& readTimeouts() const { return readTimeouts_; }
   // Bytes waiting to be read, as if the device had sent them unasked.
   void InjectInput(std::span<const std::uint8_t> bytes) { input_.insert(input_.end(), bytes.begin(), bytes.end()); }
   std::size_t pendingInput() const { return input_.size(); }
   // From now on writes fail (a port that has gone away) and are not recorded.
   void FailWrites(bool fail) { failWrites_ = fail; }
+  // The device answers this long after a request: a read with a shorter time-out gets nothing.
+  void SetReplyDelay(std::chrono::milliseconds delay) { replyDelay_ = delay; }
+  // The port hangs up now, as an unplugged device's does: every later exchange fails.
+  void HangUpNow();
 
  private:
   Responder responder_;
   std::vector<std::vector<std::uint8_t>> writes_;
+  std::vector<std::chrono::milliseconds> readTimeouts_;
   std::deque<std::uint8_t> input_;
   bool failWrites_ = false;
+  bool hungUp_ = false;
+  std::chrono::milliseconds replyDelay_{0};
+  std::function<void()> onHangUp_;
 };
 
 }  // namespace vordane

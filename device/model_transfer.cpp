@@ -7,14 +7,6 @@
 namespace vordane {
 namespace {
 
-// Puts the device's selection back. After a failure that has been reported, a device that no longer
-// answers is not reported a second time.
-bool RestoreSelection(DeviceLink& link, std::int32_t selection, bool afterFailure) {
-  if (!afterFailure) return link.SelectModel(selection);
-  DeviceLink::QuietWrites quiet(link);
-  return link.SelectModel(selection);
-}
-
 constexpr const char* kModelsUnchanged = "機種は読み込む前のままです。";
 
 std::string ModelLabel(int slot, const ModelSpec& model) {
@@ -22,6 +14,12 @@ std::string ModelLabel(int slot, const ModelSpec& model) {
 }
 
 }  // namespace
+
+bool RestoreSelection(DeviceLink& link, std::int32_t selection, bool afterFailure) {
+  if (!afterFailure) return link.SelectModel(selection);
+  DeviceLink::QuietWrites quiet(link);
+  return link.SelectModel(selection);
+}
 
 TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const ModelProgress& progress) {
   const std::optional<std::int32_t> selection = link.ReadCurrentModel();

@@ -32,6 +32,10 @@ TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const ModelProgress
 // written.
 TransferResult WriteAllModels(DeviceLink& link, const SpecSet& set, const ModelProgress& progress = {});
 
+// Puts the device's selection back. After a failure that has been reported, a device that no longer
+// answers is not reported a second time.
+bool RestoreSelection(DeviceLink& link, std::int32_t selection, bool afterFailure);
+
 // Changes the one option the program knows and sends the whole option block back.
 bool WriteTargetRemovalNg(DeviceLink& link, bool removedTargetIsNg);
 

@@ -4,18 +4,28 @@
 #include "device/serial_port_transport.h"
 
 namespace vordane {
+namespace {
+
+// A removed USB serial device makes every later operation on its handle fail as a resource error.
+bool IsHangUp(QSerialPort::SerialPortError error) { return error == QSerialPort::ResourceError; }
+
+}  // namespace
 
 bool SerialPortTransport::WriteAll(std::span<const std::uint8_t> bytes) {
+  if (hungUp_) return false;
   const auto size = static_cast<qint64>(bytes.size());
-  if (port_.write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
-  while (port_.bytesToWrite() > 0) {
-    if (!port_.waitForBytesWritten(static_cast<int>(kWriteTimeout.count()))) return false;
+  bool written = port_.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
+  while (written && port_.bytesToWrite() > 0) {
+    written = port_.waitForBytesWritten(static_cast<int>(kWriteTimeout.count()));
   }
-  return true;
+  if (!written && IsHangUp(port_.error())) HangUp();
+  return written;
 }
 
 std::size_t SerialPortTransport::ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
+  if (hungUp_) return 0;
   const QDeadlineTimer deadline(timeout);
+  exchanging_ = true;  // the reply arrives through readyRead here and must stay in the buffer
   std::size_t count = 0;
   while (count < buffer.size()) {
     const qint64 got = port_.read(reinterpret_cast<char*>(buffer.data() + count),
@@ -25,14 +35,24 @@ std::size_t SerialPortTransport::ReadExactly(std::span<std::uint8_t> buffer, std
     if (count == buffer.size() || deadline.hasExpired()) break;
     if (!port_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) break;
   }
+  exchanging_ = false;
+  if (count < buffer.size() && IsHangUp(port_.error())) HangUp();
   return count;
 }
 
 // Stale bytes (a reply that came after its time-out, surplus bytes) are dropped from the driver's queue
 // and from QSerialPort's buffer.
-void SerialPortTransport::DiscardInput() {
+std::size_t SerialPortTransport::DiscardInput() {
+  std::size_t dropped = droppedUnasked_;
+  droppedUnasked_ = 0;
+  if (hungUp_) return dropped;
   port_.clear(QSerialPort::Input);
-  port_.skip(port_.bytesAvailable());
+  const qint64 skipped = port_.skip(port_.bytesAvailable());
+  return dropped + static_cast<std::size_t>(skipped > 0 ? skipped : 0);
+}
+
+void SerialPortTransport::OnPortError(QSerialPort::SerialPortError error) {
+  if (IsHangUp(error)) HangUp();
 }
 
 }  // namespace vordane

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace vordane {
@@ -22,7 +23,16 @@ class Transport {
   virtual std::size_t ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) = 0;
 
   // Drops whatever input is waiting, so a reply that was longer than asked cannot shift the next one.
-  virtual void DiscardInput() = 0;
+  // Returns how many bytes were dropped since the last call, including input that arrived unasked
+  // while no exchange ran.
+  virtual std::size_t DiscardInput() = 0;
+
+  // Whether the port has hung up (the device was unplugged). A hung-up port is closed at once; every
+  // exchange on it fails without waiting.
+  virtual bool HungUp() const { return false; }
+
+  // Called once when the port hangs up, during an exchange or, where an event loop runs, while idle.
+  virtual void SetHangUpHandler(std::function<void()> handler) { static_cast<void>(handler); }
 };
 
 }  // namespace vordane

@@ -14,15 +14,32 @@ std::shared_ptr<WireTrace> WireTrace::Create(const std::string& path) {
 
 WireTrace::~WireTrace() { std::fclose(file_); }
 
+namespace {
+
+std::string Timestamp() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")).toStdString(); }
+
+}  // namespace
+
 void WireTrace::Line(char direction, std::span<const std::uint8_t> bytes, const std::string& note) {
-  std::string line = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")).toStdString();
+  std::string line = Timestamp();
   line += ' ';
   line += direction;
   for (const std::uint8_t byte : bytes) line += FormatC(" %02X", byte);
   if (!note.empty()) line += "  (" + note + ")";
-  line += '\n';
-  std::fputs(line.c_str(), file_);
+  Put(line);
+}
+
+void WireTrace::Event(const std::string& event) { Put(Timestamp() + " * " + event); }
+
+void WireTrace::Put(const std::string& line) {
+  std::fputs((line + '\n').c_str(), file_);
   std::fflush(file_);  // a trace is most wanted when the program is about to die
+}
+
+std::size_t TracingTransport::DiscardInput() {
+  const std::size_t dropped = inner_->DiscardInput();
+  if (dropped > 0) trace_->Event(FormatC("discarded %zu bytes of input nobody asked for", dropped));
+  return dropped;
 }
 
 bool TracingTransport::WriteAll(std::span<const std::uint8_t> bytes) {

@@ -1,7 +1,8 @@
 #pragma once
 // A record of every exchange with the device, for reporting a problem with a real device: one line per
 // request and per reply, "HH:MM:SS.mmm > 03 00 20 00" for what was sent and "... < ..." for what came
-// back, with a note when a reply fell short.
+// back, with a note when a reply fell short. Events of the port itself (opened, closed, hung up, an
+// open that failed, input dropped before a request) are lines marked "*".
 
 #include <cstdio>
 #include <memory>
@@ -20,9 +21,12 @@ class WireTrace {
   WireTrace& operator=(const WireTrace&) = delete;
 
   void Line(char direction, std::span<const std::uint8_t> bytes, const std::string& note = {});
+  // "HH:MM:SS.mmm * <event>"
+  void Event(const std::string& event);
 
  private:
   explicit WireTrace(std::FILE* file) : file_(file) {}
+  void Put(const std::string& line);
   std::FILE* file_;
 };
 
@@ -34,7 +38,9 @@ class TracingTransport : public Transport {
 
   bool WriteAll(std::span<const std::uint8_t> bytes) override;
   std::size_t ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
-  void DiscardInput() override { inner_->DiscardInput(); }
+  std::size_t DiscardInput() override;
+  bool HungUp() const override { return inner_->HungUp(); }
+  void SetHangUpHandler(std::function<void()> handler) override { inner_->SetHangUpHandler(std::move(handler)); }
 
  private:
   std::unique_ptr<Transport> inner_;

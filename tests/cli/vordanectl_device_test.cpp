@@ -4,12 +4,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "device/device_dump.h"
 #include "device/device_options.h"
 #include "device/log_record.h"
 #include "device/model_record.h"
@@ -68,7 +70,7 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
   const QString csv = dir.filePath(QStringLiteral("out.csv"));
   const QString trace = dir.filePath(QStringLiteral("no/such/trace.txt"));
   const QString missing = dir.filePath(QStringLiteral("missing.vrx2022"));
-  const std::string options = " [--port PATH] [--timeout MS] [--trace FILE]\n";
+  const std::string options = " [--port PATH] [--timeout MS] [--write-timeout MS] [--trace FILE]\n";
   const std::string info = "usage: vordanectl info" + options;
   const std::string log = "usage: vordanectl log OUT.csv [--model N] [--date YYYY/MM/DD]" + options;
   struct Case {
@@ -82,8 +84,12 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
       {{QStringLiteral("info"), QStringLiteral("--speed"), QStringLiteral("9600")}, 2, info},
       {{QStringLiteral("info"), QStringLiteral("--timeout"), QStringLiteral("0")}, 2, info},
       {{QStringLiteral("info"), QStringLiteral("--timeout"), QStringLiteral("1s")}, 2, info},
+      {{QStringLiteral("info"), QStringLiteral("--write-timeout"), QStringLiteral("0")}, 2, info},
+      {{QStringLiteral("info"), QStringLiteral("--verify")}, 2, info},
+      {{QStringLiteral("ports"), QStringLiteral("--port"), csv}, 2, "usage: vordanectl ports \n"},
+      {{QStringLiteral("backup")}, 2, "usage: vordanectl backup OUT.vrxdump" + options},
       {{QStringLiteral("download")}, 2, "usage: vordanectl download OUT.vrx2022" + options},
-      {{QStringLiteral("upload"), csv, csv}, 2, "usage: vordanectl upload FILE.vrx2022" + options},
+      {{QStringLiteral("upload"), csv, csv}, 2, "usage: vordanectl upload FILE.vrx2022 [--verify]" + options},
       {{QStringLiteral("options"), QStringLiteral("--target-removal-ng"), QStringLiteral("yes")},
        2,
        "usage: vordanectl options [--target-removal-ng on|off]" + options},
@@ -148,8 +154,10 @@ TEST_F(VordanectlDevice, TraceRecordsEveryRequestAndReply) {
     return line;
   };
   // The identification: version, name, version again; each line after its "HH:MM:SS.mmm" stamp.
-  const std::vector<std::string> expected = {" > 03 00 20 00", text("2.0"), " > 01 00 20 00", text("LC"),
-                                             " > 03 00 20 00", text("2.0")};
+  const std::string opened = " * opened " + simulator_->path();
+  const std::string closed = " * closed " + simulator_->path();
+  const std::vector<std::string> expected = {opened, " > 03 00 20 00", text("2.0"), " > 01 00 20 00", text("LC"),
+                                             " > 03 00 20 00", text("2.0"), closed};
   QFile file(trace);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   std::vector<std::string> lines;
@@ -328,7 +336,7 @@ struct DeviceCommand {
 };
 const DeviceCommand kDeviceCommands[] = {
     {"info", nullptr, false},   {"download", "out.vrx2022", true}, {"upload", "in.vrx2022", false},
-    {"options", nullptr, false}, {"log", "out.csv", true},
+    {"options", nullptr, false}, {"log", "out.csv", true},         {"backup", "out.vrxdump", true},
 };
 
 TEST_F(VordanectlDevice, NoDeviceOrASilentOneFailsWithOneLine) {
@@ -402,7 +410,8 @@ TEST_F(VordanectlDevice, ADeviceThatStopsAnsweringIsNeverASuccess) {
     if (name == "upload") args << Temp("in.vrx2022");
     if (name == "download" || name == "log") args << out;
     if (name == "options") args << QStringLiteral("--target-removal-ng") << QStringLiteral("on");
-    args << QStringLiteral("--timeout") << QStringLiteral("100");
+    args << QStringLiteral("--timeout") << QStringLiteral("100") << QStringLiteral("--write-timeout")
+         << QStringLiteral("100");
     const Outcome run = Run(args);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
@@ -416,6 +425,159 @@ TEST_F(VordanectlDevice, ADeviceThatStopsAnsweringIsNeverASuccess) {
       EXPECT_EQ(ReadBytes(out), Bytes({'o', 'l', 'd'}));
     }
   }
+}
+
+// The trace's lines after their time stamps.
+std::vector<std::string> TraceLines(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  std::vector<std::string> lines;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    if (!line.isEmpty()) lines.push_back(line.mid(12).toStdString());
+  }
+  return lines;
+}
+
+std::size_t CountPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
+  return static_cast<std::size_t>(
+      std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+}
+
+TEST_F(VordanectlDevice, TraceRecordsFailedOpensAndDroppedInput) {
+  const QString trace = Temp("trace.txt");
+  const QString absent = Temp("ttyNONE");
+  EXPECT_EQ(test::RunVordanectl({QStringLiteral("info"), kPort, absent, QStringLiteral("--trace"), trace}).exitCode, 1);
+  EXPECT_EQ(TraceLines(trace), std::vector<std::string>{" * open " + absent.toStdString() + " failed: absent"});
+
+  Device([](SimDevice& device) { device.SetFault(*sim::ParseSimFault("extra-bytes")); });
+  ASSERT_EQ(Run({QStringLiteral("info"), QStringLiteral("--trace"), trace}).exitCode, 0);
+  // Each of the second and third identification queries finds the junk left after the reply before it.
+  const std::string dropped = " * discarded " + std::to_string(sim::kJunkBytes.size()) + " bytes of input nobody asked for";
+  const std::vector<std::string> lines = TraceLines(trace);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), dropped), 2) << ::testing::PrintToString(lines);
+}
+
+TEST_F(VordanectlDevice, ANonsensicalIdentityIsNoDevice) {
+  for (const char* version : {"", "0", "V2", "2.0.1"}) {
+    SCOPED_TRACE(version);
+    Device([&](SimDevice& device) { device.SetIdentity("LC", version); });
+    const QString out = Temp("out.vrx2022");
+    const Outcome run = Run({QStringLiteral("download"), out});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, FailureLine("装置が応答しません。"));
+    EXPECT_FALSE(QFile::exists(out)) << "nothing is downloaded";
+  }
+}
+
+// A backup holds the device's model images and option block as they are; written back after the
+// device has been changed, it leaves the device byte for byte as it was.
+TEST_F(VordanectlDevice, BackupThenRestoreLeavesTheDeviceAsItWas) {
+  SpecSet odd = sim::DefaultModels();
+  odd.models[3].packCount = 77;
+  const DeviceOptions options = Device([&](SimDevice& device) {
+    device.SetModels(odd);
+    DeviceOptions o = device.options();
+    o.deviceSettings[10] = 0xA5;
+    device.SetOptions(o);
+    device.SetSelectedModel(6);
+    return o;
+  });
+  // Bytes the editor never touches: the reserved field of slot 8 and an unused step slot of slot 2.
+  const QString in = Temp("reserved.vrx2022");
+  {
+    std::array<ModelRecord, kMaxModels> images = Device([](SimDevice& device) {
+      std::array<ModelRecord, kMaxModels> all;
+      for (int i = 0; i < kMaxModels; ++i) all[static_cast<std::size_t>(i)] = device.modelImage(i);
+      return all;
+    });
+    images[8][1068] = 0x5A;
+    images[2][16 + 52 * 19 + 10] = 0x33;
+    // The only way to put such bytes on the device is to write them through the protocol itself.
+    const QString dump = Temp("seed.vrxdump");
+    DeviceImage seed;
+    seed.models = images;
+    seed.options = EncodeDeviceOptions(options);
+    const std::vector<std::uint8_t> bytes = EncodeDeviceDump(seed);
+    test::WriteBytes(dump, Bytes(bytes.begin(), bytes.end()));
+    ASSERT_EQ(Run({QStringLiteral("restore"), dump}).exitCode, 0);
+  }
+  const auto snapshot = [this] {
+    return Device([](SimDevice& device) {
+      std::pair<std::vector<ModelRecord>, DeviceOptions> state;
+      for (int i = 0; i < kMaxModels; ++i) state.first.push_back(device.modelImage(i));
+      state.second = device.options();
+      return state;
+    });
+  };
+  const auto before = snapshot();
+  EXPECT_EQ(before.first[8][1068], 0x5A);
+
+  const QString backup = Temp("device.vrxdump");
+  const Outcome saved = Run({QStringLiteral("backup"), backup});
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  EXPECT_EQ(saved.out + saved.err, "");
+  const Bytes file = ReadBytes(backup);
+  EXPECT_EQ(file.size(), 20u + 20 * 1072 + 48 + 4);
+  const std::optional<DeviceImage> held = DecodeDeviceDump(file);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(std::vector<ModelRecord>(held->models.begin(), held->models.end()), before.first);
+
+  Device([](SimDevice& device) {
+    device.SetModels(SpecSet{});
+    DeviceOptions changed = device.options();
+    changed.TargetRemovalNg = 1;
+    changed.deviceSettings.fill(0x11);
+    device.SetOptions(changed);
+  });
+  ASSERT_NE(snapshot(), before);
+
+  const Outcome restored = Run({QStringLiteral("restore"), backup});
+  EXPECT_EQ(restored.exitCode, 0) << restored.err;
+  EXPECT_EQ(restored.out + restored.err, "");
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(Device([](SimDevice& device) { return device.selectedModel(); }), 6);
+}
+
+TEST_F(VordanectlDevice, RestoreRefusesADamagedBackupBeforeSendingAnything) {
+  const QString backup = Temp("device.vrxdump");
+  ASSERT_EQ(Run({QStringLiteral("backup"), backup}).exitCode, 0);
+  const Bytes good = ReadBytes(backup);
+  Bytes flipped = good;
+  flipped[20 + 1072 * 7 + 100] ^= 0x08;
+  const Bytes truncated(good.begin(), good.end() - 10);
+  const int transactions = Device([](SimDevice& device) { return device.transactions(); });
+  for (const Bytes& damaged : {flipped, truncated, Bytes{}}) {
+    const QString path = Temp("damaged.vrxdump");
+    test::WriteBytes(path, damaged);
+    const QString trace = Temp("restore-trace.txt");
+    const Outcome run = Run({QStringLiteral("restore"), path, QStringLiteral("--trace"), trace});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              FailureLine(path.toStdString() + " は装置のバックアップではないか、壊れています。装置には何も送っていません。"));
+  }
+  EXPECT_EQ(Device([](SimDevice& device) { return device.transactions(); }), transactions) << "nothing was sent";
+}
+
+TEST_F(VordanectlDevice, UploadWithVerifyReadsEveryWrittenModelBack) {
+  SpecSet file = sim::DefaultModels();
+  file.modelCount = 3;
+  file.models[2].packCount = 4321;
+  const QString path = Temp("upload.vrx2022");
+  test::WriteBytes(path, StoreSpecFile(file));
+  const QString trace = Temp("trace.txt");
+  const Outcome run = Run({QStringLiteral("upload"), path, QStringLiteral("--verify"), QStringLiteral("--trace"), trace});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+  const std::vector<std::string> lines = TraceLines(trace);
+  EXPECT_EQ(CountPrefix(lines, " > 85 00 30 04"), 3u) << "three model records written";
+  EXPECT_EQ(CountPrefix(lines, " > 07 00 30 04"), 3u) << "and each read back";
+  EXPECT_EQ(Device([](SimDevice& device) { return device.modelImage(2); }), EncodeModelRecord(file.models[2]));
+}
+
+TEST(VordanectlPorts, ListsWhatTheScanSees) {
+  const Outcome run = test::RunVordanectl({QStringLiteral("ports")});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "port\tpath\tfriendly name\thardware id\tdevice\taccess");
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ void AttachPty(DeviceLink& link, const sim::PtySimulator& simulator) {
   ASSERT_TRUE(opened.transport) << opened.detail;
   link.Attach(std::move(opened.transport), simulator.path());
   link.setTimeout(kTestTimeout);
+  link.setWriteTimeout(kTestTimeout);
 }
 
 }  // namespace vordane::test

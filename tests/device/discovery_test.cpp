@@ -5,6 +5,7 @@
 #include <map>
 
 #include "device/discovery.h"
+#include "device/port_listing.h"
 #include "device/qt_port_catalog.h"
 #include "tests/device/device_test_support.h"
 
@@ -74,22 +75,22 @@ struct Scan {
   bool Run() { return ConnectDevice(link, catalog, opener); }
 };
 
-TEST(ConnectDevice, LowestMatchingPortWinsAndOthersAreClosed) {
+TEST(ConnectDevice, LowestMatchingPortWinsAndOtherDevicesPortsAreNeverOpened) {
   Scan scan;
   scan.catalog.devices = {{"Modem (COM2)", "USB\\VID_1234&PID_0001"},
                           {"USB Serial (COM9)", "USB\\VID_0C2B&PID_08A0"},
+                          {"Printer (COM4)", ""},
                           {"USB Serial (COM5)", "USB\\VID_0C2B&PID_08A0"}};
-  scan.opener.present = {ComPath(2), ComPath(5), ComPath(9)};
+  scan.opener.present = {ComPath(2), ComPath(4), ComPath(5), ComPath(9)};
   ASSERT_TRUE(scan.Run());
   EXPECT_EQ(scan.link.portPath(), ComPath(5));
-  EXPECT_EQ(scan.opener.attempts.back(), ComPath(5));
-  EXPECT_EQ(scan.opener.openPorts, 1) << "COM2 was closed again";
+  EXPECT_EQ(scan.opener.attempts, std::vector<std::string>{ComPath(5)}) << "the modem and the printer stay untouched";
+  EXPECT_EQ(scan.opener.openPorts, 1);
 }
 
 TEST(ConnectDevice, Port200AndAboveAreNeverTried) {
   Scan scan;
-  scan.catalog.devices = {{"USB Serial (COM200)", "USB\\VID_0C2B&PID_08A0"}};
-  scan.opener.present = {ComPath(200)};
+  for (int n = 1; n <= 250; ++n) scan.catalog.devices.push_back({"USB Serial (COM" + std::to_string(n) + ")", "USB\\VID_0C2B&PID_08A0"});
   EXPECT_FALSE(scan.Run());
   EXPECT_EQ(scan.opener.attempts.size(), 199u);
   EXPECT_EQ(scan.opener.attempts.back(), ComPath(199));
@@ -116,7 +117,8 @@ TEST(ConnectDevice, MatchingRuleOfFriendlyNameAndHardwareId) {
     scan.catalog.devices = {c.device};
     scan.opener.present = {ComPath(3)};  // port 31 is absent: only port 3 can match
     EXPECT_EQ(scan.Run(), c.found);
-    EXPECT_EQ(scan.opener.openPorts, c.found ? 1 : 0) << "a port of another device is closed again";
+    EXPECT_EQ(std::count(scan.opener.attempts.begin(), scan.opener.attempts.end(), ComPath(3)), c.found ? 1 : 0)
+        << "a port of another device is never opened";
   }
 }
 
@@ -166,6 +168,53 @@ TEST(ConnectDevice, ASilentDeviceIsAskedOnceAndHasNoFeatures) {
   EXPECT_EQ(transport.writes().size(), 1u);
 }
 
+// A device that answers with nonsense is no device: it is not identified, gets no firmware version, and
+// its port is let go at once so that a later scan or another program can open it.
+TEST(ConnectDevice, AnIdentityThatMakesNoSenseIsNoDeviceAndItsPortIsClosed) {
+  struct Case {
+    const char* name;
+    const char* version;
+    bool identified;
+  };
+  const Case cases[] = {
+      {"ABC", "2.0", true},   {"ABC", "1.79", true}, {"ABC", "3", true},     {"ABC", "0.5", true},
+      {"", "2.0", false},     {"ABC", "", false},    {"ABC", "0", false},    {"ABC", "0.00", false},
+      {"ABC", "-1.8", false}, {"ABC", "v2", false},  {"ABC", "2.0a", false}, {"ABC", "1.", false},
+      {"ABC", ".5", false},   {"ABC", "1.2.3", false}, {"ABC", " 2.0", false}, {"ABC", "1,8", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("name \"") + c.name + "\" version \"" + c.version + "\"");
+    Scan scan;
+    scan.catalog.devices = {kDeviceOn3};
+    scan.opener.present = {ComPath(3)};
+    scan.opener.device.SetIdentity(c.name, c.version);
+    EXPECT_TRUE(scan.Run()) << "a matching port was opened";
+    EXPECT_EQ(scan.link.identified(), c.identified);
+    EXPECT_EQ(scan.link.hasPort(), c.identified);
+    EXPECT_EQ(scan.opener.openPorts, c.identified ? 1 : 0) << "the port of a device that is not identified is closed";
+    EXPECT_EQ(scan.link.portPath(), ComPath(3)) << "the message can still name the port";
+    if (!c.identified) {
+      EXPECT_EQ(scan.link.FirmwareVersion, 0.0f);
+      EXPECT_EQ(scan.opener.device.transactions(), 3) << "nothing more is asked of it";
+      scan.opener.attempts.clear();
+      scan.Run();
+      EXPECT_EQ(scan.opener.attempts, std::vector<std::string>{ComPath(3)}) << "a later scan tries it again";
+    }
+  }
+}
+
+TEST(ConnectDeviceAt, ANamedPortWhoseDeviceIsSilentIsClosedAgain) {
+  FakeOpener opener;
+  opener.present = {"/dev/pts/7"};
+  opener.device.SetFault(*sim::ParseSimFault("silent"));
+  RecordingReporter reporter;
+  DeviceLink link(reporter);
+  EXPECT_TRUE(ConnectDeviceAt(link, opener, "/dev/pts/7"));
+  EXPECT_FALSE(link.identified());
+  EXPECT_FALSE(link.hasPort());
+  EXPECT_EQ(opener.openPorts, 0);
+}
+
 TEST(ConnectDevice, RefusedMatchingPortsAreReportedOnceWithTheirOwnReason) {
   Scan scan;
   scan.catalog.devices = {{"USB Serial (COM4)", "USB\\VID_0C2B&PID_08A0"},
@@ -206,6 +255,51 @@ TEST(ConnectDeviceAt, SkipsTheCatalogAndReportsAPortThatWillNotOpen) {
   EXPECT_FALSE(ConnectDeviceAt(other, opener, "/dev/pts/8"));
   ASSERT_EQ(reporter.messages.size(), 1u);
   EXPECT_NE(reporter.messages[0].find("/dev/pts/8"), std::string::npos);
+}
+
+// The listing shows every port, opens only the device's own, and judges the others by their access
+// rights alone.
+TEST(ListPorts, OpensOnlyTheDevicesPortsToTellBusyFromFree) {
+  Scan scan;
+  scan.catalog.devices = {{"USB Serial (COM3)", "USB\\VID_0C2B&PID_08A0&REV_0100"},
+                          {"USB Serial (COM4)", "USB\\VID_0C2B&PID_08A0"},
+                          {"USB Serial (COM5)", "USB\\VID_0C2B&PID_08A0"},
+                          {"Modem (COM7)", "USB\\VID_1234&PID_0001"},
+                          {"Locked modem (COM8)", "USB\\VID_1234&PID_0002"}};
+  scan.opener.present = {ComPath(3), ComPath(7), ComPath(8)};
+  scan.opener.failures = {{ComPath(4), OpenFailure::Busy}};
+  const std::set<std::string> forbidden = {ComPath(5), ComPath(8)};
+  const std::vector<PortEntry> entries = ListPorts(scan.catalog, scan.opener, [&](const std::string& path) {
+    return !forbidden.count(path);
+  });
+  ASSERT_EQ(entries.size(), 250u) << "every port of the catalog is listed";
+  struct Expected {
+    int port;
+    const char* friendlyName;
+    bool matches;
+    const char* access;
+  };
+  const Expected expected[] = {
+      {1, "", false, "ok"},
+      {3, "USB Serial (COM3)", true, "ok"},
+      {4, "USB Serial (COM4)", true, "busy"},
+      {5, "USB Serial (COM5)", true, "no permission"},
+      {7, "Modem (COM7)", false, "ok"},
+      {8, "Locked modem (COM8)", false, "no permission"},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.port);
+    const PortEntry& entry = entries[static_cast<std::size_t>(e.port - 1)];
+    EXPECT_EQ(entry.path, ComPath(e.port));
+    EXPECT_EQ(entry.name, "COM" + std::to_string(e.port));
+    EXPECT_EQ(entry.friendlyName, e.friendlyName);
+    EXPECT_EQ(entry.matches, e.matches);
+    EXPECT_STREQ(OpenFailureWord(entry.access), e.access);
+  }
+  EXPECT_EQ(entries[2].hardwareId, "USB\\VID_0C2B&PID_08A0&REV_0100");
+  EXPECT_EQ(scan.opener.attempts, (std::vector<std::string>{ComPath(3), ComPath(4)}))
+      << "only the device's ports the user may open are opened";
+  EXPECT_EQ(scan.opener.openPorts, 0) << "and closed again";
 }
 
 TEST(PortNameOrder, NameThenNumber) {

@@ -322,7 +322,12 @@ class UnpluggedDeviceTest : public DeviceFaultTest, public ::testing::WithParamI
 
 const UnpluggedCase kUnpluggedCases[] = {
     {"Upload", &UnpluggedDeviceTest::Upload, {"装置が応答しません。書き込みを中止しました。"}, false, true},
-    {"TargetRemoval", &UnpluggedDeviceTest::ToggleTargetRemoval, {"error SetUSBTool Tx"}, false, true},
+    // A write names the unplug instead of the write error.
+    {"TargetRemoval",
+     &UnpluggedDeviceTest::ToggleTargetRemoval,
+     {"装置との接続が切れました (%1)。装置を接続し直してください。"},
+     false,
+     true},
     {"LogRead", &UnpluggedDeviceTest::ReadLog, {"装置から記録の件数を読めませんでした。"}, true, true},
     {"Reinitialisation", &UnpluggedDeviceTest::Reinitialise, {kOptionsUnread}, false, false},
 };
@@ -339,7 +344,7 @@ TEST_P(UnpluggedDeviceTest, IsReportedOnceAtTheNextTransaction) {
 
   (this->*c.act)();
 
-  EXPECT_EQ(prompts.warnings, Messages(c.warnings, {}));
+  EXPECT_EQ(prompts.warnings, Messages(c.warnings, port));
   EXPECT_EQ(prompts.log.contains(QString::fromUtf8("modal: 記録データ表示")), c.logViewerShown);
   EXPECT_EQ(Enabled(1077), c.targetRemovalOpen);
   EXPECT_EQ(static_cast<const SpecSet&>(document), downloaded);

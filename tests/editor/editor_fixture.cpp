@@ -23,6 +23,7 @@ void EditorTest::Open() {
   if (device) finder = std::make_unique<NamedPortFinder>(device->path());
   view = std::make_unique<Cset_vordane2022View>(document, prompts, std::move(finder));
   view->deviceLink.setTimeout(std::chrono::milliseconds(500));
+  view->deviceLink.setWriteTimeout(std::chrono::milliseconds(500));
   view->OnInitialUpdate();
 }
 

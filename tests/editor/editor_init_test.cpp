@@ -33,7 +33,6 @@ TEST_F(EditorTest, FirmwareVersionOpensItsGates) {
       {"1.8", 0, true, true, false, 5},
       {"1.79", 1, true, false, false, 5},  // below the 1.79 threshold as a single: the option is not read
       {"2.0", 1, true, true, true, 6},
-      {"V2.0", 1, false, false, false, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
@@ -54,6 +53,20 @@ TEST_F(EditorTest, FirmwareVersionOpensItsGates) {
     }
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join(QLatin1Char('|')).toStdString();
   }
+}
+
+// A version that is not a positive number is no device: one message, no download, every gate closed.
+TEST_F(EditorTest, AVersionThatIsNoNumberIsNoDevice) {
+  StartDevice("V2.0", 1);
+  document.models[0].SetNameText("MINE");
+  const SpecSet before = document;
+  Open();
+  EXPECT_EQ(prompts.warnings, QStringList{QString::fromUtf8("装置のポート %1 から応答がありません。装置なしで続けます。")
+                                              .arg(QString::fromStdString(device->path()))});
+  EXPECT_FALSE(Enabled(1035));
+  EXPECT_FALSE(Enabled(1043));
+  EXPECT_FALSE(Enabled(1077));
+  EXPECT_EQ(static_cast<const SpecSet&>(document), before);
 }
 
 TEST_F(EditorTest, FoundDeviceReplacesTheModelsButNotTheComments) {
