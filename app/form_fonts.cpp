@@ -11,7 +11,8 @@ namespace {
 
 // Text shaping takes its language from LC_CTYPE once, when the first text is shaped, and the CJK faces
 // then swap in that language's forms: under zh_CN or ko_KR even the Japanese face draws Chinese or
-// Korean 直, 入, 機. The first text is shaped under the "C" locale, so every face keeps its own forms.
+// Korean 直, 入, 機. The first text is shaped under the "C" locale, so every face keeps its own forms;
+// it is shaped in the program's own font, which is then loaded already.
 void ShapeFirstTextWithoutLocale() {
   const QByteArray locale = std::setlocale(LC_CTYPE, nullptr);
   std::setlocale(LC_CTYPE, "C");
@@ -22,7 +23,6 @@ void ShapeFirstTextWithoutLocale() {
 }  // namespace
 
 void InstallJapaneseFonts() {
-  ShapeFirstTextWithoutLocale();
   const QStringList monospaced = {QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Noto Sans CJK JP"),
                                   QStringLiteral("IPAGothic")};
   const QStringList proportional = {QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAPGothic")};
@@ -32,6 +32,7 @@ void InstallJapaneseFonts() {
   QFont font = QApplication::font();
   font.setFamilies(proportional);
   QApplication::setFont(font);
+  ShapeFirstTextWithoutLocale();
 }
 
 QFont TemplateFont(const res::DialogTemplate& dialog) {
