@@ -115,11 +115,14 @@ void PlaceSingleLine(QWidget* widget, const QRect& rect, res::ControlKind kind) 
     widget->setGeometry(rect);
     return;
   }
+  // An edit or a check box keeps its rectangle's height: its neighbours stand right above and below it,
+  // and what it would grow by is the CJK faces' line spacing, not ink.
+  const bool keepsItsHeight = kind == res::ControlKind::Edit || kind == res::ControlKind::CheckBox;
+  const int height = keepsItsHeight ? rect.height() : std::max(rect.height(), lineHeight);
   const QSize hint = widget->sizeHint();
-  const int height = std::max(rect.height(), kind == res::ControlKind::Edit ? hint.height() : lineHeight);
   const bool growsToItsText = kind == res::ControlKind::CheckBox || kind == res::ControlKind::Static;
   const int width = growsToItsText ? std::max(rect.width(), hint.width()) : rect.width();
-  widget->setGeometry(rect.x(), rect.center().y() - height / 2, width, height);
+  widget->setGeometry(rect.x(), rect.y() + (rect.height() - height) / 2, width, height);
 }
 
 }  // namespace
@@ -137,6 +140,7 @@ DialogControls BuildDialogControls(const res::DialogTemplate& dialog, QWidget* p
   DialogControls controls;
   for (const res::ControlTemplate& control : dialog.controls) {
     QWidget* widget = MakeControl(control, parent);
+    controls.widgets_.append(widget);
     const QRect rect = units.Rect(control);
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
       PlaceCombo(combo, rect);

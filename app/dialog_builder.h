@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QLabel>
+#include <QList>
 #include <QSize>
 #include <QWidget>
 
@@ -20,12 +21,16 @@ class DialogControls {
     return qobject_cast<T*>(byId_.value(id));
   }
 
+  // Every control's widget, numbered or not, in template order.
+  const QList<QWidget*>& widgets() const { return widgets_; }
+
   // The size of the whole template in pixels.
   QSize size() const { return size_; }
 
  private:
   friend DialogControls BuildDialogControls(const res::DialogTemplate&, QWidget*);
   QHash<int, QWidget*> byId_;
+  QList<QWidget*> widgets_;
   QSize size_;
 };
 

@@ -9,6 +9,7 @@
 
 namespace vordane {
 
+// Call before any text is shaped, right after the application object is made.
 void InstallJapaneseFonts();
 
 // The font of a template: its face (substituted) at its point size.

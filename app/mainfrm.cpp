@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -16,6 +18,7 @@
 
 #include "app/app_icons.h"
 #include "app/command_ids.h"
+#include "app/screen_fit.h"
 
 namespace vordane {
 namespace {
@@ -48,7 +51,10 @@ CMainFrame::CMainFrame(QWidget* form) {
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowIcon(ApplicationIcon());
   setAcceptDrops(true);
-  setCentralWidget(form);
+  formArea_ = new QScrollArea(this);
+  formArea_->setFrameShape(QFrame::NoFrame);
+  formArea_->setWidget(form);
+  setCentralWidget(formArea_);
   CreateMenus();
   CreateToolBar();
   CreateStatusBar();
@@ -222,11 +228,41 @@ void CMainFrame::SetRecentFiles(const QStringList& menuTexts) {
   }
 }
 
+namespace {
+
+// The frame the window manager puts around a window: known once the window is shown, until then about a
+// title bar.
+QSize Decorations(const QWidget& window) {
+  const QSize known = window.frameGeometry().size() - window.size();
+  if (known.width() > 0 || known.height() > 0) return known;
+  return {0, window.style()->pixelMetric(QStyle::PM_TitleBarHeight)};
+}
+
+}  // namespace
+
 void CMainFrame::FitToContents() {
-  setMinimumSize(0, 0);
-  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  if (layout()) layout()->activate();
-  setFixedSize(sizeHint());
+  const QScreen* screen = this->screen();
+  if (screen) FitWithin(screen->availableGeometry());
+}
+
+void CMainFrame::FitWithin(const QRect& available) {
+  const QSize form = formArea_->widget()->size();
+  const auto fixSize = [this](QWidget& widget, QSize size) {
+    widget.setMinimumSize(0, 0);
+    widget.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    widget.setFixedSize(size);
+    if (layout()) layout()->activate();
+  };
+  fixSize(*formArea_, form);
+  fixSize(*this, sizeHint());
+  // What the window adds around the form: its bars and the window manager's frame.
+  const QSize around = size() - form + Decorations(*this);
+  const QSize viewport =
+      FittedViewport(form, available.size() - around, formArea_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  if (viewport == form) return;
+  fixSize(*formArea_, viewport);
+  fixSize(*this, sizeHint());
+  move(available.topLeft());
 }
 
 namespace {

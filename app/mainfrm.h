@@ -10,6 +10,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QToolBar;
 
 namespace vordane {
@@ -24,6 +25,10 @@ class CMainFrame : public QMainWindow {
   QAction* action(int commandId) const { return actions_.value(commandId); }
   QMenu* fileMenu() const { return fileMenu_; }
   QToolBar* toolBar() const { return toolBar_; }
+
+  // Sizes the window to show the whole form within `available`, the free area of its screen; on a
+  // screen too small for it, the form scrolls within a window that fits and the window moves into it.
+  void FitWithin(const QRect& available);
 
   // Replaces the recent-file entries of the File menu (ids 57616..57625).
   void SetRecentFiles(const QStringList& menuTexts);
@@ -49,6 +54,7 @@ class CMainFrame : public QMainWindow {
   void FitToContents();
 
   QHash<int, QAction*> actions_;
+  QScrollArea* formArea_ = nullptr;
   QMenu* fileMenu_ = nullptr;
   QAction* recentPlaceholder_ = nullptr;
   QList<QAction*> recentActions_;

@@ -1,0 +1,70 @@
+#include "app/screen_fit.h"
+
+#include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "editor/set_vordane2022view.h"
+#include "tests/app/shell_fixture.h"
+
+namespace vordane::test {
+namespace {
+
+// The scroll area shows or hides its bars through queued calls once its size has changed.
+void FitAndSettle(CMainFrame& frame, const QRect& available) {
+  frame.FitWithin(available);
+  QCoreApplication::processEvents();
+}
+
+TEST(FittedViewport, ShowsAsMuchOfTheFormAsFitsWithTheScrollBarsItNeeds) {
+  constexpr int kBar = 16;
+  struct Case {
+    QSize room;
+    QSize expected;
+  } const cases[] = {
+      {{2000, 2000}, {800, 600}},  // fits: the form's own size
+      {{800, 600}, {800, 600}},    // fits exactly
+      {{1000, 500}, {816, 500}},   // too tall: a vertical bar beside it
+      {{700, 1000}, {700, 616}},   // too wide: a horizontal bar beneath it
+      {{700, 500}, {700, 500}},    // both
+      {{810, 500}, {810, 500}},    // too tall, and the vertical bar makes it too wide
+      {{700, 610}, {700, 610}},    // too wide, and the horizontal bar makes it too tall
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.room.width() << "x" << c.room.height());
+    EXPECT_EQ(FittedViewport({800, 600}, c.room, kBar), c.expected);
+  }
+}
+
+TEST_F(ShellTest, MainWindowFitsTheScreenAndScrollsTheFormOnlyWhenTooSmall) {
+  Start();
+  QScrollArea* area = frame().findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  QWidget& form = *app_->view();
+  const QSize formSize = form.size();
+
+  FitAndSettle(frame(), QRect(0, 0, 1920, 1040));
+  EXPECT_EQ(area->viewport()->size(), formSize);
+  EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+  const QSize roomy = frame().size();
+  EXPECT_GT(roomy.height(), formSize.height());
+
+  // A 1366 x 768 laptop screen less its panel.
+  const QRect laptop(0, 32, 1366, 736);
+  FitAndSettle(frame(), laptop);
+  EXPECT_LT(frame().height(), roomy.height());
+  EXPECT_LE(frame().frameGeometry().height(), laptop.height());
+  EXPECT_TRUE(laptop.contains(frame().frameGeometry().topLeft()));
+  EXPECT_EQ(frame().minimumSize(), frame().maximumSize());
+  // The whole form is reachable, and its width is shown whole beside the scroll bar.
+  EXPECT_EQ(area->verticalScrollBar()->maximum(), formSize.height() - area->viewport()->height());
+  EXPECT_EQ(area->viewport()->width(), formSize.width());
+  EXPECT_EQ(form.size(), formSize);
+
+  FitAndSettle(frame(), QRect(0, 0, 1920, 1040));
+  EXPECT_EQ(frame().size(), roomy);
+}
+
+}  // namespace
+}  // namespace vordane::test
