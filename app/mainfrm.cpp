@@ -144,6 +144,13 @@ void CMainFrame::CreateMenus() {
     FitToContents();
   });
 
+  QMenu* device = menuBar()->addMenu(u("装置(&D)"));
+  device->addAction(AddCommand(kDeviceRescan, u("装置を再検索(&R)"), u("装置を探し直して接続します\n装置を再検索")));
+  QAction* verify = AddCommand(kDeviceVerifyAfterWrite, u("書き込み後に照合(&V)"),
+                               u("書き込んだ機種を装置から読み返して照合します\n書き込み後に照合"));
+  verify->setCheckable(true);
+  device->addAction(verify);
+
   QMenu* help = menuBar()->addMenu(u("ヘルプ(&H)"));
   help->addAction(AddCommand(kAppAbout, u("バージョン情報 set_vordane2022(&A)..."),
                              u("プログラム情報、バージョン、著作権を表示します。\nバージョン情報")));

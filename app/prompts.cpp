@@ -110,6 +110,11 @@ Prompts::SaveChoice Prompts::AskYesNoCancel(QWidget* parent, const QString& text
   return DoAskYesNoCancel(parent, text);
 }
 
+bool Prompts::AskYesNo(QWidget* parent, const QString& text) {
+  const OpenPrompt open(*this);
+  return DoAskYesNo(parent, text);
+}
+
 QString Prompts::GetOpenFileName(QWidget* parent, const FileDialogRequest& request) {
   const OpenPrompt open(*this);
   return DoGetOpenFileName(parent, request);
@@ -152,6 +157,10 @@ Prompts::SaveChoice WidgetPrompts::DoAskYesNoCancel(QWidget* parent, const QStri
     default:
       return SaveChoice::Cancel;
   }
+}
+
+bool WidgetPrompts::DoAskYesNo(QWidget* parent, const QString& text) {
+  return Ask(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString WidgetPrompts::DoGetOpenFileName(QWidget* parent, const FileDialogRequest& request) {

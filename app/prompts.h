@@ -46,6 +46,8 @@ class Prompts : public Reporter {
   void ShowWarning(QWidget* parent, const QString& text);
   bool AskOkCancel(QWidget* parent, const QString& text);
   SaveChoice AskYesNoCancel(QWidget* parent, const QString& text);
+  // A question answered はい (true) or いいえ.
+  bool AskYesNo(QWidget* parent, const QString& text);
   // The chosen path, or empty when cancelled.
   QString GetOpenFileName(QWidget* parent, const FileDialogRequest& request);
   QString GetSaveFileName(QWidget* parent, const FileDialogRequest& request);
@@ -69,6 +71,7 @@ class Prompts : public Reporter {
   virtual void DoShowWarning(QWidget* parent, const QString& text) = 0;
   virtual bool DoAskOkCancel(QWidget* parent, const QString& text) = 0;
   virtual SaveChoice DoAskYesNoCancel(QWidget* parent, const QString& text) = 0;
+  virtual bool DoAskYesNo(QWidget* parent, const QString& text) = 0;
   virtual QString DoGetOpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
   virtual QString DoGetSaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
   virtual std::unique_ptr<Progress> DoStartProgress(QWidget* parent, const QString& label) = 0;
@@ -86,6 +89,7 @@ class WidgetPrompts : public Prompts {
   void DoShowWarning(QWidget* parent, const QString& text) override;
   bool DoAskOkCancel(QWidget* parent, const QString& text) override;
   SaveChoice DoAskYesNoCancel(QWidget* parent, const QString& text) override;
+  bool DoAskYesNo(QWidget* parent, const QString& text) override;
   QString DoGetOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
   QString DoGetSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
   std::unique_ptr<Progress> DoStartProgress(QWidget* parent, const QString& label) override;

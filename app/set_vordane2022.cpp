@@ -9,6 +9,7 @@
 #include "app/demo_device.h"
 #include "app/form_fonts.h"
 #include "app/mainfrm.h"
+#include "app/settings_keys.h"
 #include "app/single_instance.h"
 #include "app/standard_texts.h"
 #include "editor/set_vordane2022view.h"
@@ -74,6 +75,9 @@ bool Cset_vordane2022App::InitInstance(const StartOptions& options) {
   connect(&view_->undoStack(), &QUndoStack::canUndoChanged, frame_->action(command::kEditUndo), &QAction::setEnabled);
   connect(&view_->undoStack(), &QUndoStack::canRedoChanged, frame_->action(command::kEditRedo), &QAction::setEnabled);
   UpdateRecentFileMenu();
+  // Off unless the user chose it: the upload's wire sequence stays as it is.
+  view_->verifyAfterWrite = ApplicationSettings().value(kVerifyAfterWriteKey, false).toBool();
+  frame_->action(command::kDeviceVerifyAfterWrite)->setChecked(view_->verifyAfterWrite);
 
   if (options.file.isEmpty()) {
     commands_.FileNew();
@@ -106,6 +110,13 @@ void Cset_vordane2022App::OnCommand(int commandId) {
       break;
     case kEditUndo:
       view_->Undo();
+      break;
+    case kDeviceRescan:
+      view_->OnRescanDevice();
+      break;
+    case kDeviceVerifyAfterWrite:
+      view_->verifyAfterWrite = frame_->action(kDeviceVerifyAfterWrite)->isChecked();
+      ApplicationSettings().setValue(kVerifyAfterWriteKey, view_->verifyAfterWrite);
       break;
     case kEditRedo:
       view_->Redo();

@@ -47,6 +47,8 @@ class DeviceLink {
   // while idle. It may run inside a transaction, so it should only note the change (e.g. queue an
   // update of the window), never start another transaction.
   void setHangUpHandler(std::function<void()> handler) { onHangUp_ = std::move(handler); }
+  // Says that the device is gone, unless a failed write has said so already.
+  void ReportGone() { FailGone(); }
 
   // How long a query waits for its reply, and a write for its acknowledgement.
   std::chrono::milliseconds timeout() const { return timeout_; }

@@ -1,5 +1,7 @@
 #include "editor/device_finder.h"
 
+#include <QFileInfo>
+
 #include "device/qt_port_catalog.h"
 #include "device/serial_port_transport.h"
 
@@ -12,6 +14,12 @@ CatalogDeviceFinder::~CatalogDeviceFinder() = default;
 
 bool CatalogDeviceFinder::Connect(DeviceLink& link) { return ConnectDevice(link, *catalog_, *opener_); }
 
+std::vector<std::string> CatalogDeviceFinder::PresentPorts() const {
+  std::vector<std::string> ports;
+  for (const CandidatePort& port : catalog_->Ports()) ports.push_back(port.path);
+  return ports;
+}
+
 NamedPortFinder::NamedPortFinder(std::string path)
     : path_(std::move(path)), opener_(std::make_unique<SerialPortOpener>()) {}
 
@@ -21,6 +29,11 @@ bool NamedPortFinder::Connect(DeviceLink& link) {
   // The port is held exclusively once found: a later initialisation does not find it again.
   if (link.hasPort() && link.portPath() == path_) return false;
   return ConnectDeviceAt(link, *opener_, path_);
+}
+
+std::vector<std::string> NamedPortFinder::PresentPorts() const {
+  if (!QFileInfo::exists(QString::fromStdString(path_))) return {};
+  return {path_};
 }
 
 }  // namespace vordane

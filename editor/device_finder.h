@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "device/device_link.h"
 #include "device/discovery.h"
@@ -16,6 +17,8 @@ class DeviceFinder {
   // True when a device was found now and attached to the link. A port the link holds already is not
   // found again.
   virtual bool Connect(DeviceLink& link) = 0;
+  // The ports where the device may be now; a change is the moment to look for it again.
+  virtual std::vector<std::string> PresentPorts() const = 0;
 };
 
 // Scans the serial ports of the system.
@@ -24,6 +27,7 @@ class CatalogDeviceFinder : public DeviceFinder {
   CatalogDeviceFinder();
   ~CatalogDeviceFinder() override;
   bool Connect(DeviceLink& link) override;
+  std::vector<std::string> PresentPorts() const override;
 
  private:
   std::unique_ptr<PortCatalog> catalog_;
@@ -36,6 +40,7 @@ class NamedPortFinder : public DeviceFinder {
   explicit NamedPortFinder(std::string path);
   ~NamedPortFinder() override;
   bool Connect(DeviceLink& link) override;
+  std::vector<std::string> PresentPorts() const override;
 
  private:
   std::string path_;

@@ -1,5 +1,6 @@
 #include "editor/set_vordane2022view.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -9,7 +10,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include "device/device_image.h"
 #include "device/firmware.h"
+#include "device/model_record.h"
+#include "device/modem_manager_check.h"
 #include "editor/model_edit_command.h"
 #include "device/model_transfer.h"
 #include "log/getlogdlg.h"
@@ -111,6 +115,11 @@ Cset_vordane2022View::Cset_vordane2022View(Cset_vordane2022Doc& document, Prompt
   connect(controls_.get<QPlainTextEdit>(id::kComment), &QPlainTextEdit::textChanged, this,
           &Cset_vordane2022View::OnCommentEdited);
   connect(&undo_, &QUndoStack::cleanChanged, this, &Cset_vordane2022View::UpdateModified);
+  // The link may notice the unplug inside a transaction: the window changes afterwards.
+  deviceLink.setHangUpHandler([this] { QMetaObject::invokeMethod(this, &Cset_vordane2022View::OnDeviceGone, Qt::QueuedConnection); });
+  deviceWatch_.setInterval(1000);
+  connect(&deviceWatch_, &QTimer::timeout, this, &Cset_vordane2022View::CheckForDevice);
+  deviceWatch_.start();
 }
 
 Cset_vordane2022View::~Cset_vordane2022View() = default;
@@ -140,34 +149,53 @@ void Cset_vordane2022View::BindHandlers() {
 void Cset_vordane2022View::OnInitialUpdate() {
   controls_.widget(id::kPasteSpec)->setEnabled(false);
 
-  // A port that opens but whose device does not answer its identification is no device: the form
-  // goes on without one. One failure gives one message, so a step after a reported failure stays quiet.
-  const bool attached = finder_ && finder_->Connect(deviceLink);
-  const bool found = attached && deviceLink.identified();
   bool reported = false;
-  if (attached && !found) {
-    prompts_.ShowWarning(this, QString::fromUtf8("装置のポート %1 から応答がありません。装置なしで続けます。")
-                                   .arg(QString::fromStdString(deviceLink.portPath())));
-    reported = true;
-  }
-
+  const bool found = FindDevice(false, reported);
   // The method lists are filled before any step is shown, so that no step is shown, and then taken back
   // by 更新, without its method.
   const bool swWait = FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForSwWait);
   steps_.FillMethodList(swWait);
   reference.steps().FillMethodList(swWait);
+  if (found && !DownloadModels()) reported = true;
+  FillModelCombo();
+  ShowDeviceState(found, reported);
 
+  // The form shows a model of this document, never one left over from the one before.
+  if (currentModel >= ClampCount(document_.modelCount, kMaxModels)) currentModel = 0;
+  SelectCurrentModelEntry();
+  ShowCurrentModel(currentStep);
+  reference.copyButton()->setEnabled(false);
+
+  // Edits of the document before are not edits of this one.
+  undo_.clear();
+  UpdateModified();
+}
+
+bool Cset_vordane2022View::FindDevice(bool quiet, bool& reported) {
+  if (finder_) watchedPorts_ = finder_->PresentPorts();
+  // A port that opens but whose device does not answer its identification is no device: the form
+  // goes on without one. One failure gives one message, so a step after a reported failure stays quiet.
+  const bool attached = finder_ && finder_->Connect(deviceLink);
+  const bool found = attached && deviceLink.identified();
+  if (attached && !found && !quiet) {
+    prompts_.ShowWarning(this, QString::fromUtf8("装置のポート %1 から応答がありません。装置なしで続けます。")
+                                   .arg(QString::fromStdString(deviceLink.portPath())));
+    reported = true;
+  }
   if (found) {
     deviceLink.connected = true;
-    SetLabelText(*controls_.get<QLabel>(id::kDeviceLabel), FromShiftJis(deviceLink.label()));
-    reported = !DownloadModels();
+    WarnAboutModemManager();
   }
-  FillModelCombo();
+  return found;
+}
+
+void Cset_vordane2022View::ShowDeviceState(bool found, bool reported) {
+  if (found) SetLabelText(*controls_.get<QLabel>(id::kDeviceLabel), FromShiftJis(deviceLink.label()));
   controls_.widget(id::kDeviceLog)->setEnabled(found && FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForLogViewer));
   controls_.widget(id::kWriteToDevice)->setEnabled(deviceLink.connected);
 
   auto* targetRemoval = controls_.get<QCheckBox>(id::kTargetRemovalNg);
-  if (FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForTargetRemoval)) {
+  if (deviceLink.connected && FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForTargetRemoval)) {
     // The check box sends the whole block back, so it opens only when the block has just arrived whole:
     // the device's own settings are never overwritten with a block the program does not have.
     const bool optionsRead = deviceLink.ReadDeviceOptions();
@@ -179,16 +207,67 @@ void Cset_vordane2022View::OnInitialUpdate() {
   } else {
     targetRemoval->setEnabled(false);
   }
+}
 
-  // The form shows a model of this document, never one left over from the one before.
-  if (currentModel >= ClampCount(document_.modelCount, kMaxModels)) currentModel = 0;
+void Cset_vordane2022View::WarnAboutModemManager() {
+  if (modemManagerWarned_) return;
+  if (const std::optional<std::string> warning = ModemManagerWarning(deviceLink.portPath())) {
+    modemManagerWarned_ = true;
+    prompts_.ShowWarning(this, QString::fromStdString(*warning));
+  }
+}
+
+void Cset_vordane2022View::RescanDevice(bool automatic) {
+  if (deviceLink.connected) {
+    if (!automatic) prompts_.ShowWarning(this, QString::fromUtf8("装置は接続されています。"));
+    return;
+  }
+  bool reported = false;
+  if (!FindDevice(automatic, reported)) {
+    if (!reported && !automatic) prompts_.ShowWarning(this, QString::fromUtf8("装置が見つかりませんでした。"));
+    return;
+  }
+  const bool swWait = FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForSwWait);
+  steps_.RefillMethodList(swWait, CurrentModel().steps[static_cast<std::size_t>(std::clamp(currentStep, 0, kMaxSteps - 1))].method);
+  reference.steps().RefillMethodList(swWait, -1);
+  if (reference.referenceModelCount > 0) reference.ShowReferenceModel(0);
+  ShowDeviceState(true, false);
+  // The device's models never replace the document's unasked.
+  if (prompts_.AskYesNo(this, QString::fromUtf8("装置の機種を読み込みますか?"))) DownloadIntoDocument();
+}
+
+void Cset_vordane2022View::CheckForDevice() {
+  if (deviceLink.connected || !finder_ || prompts_.busy() || QApplication::activeModalWidget()) return;
+  if (finder_->PresentPorts() == watchedPorts_) return;
+  RescanDevice(true);
+}
+
+void Cset_vordane2022View::OnDeviceGone() {
+  if (!deviceLink.hungUp()) return;  // found again meanwhile
+  deviceLink.ReportGone();
+  SetLabelText(*controls_.get<QLabel>(id::kDeviceLabel), QStringLiteral("-------------------------"));
+  ShowDeviceState(false, true);
+  // The port has left the list; its return is the moment to look again.
+  if (finder_) watchedPorts_ = finder_->PresentPorts();
+}
+
+void Cset_vordane2022View::DownloadIntoDocument() {
+  const SpecSet before = document_;
+  const bool wasClean = undo_.isClean();
+  if (!DownloadModels()) return;
+  undo_.beginMacro(QString::fromUtf8("装置から読み込み"));
+  for (int i = 0; i < kMaxModels; ++i) {
+    const auto slot = static_cast<std::size_t>(i);
+    if (document_.models[slot] == before.models[slot]) continue;
+    undo_.push(new ModelEditCommand([this](int model, const ModelSpec& content) { ApplyModel(model, content); }, i,
+                                    before.models[slot], document_.models[slot], QString::fromUtf8("装置から読み込み")));
+  }
+  undo_.endMacro();
+  // A download is not an edit of the document: it stays as clean as it was.
+  if (wasClean) undo_.setClean();
+  FillModelCombo();
   SelectCurrentModelEntry();
   ShowCurrentModel(currentStep);
-  reference.copyButton()->setEnabled(false);
-
-  // Edits of the document before are not edits of this one.
-  undo_.clear();
-  UpdateModified();
 }
 
 bool Cset_vordane2022View::DownloadModels() {
@@ -443,7 +522,29 @@ void Cset_vordane2022View::OnWriteAllModels() {
   const SpecSet models = document_;
   const std::unique_ptr<Progress> progress =
       prompts_.StartProgress(this, QString::fromUtf8("装置へ機種を書き込んでいます..."));
-  WriteAllModels(deviceLink, models, [&](int model, int count) { return progress->Update(model + 1, count); });
+  const TransferResult written =
+      WriteAllModels(deviceLink, models, [&](int model, int count) { return progress->Update(model + 1, count); });
+  if (written == TransferResult::Done && verifyAfterWrite) VerifyUpload(models);
+}
+
+void Cset_vordane2022View::VerifyUpload(const SpecSet& models) {
+  std::vector<ModelRecord> expected;
+  for (int i = 0; i < ClampCount(models.modelCount, kMaxModels); ++i) {
+    expected.push_back(EncodeModelRecord(models.models[static_cast<std::size_t>(i)]));
+  }
+  const VerifyOutcome outcome = VerifyModels(deviceLink, expected);
+  if (!outcome.complete) return;  // the failed read has been reported
+  if (outcome.differing.empty()) {
+    prompts_.ShowWarning(this, QString::fromUtf8("照合しました。装置の機種は書き込んだとおりです。"));
+    return;
+  }
+  QStringList names;
+  for (const int slot : outcome.differing) {
+    names.append(QString::fromStdString(FormatC("#%02d ", slot + 1)) +
+                 FromShiftJis(models.models[static_cast<std::size_t>(slot)].NameText()));
+  }
+  prompts_.ShowWarning(this, QString::fromUtf8("書き込んだ内容と装置の内容が一致しない機種があります: ") +
+                                 names.join(QString::fromUtf8("、")));
 }
 
 void Cset_vordane2022View::OnTargetRemovalNgClicked() {

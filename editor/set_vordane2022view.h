@@ -2,7 +2,10 @@
 // The editor form view: the spec set being edited, one model at a time, the buttons that reach the
 // device, and the reference panel. It owns the device connection.
 
+#include <QTimer>
 #include <QUndoStack>
+#include <string>
+#include <vector>
 #include <QWidget>
 #include <memory>
 
@@ -68,6 +71,15 @@ class Cset_vordane2022View : public QWidget {
 
   void OnCopyReferenceSpec();
 
+  // 装置 → 装置を再検索: looks for the device while none is connected, and asks before its models
+  // replace the document's.
+  void OnRescanDevice() { RescanDevice(false); }
+  // Runs at most once a second while no device is connected: looks for the device, quietly, when the
+  // list of ports has changed (a device plugged in).
+  void CheckForDevice();
+  // 装置 → 書き込み後に照合: the upload reads every model it wrote back and compares.
+  bool verifyAfterWrite = false;
+
  signals:
   void modificationChanged(bool modified);
 
@@ -87,6 +99,19 @@ class Cset_vordane2022View : public QWidget {
   // Reads the device's models into the document. False when the download did not complete: it changed
   // nothing and the user has been told.
   bool DownloadModels();
+  // Attaches and identifies the device the finder finds. A port whose device does not answer sensibly
+  // is reported (unless `quiet`) and sets `reported`.
+  bool FindDevice(bool quiet, bool& reported);
+  // The device label and the device gates (upload, log viewer, target-removal box) for the link's state;
+  // the option block is read when the firmware has one. `found`: this look found the device.
+  void ShowDeviceState(bool found, bool reported);
+  void OnDeviceGone();
+  void WarnAboutModemManager();
+  // The device's models replace the document's, as one edit that Undo takes back.
+  void DownloadIntoDocument();
+  // An automatic look says nothing when it finds no device.
+  void RescanDevice(bool automatic);
+  void VerifyUpload(const SpecSet& models);
 
   Cset_vordane2022Doc& document_;
   Prompts& prompts_;
@@ -96,6 +121,9 @@ class Cset_vordane2022View : public QWidget {
   QString shownComment_;  // the comment text as last shown, so an untouched edit keeps its exact bytes
   bool commentEdited_ = false;  // the comment edit differs from the stored comment
   QUndoStack undo_;
+  QTimer deviceWatch_;
+  std::vector<std::string> watchedPorts_;  // the ports present when the device was last looked for
+  bool modemManagerWarned_ = false;
 
  public:
   int currentModel = 0;

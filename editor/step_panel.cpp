@@ -71,12 +71,7 @@ void StepPanel::ShowModel(const ModelSpec& model, int slot) {
 
 void StepPanel::ShowStep(const StepSpec& step) {
   powerSupply_->setText(QString::number(step.powerSupply));
-  {
-    const QSignalBlocker blocker(method_);
-    const bool listed = step.method >= 0 && step.method < method_->count();
-    method_->setCurrentIndex(listed ? step.method : -1);
-    method_->setPlaceholderText(listed ? QString() : UnlistedMethodText(step.method));
-  }
+  ShowMethod(step.method);
   SetChecks(powerOutputs_, step.powerOutputs);
   SetChecks(switchInputs_, step.switchInputs);
   SetChecks(ledOutputs_, step.ledOutputs);
@@ -85,6 +80,19 @@ void StepPanel::ShowStep(const StepSpec& step) {
   currentHigh_->setText(Format("%4.1f", static_cast<double>(step.currentHigh)));
   voltageLow_->setText(Format("%4.1f", static_cast<double>(step.voltageLow)));
   voltageHigh_->setText(Format("%4.1f", static_cast<double>(step.voltageHigh)));
+}
+
+void StepPanel::ShowMethod(std::int32_t method) {
+  const QSignalBlocker blocker(method_);
+  const bool listed = method >= 0 && method < method_->count();
+  method_->setCurrentIndex(listed ? method : -1);
+  method_->setPlaceholderText(listed ? QString() : UnlistedMethodText(method));
+}
+
+void StepPanel::RefillMethodList(bool withSwWait, std::int32_t storedMethod) {
+  const int chosen = method_->currentIndex();
+  FillMethodList(withSwWait);
+  ShowMethod(chosen >= 0 ? chosen : storedMethod);
 }
 
 void StepPanel::FillMethodList(bool withSwWait) {

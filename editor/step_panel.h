@@ -46,6 +46,9 @@ class StepPanel {
 
   // Refills the method list; "SW WAIT" only when the firmware offers it.
   void FillMethodList(bool withSwWait);
+  // Refills it for a device found later, keeping what it shows: the user's choice, or else `storedMethod`
+  // of the step shown.
+  void RefillMethodList(bool withSwWait, std::int32_t storedMethod);
 
   // The step as the detail controls give it: method index (-1 when no entry is selected), flags as 0/1, numbers read
   // leniently. The limits are narrowed to single precision.
@@ -64,6 +67,7 @@ class StepPanel {
 
  private:
   void ShowStep(const StepSpec& step);
+  void ShowMethod(std::int32_t method);
   float ReadReal(const QLineEdit* edit) const;
 
   QListWidget* stepList_;

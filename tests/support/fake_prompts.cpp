@@ -37,6 +37,17 @@ Prompts::SaveChoice FakePrompts::DoAskYesNoCancel(QWidget*, const QString& text)
   return answer;
 }
 
+bool FakePrompts::DoAskYesNo(QWidget*, const QString& text) {
+  Shown(QStringLiteral("yesno: ") + text);
+  if (yesNoAnswers.empty()) {
+    ADD_FAILURE() << "unexpected Yes/No question: " << text.toStdString();
+    return false;
+  }
+  const bool answer = yesNoAnswers.front();
+  yesNoAnswers.pop_front();
+  return answer;
+}
+
 QString FakePrompts::DoGetOpenFileName(QWidget*, const FileDialogRequest& request) {
   fileRequests.push_back(request);
   Shown(QStringLiteral("open"));

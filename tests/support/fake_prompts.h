@@ -16,6 +16,7 @@ class FakePrompts : public Prompts {
  public:
   // Answers, taken in order. An unexpected question fails the test and is answered with Cancel.
   std::deque<SaveChoice> yesNoCancelAnswers;
+  std::deque<bool> yesNoAnswers;
   std::deque<bool> okCancelAnswers;
   std::deque<QString> openFileAnswers;
   std::deque<QString> saveFileAnswers;
@@ -30,7 +31,7 @@ class FakePrompts : public Prompts {
   // appears. The program counts as busy meanwhile, so a test can hand over a file or drop one here.
   std::function<void(const QString& what)> whileShown;
 
-  // What was asked, in order: "warning: text", "okcancel: text", "yesnocancel: text", "open", "save",
+  // What was asked, in order: "warning: text", "okcancel: text", "yesnocancel: text", "yesno: text", "open", "save",
   // "progress: label", "modal: caption".
   QStringList log;
   QStringList warnings;
@@ -40,6 +41,7 @@ class FakePrompts : public Prompts {
   void DoShowWarning(QWidget* parent, const QString& text) override;
   bool DoAskOkCancel(QWidget* parent, const QString& text) override;
   SaveChoice DoAskYesNoCancel(QWidget* parent, const QString& text) override;
+  bool DoAskYesNo(QWidget* parent, const QString& text) override;
   QString DoGetOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
   QString DoGetSaveFileName(QWidget* parent, const FileDialogRequest& request) override;
   std::unique_ptr<Progress> DoStartProgress(QWidget* parent, const QString& label) override;
