@@ -23,6 +23,8 @@ using Engine = ArchiveUrl::Engine;
 
 // How long a writer waits for another program's transaction on the same SQLite file.
 constexpr int kSqliteBusyMs = 60000;
+constexpr int kRowsPerStatement = 100;
+// A multiple of kRowsPerStatement.
 constexpr int kProgressEvery = 1000;
 constexpr int kLastStep = kLogStepEntries - 1;
 
@@ -84,7 +86,10 @@ bool Connect(const ArchiveUrl& url, const QString& name, QString* error) {
     if (error) *error = QStringLiteral("%1 を WAL モードにできません。").arg(url.path);
     return false;
   }
-  return true;
+  // In WAL mode NORMAL still keeps every transaction whole, a crash or power loss only may drop the last
+  // ones; the larger page cache keeps a store of a whole device log from spilling pages mid-transaction.
+  return RunSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error) &&
+         RunSql(db, QStringLiteral("PRAGMA cache_size=-32768"), error);
 }
 
 Tally TallyAt(const QSqlQuery& row, int first) {
@@ -127,18 +132,26 @@ StoreOutcome Archive::Store(const QString& device, std::span<const LogRecord> re
   QSqlDatabase db = database();
   SqlTransaction transaction(db, engine_, &outcome.error);
   if (!transaction.begun()) return outcome;
-  QSqlQuery insert(db);
-  if (!insert.prepare(InsertRecordStatement(schemaVersion_))) {
-    outcome.error = SqlErrorText(insert);
+  // Many rows per statement: one statement per record would cost a round trip (or a statement step)
+  // each. The last few records go one by one.
+  QSqlQuery batch(db);
+  QSqlQuery single(db);
+  if (!batch.prepare(InsertRecordStatement(schemaVersion_, kRowsPerStatement)) ||
+      !single.prepare(InsertRecordStatement(schemaVersion_, 1))) {
+    outcome.error = SqlErrorText(batch.lastError().isValid() ? batch : single);
     return outcome;
   }
   qint64 added = 0;
   const auto total = static_cast<qsizetype>(records.size());
-  for (qsizetype i = 0; i < total; ++i) {
-    BindRecord(insert, schemaVersion_, device, records[static_cast<std::size_t>(i)]);
+  for (qsizetype start = 0; start < total;) {
+    QSqlQuery& insert = total - start >= kRowsPerStatement ? batch : single;
+    const qsizetype end = &insert == &batch ? start + kRowsPerStatement : start + 1;
+    for (int position = 0; start < end; ++start) {
+      position = BindRecord(insert, position, schemaVersion_, device, records[static_cast<std::size_t>(start)]);
+    }
     if (!RunPrepared(insert, &outcome.error)) return outcome;
     added += std::max(insert.numRowsAffected(), 0);
-    if (progress && (i + 1) % kProgressEvery == 0) progress(i + 1, total);
+    if (progress && start % kProgressEvery == 0) progress(start, total);
   }
   if (!transaction.Commit(&outcome.error)) return outcome;
   if (progress) progress(total, total);

@@ -72,7 +72,7 @@ std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes) {
       std::span<const std::uint8_t, kLogRecordBytes>(reinterpret_cast<const std::uint8_t*>(bytes.data()), kLogRecordBytes));
 }
 
-QString InsertRecordStatement(int version) {
+QString InsertRecordStatement(int version, int rows) {
   QStringList names;
   QStringList marks;
   for (const StoredColumn& column : kStoredColumns) {
@@ -80,17 +80,20 @@ QString InsertRecordStatement(int version) {
     names.push_back(QString::fromLatin1(column.name));
     marks.push_back(QStringLiteral("?"));
   }
-  return QStringLiteral("INSERT INTO records (%1) VALUES (%2) ON CONFLICT (device, digest) DO NOTHING")
-      .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+  const QString row = QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+  QStringList values;
+  for (int i = 0; i < rows; ++i) values.push_back(row);
+  return QStringLiteral("INSERT INTO records (%1) VALUES %2 ON CONFLICT (device, digest) DO NOTHING")
+      .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
 
-void BindRecord(QSqlQuery& insert, int version, const QString& device, const LogRecord& record) {
+int BindRecord(QSqlQuery& insert, int position, int version, const QString& device, const LogRecord& record) {
   const LogRecordBytes bytes = EncodeLogRecord(record);
   const RowSource row{device, record, bytes};
-  int position = 0;
   for (const StoredColumn& column : kStoredColumns) {
     if (column.sinceVersion <= version) insert.bindValue(position++, column.value(row));
   }
+  return position;
 }
 
 }  // namespace vordane

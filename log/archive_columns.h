@@ -25,10 +25,11 @@ QByteArray RecordDigest(const LogRecordBytes& bytes);
 // The record kept in a row's bytes; nullopt for bytes of another length.
 std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes);
 
-// "INSERT INTO records (...) VALUES (?, ...) ON CONFLICT (device, digest) DO NOTHING" with the columns
-// that schema `version` has.
-QString InsertRecordStatement(int version);
-// Binds one record's values in the order of InsertRecordStatement(version).
-void BindRecord(QSqlQuery& insert, int version, const QString& device, const LogRecord& record);
+// "INSERT INTO records (...) VALUES (?, ...), ... ON CONFLICT (device, digest) DO NOTHING" for `rows`
+// records, with the columns that schema `version` has.
+QString InsertRecordStatement(int version, int rows);
+// Binds one record's values from placeholder `position` on, in the statement's column order; returns
+// the position after them.
+int BindRecord(QSqlQuery& insert, int position, int version, const QString& device, const LogRecord& record);
 
 }  // namespace vordane
