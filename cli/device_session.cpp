@@ -22,18 +22,9 @@ long long NowMs() {
 
 }  // namespace
 
-std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions) {
-  ParsedArgs parsed;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& word = args[i];
-    if (!word.startsWith(QStringLiteral("--"))) {
-      parsed.positional.push_back(word);
-      continue;
-    }
-    if ((!kCommonOptions.contains(word) && !extraOptions.contains(word)) || i + 1 >= args.size()) return std::nullopt;
-    parsed.options[word] = args[++i];
-  }
-  return parsed;
+std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions,
+                                          const QStringList& extraFlags) {
+  return ParseArgs(args, kCommonOptions + extraOptions, extraFlags);
 }
 
 QString GatheringReporter::OneLine(const char* fallback) const {

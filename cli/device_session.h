@@ -5,24 +5,20 @@
 
 #include <QString>
 #include <QStringList>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/parsed_args.h"
 #include "device/device_link.h"
 
 namespace vordane::cli {
 
-struct ParsedArgs {
-  std::map<QString, QString> options;  // "--port" -> value
-  QStringList positional;
-};
-
-// Splits `args` into options that take a value (the common ones plus `extraOptions`) and positional
-// words; nullopt for an unknown option or an option without its value.
-std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions = {});
+// Splits `args` into options that take a value (the common ones plus `extraOptions`), the flags
+// `extraFlags` and positional words; nullopt for an unknown option or an option without its value.
+std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions = {},
+                                          const QStringList& extraFlags = {});
 
 // Gathers what the core reports; vordanectl never asks a question, so every confirmation is yes.
 class GatheringReporter : public Reporter {

@@ -38,6 +38,7 @@ class DeviceLink {
   // that fails ends it, the texts not had staying empty; returns false then.
   bool Identify();
   const std::string& label() const { return label_; }  // Shift_JIS bytes as the device sent them
+  const std::string& name() const { return name_; }    // the name alone, Shift_JIS
   // Whether the last identification got all three answers (a silent device still counts as found).
   bool identified() const { return identified_; }
 
@@ -95,6 +96,7 @@ class DeviceLink {
   std::string portPath_;
   std::chrono::milliseconds timeout_ = kDefaultDeviceTimeout;
   std::string label_;
+  std::string name_;
   bool identified_ = false;
   std::shared_ptr<class WireTrace> trace_;
   bool quiet_ = false;
