@@ -27,5 +27,6 @@ int Failure(const QString& message);
 
 std::span<const Command> FileCommands();
 std::span<const Command> DeviceCommands();
+std::span<const Command> ArchiveCommands();
 
 }  // namespace vordane::cli

@@ -1,10 +1,12 @@
 // vordanectl's device commands: info, download, upload, options and log (backup, restore and ports are
 // in device_image_commands.cpp). Each finds the device (or
 // opens --port PATH), runs the same core sequence as the GUI, and ends with exit code 0, 1 (device or
-// file failure, one line on stderr) or 2 (usage).
+// file failure, one line on stderr) or 2 (usage). `log` also keeps the records it read in the archive;
+// a failure to store them is a warning line and leaves the exit code as the read made it.
 #include <QRegularExpression>
 #include <cstdio>
 
+#include "cli/archive_choice.h"
 #include "cli/cli_command.h"
 #include "cli/device_image_commands.h"
 #include "cli/device_session.h"
@@ -117,8 +119,10 @@ std::optional<LogDate> ParseLogDate(const QString& text) {
 int RunLog(const Command& self, const QStringList& args) {
   const QString kModel = QStringLiteral("--model");
   const QString kDate = QStringLiteral("--date");
-  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args, {kModel, kDate});
+  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args, {kModel, kDate, kArchiveOption}, {kNoArchiveFlag});
   if (!parsed || parsed->positional.size() != 1) return UsageError(self);
+  const std::optional<ArchiveChoice> archive = ChooseArchive(*parsed);
+  if (!archive) return UsageError(self);
   LogFilter filter;
   if (const auto model = parsed->options.find(kModel); model != parsed->options.end()) {
     bool ok = false;
@@ -148,10 +152,14 @@ int RunLog(const Command& self, const QStringList& args) {
   }
   // What arrived is written even when the device stopped answering (the exit code says it is short);
   // a read that brought nothing leaves a file already at that path as it was.
+  FileOutcome saved = FileOutcome::Success();
   if (outcome.result == LogReadResult::Done || !records.empty()) {
-    const FileOutcome saved = SaveLogCsv(parsed->positional[0], records, FilterLog(records, filter));
-    if (!saved.ok) return Failure(saved.message);
+    saved = SaveLogCsv(parsed->positional[0], records, FilterLog(records, filter));
   }
+  // Every record read goes into the archive, whatever the filters let into the file, and also when the
+  // file could not be written.
+  StoreReadRecords(*archive, session.link().name(), records);
+  if (!saved.ok) return Failure(saved.message);
   if (outcome.result != LogReadResult::Done) return session.Fail("記録を読み込めませんでした。");
   session.reporter().PrintNotes();
   return kExitOk;
@@ -170,7 +178,7 @@ constexpr DeviceCommand kCommands[] = {
     {"download", "OUT.vrx2022 " VORDANE_DEVICE_OPTIONS, RunDownload},
     {"upload", "FILE.vrx2022 [--verify] " VORDANE_DEVICE_OPTIONS, RunUpload},
     {"options", "[--target-removal-ng on|off] " VORDANE_DEVICE_OPTIONS, RunOptions},
-    {"log", "OUT.csv [--model N] [--date YYYY/MM/DD] " VORDANE_DEVICE_OPTIONS, RunLog},
+    {"log", "OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] " VORDANE_DEVICE_OPTIONS, RunLog},
     {"backup", "OUT.vrxdump " VORDANE_DEVICE_OPTIONS, RunBackup},
     {"restore", "FILE.vrxdump " VORDANE_DEVICE_OPTIONS, RunRestore},
     {"ports", "", RunPorts},

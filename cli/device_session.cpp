@@ -32,22 +32,8 @@ std::optional<std::chrono::milliseconds> Milliseconds(const QString& text) {
 }  // namespace
 
 std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions,
-                                          const QStringList& flags) {
-  ParsedArgs parsed;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& word = args[i];
-    if (!word.startsWith(QStringLiteral("--"))) {
-      parsed.positional.push_back(word);
-      continue;
-    }
-    if (flags.contains(word)) {
-      parsed.flags.push_back(word);
-      continue;
-    }
-    if ((!kCommonOptions.contains(word) && !extraOptions.contains(word)) || i + 1 >= args.size()) return std::nullopt;
-    parsed.options[word] = args[++i];
-  }
-  return parsed;
+                                          const QStringList& extraFlags) {
+  return ParseArgs(args, kCommonOptions + extraOptions, extraFlags);
 }
 
 QString GatheringReporter::OneLine(const char* fallback) const {

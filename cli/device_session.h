@@ -5,26 +5,20 @@
 
 #include <QString>
 #include <QStringList>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "cli/parsed_args.h"
 #include "device/device_link.h"
 
 namespace vordane::cli {
 
-struct ParsedArgs {
-  std::map<QString, QString> options;  // "--port" -> value
-  QStringList flags;                   // options without a value that were given, e.g. "--verify"
-  QStringList positional;
-};
-
-// Splits `args` into options that take a value (the common ones plus `extraOptions`), options without
-// a value (`flags`) and positional words; nullopt for an unknown option or an option without its value.
+// Splits `args` into options that take a value (the common ones plus `extraOptions`), the flags
+// `extraFlags` and positional words; nullopt for an unknown option or an option without its value.
 std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions = {},
-                                          const QStringList& flags = {});
+                                          const QStringList& extraFlags = {});
 
 // Gathers what the core reports; vordanectl never asks a question, so every confirmation is yes.
 class GatheringReporter : public Reporter {

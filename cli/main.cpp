@@ -1,4 +1,5 @@
-// vordanectl: the spec set and the device from the command line, for scripted work without the GUI.
+// vordanectl: the spec set, the device and the inspection archive from the command line, for scripted
+// work without the GUI.
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -23,7 +24,7 @@ namespace {
 
 int PrintUsage() {
   std::fprintf(stderr, "usage: vordanectl <command> [arguments]\ncommands:\n");
-  for (const auto& commands : {FileCommands(), DeviceCommands()}) {
+  for (const auto& commands : {FileCommands(), DeviceCommands(), ArchiveCommands()}) {
     for (const Command& command : commands) std::fprintf(stderr, "  %s %s\n", command.name, command.usage);
   }
   return kExitUsage;
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
   args.removeFirst();
   if (args.isEmpty()) return vordane::cli::PrintUsage();
   const QString name = args.takeFirst();
-  for (const auto& commands : {vordane::cli::FileCommands(), vordane::cli::DeviceCommands()}) {
+  for (const auto& commands :
+       {vordane::cli::FileCommands(), vordane::cli::DeviceCommands(), vordane::cli::ArchiveCommands()}) {
     for (const vordane::cli::Command& command : commands) {
       if (name == QString::fromLatin1(command.name)) return command.run(args);
     }

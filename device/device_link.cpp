@@ -76,7 +76,8 @@ bool DeviceLink::Identify() {
   // A device that misses one answer is not identified; asking on would only add time-outs to the wait.
   const std::optional<std::string> version = ReadVersionText();
   const std::optional<std::string> name = version ? ReadDeviceName() : std::nullopt;
-  label_ = name.value_or("") + " ver" + version.value_or("");
+  name_ = name.value_or("");
+  label_ = name_ + " ver" + version.value_or("");
   const std::optional<std::string> versionAgain = name ? ReadVersionText() : std::nullopt;
   identified_ = version && name && versionAgain && !name->empty() && IsVersionNumber(*version) &&
                 IsVersionNumber(*versionAgain);

@@ -64,6 +64,7 @@ class DeviceLink {
   // not the device the program knows, and it gets no firmware version.
   bool Identify();
   const std::string& label() const { return label_; }  // Shift_JIS bytes as the device sent them
+  const std::string& name() const { return name_; }    // the name alone, Shift_JIS
   // Whether the last identification got all three answers and they made sense.
   bool identified() const { return identified_; }
 
@@ -130,6 +131,7 @@ class DeviceLink {
   bool goneReported_ = false;
   std::function<void()> onHangUp_;
   std::string label_;
+  std::string name_;
   bool identified_ = false;
   std::shared_ptr<class WireTrace> trace_;
   bool quiet_ = false;

@@ -1,6 +1,7 @@
 #include "tests/cli/run_vordanectl.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,8 +9,16 @@
 
 namespace vordane::test {
 
+QString DataHome() {
+  static const QTemporaryDir home;
+  return home.path();
+}
+
 Outcome RunVordanectl(const QStringList& args) {
   QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), DataHome());
+  process.setProcessEnvironment(environment);
   process.start(QStringLiteral(VORDANECTL_PATH), args);
   Outcome run;
   if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {

@@ -17,8 +17,11 @@ struct Outcome {
   std::string err;
 };
 
-// Waits for the tool to end; a run that does not end normally is a test failure.
+// Waits for the tool to end; a run that does not end normally is a test failure. The tool's data
+// folder (where its default archive lives) is DataHome(), never the user's own.
 Outcome RunVordanectl(const QStringList& args);
+// The data folder ($XDG_DATA_HOME) every run of this test process gets: a temporary folder.
+QString DataHome();
 
 QString Fixture(const char* name);
 Bytes ReadBytes(const QString& path);

@@ -72,7 +72,8 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
   const QString missing = dir.filePath(QStringLiteral("missing.vrx2022"));
   const std::string options = " [--port PATH] [--timeout MS] [--write-timeout MS] [--trace FILE]\n";
   const std::string info = "usage: vordanectl info" + options;
-  const std::string log = "usage: vordanectl log OUT.csv [--model N] [--date YYYY/MM/DD]" + options;
+  const std::string log =
+      "usage: vordanectl log OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive]" + options;
   struct Case {
     QStringList args;
     int exitCode;
@@ -96,6 +97,12 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
       {{QStringLiteral("log"), csv, QStringLiteral("--model"), QStringLiteral("0")}, 2, log},
       {{QStringLiteral("log"), csv, QStringLiteral("--model"), QStringLiteral("21")}, 2, log},
       {{QStringLiteral("log"), csv, QStringLiteral("--date"), QStringLiteral("2024-01-05")}, 2, log},
+      {{QStringLiteral("log"), csv, QStringLiteral("--no-archive"), QStringLiteral("--archive"), QStringLiteral("sqlite:a")},
+       2,
+       log},
+      {{QStringLiteral("log"), csv, QStringLiteral("--archive"), QStringLiteral("postgresql://qc:secret@plant/db")},
+       2,
+       FailureLine("パスワードは URL に書かず、PGPASSWORD か ~/.pgpass で渡してください。") + log},
       {{QStringLiteral("info"), QStringLiteral("--trace"), trace},
        1,
        FailureLine(trace.toStdString() + " が見つかりませんでした。")},

@@ -1,0 +1,37 @@
+#include "cli/archive_choice.h"
+
+#include "cli/cli_command.h"
+#include "cli/device_session.h"
+#include "log/archive.h"
+#include "spec/shift_jis.h"
+
+namespace vordane::cli {
+
+std::optional<ArchiveChoice> ChooseArchive(const ParsedArgs& args) {
+  const auto named = args.options.find(kArchiveOption);
+  const bool off = args.flags.contains(kNoArchiveFlag);
+  if (off) return named == args.options.end() ? std::optional<ArchiveChoice>(ArchiveChoice{false, {}}) : std::nullopt;
+  if (named == args.options.end()) return ArchiveChoice{true, DefaultArchiveUrl()};
+  if (QString error; !ParseArchiveUrl(named->second, &error)) {
+    Notice(error);
+    return std::nullopt;
+  }
+  return ArchiveChoice{true, named->second};
+}
+
+void StoreReadRecords(const ArchiveChoice& choice, const std::string& device, std::span<const LogRecord> records) {
+  if (!choice.store || records.empty()) return;
+  QString error;
+  const std::unique_ptr<Archive> archive = Archive::Open(choice.url, &error);
+  if (archive) {
+    ProgressLine progress("archived");
+    const StoreOutcome stored = archive->Store(FromShiftJis(device), records, [&](qsizetype done, qsizetype total) {
+      progress.Show(static_cast<int>(done), static_cast<int>(total));
+    });
+    if (stored.ok) return;
+    error = stored.error;
+  }
+  Notice(QStringLiteral("記録を履歴に保存できませんでした: %1").arg(error));
+}
+
+}  // namespace vordane::cli

@@ -1,0 +1,31 @@
+#pragma once
+// Where `vordanectl log` keeps what it read: the archive named by --archive URL, the program's own
+// archive when none is named, or nowhere with --no-archive.
+
+#include <QString>
+#include <optional>
+#include <span>
+
+#include "cli/parsed_args.h"
+#include "device/log_record.h"
+
+namespace vordane::cli {
+
+inline const QString kArchiveOption = QStringLiteral("--archive");
+inline const QString kNoArchiveFlag = QStringLiteral("--no-archive");
+
+struct ArchiveChoice {
+  bool store = true;
+  QString url;
+};
+
+// The archive the options name (the default archive when none does); nullopt for a URL of neither
+// form (printed on stderr) or for --archive together with --no-archive, a usage error.
+std::optional<ArchiveChoice> ChooseArchive(const ParsedArgs& args);
+
+// Stores the records read from the device named `device` (Shift_JIS) in one transaction. A failure is
+// one line on stderr and nothing more: the records have been written out already, so the command still
+// ends as its read did.
+void StoreReadRecords(const ArchiveChoice& choice, const std::string& device, std::span<const LogRecord> records);
+
+}  // namespace vordane::cli

@@ -1,0 +1,170 @@
+// vordanectl archive: what the inspection archive holds, from the command line.
+//   archive summary --by day|model|step [filters]   CSV on stdout, one header line
+//   archive export OUT.csv [filters]                the device log CSV of the selected records
+//   archive stats [--archive URL]                   record count, devices, date span
+// Filters: --from YYYY-MM-DD --to YYYY-MM-DD --model N (numbered from 1) --device NAME; --archive URL
+// picks the archive (the program's own by default). Exit codes as for every command: 0, 1 on a failed
+// archive or file, 2 for usage.
+#include <QDate>
+#include <cstdio>
+
+#include "cli/archive_choice.h"
+#include "cli/cli_command.h"
+#include "cli/parsed_args.h"
+#include "log/archive.h"
+#include "log/log_csv.h"
+#include "spec/csv_text.h"
+#include "spec/number_text.h"
+#include "spec/spec_set.h"
+
+namespace vordane::cli {
+namespace {
+
+const QString kBy = QStringLiteral("--by");
+const QString kFrom = QStringLiteral("--from");
+const QString kTo = QStringLiteral("--to");
+const QString kModel = QStringLiteral("--model");
+const QString kDevice = QStringLiteral("--device");
+const QStringList kFilterOptions = {kFrom, kTo, kModel, kDevice, kArchiveOption};
+
+const char kUsage[] =
+    "summary --by day|model|step [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--model N] [--device NAME] [--archive URL]\n"
+    "       vordanectl archive export OUT.csv [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--model N] [--device NAME] "
+    "[--archive URL]\n"
+    "       vordanectl archive stats [--archive URL]";
+
+std::optional<QDate> IsoDate(const QString& text) {
+  const QDate date = QDate::fromString(text, Qt::ISODate);
+  if (!date.isValid() || text.size() != 10) return std::nullopt;
+  return date;
+}
+
+// The filter the options give; nullopt for a malformed one.
+std::optional<ArchiveFilter> FilterFrom(const ParsedArgs& args) {
+  ArchiveFilter filter;
+  for (const auto& [option, value] : args.options) {
+    if (option == kFrom || option == kTo) {
+      const std::optional<QDate> date = IsoDate(value);
+      if (!date) return std::nullopt;
+      (option == kFrom ? filter.from : filter.to) = date;
+    } else if (option == kModel) {
+      bool ok = false;
+      const int number = value.toInt(&ok);
+      if (!ok || number < 1 || number > kMaxModels) return std::nullopt;
+      filter.modelSlot = number - 1;
+    } else if (option == kDevice) {
+      filter.device = value;
+    }
+  }
+  return filter;
+}
+
+// Prints one CSV line on stdout; fields are UTF-8 and quoted where they need it.
+void PrintCsvLine(const QStringList& fields) {
+  std::string line;
+  for (qsizetype i = 0; i < fields.size(); ++i) {
+    if (i > 0) line += ',';
+    AppendCsvField(line, fields[i].toStdString());
+  }
+  line += '\n';
+  std::fputs(line.c_str(), stdout);
+}
+
+QStringList TallyFields(const Tally& tally) {
+  return {QString::number(tally.total), QString::number(tally.ok), QString::number(tally.ng),
+          QString::number(tally.other), QString::fromStdString(FormatC("%.4f", tally.yield()))};
+}
+
+int QueryFailed(const Archive& archive) {
+  return Failure(QStringLiteral("履歴を読めませんでした: %1").arg(archive.lastError()));
+}
+
+int PrintSummary(Archive& archive, const QString& by, const ArchiveFilter& filter) {
+  if (by == QStringLiteral("day")) {
+    const auto days = archive.YieldByDay(filter);
+    if (!days) return QueryFailed(archive);
+    PrintCsvLine({QStringLiteral("date"), QStringLiteral("total"), QStringLiteral("ok"), QStringLiteral("ng"),
+                  QStringLiteral("other"), QStringLiteral("yield")});
+    for (const DaySummary& day : *days) PrintCsvLine(QStringList{day.date} + TallyFields(day.tally));
+  } else if (by == QStringLiteral("model")) {
+    const auto models = archive.YieldByModel(filter);
+    if (!models) return QueryFailed(archive);
+    PrintCsvLine({QStringLiteral("slot"), QStringLiteral("name"), QStringLiteral("total"), QStringLiteral("ok"),
+                  QStringLiteral("ng"), QStringLiteral("other"), QStringLiteral("yield")});
+    for (const ModelSummary& model : *models) {
+      PrintCsvLine(QStringList{QString::number(model.slot + 1), model.name} + TallyFields(model.tally));
+    }
+  } else {
+    const auto steps = archive.NgByStep(filter);
+    if (!steps) return QueryFailed(archive);
+    PrintCsvLine({QStringLiteral("step"), QStringLiteral("checked"), QStringLiteral("ng")});
+    for (const StepSummary& step : *steps) {
+      PrintCsvLine({QString::number(step.step), QString::number(step.checked), QString::number(step.ng)});
+    }
+  }
+  return kExitOk;
+}
+
+int Export(Archive& archive, const QString& path, const ArchiveFilter& filter) {
+  const auto rows = archive.Records(filter, {RecordColumn::Taken}, 0);
+  if (!rows) return QueryFailed(archive);
+  std::vector<LogRecord> records;
+  std::vector<int> order;
+  records.reserve(rows->size());
+  for (const ArchivedRecord& row : *rows) {
+    order.push_back(static_cast<int>(records.size()));
+    records.push_back(row.record);
+  }
+  const FileOutcome saved = SaveLogCsv(path, records, order);
+  return saved.ok ? kExitOk : Failure(saved.message);
+}
+
+int PrintStats(Archive& archive) {
+  const auto stats = archive.Stats();
+  if (!stats) return QueryFailed(archive);
+  std::printf("records: %lld\n", static_cast<long long>(stats->records));
+  std::printf("devices: %s\n", stats->devices.join(QStringLiteral(", ")).toUtf8().constData());
+  if (stats->records == 0) {
+    std::printf("dates: none\n");
+  } else {
+    std::printf("dates: %s to %s\n", stats->firstDate.toUtf8().constData(), stats->lastDate.toUtf8().constData());
+  }
+  return kExitOk;
+}
+
+int RunArchive(const Command& self, const QStringList& args) {
+  if (args.isEmpty()) return UsageError(self);
+  const QString action = args.front();
+  const QStringList rest = args.mid(1);
+  const bool summary = action == QStringLiteral("summary");
+  const bool exporting = action == QStringLiteral("export");
+  const bool stats = action == QStringLiteral("stats");
+  if (!summary && !exporting && !stats) return UsageError(self);
+  const std::optional<ParsedArgs> parsed =
+      ParseArgs(rest, stats ? QStringList{kArchiveOption} : summary ? kFilterOptions + QStringList{kBy} : kFilterOptions);
+  if (!parsed || parsed->positional.size() != (exporting ? 1 : 0)) return UsageError(self);
+  const std::optional<ArchiveFilter> filter = FilterFrom(*parsed);
+  const std::optional<ArchiveChoice> choice = ChooseArchive(*parsed);
+  const auto by = parsed->options.find(kBy);
+  const bool byKnown = by != parsed->options.end() &&
+                       QStringList({QStringLiteral("day"), QStringLiteral("model"), QStringLiteral("step")}).contains(by->second);
+  if (!filter || !choice || (summary && !byKnown)) return UsageError(self);
+
+  QString error;
+  const std::unique_ptr<Archive> archive = Archive::Open(choice->url, &error);
+  if (!archive) return Failure(QStringLiteral("履歴を開けませんでした: %1").arg(error));
+  if (summary) return PrintSummary(*archive, by->second, *filter);
+  if (exporting) return Export(*archive, parsed->positional[0], *filter);
+  return PrintStats(*archive);
+}
+
+}  // namespace
+
+std::span<const Command> ArchiveCommands() {
+  static const std::array<Command, 1> commands = {
+      Command{"archive", kUsage, [](const QStringList& args) { return RunArchive(Command{"archive", kUsage, {}}, args); }},
+  };
+  return commands;
+}
+
+}  // namespace vordane::cli

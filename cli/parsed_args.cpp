@@ -1,0 +1,23 @@
+#include "cli/parsed_args.h"
+
+namespace vordane::cli {
+
+std::optional<ParsedArgs> ParseArgs(const QStringList& args, const QStringList& valueOptions,
+                                    const QStringList& flagOptions) {
+  ParsedArgs parsed;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& word = args[i];
+    if (!word.startsWith(QStringLiteral("--"))) {
+      parsed.positional.push_back(word);
+    } else if (flagOptions.contains(word)) {
+      parsed.flags.insert(word);
+    } else if (valueOptions.contains(word) && i + 1 < args.size()) {
+      parsed.options[word] = args[++i];
+    } else {
+      return std::nullopt;
+    }
+  }
+  return parsed;
+}
+
+}  // namespace vordane::cli

@@ -1,0 +1,258 @@
+#include "log/archive.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <atomic>
+#include <cerrno>
+
+#include "log/archive_columns.h"
+#include "log/archive_filter_sql.h"
+#include "log/archive_schema.h"
+#include "log/archive_sql.h"
+
+namespace vordane {
+namespace {
+
+using Engine = ArchiveUrl::Engine;
+
+// How long a writer waits for another program's transaction on the same SQLite file.
+constexpr int kSqliteBusyMs = 60000;
+constexpr int kRowsPerStatement = 100;
+// A multiple of kRowsPerStatement.
+constexpr int kProgressEvery = 1000;
+constexpr int kLastStep = kLogStepEntries - 1;
+
+QString NextConnectionName() {
+  static std::atomic<int> next{0};
+  return QStringLiteral("vordane-archive-%1").arg(next++);
+}
+
+// The file is made readable by its owner only before SQLite first opens it (SQLite gives its WAL and
+// shared-memory files the same mode).
+bool PrepareSqliteFile(const QString& path, QString* error) {
+  const QFileInfo info(path);
+  if (!QDir().mkpath(info.absolutePath())) {
+    if (error) *error = QStringLiteral("フォルダー %1 を作成できません。").arg(info.absolutePath());
+    return false;
+  }
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  if (errno == EEXIST) return true;
+  if (error) *error = QStringLiteral("%1 を作成できません。").arg(path);
+  return false;
+}
+
+bool DriverMissing(const char* driver, const char* package, QString* error) {
+  if (QSqlDatabase::isDriverAvailable(QString::fromLatin1(driver))) return false;
+  if (error) *error = QStringLiteral("Qt の %1 ドライバーがありません（%2）。").arg(QString::fromLatin1(driver), QString::fromLatin1(package));
+  return true;
+}
+
+bool Connect(const ArchiveUrl& url, const QString& name, QString* error) {
+  QSqlDatabase db;
+  if (url.engine == Engine::Sqlite) {
+    if (DriverMissing("QSQLITE", "libqt6sql6-sqlite", error) || !PrepareSqliteFile(url.path, error)) return false;
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(url.path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs));
+  } else {
+    if (DriverMissing("QPSQL", "libqt6sql6-psql", error)) return false;
+    db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(url.host);
+    db.setUserName(url.user);
+    db.setDatabaseName(url.database);
+    db.setPort(url.port);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+  }
+  if (!db.open()) {
+    if (error) *error = db.lastError().text();
+    return false;
+  }
+  // The server's notices ("already exists, skipping") are not the user's business.
+  if (url.engine == Engine::Postgres) return RunSql(db, QStringLiteral("SET client_min_messages = warning"), error);
+  // Readers go on while a writer stores, and a writer killed half-way leaves only its log behind.
+  QSqlQuery wal(db);
+  if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !wal.next() ||
+      wal.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
+    if (error) *error = QStringLiteral("%1 を WAL モードにできません。").arg(url.path);
+    return false;
+  }
+  // In WAL mode NORMAL still keeps every transaction whole, a crash or power loss only may drop the last
+  // ones; the larger page cache keeps a store of a whole device log from spilling pages mid-transaction.
+  return RunSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error) &&
+         RunSql(db, QStringLiteral("PRAGMA cache_size=-32768"), error);
+}
+
+Tally TallyAt(const QSqlQuery& row, int first) {
+  Tally tally;
+  tally.total = row.value(first).toLongLong();
+  tally.ok = row.value(first + 1).toLongLong();
+  tally.ng = row.value(first + 2).toLongLong();
+  tally.other = tally.total - tally.ok - tally.ng;
+  return tally;
+}
+
+const QString kTallyColumns = QStringLiteral(
+    "COUNT(*), SUM(CASE WHEN result = 0 THEN 1 ELSE 0 END), SUM(CASE WHEN result = 1 THEN 1 ELSE 0 END)");
+
+}  // namespace
+
+std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int schemaVersion) {
+  const std::optional<ArchiveUrl> url = ParseArchiveUrl(text, error);
+  if (!url) return nullptr;
+  std::unique_ptr<Archive> archive(new Archive(NextConnectionName(), url->engine));
+  if (!Connect(*url, archive->connectionName_, error)) return nullptr;
+  QSqlDatabase db = archive->database();
+  archive->schemaVersion_ = BringSchemaTo(db, url->engine, schemaVersion, error);
+  if (archive->schemaVersion_ < 0) return nullptr;
+  return archive;
+}
+
+Archive::Archive(QString connectionName, ArchiveUrl::Engine engine)
+    : connectionName_(std::move(connectionName)), engine_(engine) {}
+
+Archive::~Archive() {
+  database().close();
+  QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QSqlDatabase Archive::database() const { return QSqlDatabase::database(connectionName_, false); }
+
+StoreOutcome Archive::Store(const QString& device, std::span<const LogRecord> records, const StoreProgress& progress) {
+  StoreOutcome outcome;
+  QSqlDatabase db = database();
+  SqlTransaction transaction(db, engine_, &outcome.error);
+  if (!transaction.begun()) return outcome;
+  // Many rows per statement: one statement per record would cost a round trip (or a statement step)
+  // each. The last few records go one by one.
+  QSqlQuery batch(db);
+  QSqlQuery single(db);
+  if (!batch.prepare(InsertRecordStatement(schemaVersion_, kRowsPerStatement)) ||
+      !single.prepare(InsertRecordStatement(schemaVersion_, 1))) {
+    outcome.error = SqlErrorText(batch.lastError().isValid() ? batch : single);
+    return outcome;
+  }
+  qint64 added = 0;
+  const auto total = static_cast<qsizetype>(records.size());
+  for (qsizetype start = 0; start < total;) {
+    QSqlQuery& insert = total - start >= kRowsPerStatement ? batch : single;
+    const qsizetype end = &insert == &batch ? start + kRowsPerStatement : start + 1;
+    for (int position = 0; start < end; ++start) {
+      position = BindRecord(insert, position, schemaVersion_, device, records[static_cast<std::size_t>(start)]);
+    }
+    if (!RunPrepared(insert, &outcome.error)) return outcome;
+    added += std::max(insert.numRowsAffected(), 0);
+    if (progress && start % kProgressEvery == 0) progress(start, total);
+  }
+  if (!transaction.Commit(&outcome.error)) return outcome;
+  if (progress) progress(total, total);
+  outcome.ok = true;
+  outcome.added = added;
+  return outcome;
+}
+
+std::optional<QSqlQuery> Archive::Select(const QString& statement, const QVariantList& values) {
+  QSqlQuery query(database());
+  query.setForwardOnly(true);
+  if (!query.prepare(statement)) {
+    lastError_ = SqlErrorText(query);
+    return std::nullopt;
+  }
+  for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(static_cast<int>(i), values[i]);
+  if (!RunPrepared(query, &lastError_)) return std::nullopt;
+  return query;
+}
+
+std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& filter) {
+  const SqlCondition condition = FilterCondition(filter);
+  std::optional<QSqlQuery> rows = Select(QStringLiteral("SELECT rec_date, ") + kTallyColumns +
+                                             QStringLiteral(" FROM records") + condition.where +
+                                             QStringLiteral(" GROUP BY rec_date ORDER BY rec_date"),
+                                         condition.values);
+  if (!rows) return std::nullopt;
+  std::vector<DaySummary> days;
+  while (rows->next()) days.push_back({rows->value(0).toString(), TallyAt(*rows, 1)});
+  return days;
+}
+
+std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilter& filter) {
+  const SqlCondition condition = FilterCondition(filter);
+  std::optional<QSqlQuery> rows =
+      Select(QStringLiteral("SELECT model_slot, model_name, ") + kTallyColumns + QStringLiteral(" FROM records") +
+                 condition.where + QStringLiteral(" GROUP BY model_slot, model_name ORDER BY model_slot, model_name"),
+             condition.values);
+  if (!rows) return std::nullopt;
+  std::vector<ModelSummary> models;
+  while (rows->next()) models.push_back({rows->value(0).toInt(), rows->value(1).toString(), TallyAt(*rows, 2)});
+  return models;
+}
+
+std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& filter) {
+  // One pass over the records: for each step entry, how many have it and how many of those are NG.
+  QStringList sums;
+  for (int s = 1; s <= kLastStep; ++s) {
+    sums.push_back(QStringLiteral("SUM(CASE WHEN step_count > %1 THEN 1 ELSE 0 END), "
+                                  "SUM(CASE WHEN step_count > %1 AND (ng_steps & %2) <> 0 THEN 1 ELSE 0 END)")
+                       .arg(s)
+                       .arg(1u << s));
+  }
+  const SqlCondition condition = FilterCondition(filter);
+  std::optional<QSqlQuery> row = Select(QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
+                                            QStringLiteral(" FROM records") + condition.where,
+                                        condition.values);
+  if (!row || !row->next()) return std::nullopt;
+  std::vector<StepSummary> steps;
+  for (int s = 1; s <= kLastStep; ++s) {
+    steps.push_back({s, row->value(2 * (s - 1)).toLongLong(), row->value(2 * (s - 1) + 1).toLongLong()});
+  }
+  return steps;
+}
+
+std::optional<ArchiveStats> Archive::Stats() {
+  std::optional<QSqlQuery> span = Select(QStringLiteral("SELECT COUNT(*), MIN(rec_date), MAX(rec_date) FROM records"), {});
+  if (!span || !span->next()) return std::nullopt;
+  ArchiveStats stats;
+  stats.records = span->value(0).toLongLong();
+  stats.firstDate = span->value(1).toString();
+  stats.lastDate = span->value(2).toString();
+  std::optional<QSqlQuery> devices = Select(QStringLiteral("SELECT DISTINCT device FROM records ORDER BY device"), {});
+  if (!devices) return std::nullopt;
+  while (devices->next()) stats.devices.push_back(devices->value(0).toString());
+  return stats;
+}
+
+std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
+  const SqlCondition condition = FilterCondition(filter);
+  std::optional<QSqlQuery> row = Select(QStringLiteral("SELECT COUNT(*) FROM records") + condition.where, condition.values);
+  if (!row || !row->next()) return std::nullopt;
+  return row->value(0).toLongLong();
+}
+
+std::optional<std::vector<ArchivedRecord>> Archive::Records(const ArchiveFilter& filter, const RecordOrder& order,
+                                                            qint64 limit, qint64 offset) {
+  SqlCondition condition = FilterCondition(filter);
+  QString statement = QStringLiteral("SELECT id, device, record_bytes FROM records") + condition.where + OrderClause(order);
+  if (limit > 0) {
+    statement += QStringLiteral(" LIMIT ? OFFSET ?");
+    condition.values << limit << offset;
+  }
+  std::optional<QSqlQuery> rows = Select(statement, condition.values);
+  if (!rows) return std::nullopt;
+  std::vector<ArchivedRecord> records;
+  while (rows->next()) {
+    const std::optional<LogRecord> record = DecodeStoredRecord(rows->value(2).toByteArray());
+    if (record) records.push_back({rows->value(0).toLongLong(), rows->value(1).toString(), *record});
+  }
+  return records;
+}
+
+}  // namespace vordane

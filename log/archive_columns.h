@@ -1,0 +1,35 @@
+#pragma once
+// The columns stored beside each record's bytes, and their values for one record.
+
+#include <QByteArray>
+#include <QSqlQuery>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "device/log_record.h"
+
+namespace vordane {
+
+// The record's date as "YYYY-MM-DD" (year + 1980) and its time as "HH:MM:SS", so that text order is
+// time order.
+QString ArchiveDateText(const LogRecord& record);
+QString ArchiveTimeText(const LogRecord& record);
+
+// Bit s set for each step entry s (1 .. stepCount - 1) whose OK/NG code is not 0.
+std::int32_t NgStepBits(const LogRecord& record);
+
+// SHA-256 of the record's bytes: with the device's name, the key that keeps a record stored once.
+QByteArray RecordDigest(const LogRecordBytes& bytes);
+
+// The record kept in a row's bytes; nullopt for bytes of another length.
+std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes);
+
+// "INSERT INTO records (...) VALUES (?, ...), ... ON CONFLICT (device, digest) DO NOTHING" for `rows`
+// records, with the columns that schema `version` has.
+QString InsertRecordStatement(int version, int rows);
+// Binds one record's values from placeholder `position` on, in the statement's column order; returns
+// the position after them.
+int BindRecord(QSqlQuery& insert, int position, int version, const QString& device, const LogRecord& record);
+
+}  // namespace vordane

@@ -1,0 +1,108 @@
+#include "log/archive_schema.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+#include <vector>
+
+#include "log/archive_columns.h"
+#include "log/archive_sql.h"
+
+namespace vordane {
+namespace {
+
+using Engine = ArchiveUrl::Engine;
+
+// Version 1: the records, their bytes and the columns queries filter and group by.
+bool CreateVersion1(QSqlDatabase& db, Engine engine, QString* error) {
+  const bool sqlite = engine == Engine::Sqlite;
+  const QString table = QStringLiteral(
+                            "CREATE TABLE records ("
+                            "id %1, device TEXT NOT NULL, digest %2 NOT NULL, record_bytes %2 NOT NULL, "
+                            "rec_date TEXT NOT NULL, rec_time TEXT NOT NULL, model_slot INTEGER NOT NULL, "
+                            "model_name TEXT NOT NULL, result INTEGER NOT NULL, record_no INTEGER NOT NULL, "
+                            "record_count INTEGER NOT NULL, record_sum INTEGER NOT NULL, step_count INTEGER NOT NULL, "
+                            "UNIQUE (device, digest))")
+                            .arg(sqlite ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("BIGSERIAL PRIMARY KEY"),
+                                 sqlite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA"));
+  return RunSql(db, table, error);
+}
+
+// Version 2: each record's NG steps as bits (filled in from the kept bytes), and indexes for the
+// date and model filters.
+bool UpgradeToVersion2(QSqlDatabase& db, Engine, QString* error) {
+  if (!RunSql(db, QStringLiteral("ALTER TABLE records ADD COLUMN ng_steps INTEGER NOT NULL DEFAULT 0"), error)) {
+    return false;
+  }
+  // In slices by id, so that neither engine holds a result open while the same connection updates.
+  QSqlQuery select(db);
+  select.prepare(QStringLiteral("SELECT id, record_bytes FROM records WHERE id > ? ORDER BY id LIMIT 1000"));
+  QSqlQuery update(db);
+  update.prepare(QStringLiteral("UPDATE records SET ng_steps = ? WHERE id = ?"));
+  for (qlonglong last = 0;;) {
+    select.bindValue(0, last);
+    if (!RunPrepared(select, error)) return false;
+    bool any = false;
+    std::vector<std::pair<qlonglong, std::int32_t>> bits;
+    while (select.next()) {
+      any = true;
+      last = select.value(0).toLongLong();
+      const std::optional<LogRecord> record = DecodeStoredRecord(select.value(1).toByteArray());
+      if (!record) continue;
+      if (const std::int32_t ng = NgStepBits(*record); ng != 0) bits.emplace_back(last, ng);
+    }
+    select.finish();
+    if (!any) break;
+    for (const auto& [id, ng] : bits) {
+      update.bindValue(0, ng);
+      update.bindValue(1, id);
+      if (!RunPrepared(update, error)) return false;
+    }
+  }
+  return RunSql(db, QStringLiteral("CREATE INDEX records_date ON records (rec_date)"), error) &&
+         RunSql(db, QStringLiteral("CREATE INDEX records_model ON records (model_slot, rec_date)"), error);
+}
+
+using SchemaStep = bool (*)(QSqlDatabase& db, Engine engine, QString* error);
+// kSteps[v - 1] brings version v - 1 to version v.
+constexpr SchemaStep kSteps[] = {CreateVersion1, UpgradeToVersion2};
+constexpr int kKnownVersion = static_cast<int>(std::size(kSteps));
+
+}  // namespace
+
+int BringSchemaTo(QSqlDatabase& db, Engine engine, int target, QString* error) {
+  SqlTransaction transaction(db, engine, error);
+  if (!transaction.begun()) return -1;
+  // On a server the transaction-scoped lock serialises programs that create or upgrade the schema; the
+  // number is the archive's own, any constant works.
+  if (engine == Engine::Postgres && !RunSql(db, QStringLiteral("SELECT pg_advisory_xact_lock(720220220)"), error)) {
+    return -1;
+  }
+  if (!RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"), error)) {
+    return -1;
+  }
+  QSqlQuery current(db);
+  if (!current.exec(QStringLiteral("SELECT MAX(version) FROM schema_version"))) {
+    if (error) *error = SqlErrorText(current);
+    return -1;
+  }
+  const int version = current.next() ? current.value(0).toInt() : 0;
+  current.finish();
+  if (version > target || version > kKnownVersion) {
+    if (error) *error = QStringLiteral("この履歴は新しい版のプログラムで作られています（版 %1）。").arg(version);
+    return -1;
+  }
+  for (int step = version; step < target && step < kKnownVersion; ++step) {
+    if (!kSteps[step](db, engine, error)) return -1;
+  }
+  const int reached = std::min(target, kKnownVersion);
+  if (reached != version) {
+    QSqlQuery record(db);
+    record.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
+    record.bindValue(0, reached);
+    if (!RunSql(db, QStringLiteral("DELETE FROM schema_version"), error) || !RunPrepared(record, error)) return -1;
+  }
+  if (!transaction.Commit(error)) return -1;
+  return reached;
+}
+
+}  // namespace vordane

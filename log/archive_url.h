@@ -1,0 +1,31 @@
+#pragma once
+// Where the inspection archive lives, as one URL:
+//   sqlite:PATH                           a file on this PC (the default: the program's data folder)
+//   postgresql://USER@HOST[:PORT]/DB      a server that several PCs share
+// A server's password is never part of the URL: libpq finds it in PGPASSWORD or ~/.pgpass. HOST may be
+// a percent-encoded socket folder ("%2Frun%2Fpostgresql").
+
+#include <QString>
+#include <optional>
+
+namespace vordane {
+
+struct ArchiveUrl {
+  enum class Engine { Sqlite, Postgres };
+  Engine engine = Engine::Sqlite;
+  QString path;  // SQLite
+  QString user;  // PostgreSQL
+  QString host;
+  int port = -1;  // -1: libpq's default
+  QString database;
+};
+
+// nullopt for a URL of neither form (or one that carries a password); `error` then says why.
+std::optional<ArchiveUrl> ParseArchiveUrl(const QString& text, QString* error = nullptr);
+
+// The program's own archive, shared by the GUI and vordanectl: archive.sqlite in the program's data
+// folder ($XDG_DATA_HOME/set_vordane2022 on Linux).
+QString DefaultArchivePath();
+QString DefaultArchiveUrl();
+
+}  // namespace vordane

@@ -1,0 +1,212 @@
+// vordanectl and the inspection archive: `log` keeps every record it read (once, whatever its filters
+// and whatever happens to the archive), and `archive` prints summaries, exports and statistics that are
+// checked against hand counts.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "log/archive.h"
+#include "log/log_csv.h"
+#include "sim/default_models.h"
+#include "sim/log_generator.h"
+#include "sim/pty_simulator.h"
+#include "spec/shift_jis.h"
+#include "tests/cli/run_vordanectl.h"
+#include "tests/log/archive_fixture_records.h"
+
+namespace vordane::cli {
+namespace {
+
+using test::Outcome;
+
+std::unique_ptr<Archive> OpenArchive(const QString& url) {
+  QString error;
+  std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+  EXPECT_TRUE(archive) << error.toStdString();
+  return archive;
+}
+
+std::string CsvText(const std::vector<LogRecord>& records) {
+  std::vector<int> rows(records.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+  return LogCsvText(records, rows);
+}
+
+std::string FileText(const QString& path) {
+  const test::Bytes bytes = test::ReadBytes(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+class VordanectlLogArchive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Each case starts without the program's own archive.
+    QDir(QFileInfo(DefaultArchive()).absolutePath()).removeRecursively();
+    sim::SimDevice device;
+    device.SetLog(log_);
+    std::string error;
+    simulator_ = sim::PtySimulator::Start(std::move(device), &error);
+    ASSERT_TRUE(simulator_) << error;
+  }
+
+  Outcome ReadLog(QStringList extra) const {
+    return test::RunVordanectl(QStringList{QStringLiteral("log"), csv_} + extra +
+                               QStringList{QStringLiteral("--port"), QString::fromStdString(simulator_->path())});
+  }
+
+  static QString DefaultArchive() { return test::DataHome() + QStringLiteral("/set_vordane2022/archive.sqlite"); }
+
+  const std::vector<LogRecord> log_ = sim::GenerateLog(sim::DefaultModels(), 40, 5);
+  QTemporaryDir dir_;
+  const QString csv_ = dir_.filePath(QStringLiteral("log.csv"));
+  std::unique_ptr<sim::PtySimulator> simulator_;
+};
+
+TEST_F(VordanectlLogArchive, EveryRecordReadIsKeptOnceUnderTheDevicesName) {
+  // A filtered file still puts the whole read into the program's own archive.
+  Outcome run = ReadLog({QStringLiteral("--model"), QStringLiteral("1")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  run = ReadLog({});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(FileText(csv_), CsvText(log_));
+
+  const std::unique_ptr<Archive> archive = OpenArchive(QStringLiteral("sqlite:") + DefaultArchive());
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(archive->Count({}), 40);
+  ArchiveFilter device;
+  device.device = FromShiftJis(sim::DefaultDeviceName());
+  EXPECT_EQ(archive->Count(device), 40);
+  const auto rows = archive->Records({}, {}, 0);
+  ASSERT_TRUE(rows);
+  std::vector<LogRecord> kept;
+  for (const ArchivedRecord& row : *rows) kept.push_back(row.record);
+  std::vector<LogRecord> expected = log_;
+  const auto key = [](const LogRecord& r) { return std::tie(r.year, r.month, r.day, r.hour, r.minute, r.second); };
+  std::stable_sort(expected.begin(), expected.end(), [&](const LogRecord& x, const LogRecord& y) { return key(x) < key(y); });
+  EXPECT_EQ(kept, expected);
+}
+
+TEST_F(VordanectlLogArchive, ArchiveNamedOrTurnedOff) {
+  const QString named = dir_.filePath(QStringLiteral("plant/archive.sqlite"));
+  Outcome run = ReadLog({QStringLiteral("--archive"), QStringLiteral("sqlite:") + named});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(OpenArchive(QStringLiteral("sqlite:") + named)->Count({}), 40);
+  EXPECT_FALSE(QFile::exists(DefaultArchive()));
+
+  run = ReadLog({QStringLiteral("--no-archive")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(FileText(csv_), CsvText(log_));
+  EXPECT_FALSE(QFile::exists(DefaultArchive()));
+}
+
+TEST_F(VordanectlLogArchive, AnArchiveThatFailsCostsNothingButOneWarning) {
+  // An archive under a plain file cannot be made; the CSV is written all the same and the command
+  // succeeds, with one line that says what was not kept.
+  QFile blocker(dir_.filePath(QStringLiteral("blocker")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  const Outcome run = ReadLog({QStringLiteral("--archive"), QStringLiteral("sqlite:") + blocker.fileName() + QStringLiteral("/a.sqlite")});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(FileText(csv_), CsvText(log_));
+  EXPECT_TRUE(run.err.starts_with("vordanectl: 記録を履歴に保存できませんでした: ")) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+TEST_F(VordanectlLogArchive, RecordsThatArrivedBeforeTheDeviceStoppedAreKept) {
+  simulator_->WithDevice([](sim::SimDevice& device) {
+    device.SetFault(sim::SimFault{sim::SimFault::Kind::DropAfter, 9});  // identification, count, index, 4 records
+  });
+  const Outcome run = ReadLog({QStringLiteral("--timeout"), QStringLiteral("100")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(OpenArchive(QStringLiteral("sqlite:") + DefaultArchive())->Count({}), 4);
+}
+
+class VordanectlArchiveCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::unique_ptr<Archive> archive = OpenArchive(url_);
+    ASSERT_TRUE(archive);
+    for (const test::DeviceRecord& entry : test::SummaryFixture()) {
+      ASSERT_TRUE(archive->Store(entry.device, std::span<const LogRecord>(&entry.record, 1)).ok);
+    }
+  }
+
+  Outcome RunArchive(QStringList args) const {
+    return test::RunVordanectl(QStringList{QStringLiteral("archive")} + args +
+                               QStringList{QStringLiteral("--archive"), url_});
+  }
+
+  QTemporaryDir dir_;
+  const QString url_ = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("archive.sqlite"));
+};
+
+TEST_F(VordanectlArchiveCommands, SummariesAgainstHandCounts) {
+  std::string noStep = "step,checked,ng\n1,3,1\n2,2,1\n";
+  for (int s = 3; s <= 19; ++s) noStep += std::to_string(s) + ",0,0\n";
+  const struct {
+    QStringList args;
+    std::string out;
+  } cases[] = {
+      {{QStringLiteral("--by"), QStringLiteral("day")},
+       "date,total,ok,ng,other,yield\n2023-04-01,3,1,1,1,0.3333\n2023-04-02,1,1,0,0,1.0000\n2023-04-03,2,1,0,1,0.5000\n"},
+      {{QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--from"), QStringLiteral("2023-04-02"),
+        QStringLiteral("--device"), QStringLiteral("DEVICE-A")},
+       "date,total,ok,ng,other,yield\n2023-04-02,1,1,0,0,1.0000\n2023-04-03,1,0,0,1,0.0000\n"},
+      {{QStringLiteral("--by"), QStringLiteral("model")},
+       "slot,name,total,ok,ng,other,yield\n1,LED-A,3,1,1,1,0.3333\n3,LED-C,2,1,0,1,0.5000\n20,LED-T,1,1,0,0,1.0000\n"},
+      {{QStringLiteral("--by"), QStringLiteral("model"), QStringLiteral("--to"), QStringLiteral("2023-04-01")},
+       "slot,name,total,ok,ng,other,yield\n1,LED-A,2,1,1,0,0.5000\n3,LED-C,1,0,0,1,0.0000\n"},
+      {{QStringLiteral("--by"), QStringLiteral("step"), QStringLiteral("--model"), QStringLiteral("1")}, noStep},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const Outcome run = RunArchive(QStringList{QStringLiteral("summary")} + c.args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.out);
+  }
+  const Outcome steps = RunArchive({QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("step")});
+  EXPECT_TRUE(steps.out.starts_with("step,checked,ng\n1,5,1\n2,4,1\n3,2,0\n4,2,1\n5,1,0\n")) << steps.out;
+  EXPECT_TRUE(steps.out.ends_with("18,1,0\n19,1,1\n")) << steps.out;
+}
+
+TEST_F(VordanectlArchiveCommands, ExportWritesTheLogCsvOfTheSelectedRecords) {
+  const QString out = dir_.filePath(QStringLiteral("export.csv"));
+  const Outcome run = RunArchive({QStringLiteral("export"), out, QStringLiteral("--device"), QStringLiteral("DEVICE-A"),
+                               QStringLiteral("--to"), QStringLiteral("2023-04-01")});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<LogRecord> fixture = test::RecordsOf(test::SummaryFixture(), QStringLiteral("DEVICE-A"));
+  EXPECT_EQ(FileText(out), CsvText({fixture[0], fixture[1], fixture[2]}));
+}
+
+TEST_F(VordanectlArchiveCommands, StatsAndUsage) {
+  const Outcome stats = RunArchive({QStringLiteral("stats")});
+  EXPECT_EQ(stats.exitCode, 0);
+  EXPECT_EQ(stats.out, "records: 6\ndevices: DEVICE-A, DEVICE-B\ndates: 2023-04-01 to 2023-04-03\n");
+
+  const QStringList refused[] = {
+      {},
+      {QStringLiteral("prune")},
+      {QStringLiteral("summary")},
+      {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("week")},
+      {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--from"), QStringLiteral("2023-4-1")},
+      {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--to"), QStringLiteral("2023-02-30")},
+      {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"), QStringLiteral("0")},
+      {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"), QStringLiteral("21")},
+      {QStringLiteral("export")},
+      {QStringLiteral("stats"), QStringLiteral("--by"), QStringLiteral("day")},
+  };
+  for (const QStringList& args : refused) {
+    SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+    const Outcome run = test::RunVordanectl(QStringList{QStringLiteral("archive")} + args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.starts_with("usage: vordanectl archive summary --by day|model|step")) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace vordane::cli
