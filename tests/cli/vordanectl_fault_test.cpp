@@ -131,6 +131,7 @@ struct CommandCase {
   int hangUpAfter;        // hangup=N: the request after the N-th is lost as the line hangs up
                           // (all within the first pass over the models, or the verify's)
   int resetAfter;         // reset=N: the device restarts after answering the N-th request
+                          // (for the model commands: right after model #03 is selected)
   int heldWrite;          // the write (from 1) whose acknowledgement stays away; 0: the command writes nothing
   std::string hangUpMessage;
   std::string lateAckMessage;
@@ -202,8 +203,8 @@ class FaultyDevice : public ::testing::Test {
          {QStringLiteral("upload"), upload, QStringLiteral("--verify")},
          nullptr,
          true,
-         RecordOf(kUploadEnd, 3) - 1,
-         RecordOf(kUploadEnd, 3) - 1,
+         RecordOf(kUploadEnd, 3) - 1,  // the unplug in the read-back
+         third - 1,                     // the restart in the upload
          2 * kUploadModels + 1 + 3,
          "機種 #03 を読み返せませんでした。",
          late + " 機種 #03 を読み返せませんでした。"},
@@ -352,6 +353,33 @@ TEST_F(FaultyDevice, AnAcknowledgementLaterThanTheQueryTimeOutIsTakenWithinTheWr
   ExpectHarmless(options, *sim::ParseSimFault("slow-ack=1500"), std::make_shared<PauseGate>(0, 1500ms),
                  {QStringLiteral("--timeout"), QStringLiteral("1000"), QStringLiteral("--write-timeout"),
                   QStringLiteral("4000")});
+}
+
+// A device that restarts forgets its selected model and its log read position. The log read notices
+// (the first record comes round again) and goes on from the record due; info and options hold no state
+// a restart could upset.
+TEST_F(FaultyDevice, ARestartMidWayLeavesTheLogRight) {
+  for (const CommandCase& command : Commands()) {
+    if (command.keepsSelection) continue;
+    SCOPED_TRACE(command.label);
+    ExpectHarmless(command, SimFault{SimFault::Kind::Reset, command.resetAfter}, {}, {}, true);
+  }
+}
+
+// A model record read or written through the selected model names no slot. A restart right after
+// model #03 is selected makes its record model #01's: download and backup then hold model #01 in its
+// place, and an upload writes model #03 over slot #01, all unseen. Reading the selection back after
+// every record would tell, at a third more exchanges per model; the transfers keep the two-request pair.
+// What sees it is the read-back: upload --verify and restore fail, naming both slots.
+TEST_F(FaultyDevice, ARestartBetweenSelectAndWriteIsCaughtByTheReadBack) {
+  for (const CommandCase& command : Commands()) {
+    if (std::string(command.label) != "upload --verify" && std::string(command.label) != "restore") continue;
+    SCOPED_TRACE(command.label);
+    const Observed seen = Observe(command, SimFault{SimFault::Kind::Reset, command.resetAfter});
+    EXPECT_EQ(seen.run.exitCode, 1);
+    EXPECT_EQ(seen.run.out, "");
+    EXPECT_EQ(seen.run.err, "vordanectl: 読み返した内容が書き込んだものと違います: #01 #03\n");
+  }
 }
 
 // The unplug is noticed at once: with a query time-out of ten minutes every run still ends within the
