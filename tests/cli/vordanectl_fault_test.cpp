@@ -43,14 +43,13 @@ constexpr std::int32_t kSelection = 7;  // the device's selected model before ev
 const Bytes kOldFile = {'o', 'l', 'd'};  // what an output file holds before the run
 
 // Requests as the device counts them, from 1. Identification takes three. A pass over the models
-// reads the selected model, moves each model (select, then its record) and selects the first one again.
+// reads the selected model, moves each model (select, then its record) and selects the saved one again.
 constexpr int kIdentify = 3;
 constexpr int kPerModel = 2;
 // The record request of model `k` (from 1) in a pass that starts after `before` requests.
 constexpr int RecordOf(int before, int k) { return before + 1 + (k - 1) * kPerModel + 2; }
 constexpr int PassEnd(int before, int models) { return before + 1 + models * kPerModel + 1; }
 constexpr int kUploadEnd = PassEnd(kIdentify, kUploadModels);
-constexpr int kRestoreWriteEnd = PassEnd(kIdentify, kMaxModels) + 1;  // the option block last
 constexpr int LogRecordOf(int r) { return kIdentify + 2 + r; }          // after the count and the position
 
 // The device's model images, option block and selection.
