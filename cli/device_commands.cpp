@@ -73,6 +73,8 @@ int RunUpload(const Command& self, const QStringList& args) {
   });
   if (result != TransferResult::Done) return session.Fail("書き込みに失敗しました。");
   if (!parsed->flags.contains(kVerify)) return kExitOk;
+  // The upload's closing "書き込みました" must not open a line that says the check failed.
+  session.reporter().Clear();
   std::vector<ModelRecord> written;
   for (int i = 0; i < ClampCount(document.modelCount, kMaxModels); ++i) {
     written.push_back(EncodeModelRecord(document.models[static_cast<std::size_t>(i)]));

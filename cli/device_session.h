@@ -29,6 +29,8 @@ class GatheringReporter : public Reporter {
   QString OneLine(const char* fallback) const;
   // Prints what was reported, one line each, for a command that succeeded all the same.
   void PrintNotes() const;
+  // Forgets what was reported, once a step has succeeded and its notes are no news.
+  void Clear() { messages_.clear(); }
 
  private:
   std::vector<std::string> messages_;

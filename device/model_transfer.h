@@ -3,6 +3,9 @@
 // model (select, then read or write one model record). Both leave the device's selection as they found
 // it. The first failed transaction stops either one: a download never leaves a model half overwritten,
 // and an upload never claims success after a failure.
+// Neither a record nor an acknowledgement names its slot: a device that restarts between the select
+// and the record has model 0 selected again: the record read is model 0's, or the write lands on
+// model 0, unseen. Only reading the models back (VerifyModels) shows it.
 
 #include <functional>
 

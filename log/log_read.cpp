@@ -28,14 +28,23 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
   }
   const int total = std::min(outcome.deviceCount, kMaxLogRecords);
   if (total == 0) replace();
+  LogRecordBytes first{};
   for (int i = 0; i < total; ++i) {
     LogRecordBytes bytes{};
-    if (!link.ReadLogRecord(bytes)) {
+    // A device that restarts goes back to its first record, and a record carries no number of its own:
+    // a later record that is the first one again is asked for once more from its own position. A real
+    // repeat comes back the same. (A restart between that position and its record still goes unseen.)
+    const bool read = link.ReadLogRecord(bytes) &&
+                      (i == 0 || bytes != first || (link.SetLogReadIndex(i) && link.ReadLogRecord(bytes)));
+    if (!read) {
       link.reporter().Warn(FormatC("記録 %d 件のうち %d 件を読み込みました。装置からの応答が途切れました。", total, i));
       outcome.result = LogReadResult::Failed;
       return outcome;
     }
-    if (i == 0) replace();
+    if (i == 0) {
+      first = bytes;
+      replace();
+    }
     records.push_back(DecodeLogRecord(bytes));
     if (progress && !progress(i + 1, total)) {
       outcome.result = LogReadResult::Cancelled;

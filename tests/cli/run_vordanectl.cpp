@@ -1,33 +1,121 @@
 #include "tests/cli/run_vordanectl.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
+extern char** environ;
+
 namespace vordane::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::chrono::milliseconds Ms(const timeval& time) {
+  return std::chrono::milliseconds(static_cast<long long>(time.tv_sec) * 1000 + time.tv_usec / 1000);
+}
+
+// Reads what is waiting on `fd` into `text`; false once the writer has closed it.
+bool Drain(int fd, std::string& text) {
+  std::array<char, 4096> chunk;
+  while (true) {
+    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    if (got > 0) {
+      text.append(chunk.data(), static_cast<std::size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return got < 0 && errno == EAGAIN;
+    }
+  }
+}
+
+}  // namespace
 
 QString DataHome() {
   static const QTemporaryDir home;
   return home.path();
 }
 
-Outcome RunVordanectl(const QStringList& args) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("XDG_DATA_HOME"), DataHome());
-  process.setProcessEnvironment(environment);
-  process.start(QStringLiteral(VORDANECTL_PATH), args);
+// Started by hand rather than through QProcess, so that the child's own resource use can be had from
+// wait4. The process is watched through a pidfd, so a child that closes its output early still counts
+// as running until it really ends.
+Outcome RunVordanectl(const QStringList& args, std::chrono::milliseconds deadline) {
   Outcome run;
-  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-    ADD_FAILURE() << "vordanectl did not finish";
+  std::vector<std::string> words = {VORDANECTL_PATH};
+  for (const QString& arg : args) words.push_back(arg.toStdString());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  int out[2];
+  int err[2];
+  if (::pipe2(out, O_CLOEXEC | O_NONBLOCK) != 0 || ::pipe2(err, O_CLOEXEC | O_NONBLOCK) != 0) {
+    ADD_FAILURE() << "no pipe";
     return run;
   }
-  run.exitCode = process.exitCode();
-  run.out = process.readAllStandardOutput().toStdString();
-  run.err = process.readAllStandardError().toStdString();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  const Clock::time_point start = Clock::now();
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ::close(err[1]);
+  // pidfd_open through syscall(): the C library's header for it lacks C linkage in C++ here.
+  const int process = spawned == 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+  if (process < 0) {
+    ADD_FAILURE() << "vordanectl could not be started";
+    ::close(out[0]);
+    ::close(err[0]);
+    return run;
+  }
+
+  bool outOpen = true;
+  bool errOpen = true;
+  bool ended = false;
+  while (outOpen || errOpen || !ended) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(start + deadline - Clock::now());
+    if (left.count() <= 0) break;
+    pollfd fds[3] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0},
+                     {ended ? -1 : process, POLLIN, 0}};
+    if (::poll(fds, 3, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    if (fds[0].revents) outOpen = Drain(out[0], run.out);
+    if (fds[1].revents) errOpen = Drain(err[0], run.err);
+    if (fds[2].revents) ended = true;
+  }
+  const bool inTime = ended && !outOpen && !errOpen;
+  if (!inTime) ::kill(pid, SIGKILL);
+  int status = 0;
+  rusage usage{};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  run.wall = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  run.cpu = Ms(usage.ru_utime) + Ms(usage.ru_stime);
+  for (const int fd : {out[0], err[0], process}) ::close(fd);
+  if (!inTime) {
+    ADD_FAILURE() << "vordanectl did not finish within " << deadline.count() << " ms";
+  } else if (!WIFEXITED(status)) {
+    ADD_FAILURE() << "vordanectl did not end normally";
+  } else {
+    run.exitCode = WEXITSTATUS(status);
+  }
   return run;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,11 +16,14 @@ struct Outcome {
   int exitCode = -1;
   std::string out;
   std::string err;
+  std::chrono::milliseconds wall{0};  // from start to the end of the process
+  std::chrono::milliseconds cpu{0};   // user and system time the process itself used
 };
 
-// Waits for the tool to end; a run that does not end normally is a test failure. The tool's data
-// folder (where its default archive lives) is DataHome(), never the user's own.
-Outcome RunVordanectl(const QStringList& args);
+// Waits for the tool to end, at most `deadline`; a run that does not end by then (it is killed) or
+// that does not end normally is a test failure. The tool's data folder (where its default archive
+// lives) is DataHome(), never the user's own.
+Outcome RunVordanectl(const QStringList& args, std::chrono::milliseconds deadline = std::chrono::seconds(60));
 // The data folder ($XDG_DATA_HOME) every run of this test process gets: a temporary folder.
 QString DataHome();
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "log/log_csv.h"
 #include "log/log_filter.h"
@@ -128,6 +129,39 @@ TEST(ReadDeviceLog, ReadThatBringsNoRecordLeavesTheRecordsHeldWithOneMessage) {
     EXPECT_EQ(records, held);
     EXPECT_FALSE(replaced);
     EXPECT_EQ(reporter.messages, std::vector<std::string>{c.message});
+  }
+}
+
+// A device that restarts after sending record 4 sends the first record again; a log whose record 4
+// really is the first one again sends it once more from position 4. Either way the read asks for
+// record 4 at its own position and keeps the log as the device holds it.
+TEST(ReadDeviceLog, TheFirstRecordComingRoundAgainIsAskedForAtItsOwnPosition) {
+  std::vector<LogRecord> repeating = sim::GenerateLog(sim::DefaultModels(), 8, 6);
+  repeating[4] = repeating[0];
+  struct Case {
+    const char* what;
+    std::vector<LogRecord> log;
+    std::optional<sim::SimFault> fault;
+  };
+  const Case cases[] = {
+      {"restart", sim::GenerateLog(sim::DefaultModels(), 8, 6), sim::SimFault{sim::SimFault::Kind::Reset, 2 + 4}},
+      {"real repeat", repeating, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingReporter reporter;
+    DeviceLink link(reporter);
+    sim::SimDevice device;
+    device.SetLog(c.log);
+    if (c.fault) device.SetFault(*c.fault);
+    MemoryTransport& transport = AttachSimulated(link, device);
+    std::vector<LogRecord> records;
+    EXPECT_EQ(ReadDeviceLog(link, records).result, LogReadResult::Done);
+    EXPECT_EQ(records, c.log);
+    const std::vector<int> expected = {0x08, 0x86, 0x09, 0x09, 0x09, 0x09, 0x09, 0x86, 0x09, 0x09, 0x09, 0x09};
+    EXPECT_EQ(CommandBytes(transport), expected);
+    EXPECT_EQ(transport.writes()[7], Bytes({0x86, 0, 4, 0, 4, 0, 0, 0}));
+    EXPECT_TRUE(reporter.messages.empty());
   }
 }
 

@@ -1,0 +1,417 @@
+// vordanectl's device commands against a device whose USB link misbehaves: unplugged mid-way, noise on
+// the line, late write acknowledgements, replies in pieces, a device that restarts mid-way. Each command
+// runs once on a well-behaved device and once on the faulty one, each on a pseudo-terminal of its own.
+// A fault the protocol can ride out must leave everything as the well-behaved run did; a fault that
+// ends the command must say so in one line and leave no file and no model half made.
+//
+// Every run gets a query time-out of ten minutes and is killed after half a minute: a run that waits
+// for a reply the device can no longer send (after an unplug, say) fails the test instead of ending late.
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device/device_dump.h"
+#include "device/device_options.h"
+#include "device/log_record.h"
+#include "device/model_record.h"
+#include "log/log_csv.h"
+#include "sim/default_models.h"
+#include "sim/log_generator.h"
+#include "sim/pty_simulator.h"
+#include "spec/spec_file.h"
+#include "tests/cli/run_vordanectl.h"
+
+namespace vordane::cli {
+namespace {
+
+using namespace std::chrono_literals;
+using sim::SimDevice;
+using sim::SimFault;
+using test::Bytes;
+using test::Outcome;
+
+constexpr int kLogRecords = 10;
+constexpr int kUploadModels = 5;
+constexpr std::int32_t kSelection = 7;  // the device's selected model before every run
+const Bytes kOldFile = {'o', 'l', 'd'};  // what an output file holds before the run
+
+// Requests as the device counts them, from 1. Identification takes three. A pass over the models
+// reads the selected model, moves each model (select, then its record) and selects the saved one again.
+constexpr int kIdentify = 3;
+constexpr int kPerModel = 2;
+// The record request of model `k` (from 1) in a pass that starts after `before` requests.
+constexpr int RecordOf(int before, int k) { return before + 1 + (k - 1) * kPerModel + 2; }
+constexpr int PassEnd(int before, int models) { return before + 1 + models * kPerModel + 1; }
+constexpr int kUploadEnd = PassEnd(kIdentify, kUploadModels);
+constexpr int LogRecordOf(int r) { return kIdentify + 2 + r; }          // after the count and the position
+
+// The device's model images, option block and selection.
+struct DeviceState {
+  std::vector<ModelRecord> models;
+  DeviceOptions options;
+  std::int32_t selected = 0;
+  friend bool operator==(const DeviceState&, const DeviceState&) = default;
+};
+
+DeviceState StateOf(const SimDevice& device) {
+  DeviceState state;
+  for (int i = 0; i < kMaxModels; ++i) state.models.push_back(device.modelImage(i));
+  state.options = device.options();
+  state.selected = device.selectedModel();
+  return state;
+}
+
+const std::vector<LogRecord>& Records() {
+  static const std::vector<LogRecord> records = sim::GenerateLog(sim::DefaultModels(), kLogRecords, 5);
+  return records;
+}
+
+// The device every run starts with: default models, a short log, model #08 selected.
+SimDevice StartingDevice(SimFault fault) {
+  SimDevice device;
+  device.SetLog(Records());
+  device.SetSelectedModel(kSelection);
+  device.SetFault(fault);
+  return device;
+}
+
+// The CSV of the first `count` log records, as the log command writes it.
+Bytes LogCsv(int count) {
+  std::vector<int> rows;
+  for (int i = 0; i < count; ++i) rows.push_back(i);
+  const std::string text = LogCsvText(Records(), rows);
+  return {text.begin(), text.end()};
+}
+
+// Holds the device's `held`-th pause (from 1; 0: none) until Open(), so a late acknowledgement stays
+// late for as long as the test needs; every other pause waits its length, at most `longest`.
+class PauseGate {
+ public:
+  PauseGate(int held, std::chrono::milliseconds longest) : held_(held), longest_(longest) {}
+
+  void Wait(std::chrono::milliseconds length) {
+    std::unique_lock lock(mutex_);
+    if (++count_ == held_) {
+      opened_.wait(lock, [this] { return open_; });
+      return;
+    }
+    lock.unlock();
+    std::this_thread::sleep_for(std::min(length, longest_));  // the device's own pace, not a wait for the test
+  }
+
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    opened_.notify_all();
+  }
+
+ private:
+  const int held_;
+  const std::chrono::milliseconds longest_;
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  int count_ = 0;
+  bool open_ = false;
+};
+
+// One device command with where its faults land.
+struct CommandCase {
+  const char* label;
+  QStringList args;       // the command's own words; "%out" and the inputs are filled in by the fixture
+  const char* output;     // the file it writes, or null
+  bool keepsSelection;    // puts the device's selected model back when done
+  int hangUpAfter;        // hangup=N: the request after the N-th is lost as the line hangs up
+                          // (all within the first pass over the models, or the verify's)
+  int resetAfter;         // reset=N: the device restarts after answering the N-th request
+                          // (for the model commands: right after model #03 is selected)
+  int heldWrite;          // the write (from 1) whose acknowledgement stays away; 0: the command writes nothing
+  std::string hangUpMessage;
+  std::string lateAckMessage;
+};
+
+// What one run left behind.
+struct Observed {
+  Outcome run;
+  Bytes file;
+  DeviceState device;
+};
+
+class FaultyDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SpecSet upload = sim::DefaultModels();
+    upload.modelCount = kUploadModels;
+    for (ModelSpec& model : upload.models) model.packCount += 1000;
+    test::WriteBytes(Path("in.vrx2022"), StoreSpecFile(upload));
+
+    DeviceImage image;
+    SpecSet restored = sim::DefaultModels();
+    for (int i = 0; i < kMaxModels; ++i) {
+      restored.models[static_cast<std::size_t>(i)].packCount = 2000 + i;
+      image.models[static_cast<std::size_t>(i)] = EncodeModelRecord(restored.models[static_cast<std::size_t>(i)]);
+    }
+    DeviceOptions options = sim::DefaultOptions();
+    options.TargetRemovalNg = 1;
+    options.deviceSettings[3] ^= 0xFF;
+    image.options = EncodeDeviceOptions(options);
+    const std::vector<std::uint8_t> dump = EncodeDeviceDump(image);
+    test::WriteBytes(Path("in.vrxdump"), Bytes(dump.begin(), dump.end()));
+
+    before_ = StateOf(StartingDevice({}));
+  }
+
+  QString Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+
+  std::vector<CommandCase> Commands() const {
+    const QString upload = Path("in.vrx2022");
+    const std::string lost = "装置との接続が切れました (PORT)。装置を接続し直してください。";
+    const std::string late = "error SetUSBTool Rx";
+    const std::string notRead = "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。";
+    const std::string notWritten = "機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。";
+    // Model #03 is where each pass over the models is broken: its record is lost, the device restarts
+    // right after selecting it, its select or record write is acknowledged too late.
+    const int third = RecordOf(kIdentify, 3);
+    return {
+        {"info", {QStringLiteral("info")}, nullptr, false, 1, 1, 0, "装置が応答しません。", ""},
+        {"download",
+         {QStringLiteral("download"), Path("out.vrx2022")},
+         "out.vrx2022",
+         true,
+         third - 1,
+         third - 1,
+         3,
+         notRead,
+         late + " " + notRead},
+        {"upload",
+         {QStringLiteral("upload"), upload},
+         nullptr,
+         true,
+         third - 1,
+         third - 1,
+         6,
+         lost + " " + notWritten,
+         late + " " + notWritten},
+        {"upload --verify",
+         {QStringLiteral("upload"), upload, QStringLiteral("--verify")},
+         nullptr,
+         true,
+         RecordOf(kUploadEnd, 3) - 1,  // the unplug in the read-back
+         third - 1,                     // the restart in the upload
+         2 * kUploadModels + 1 + 3,
+         "機種 #03 を読み返せませんでした。",
+         late + " 機種 #03 を読み返せませんでした。"},
+        // Read the option block, then write it: the write is lost or acknowledged too late.
+        {"options",
+         {QStringLiteral("options"), QStringLiteral("--target-removal-ng"), QStringLiteral("on")},
+         nullptr,
+         false,
+         kIdentify + 1,
+         kIdentify + 1,
+         1,
+         lost,
+         late},
+        // The sixth record is lost, or the device restarts after sending the fifth; the one write is the
+        // read position.
+        {"log",
+         {QStringLiteral("log"), Path("out.csv")},
+         "out.csv",
+         false,
+         LogRecordOf(5),
+         LogRecordOf(5),
+         1,
+         "記録 10 件のうち 5 件を読み込みました。装置からの応答が途切れました。",
+         late},
+        {"backup",
+         {QStringLiteral("backup"), Path("out.vrxdump")},
+         "out.vrxdump",
+         true,
+         third - 1,
+         third - 1,
+         3,
+         "機種 #03 を読み込めませんでした。",
+         late + " 機種 #03 を読み込めませんでした。"},
+        {"restore",
+         {QStringLiteral("restore"), Path("in.vrxdump")},
+         nullptr,
+         true,
+         third - 1,
+         third - 1,
+         6,
+         lost + " 機種 #03 を書き込めませんでした。",
+         late + " 機種 #03 を書き込めませんでした。"},
+    };
+  }
+
+  // Runs `command` on a fresh device with `fault`; `gate` shapes the device's pauses.
+  Observed Observe(const CommandCase& command, SimFault fault, const std::shared_ptr<PauseGate>& gate = {},
+                   const QStringList& extra = {}) const {
+    sim::PtySimulator::Pause pause;
+    if (gate) pause = [gate](std::chrono::milliseconds length) { gate->Wait(length); };
+    std::string error;
+    const std::unique_ptr<sim::PtySimulator> simulator =
+        sim::PtySimulator::Start(StartingDevice(fault), pause, &error);
+    EXPECT_TRUE(simulator) << error;
+    if (!simulator) return {};
+    const QString output = command.output ? Path(command.output) : QString();
+    if (command.output) test::WriteBytes(output, kOldFile);
+    const QString port = QString::fromStdString(simulator->path());
+    Observed seen;
+    // `extra` comes last: an option given twice takes its last value.
+    seen.run = test::RunVordanectl(command.args +
+                                       QStringList{QStringLiteral("--port"), port, QStringLiteral("--timeout"),
+                                                   QStringLiteral("600000")} +
+                                       extra,
+                                   30s);
+    // The port differs from run to run.
+    for (std::string* text : {&seen.run.out, &seen.run.err}) {
+      for (std::size_t at; (at = text->find(simulator->path())) != std::string::npos;) {
+        text->replace(at, simulator->path().size(), "PORT");
+      }
+    }
+    if (command.output) seen.file = test::ReadBytes(output);
+    // A held acknowledgement still holds the serving thread: the device is as the command left it.
+    seen.device = simulator->WithDevice([](SimDevice& device) { return StateOf(device); });
+    if (gate) gate->Open();
+    return seen;
+  }
+
+  // Runs `command` on a well-behaved device and on one with `fault`, and expects the same.
+  // A device that restarted has model #01 selected unless the command puts its selection back.
+  void ExpectHarmless(const CommandCase& command, SimFault fault, const std::shared_ptr<PauseGate>& gate = {},
+                      const QStringList& extra = {}, bool restarts = false) const {
+    const Observed reference = Observe(command, {});
+    ASSERT_EQ(reference.run.exitCode, 0) << reference.run.err;
+    const Observed seen = Observe(command, fault, gate, extra);
+    EXPECT_EQ(seen.run.exitCode, 0);
+    EXPECT_EQ(seen.run.out, reference.run.out);
+    EXPECT_EQ(seen.run.err, reference.run.err);
+    EXPECT_EQ(seen.file, reference.file);
+    DeviceState expected = reference.device;
+    if (restarts && !command.keepsSelection) expected.selected = 0;
+    EXPECT_EQ(seen.device, expected);
+  }
+
+  // The same for every command.
+  void ExpectHarmless(SimFault fault, const std::shared_ptr<PauseGate>& gate = {}) const {
+    for (const CommandCase& command : Commands()) {
+      SCOPED_TRACE(command.label);
+      ExpectHarmless(command, fault, gate);
+    }
+  }
+
+  // A command the fault ended: one line, nothing claimed on stdout, the output file as it was (the log
+  // keeps the records that arrived whole), and every model image and the option block either as they
+  // were or as the well-behaved run left them, never a mixture.
+  void ExpectFailed(const CommandCase& command, const Observed& seen, const std::string& message,
+                    int logRecordsKept) const {
+    const Observed reference = Observe(command, {});
+    EXPECT_EQ(seen.run.exitCode, 1);
+    EXPECT_EQ(seen.run.out, "");
+    EXPECT_EQ(seen.run.err, "vordanectl: " + message + "\n");
+    if (command.output) {
+      EXPECT_EQ(seen.file, logRecordsKept > 0 && std::string(command.label) == "log" ? LogCsv(logRecordsKept) : kOldFile);
+    }
+    for (int i = 0; i < kMaxModels; ++i) {
+      const ModelRecord& image = seen.device.models[static_cast<std::size_t>(i)];
+      EXPECT_TRUE(image == before_.models[static_cast<std::size_t>(i)] ||
+                  image == reference.device.models[static_cast<std::size_t>(i)])
+          << "slot " << i << " holds neither its old nor its new image";
+    }
+    EXPECT_TRUE(seen.device.options == before_.options || seen.device.options == reference.device.options);
+  }
+
+  QTemporaryDir dir_;
+  DeviceState before_;
+};
+
+TEST_F(FaultyDevice, NoiseOnTheLineChangesNothing) {
+  ExpectHarmless(*sim::ParseSimFault("noise"));
+}
+
+TEST_F(FaultyDevice, RepliesInPiecesChangeNothing) {
+  // The pieces still come apart, only sooner than the device's own 30 ms.
+  ExpectHarmless(*sim::ParseSimFault("fragment"), std::make_shared<PauseGate>(0, 5ms));
+}
+
+TEST_F(FaultyDevice, LateAcknowledgementsWithinTheWriteTimeOutChangeNothing) {
+  ExpectHarmless(*sim::ParseSimFault("slow-ack=5"), std::make_shared<PauseGate>(0, 5ms));
+}
+
+// An acknowledgement is waited for as long as the write time-out says, even when that is longer than a
+// query may take.
+TEST_F(FaultyDevice, AnAcknowledgementLaterThanTheQueryTimeOutIsTakenWithinTheWriteTimeOut) {
+  const CommandCase options = Commands()[4];
+  ASSERT_STREQ(options.label, "options");
+  ExpectHarmless(options, *sim::ParseSimFault("slow-ack=1500"), std::make_shared<PauseGate>(0, 1500ms),
+                 {QStringLiteral("--timeout"), QStringLiteral("1000"), QStringLiteral("--write-timeout"),
+                  QStringLiteral("4000")});
+}
+
+// A device that restarts forgets its selected model and its log read position. The log read notices
+// (the first record comes round again) and goes on from the record due; info and options hold no state
+// a restart could upset.
+TEST_F(FaultyDevice, ARestartMidWayLeavesTheLogRight) {
+  for (const CommandCase& command : Commands()) {
+    if (command.keepsSelection) continue;
+    SCOPED_TRACE(command.label);
+    ExpectHarmless(command, SimFault{SimFault::Kind::Reset, command.resetAfter}, {}, {}, true);
+  }
+}
+
+// A model record read or written through the selected model names no slot. A restart right after
+// model #03 is selected makes its record model #01's: download and backup then hold model #01 in its
+// place, and an upload writes model #03 over slot #01, all unseen. Reading the selection back after
+// every record would tell, at a third more exchanges per model; the transfers keep the two-request pair.
+// What sees it is the read-back: upload --verify and restore fail, naming both slots.
+TEST_F(FaultyDevice, ARestartBetweenSelectAndWriteIsCaughtByTheReadBack) {
+  for (const CommandCase& command : Commands()) {
+    if (std::string(command.label) != "upload --verify" && std::string(command.label) != "restore") continue;
+    SCOPED_TRACE(command.label);
+    const Observed seen = Observe(command, SimFault{SimFault::Kind::Reset, command.resetAfter});
+    EXPECT_EQ(seen.run.exitCode, 1);
+    EXPECT_EQ(seen.run.out, "");
+    EXPECT_EQ(seen.run.err, "vordanectl: 読み返した内容が書き込んだものと違います: #01 #03\n");
+  }
+}
+
+// The unplug is noticed at once: with a query time-out of ten minutes every run still ends within the
+// deadline.
+TEST_F(FaultyDevice, AnUnplugMidWayEndsTheCommandWithOneLine) {
+  for (const CommandCase& command : Commands()) {
+    SCOPED_TRACE(command.label);
+    const Observed seen = Observe(command, SimFault{SimFault::Kind::HangUp, command.hangUpAfter});
+    ExpectFailed(command, seen, command.hangUpMessage, 5);
+  }
+}
+
+TEST_F(FaultyDevice, AnAcknowledgementLaterThanTheWriteTimeOutEndsTheCommandWithOneLine) {
+  for (const CommandCase& command : Commands()) {
+    if (command.heldWrite == 0) continue;
+    SCOPED_TRACE(command.label);
+    const Observed seen = Observe(command, *sim::ParseSimFault("slow-ack=1"), std::make_shared<PauseGate>(command.heldWrite, 0ms),
+                                  {QStringLiteral("--write-timeout"), QStringLiteral("300")});
+    ExpectFailed(command, seen, command.lateAckMessage, 0);
+  }
+}
+
+// Waiting for an acknowledgement is spent blocked, not polling: a wait of three seconds costs far less
+// than half of the run in processor time, however slow the machine (a busy machine only adds wall time).
+TEST_F(FaultyDevice, WaitingForAnAcknowledgementCostsNoProcessorTime) {
+  const CommandCase log = Commands()[5];
+  ASSERT_STREQ(log.label, "log");
+  const Observed seen = Observe(log, *sim::ParseSimFault("slow-ack=1"), std::make_shared<PauseGate>(1, 0ms),
+                                {QStringLiteral("--write-timeout"), QStringLiteral("3000")});
+  EXPECT_EQ(seen.run.exitCode, 1);
+  EXPECT_GE(seen.run.wall, 3000ms);
+  EXPECT_LT(seen.run.cpu * 2, seen.run.wall) << "cpu " << seen.run.cpu.count() << " ms";
+}
+
+}  // namespace
+}  // namespace vordane::cli
