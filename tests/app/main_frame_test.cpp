@@ -8,6 +8,8 @@
 #include <QToolButton>
 
 #include "app/aboutdlg.h"
+#include "app/settings_keys.h"
+#include "editor/set_vordane2022view.h"
 #include "tests/app/shell_fixture.h"
 
 namespace vordane::test {
@@ -26,6 +28,28 @@ TEST_F(ShellTest, StartsUntitledInAFixedSizeWindow) {
   const auto labels = frame().statusBar()->findChildren<QLabel*>();
   EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
                           [](QLabel* label) { return label->text() == QString::fromUtf8("レディ"); }));
+}
+
+TEST_F(ShellTest, DeviceMenuRescansAndRemembersVerifyAfterWrite) {
+  ApplicationSettings().remove(kVerifyAfterWriteKey);
+  Start();
+  EXPECT_EQ(frame().action(kDeviceRescan)->text(), QString::fromUtf8("装置を再検索(&R)"));
+  QAction* verify = frame().action(kDeviceVerifyAfterWrite);
+  EXPECT_EQ(verify->text(), QString::fromUtf8("書き込み後に照合(&V)"));
+  EXPECT_FALSE(verify->isChecked()) << "off unless chosen: the upload's wire sequence stays as it is";
+  EXPECT_FALSE(app_->view()->verifyAfterWrite);
+
+  // No device to be found: the rescan says so.
+  Trigger(kDeviceRescan);
+  EXPECT_EQ(prompts_.warnings, QStringList{QString::fromUtf8("装置が見つかりませんでした。")});
+
+  Trigger(kDeviceVerifyAfterWrite);
+  EXPECT_TRUE(app_->view()->verifyAfterWrite);
+  app_.reset();
+  Start();
+  EXPECT_TRUE(frame().action(kDeviceVerifyAfterWrite)->isChecked());
+  EXPECT_TRUE(app_->view()->verifyAfterWrite);
+  ApplicationSettings().remove(kVerifyAfterWriteKey);
 }
 
 TEST_F(ShellTest, EditCommandsAndTheirButtonsAreAlwaysDisabled) {
