@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/cli_command.h"
+#include "cli/command_first.h"
 
 namespace vordane::cli {
 
@@ -23,7 +24,8 @@ int Failure(const QString& message) {
 namespace {
 
 int PrintUsage() {
-  std::fprintf(stderr, "usage: vordanectl <command> [arguments]\ncommands:\n");
+  std::fprintf(stderr, "usage: vordanectl [--version] <command> [arguments]\n"
+                       "options may also stand before the command\ncommands:\n");
   for (const auto& commands : {FileCommands(), DeviceCommands(), ArchiveCommands()}) {
     for (const Command& command : commands) std::fprintf(stderr, "  %s %s\n", command.name, command.usage);
   }
@@ -37,6 +39,11 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList args = QCoreApplication::arguments();
   args.removeFirst();
+  if (args.contains(QStringLiteral("--version"))) {
+    std::printf("vordanectl %s\n", VORDANE_VERSION);
+    return 0;
+  }
+  args = vordane::cli::CommandFirst(args);
   if (args.isEmpty()) return vordane::cli::PrintUsage();
   const QString name = args.takeFirst();
   for (const auto& commands :

@@ -149,6 +149,22 @@ TEST_F(VordanectlDevice, InfoNamesTheDeviceAndWhatItsFirmwareOffers) {
   }
 }
 
+TEST_F(VordanectlDevice, OptionsStandBeforeOrAfterTheCommand) {
+  const Outcome after = Run({QStringLiteral("info")});
+  const Outcome before = test::RunVordanectl({kPort, Port(), QStringLiteral("--timeout"), QStringLiteral("900"), QStringLiteral("info")});
+  EXPECT_EQ(before.exitCode, 0);
+  EXPECT_EQ(before.err, "");
+  EXPECT_EQ(before.out, after.out);
+  // A value that looks like a command stays the option's value.
+  const Outcome trace = test::RunVordanectl({QStringLiteral("--trace"), Temp("info"), kPort, Port(), QStringLiteral("info")});
+  EXPECT_EQ(trace.exitCode, 0);
+  EXPECT_TRUE(QFile::exists(Temp("info")));
+
+  const Outcome version = test::RunVordanectl({QStringLiteral("--version")});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "vordanectl 1.9.1\n");
+}
+
 TEST_F(VordanectlDevice, TraceRecordsEveryRequestAndReply) {
   Device([](SimDevice& device) { device.SetIdentity("LC", "2.0"); });
   const QString trace = Temp("trace.txt");

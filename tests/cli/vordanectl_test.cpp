@@ -39,8 +39,8 @@ TEST_F(Vordanectl, ExitCodesAndMessages) {
     std::string err;  // a part of stderr
   };
   const Case cases[] = {
-      {{}, 2, "usage: vordanectl <command>"},
-      {{QStringLiteral("frobnicate")}, 2, "usage: vordanectl <command>"},
+      {{}, 2, "usage: vordanectl [--version] <command>"},
+      {{QStringLiteral("frobnicate")}, 2, "usage: vordanectl [--version] <command>"},
       {{QStringLiteral("show")}, 2, "usage: vordanectl show FILE.vrx2022\n"},
       {{QStringLiteral("show"), worked, worked}, 2, "usage: vordanectl show FILE.vrx2022\n"},
       {{QStringLiteral("export-json")}, 2, "usage: vordanectl export-json FILE.vrx2022 [OUT.json]\n"},

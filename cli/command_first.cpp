@@ -1,0 +1,23 @@
+#include "cli/command_first.h"
+
+namespace vordane::cli {
+
+const QStringList kValueOptions = {QStringLiteral("--port"),    QStringLiteral("--timeout"),
+                                   QStringLiteral("--write-timeout"), QStringLiteral("--trace"),
+                                   QStringLiteral("--archive")};
+
+QStringList CommandFirst(const QStringList& args) {
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& word = args[i];
+    if (!word.startsWith(QStringLiteral("--"))) {
+      QStringList ordered{word};
+      ordered += args.mid(0, i);
+      ordered += args.mid(i + 1);
+      return ordered;
+    }
+    if (kValueOptions.contains(word)) ++i;  // its value is no command
+  }
+  return args;
+}
+
+}  // namespace vordane::cli
