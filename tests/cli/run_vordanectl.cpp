@@ -54,6 +54,8 @@ QString DataHome() {
 // wait4. The process is watched through a pidfd, so a child that closes its output early still counts
 // as running until it really ends.
 Outcome RunVordanectl(const QStringList& args, std::chrono::milliseconds deadline) {
+  // The tool's data folder (its default archive) is the test's own, never the user's.
+  ::setenv("XDG_DATA_HOME", DataHome().toLocal8Bit().constData(), 1);
   Outcome run;
   std::vector<std::string> words = {VORDANECTL_PATH};
   for (const QString& arg : args) words.push_back(arg.toStdString());

@@ -69,12 +69,7 @@ class DeviceFaultTest : public EditorTest {
       device.reset();
       return;
     }
-    std::optional<sim::SimFault> parsed = sim::ParseSimFault(fault);
-    ASSERT_TRUE(parsed) << fault;
-    device->WithDevice([&parsed](sim::SimDevice& d) {
-      parsed->exchanges += d.transactions();
-      d.SetFault(*parsed);
-    });
+    BreakDevice(fault);
   }
 
   ModelRecord Image(int slot) {

@@ -38,22 +38,7 @@ class SimulatorFinder : public DeviceFinder {
 
 class DeviceReplugTest : public EditorTest {
  protected:
-  void OpenWithFinder() {
-    view = std::make_unique<Cset_vordane2022View>(document, prompts, std::make_unique<SimulatorFinder>(*device));
-    view->deviceLink.setTimeout(std::chrono::milliseconds(500));
-    view->deviceLink.setWriteTimeout(std::chrono::milliseconds(500));
-    view->OnInitialUpdate();
-  }
-
-  // From now on the device misbehaves; a count of exchanges counts from now.
-  void Break(const std::string& fault) {
-    std::optional<sim::SimFault> parsed = sim::ParseSimFault(fault);
-    ASSERT_TRUE(parsed) << fault;
-    device->WithDevice([&parsed](sim::SimDevice& d) {
-      parsed->exchanges += d.transactions();
-      d.SetFault(*parsed);
-    });
-  }
+  void OpenWithFinder() { Open(std::make_unique<SimulatorFinder>(*device)); }
 
   ModelRecord Image(int slot) {
     return device->WithDevice([slot](sim::SimDevice& d) { return d.modelImage(slot); });
@@ -88,7 +73,7 @@ TEST_F(DeviceReplugTest, AnUnplugDuringTheUploadLeavesNoModelHalfWrittenAndClaim
   SpecSet before = document;
   for (int i = 0; i < kMaxModels; ++i) document.models[static_cast<std::size_t>(i)].packCount = 900 + i;
   // The selected model, then select and write per model: the device goes during the third model.
-  Break("hangup=6");
+  BreakDevice("hangup=6");
   prompts.okCancelAnswers = {true};
   Click(1035);
   QTest::qWait(0);
@@ -183,7 +168,7 @@ TEST_F(DeviceReplugTest, VerifyAfterWriteFindsTheModelsTheDeviceDidNotStore) {
   for (int i = 0; i < kMaxModels; ++i) document.models[static_cast<std::size_t>(i)].packCount = 700 + i;
   prompts = FakePrompts();
   prompts.okCancelAnswers = {true};
-  Break("reset=8");
+  BreakDevice("reset=8");
   Click(1035);
   ASSERT_EQ(prompts.warnings.size(), 2);
   EXPECT_EQ(prompts.warnings[0], QString::fromUtf8("書き込みました"));
@@ -198,7 +183,7 @@ TEST_F(DeviceReplugTest, ASlowChattyOrFragmentedDeviceStillWorksWhole) {
     device.reset();
     prompts = FakePrompts();
     StartDevice("2.0");
-    Break(fault);
+    BreakDevice(fault);
     OpenWithFinder();
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(DeviceGatesOpen());

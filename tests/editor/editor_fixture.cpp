@@ -18,13 +18,21 @@ void EditorTest::StartDevice(const std::string& version, std::int32_t targetRemo
   ASSERT_TRUE(device) << error;
 }
 
-void EditorTest::Open() {
-  std::unique_ptr<DeviceFinder> finder;
-  if (device) finder = std::make_unique<NamedPortFinder>(device->path());
+void EditorTest::Open(std::unique_ptr<DeviceFinder> finder) {
+  if (!finder && device) finder = std::make_unique<NamedPortFinder>(device->path());
   view = std::make_unique<Cset_vordane2022View>(document, prompts, std::move(finder));
   view->deviceLink.setTimeout(std::chrono::milliseconds(500));
   view->deviceLink.setWriteTimeout(std::chrono::milliseconds(500));
   view->OnInitialUpdate();
+}
+
+void EditorTest::BreakDevice(const std::string& fault) {
+  std::optional<sim::SimFault> parsed = sim::ParseSimFault(fault);
+  ASSERT_TRUE(parsed) << fault;
+  device->WithDevice([&parsed](sim::SimDevice& d) {
+    parsed->exchanges += d.transactions();
+    d.SetFault(*parsed);
+  });
 }
 
 QStringList EditorTest::Items(int id) const {

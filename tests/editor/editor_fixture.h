@@ -27,8 +27,13 @@ class EditorTest : public ::testing::Test {
   // A simulated device reporting `version`, with its default Japanese models.
   void StartDevice(const std::string& version, std::int32_t targetRemovalNg = 0);
 
-  // Creates the view and runs its first initialisation (with the device when one was started).
-  void Open();
+  // Creates the view and runs its first initialisation: with `finder`, or else with the device when one
+  // was started.
+  void Open(std::unique_ptr<DeviceFinder> finder = nullptr);
+
+  // Makes the device misbehave from now on: a fault of the simulator ("hangup=N", "drop-after=N", ...),
+  // whose count of exchanges counts from now.
+  void BreakDevice(const std::string& fault);
 
   QComboBox* Combo(int id) const { return view->controls().get<QComboBox>(id); }
   QListWidget* List(int id) const { return view->controls().get<QListWidget>(id); }
