@@ -119,9 +119,9 @@ void PlaceSingleLine(QWidget* widget, const QRect& rect, res::ControlKind kind) 
   // and what it would grow by is the CJK faces' line spacing, not ink.
   const bool keepsItsHeight = kind == res::ControlKind::Edit || kind == res::ControlKind::CheckBox;
   const int height = keepsItsHeight ? rect.height() : std::max(rect.height(), lineHeight);
-  const QSize hint = widget->sizeHint();
+  // Only these ask for their size hint: a button's or an edit's would be measured and thrown away.
   const bool growsToItsText = kind == res::ControlKind::CheckBox || kind == res::ControlKind::Static;
-  const int width = growsToItsText ? std::max(rect.width(), hint.width()) : rect.width();
+  const int width = growsToItsText ? std::max(rect.width(), widget->sizeHint().width()) : rect.width();
   widget->setGeometry(rect.x(), rect.y() + (rect.height() - height) / 2, width, height);
 }
 
