@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "app/app_icons.h"
 #include "app/form_fonts.h"
@@ -103,6 +104,19 @@ void PlaceCombo(QComboBox* combo, const QRect& listRect) {
   combo->setMaxVisibleItems(std::max(1, (listRect.height() - boxHeight) / itemHeight));
 }
 
+// The width a label or a check box needs for its text; 0 for the other controls, which keep their
+// rectangle's width. A one-line plain-text label's size hint is its text's bounding box, which the label
+// measures once for its hint and twice more for its minimum size; one measurement does here.
+int TextWidth(const QWidget& widget, res::ControlKind kind) {
+  if (kind == res::ControlKind::CheckBox) return widget.sizeHint().width();
+  if (kind != res::ControlKind::Static) return 0;
+  const auto& label = static_cast<const QLabel&>(widget);
+  if (Qt::mightBeRichText(label.text())) return label.sizeHint().width();
+  constexpr int kUnbounded = 2000;
+  const int flags = int(label.alignment() & ~(Qt::AlignVCenter | Qt::AlignHCenter));
+  return label.fontMetrics().boundingRect(0, 0, kUnbounded, kUnbounded, flags, label.text()).width();
+}
+
 // Texts and boxes keep their place but never clip their own line: a control grows to the height its
 // text needs, centred on its rectangle, and a check box or a label to the width of its text. A static text of
 // several lines wraps as it does in a dialog.
@@ -119,9 +133,7 @@ void PlaceSingleLine(QWidget* widget, const QRect& rect, res::ControlKind kind) 
   // and what it would grow by is the CJK faces' line spacing, not ink.
   const bool keepsItsHeight = kind == res::ControlKind::Edit || kind == res::ControlKind::CheckBox;
   const int height = keepsItsHeight ? rect.height() : std::max(rect.height(), lineHeight);
-  const QSize hint = widget->sizeHint();
-  const bool growsToItsText = kind == res::ControlKind::CheckBox || kind == res::ControlKind::Static;
-  const int width = growsToItsText ? std::max(rect.width(), hint.width()) : rect.width();
+  const int width = std::max(rect.width(), TextWidth(*widget, kind));
   widget->setGeometry(rect.x(), rect.y() + (rect.height() - height) / 2, width, height);
 }
 

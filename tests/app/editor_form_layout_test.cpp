@@ -1,5 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +9,7 @@
 #include <QPushButton>
 #include <QStyleOptionGroupBox>
 
+#include "app/form_fonts.h"
 #include "editor/set_vordane2022view.h"
 #include "res/dialog_template.h"
 #include "tests/app/shell_fixture.h"
@@ -50,6 +53,72 @@ TEST_F(ShellTest, EditorFormHasEveryControlOfItsTemplateInPlace) {
   for (int id = 1004; id <= 1011; ++id) EXPECT_GT(rect(id).top(), rect(id - 1).top());
   EXPECT_EQ(app_->view()->size(), controls.size());
   EXPECT_GT(controls.size().width(), controls.size().height());  // 513 x 421 units
+}
+
+// Every control stands on its template rectangle, converted with the form font's dialog units (a
+// quarter of the Latin letters' average width, an eighth of the font's pixel size). A one-line text is as
+// tall as its line needs, centred on its rectangle; a label or a check box as wide as its own size hint
+// asks, if that is wider than its rectangle.
+TEST_F(ShellTest, EveryControlStandsOnItsTemplateRectangle) {
+  Start();
+  const DialogControls& controls = app_->view()->controls();
+  const res::DialogTemplate& form = res::EditorFormTemplate();
+  const QFont font = TemplateFont(form);
+  const int letters = QFontMetrics(font).horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  const int charWidth = (letters / 26 + 1) / 2;
+  const int charHeight = QFontInfo(font).pixelSize();
+  ASSERT_GT(charWidth, 0);
+  ASSERT_GT(charHeight, 0);
+  const auto x = [&](int units) { return units * charWidth / 4; };
+  const auto y = [&](int units) { return units * charHeight / 8; };
+  EXPECT_EQ(controls.size(), QSize(x(form.width), y(form.height)));
+
+  ASSERT_EQ(controls.widgets().size(), static_cast<qsizetype>(form.controls.size()));
+  for (std::size_t i = 0; i < form.controls.size(); ++i) {
+    const res::ControlTemplate& control = form.controls[i];
+    QWidget& widget = *controls.widgets()[static_cast<qsizetype>(i)];
+    SCOPED_TRACE(testing::Message() << "control " << i << " id " << control.id << " \"" << control.text << "\"");
+    const QRect cell(x(control.x), y(control.y), x(control.x + control.width) - x(control.x),
+                     y(control.y + control.height) - y(control.y));
+    const QRect actual = widget.geometry();
+    const int lineHeight = widget.fontMetrics().height();
+    const int lineTall = std::max(cell.height(), lineHeight);
+    const QRect centredLine(cell.x(), cell.y() + (cell.height() - lineTall) / 2, cell.width(), lineTall);
+    switch (control.kind) {
+      case res::ControlKind::GroupBox:
+      case res::ControlKind::Icon:
+      case res::ControlKind::ListBox:
+      case res::ControlKind::LongListBox:
+      case res::ControlKind::Edit:
+        EXPECT_EQ(actual, cell);
+        break;
+      case res::ControlKind::DropDownCombo:
+        EXPECT_EQ(actual.topLeft(), cell.topLeft());
+        EXPECT_EQ(actual.width(), cell.width());
+        EXPECT_LE(actual.height(), cell.height());
+        break;
+      case res::ControlKind::CheckBox:
+        EXPECT_EQ(actual.topLeft(), cell.topLeft());
+        EXPECT_EQ(actual.height(), cell.height());
+        EXPECT_EQ(actual.width(), std::max(cell.width(), widget.sizeHint().width()));
+        break;
+      case res::ControlKind::Static:
+        if (cell.height() >= 2 * lineHeight) {
+          EXPECT_EQ(actual, cell);
+        } else {
+          EXPECT_EQ(actual.topLeft(), centredLine.topLeft());
+          EXPECT_EQ(actual.height(), centredLine.height());
+          EXPECT_EQ(actual.width(), std::max(cell.width(), widget.sizeHint().width()));
+        }
+        break;
+      case res::ControlKind::PushButton:
+      case res::ControlKind::DefaultPushButton:
+      case res::ControlKind::MultiLineEdit:
+        EXPECT_EQ(actual, centredLine);
+        break;
+    }
+  }
 }
 
 // Room a group box gives its title, as its style lays it out.
