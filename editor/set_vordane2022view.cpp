@@ -229,8 +229,7 @@ void Cset_vordane2022View::RescanDevice(bool automatic) {
   }
   const bool swWait = FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForSwWait);
   steps_.RefillMethodList(swWait, CurrentModel().steps[static_cast<std::size_t>(std::clamp(currentStep, 0, kMaxSteps - 1))].method);
-  reference.steps().RefillMethodList(swWait, -1);
-  if (reference.referenceModelCount > 0) reference.ShowReferenceModel(0);
+  reference.steps().RefillMethodList(swWait, std::nullopt);
   ShowDeviceState(true, false);
   // The device's models never replace the document's unasked.
   if (prompts_.AskYesNo(this, QString::fromUtf8("装置の機種を読み込みますか?"))) DownloadIntoDocument();

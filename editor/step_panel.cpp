@@ -89,10 +89,14 @@ void StepPanel::ShowMethod(std::int32_t method) {
   method_->setPlaceholderText(listed ? QString() : UnlistedMethodText(method));
 }
 
-void StepPanel::RefillMethodList(bool withSwWait, std::int32_t storedMethod) {
+void StepPanel::RefillMethodList(bool withSwWait, std::optional<std::int32_t> storedMethod) {
   const int chosen = method_->currentIndex();
   FillMethodList(withSwWait);
-  ShowMethod(chosen >= 0 ? chosen : storedMethod);
+  if (chosen >= 0) {
+    ShowMethod(chosen);
+  } else if (storedMethod) {
+    ShowMethod(*storedMethod);
+  }
 }
 
 void StepPanel::FillMethodList(bool withSwWait) {

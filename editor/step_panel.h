@@ -4,6 +4,7 @@
 // in their control numbers.
 
 #include <QString>
+#include <optional>
 
 #include "app/dialog_builder.h"
 #include "spec/spec_set.h"
@@ -47,8 +48,8 @@ class StepPanel {
   // Refills the method list; "SW WAIT" only when the firmware offers it.
   void FillMethodList(bool withSwWait);
   // Refills it for a device found later, keeping what it shows: the user's choice, or else `storedMethod`
-  // of the step shown.
-  void RefillMethodList(bool withSwWait, std::int32_t storedMethod);
+  // of the step shown when there is one.
+  void RefillMethodList(bool withSwWait, std::optional<std::int32_t> storedMethod);
 
   // The step as the detail controls give it: method index (-1 when no entry is selected), flags as 0/1, numbers read
   // leniently. The limits are narrowed to single precision.

@@ -137,21 +137,29 @@ TEST_F(DeviceReplugTest, ADeviceFoundAgainAsksBeforeItsModelsReplaceTheDocuments
 }
 
 TEST_F(DeviceReplugTest, ADeviceStillBootingAtStartUpBecomesUsableWithoutARestart) {
-  StartDevice("1.8");
+  StartDevice("2.0");
   device->WithDevice([](sim::SimDevice& d) { d.SetFault(sim::SimFault{sim::SimFault::Kind::Silent}); });
+  document.models[0] = ModelWithSteps({1});
+  document.models[0].steps[0].method = 5;  // "SW WAIT": not offered until the device says 2.0
   const SpecSet before = document;
   OpenWithFinder();
   EXPECT_EQ(prompts.warnings.size(), 1);
   EXPECT_TRUE(DeviceGatesClosed());
   EXPECT_EQ(Combo(1028)->count(), 5);
+  EXPECT_EQ(Combo(1028)->currentIndex(), -1);
 
   device->WithDevice([](sim::SimDevice& d) { d.SetFault(sim::SimFault{}); });
   prompts = FakePrompts();
   prompts.yesNoAnswers = {false};
   view->OnRescanDevice();
   EXPECT_TRUE(DeviceGatesOpen());
-  EXPECT_EQ(DeviceLabel(), QStringLiteral("ABC ver1.8"));
+  EXPECT_EQ(DeviceLabel(), QStringLiteral("ABC ver2.0"));
   EXPECT_EQ(static_cast<const SpecSet&>(document), before);
+  // The firmware's methods are offered now, and the step shows its own.
+  EXPECT_EQ(Combo(1028)->count(), 6);
+  EXPECT_EQ(Combo(1028)->currentIndex(), 5);
+  EXPECT_EQ(Combo(1070)->count(), 6);
+  EXPECT_EQ(Combo(1070)->placeholderText(), QString()) << "an empty reference panel shows no method";
 }
 
 TEST_F(DeviceReplugTest, VerifyAfterWriteFindsTheModelsTheDeviceDidNotStore) {
