@@ -13,6 +13,7 @@
 #include "app/single_instance.h"
 #include "app/standard_texts.h"
 #include "editor/set_vordane2022view.h"
+#include "log/chosen_archive.h"
 #include "spec/file_io.h"
 
 #include <cerrno>
@@ -54,6 +55,7 @@ Cset_vordane2022App::~Cset_vordane2022App() = default;
 bool Cset_vordane2022App::InitInstance(const StartOptions& options) {
   InstallJapaneseFonts();
   InstallJapaneseStandardTexts();
+  SetSessionArchiveUrl(options.archive);
   view_ = new Cset_vordane2022View(document_, prompts_, MakeDeviceFinder(options));
   view_->deviceLink.setTimeout(options.timeout);
   view_->deviceLink.setWriteTimeout(options.writeTimeout);
