@@ -13,6 +13,7 @@
 #include "app/single_instance.h"
 #include "app/standard_texts.h"
 #include "editor/set_vordane2022view.h"
+#include "history/historywnd.h"
 #include "log/chosen_archive.h"
 #include "spec/file_io.h"
 
@@ -123,6 +124,9 @@ void Cset_vordane2022App::OnCommand(int commandId) {
     case kEditRedo:
       view_->Redo();
       break;
+    case kViewHistory:
+      ShowHistory();
+      break;
     case kAppAbout:
       OnAppAbout();
       break;
@@ -137,6 +141,16 @@ void Cset_vordane2022App::OnCommand(int commandId) {
 void Cset_vordane2022App::OnAppAbout() {
   CAboutDlg about(frame_.get());
   prompts_.RunModal(about);
+}
+
+// One window, not modal: the editor stays usable beside it. Each opening shows the archive as it is now.
+void Cset_vordane2022App::ShowHistory() {
+  if (!history_) history_ = HistoryWindow::Open(ChosenArchiveUrl(), prompts_, frame_.get());
+  if (!history_) return;
+  history_->Refresh();
+  history_->show();
+  history_->raise();
+  history_->activateWindow();
 }
 
 void Cset_vordane2022App::BringToFront() {
