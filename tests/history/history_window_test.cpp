@@ -273,6 +273,32 @@ TEST_P(HistoryWindowTest, RemembersItsSize) {
   EXPECT_EQ(window_->size(), QSize(900, 610));
 }
 
+// Step 1's current in ten records, 10.0 .. 19.0 mA, against 12.0 .. 16.0 mA; step 2 only in some.
+TEST(HistorySpreadTest, CountsEachValueInItsBinAndSplitsThemByTheRecordsLimits) {
+  std::vector<ArchivedRecord> records;
+  for (int i = 0; i < 10; ++i) {
+    ArchivedRecord stored;
+    stored.record.stepCount = i < 4 ? 3 : 2;
+    stored.record.current[1] = 10.0f + static_cast<float>(i);
+    stored.record.currentLimit[1] = {12.0f, 16.0f};
+    stored.record.voltage[2] = 3.0f;
+    stored.record.voltageLimit[2] = {2.5f, 3.5f};
+    records.push_back(stored);
+  }
+  const Distribution current = SpreadOf(records, 1, Measured::Current, 9);
+  EXPECT_EQ(current.records, 10);
+  EXPECT_DOUBLE_EQ(current.low, 10.0);
+  EXPECT_DOUBLE_EQ(current.high, 19.0);
+  EXPECT_EQ(current.within, (std::vector<int>{0, 0, 1, 1, 1, 1, 1, 0, 0}));
+  EXPECT_EQ(current.outside, (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 1, 2}));  // the highest value in the last bin
+  const Distribution voltage = SpreadOf(records, 2, Measured::Voltage, 4);
+  EXPECT_EQ(voltage.records, 4);  // the records that have a second step
+  EXPECT_DOUBLE_EQ(voltage.low, 2.5);  // the limits widen the range
+  EXPECT_DOUBLE_EQ(voltage.high, 3.5);
+  EXPECT_EQ(voltage.within, (std::vector<int>{0, 0, 4, 0}));
+  EXPECT_EQ(SpreadOf(records, 5, Measured::Current, 4).records, 0);
+}
+
 TEST(HistoryWindowOpenTest, ArchiveThatCannotBeOpenedIsOneWarningAndNoWindow) {
   QTemporaryDir dir;
   QFile blocker(dir.filePath(QStringLiteral("file")));
