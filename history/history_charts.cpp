@@ -96,8 +96,11 @@ HistoryCharts::HistoryCharts(QWidget* parent) : QTabWidget(parent) {
   spreadLayout->addLayout(choice);
   spreadLayout->addWidget(views_[kSpread]);
   addTab(spreadPage, QString::fromUtf8("測定値の分布"));
-  connect(spreadStep_, &QSpinBox::valueChanged, this, [this] { ShowSpread(); });
-  connect(spreadQuantity_, &QComboBox::currentIndexChanged, this, [this] { ShowSpread(); });
+  connect(spreadStep_, &QSpinBox::valueChanged, this, &HistoryCharts::ShowSpreadIfCurrent);
+  connect(spreadQuantity_, &QComboBox::currentIndexChanged, this, &HistoryCharts::ShowSpreadIfCurrent);
+  connect(this, &QTabWidget::currentChanged, this, [this] {
+    if (spreadStale_) ShowSpreadIfCurrent();
+  });
 }
 
 bool HistoryCharts::Show(Archive& archive, const ArchiveFilter& filter) {
@@ -109,7 +112,14 @@ bool HistoryCharts::Show(Archive& archive, const ArchiveFilter& filter) {
   days_ = std::move(*days);
   ShowDays();
   ShowSteps(*steps);
+  spreadStale_ = true;
+  if (currentIndex() != kSpread) return true;
   return ShowSpread();
+}
+
+void HistoryCharts::ShowSpreadIfCurrent() {
+  spreadStale_ = true;
+  if (currentIndex() == kSpread && !ShowSpread()) emit queryFailed();
 }
 
 void HistoryCharts::ShowDays() {
@@ -177,6 +187,7 @@ bool HistoryCharts::ShowSpread() {
   if (!archive_) return true;
   const auto records = archive_->Records(filter_, {RecordColumn::Taken, true}, kSpreadRecords);
   if (!records) return false;
+  spreadStale_ = false;
   const bool current = spreadQuantity_->currentIndex() == 0;
   const int decimals = current ? 1 : 2;
   const Distribution spread = SpreadOf(*records, spreadStep_->value(), current ? Measured::Current : Measured::Voltage, 20);

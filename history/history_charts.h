@@ -41,7 +41,8 @@ class HistoryCharts : public QTabWidget {
 
   explicit HistoryCharts(QWidget* parent = nullptr);
 
-  // Redraws every chart for the records that pass `filter`; false when a query failed.
+  // Redraws the charts for the records that pass `filter`; false when a query failed. The spread, which
+  // reads records rather than a summary, is drawn when its tab is shown.
   bool Show(Archive& archive, const ArchiveFilter& filter);
   // The day summaries behind the day chart.
   const std::vector<DaySummary>& days() const { return days_; }
@@ -50,10 +51,15 @@ class HistoryCharts : public QTabWidget {
   QSpinBox* spreadStep() const { return spreadStep_; }
   QComboBox* spreadQuantity() const { return spreadQuantity_; }
 
+ signals:
+  // A query behind a chart drawn on a tab change failed.
+  void queryFailed();
+
  private:
   void ShowDays();
   void ShowSteps(const std::vector<StepSummary>& steps);
   bool ShowSpread();
+  void ShowSpreadIfCurrent();
 
   QChartView* views_[3] = {};
   QSpinBox* spreadStep_;
@@ -61,6 +67,7 @@ class HistoryCharts : public QTabWidget {
   std::vector<DaySummary> days_;
   Archive* archive_ = nullptr;
   ArchiveFilter filter_;
+  bool spreadStale_ = false;  // the filter changed while the spread's tab was hidden
 };
 
 }  // namespace vordane

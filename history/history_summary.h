@@ -3,6 +3,7 @@
 // thousands with commas whatever the locale.
 
 #include <QString>
+#include <optional>
 
 #include "log/archive_query.h"
 
@@ -11,7 +12,8 @@ namespace vordane {
 // 1234567 → "1,234,567".
 QString GroupedNumber(qint64 value);
 
-// `all`: the archive's records; `shown`: the tally of the records that pass the filter.
-QString HistorySummaryText(qint64 all, const Tally& shown);
+// `all`: the archive's records; `shown`: those that pass the filter; `shownTally`: their results, or
+// nullopt while they are being counted ("--" in place of the yield, as for no records).
+QString HistorySummaryText(qint64 all, qint64 shown, const std::optional<Tally>& shownTally);
 
 }  // namespace vordane

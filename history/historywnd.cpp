@@ -134,6 +134,7 @@ void HistoryWindow::BuildControls() {
   connect(to_, &QDateEdit::dateChanged, this, &HistoryWindow::ApplyFilter);
   connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &HistoryWindow::OnRecordSelected);
   connect(records_, &HistoryRecordModel::queryFailed, this, &HistoryWindow::ReportFailure);
+  connect(charts_, &HistoryCharts::queryFailed, this, [this] { ReportFailure(archive_->lastError()); });
   connect(saveChart_, &QPushButton::clicked, this, &HistoryWindow::OnSaveChart);
   connect(exportDeviceLog_, &QPushButton::clicked, this, [this] { OnExport(false); });
   connect(exportSpreadsheet_, &QPushButton::clicked, this, [this] { OnExport(true); });
@@ -152,6 +153,7 @@ void HistoryWindow::FillChoices() {
   const auto stats = archive_->Stats();
   const auto models = archive_->YieldByModel({});
   if (!stats || !models) return ReportFailure(archive_->lastError());
+  allRecords_ = stats->records;
   for (const QString& name : stats->devices) device_->addItem(name.isEmpty() ? u("(名前なし)") : name, name);
   for (const ModelSummary& summary : *models) {
     model_->addItem(QStringLiteral("%1: %2").arg(summary.slot + 1).arg(summary.name), summary.slot);
@@ -185,12 +187,18 @@ ArchiveFilter HistoryWindow::CurrentFilter() const {
 }
 
 void HistoryWindow::ApplyFilter() {
-  const ArchiveFilter filter = CurrentFilter();
   steps_->setRowCount(0);
-  const std::optional<qint64> all = archive_->Count({});
-  if (!all || !records_->SetFilter(filter) || !charts_->Show(*archive_, filter)) {
-    return ReportFailure(archive_->lastError());
-  }
+  if (!records_->SetFilter(CurrentFilter())) return ReportFailure(records_->lastError());
+  summary_->setText(HistorySummaryText(allRecords_, records_->total(), std::nullopt));
+  for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(records_->total() > 0);
+  if (chartsPending_) return;  // one call draws them for the last of several changes
+  chartsPending_ = true;
+  QMetaObject::invokeMethod(this, &HistoryWindow::UpdateCharts, Qt::QueuedConnection);
+}
+
+void HistoryWindow::UpdateCharts() {
+  chartsPending_ = false;
+  if (!charts_->Show(*archive_, records_->filter())) return ReportFailure(archive_->lastError());
   Tally shown;
   for (const DaySummary& day : charts_->days()) {
     shown.total += day.tally.total;
@@ -198,8 +206,7 @@ void HistoryWindow::ApplyFilter() {
     shown.ng += day.tally.ng;
     shown.other += day.tally.other;
   }
-  summary_->setText(HistorySummaryText(*all, shown));
-  for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(records_->total() > 0);
+  summary_->setText(HistorySummaryText(allRecords_, records_->total(), shown));
 }
 
 void HistoryWindow::OnRecordSelected() {

@@ -35,6 +35,9 @@ class HistoryWindow : public QDialog {
   ArchiveFilter CurrentFilter() const;
   // Reads the device and model lists again and shows the records of the current filter.
   void Refresh();
+  // Whether the charts and the yield still wait for the last filter change: they follow once the
+  // table's first screen is out (a queued call), so that a change shows its records at once.
+  bool chartsPending() const { return chartsPending_; }
 
   // The controls, for the tests that drive them.
   QComboBox* deviceFilter() const { return device_; }
@@ -61,6 +64,7 @@ class HistoryWindow : public QDialog {
   void BuildControls();
   void FillChoices();
   void ApplyFilter();
+  void UpdateCharts();
   void OnRecordSelected();
   void OnSaveChart();
   void OnExport(bool spreadsheet);
@@ -83,6 +87,8 @@ class HistoryWindow : public QDialog {
   QPushButton* exportDeviceLog_;
   QPushButton* exportSpreadsheet_;
   HistoryRecordModel* records_;
+  qint64 allRecords_ = 0;  // as of the last Refresh()
+  bool chartsPending_ = false;
   bool failureShown_ = false;  // one box per failing archive, not one per scroll step
 };
 

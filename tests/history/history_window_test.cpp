@@ -62,7 +62,15 @@ class HistoryWindowTest : public ArchiveEngineTest {
     window_->show();
   }
 
-  QString Summary() const { return window_->summary()->text(); }
+  // The charts and the yield follow a filter change in a queued call: delivered here.
+  void Settle() const {
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(window_->chartsPending());
+  }
+  QString Summary() const {
+    Settle();
+    return window_->summary()->text();
+  }
   static void Choose(QComboBox* combo, const QString& text) {
     const int at = combo->findText(text);
     ASSERT_GE(at, 0) << text.toStdString();
@@ -108,6 +116,9 @@ TEST_P(HistoryWindowTest, FiltersCombineAndTheSummaryLineFollowsThem) {
   EXPECT_EQ(window_->records()->model()->rowCount(), 6);
 
   Choose(window_->deviceFilter(), QStringLiteral("DEVICE-B"));
+  // The count at once, the yield with the charts just after.
+  EXPECT_TRUE(window_->chartsPending());
+  EXPECT_EQ(window_->summary()->text(), u("6 件中 1 件を表示　良品率 --"));
   EXPECT_EQ(Summary(), u("6 件中 1 件を表示　良品率 100.00%"));
   Choose(window_->deviceFilter(), QStringLiteral("DEVICE-A"));
   EXPECT_EQ(Summary(), u("6 件中 5 件を表示　良品率 40.00%"));
@@ -206,11 +217,20 @@ TEST_P(HistoryWindowTest, DayChartHoldsTheArchivesYieldByDayAndFollowsTheFilter)
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
   ASSERT_TRUE(archive) << error.toStdString();
+  Settle();
   ASSERT_NO_FATAL_FAILURE(ExpectDayChartMatches(*window_, *archive));
   EXPECT_EQ(window_->charts()->days().size(), 3u);
   Choose(window_->deviceFilter(), QStringLiteral("DEVICE-B"));
+  Settle();
   ASSERT_NO_FATAL_FAILURE(ExpectDayChartMatches(*window_, *archive));
   EXPECT_EQ(window_->charts()->days().size(), 1u);
+  // The spread is drawn when its tab is shown: the one record of device B, step 1's current.
+  const QChart* spread = window_->charts()->view(HistoryCharts::kSpread)->chart();
+  EXPECT_TRUE(spread->series().isEmpty());
+  window_->charts()->setCurrentIndex(HistoryCharts::kSpread);
+  EXPECT_EQ(spread->title(), u("工程 1 の電流　下限 0.0 / 上限 0.0（最新 1 件）"));
+  window_->charts()->spreadQuantity()->setCurrentIndex(1);
+  EXPECT_EQ(spread->title(), u("工程 1 の電圧　下限 2.25 / 上限 3.50（最新 1 件）"));
 }
 
 TEST_P(HistoryWindowTest, ChartSavesAsPngAndAsPdf) {

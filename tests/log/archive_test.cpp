@@ -205,7 +205,7 @@ TEST_P(ArchiveTest, UpgradeFromVersion1KeepsRecordsAndFillsTheNgSteps) {
   }
   const std::unique_ptr<Archive> archive = Open();
   ASSERT_TRUE(archive);
-  EXPECT_EQ(archive->schemaVersion(), 2);
+  EXPECT_EQ(archive->schemaVersion(), kArchiveSchemaVersion);
   EXPECT_EQ(All(*archive).size(), 6u);
   const auto steps = archive->NgByStep({});
   ASSERT_TRUE(steps) << archive->lastError().toStdString();
@@ -219,7 +219,7 @@ TEST_P(ArchiveTest, UpgradeFromVersion1KeepsRecordsAndFillsTheNgSteps) {
   QString error;
   EXPECT_FALSE(Archive::Open(location_->url(), &error, 1));
   EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(Open()->schemaVersion(), 2);
+  EXPECT_EQ(Open()->schemaVersion(), kArchiveSchemaVersion);
 }
 
 // Starts archive_writer storing `records` records of `seed` as `device`; returns once it said "ready".
