@@ -11,13 +11,12 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <fstream>
-#include <unistd.h>
 #include <vector>
 
 #include "app/form_fonts.h"
 #include "app/prompts.h"
 #include "bench/budget.h"
+#include "bench/widget_bench_support.h"
 #include "history/history_charts.h"
 #include "history/history_record_model.h"
 #include "history/historywnd.h"
@@ -34,25 +33,6 @@ constexpr double kDayChartBudgetMs = 250.0;
 constexpr double kMemoryBudgetMiB = 100.0;
 
 using Clock = std::chrono::steady_clock;
-
-class BenchPrompts : public vordane::WidgetPrompts {
- public:
-  int warnings = 0;
-
- protected:
-  void DoShowWarning(QWidget*, const QString& text) override {
-    std::fprintf(stderr, "history_window: %s\n", text.toStdString().c_str());
-    ++warnings;
-  }
-};
-
-double ResidentMiB() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0;
-  long resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 double MsSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
@@ -88,8 +68,8 @@ int main(int argc, char** argv) {
   const QString url = QStringLiteral("sqlite:") + (keep.isEmpty() ? dir.filePath(QStringLiteral("archive.sqlite")) : keep);
   if (!QFile::exists(keep) && !FillArchive(url)) return 2;
 
-  BenchPrompts prompts;
-  const double idleMiB = ResidentMiB();
+  vordane::bench::BenchPrompts prompts("history_window");
+  const double idleMiB = vordane::bench::ResidentMiB();
   std::vector<double> screenMs;
   std::vector<double> chartMs;
   std::vector<double> allChartsMs;
@@ -129,7 +109,7 @@ int main(int argc, char** argv) {
       devices.setCurrentIndex(round % (devices.count() - 1) + 1);
       QApplication::processEvents();
     }
-    windowMiB = ResidentMiB() - idleMiB;
+    windowMiB = vordane::bench::ResidentMiB() - idleMiB;
     std::printf("history_window: %lld records, opened in %.1f ms, %zu filter changes\n", static_cast<long long>(total),
                 openMs, screenMs.size());
   }
