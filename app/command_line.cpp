@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include "log/archive_url.h"
+
 namespace vordane {
 
 StartOptions ParseCommandLine(const QCoreApplication& application) {
@@ -20,7 +22,10 @@ StartOptions ParseCommandLine(const QCoreApplication& application) {
                                  QStringLiteral("FILE"));
   const QCommandLineOption demo(QStringLiteral("demo"),
                                 QStringLiteral("start the built-in device simulator and connect to it"));
-  parser.addOptions({port, timeout, writeTimeout, trace, demo});
+  const QCommandLineOption archive(QStringLiteral("archive"),
+                                   QStringLiteral("the inspection archive: sqlite:PATH or postgresql://USER@HOST[:PORT]/DB"),
+                                   QStringLiteral("URL"));
+  parser.addOptions({port, timeout, writeTimeout, trace, archive, demo});
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("spec file (.vrx2022) to open"),
                                QStringLiteral("[FILE.vrx2022]"));
   parser.process(application);
@@ -32,7 +37,7 @@ StartOptions ParseCommandLine(const QCoreApplication& application) {
   bool writeTimeoutOk = false;
   const int writeTimeoutMs = parser.value(writeTimeout).toInt(&writeTimeoutOk);
   if (files.size() > 1 || !timeoutOk || timeoutMs <= 0 || !writeTimeoutOk || writeTimeoutMs <= 0 ||
-      (parser.isSet(demo) && parser.isSet(port))) {
+      (parser.isSet(demo) && parser.isSet(port)) || (parser.isSet(archive) && !ParseArchiveUrl(parser.value(archive)))) {
     parser.showHelp(2);
   }
   if (!files.isEmpty()) options.file = files.constFirst();
@@ -40,6 +45,7 @@ StartOptions ParseCommandLine(const QCoreApplication& application) {
   options.timeout = std::chrono::milliseconds(timeoutMs);
   options.writeTimeout = std::chrono::milliseconds(writeTimeoutMs);
   options.trace = parser.value(trace);
+  options.archive = parser.value(archive);
   options.demo = parser.isSet(demo);
   return options;
 }

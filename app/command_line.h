@@ -1,6 +1,6 @@
 #pragma once
 // The program's command line:
-//   set_vordane2022 [--port PATH] [--timeout MS] [--write-timeout MS] [--trace FILE] [--demo] [FILE.vrx2022]
+//   set_vordane2022 [--port PATH] [--timeout MS] [--write-timeout MS] [--trace FILE] [--archive URL] [--demo] [FILE.vrx2022]
 
 #include <QCoreApplication>
 #include <QString>
@@ -16,6 +16,7 @@ struct StartOptions {
   std::chrono::milliseconds timeout = kDefaultDeviceTimeout;             // a query's reply
   std::chrono::milliseconds writeTimeout = kDefaultWriteTimeout;        // a write's acknowledgement
   QString trace;  // file that records every request and reply, or empty
+  QString archive;  // the inspection archive's URL for this run, or empty: the one in the settings
   bool demo = false;  // start the built-in device simulator and connect to it
 };
 

@@ -135,6 +135,8 @@ void CMainFrame::CreateMenus() {
     toggle->setChecked(true);
     view->addAction(toggle);
   }
+  view->addSeparator();
+  view->addAction(AddCommand(kViewHistory, u("検査履歴(&H)..."), u("保存した検査記録を表示します\n検査履歴")));
   connect(toolBarToggle, &QAction::toggled, this, [this](bool visible) {
     toolBar_->setVisible(visible);
     FitToContents();

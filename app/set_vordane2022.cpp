@@ -13,6 +13,8 @@
 #include "app/single_instance.h"
 #include "app/standard_texts.h"
 #include "editor/set_vordane2022view.h"
+#include "history/historywnd.h"
+#include "log/chosen_archive.h"
 #include "spec/file_io.h"
 
 #include <cerrno>
@@ -54,6 +56,7 @@ Cset_vordane2022App::~Cset_vordane2022App() = default;
 bool Cset_vordane2022App::InitInstance(const StartOptions& options) {
   InstallJapaneseFonts();
   InstallJapaneseStandardTexts();
+  SetSessionArchiveUrl(options.archive);
   view_ = new Cset_vordane2022View(document_, prompts_, MakeDeviceFinder(options));
   view_->deviceLink.setTimeout(options.timeout);
   view_->deviceLink.setWriteTimeout(options.writeTimeout);
@@ -121,6 +124,9 @@ void Cset_vordane2022App::OnCommand(int commandId) {
     case kEditRedo:
       view_->Redo();
       break;
+    case kViewHistory:
+      ShowHistory();
+      break;
     case kAppAbout:
       OnAppAbout();
       break;
@@ -135,6 +141,16 @@ void Cset_vordane2022App::OnCommand(int commandId) {
 void Cset_vordane2022App::OnAppAbout() {
   CAboutDlg about(frame_.get());
   prompts_.RunModal(about);
+}
+
+// One window, not modal: the editor stays usable beside it. Each opening shows the archive as it is now.
+void Cset_vordane2022App::ShowHistory() {
+  if (!history_) history_ = HistoryWindow::Open(ChosenArchiveUrl(), prompts_, frame_.get());
+  if (!history_) return;
+  history_->Refresh();
+  history_->show();
+  history_->raise();
+  history_->activateWindow();
 }
 
 void Cset_vordane2022App::BringToFront() {

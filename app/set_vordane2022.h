@@ -17,6 +17,7 @@
 namespace vordane {
 
 class CMainFrame;
+class HistoryWindow;
 class Cset_vordane2022View;
 class DeviceFinder;
 class SingleInstance;
@@ -43,6 +44,7 @@ class Cset_vordane2022App : public QObject {
   const RecentFileList& recentFiles() const { return recentFiles_; }
   CMainFrame* mainFrame() const { return frame_.get(); }
   Cset_vordane2022View* view() const { return view_; }
+  HistoryWindow* historyWindow() const { return history_.get(); }
 
   void OnAppAbout();
   // Shows the main window in front of the others (a file handed over by a second start).
@@ -60,6 +62,7 @@ class Cset_vordane2022App : public QObject {
   void UpdateCaption();
   void UpdateRecentFileMenu();
   void OpenWaitingFiles();
+  void ShowHistory();
 
   Prompts& prompts_;
   QStringList waitingFiles_;  // handed over while the program was busy, oldest first
@@ -71,6 +74,7 @@ class Cset_vordane2022App : public QObject {
   DocumentCommands commands_;
   std::unique_ptr<CMainFrame> frame_;
   Cset_vordane2022View* view_ = nullptr;  // owned by the frame
+  std::unique_ptr<HistoryWindow> history_;  // made on first use, kept while the program runs
 };
 
 }  // namespace vordane

@@ -8,6 +8,13 @@ namespace vordane {
 // Whether the upload reads every model back and compares (装置 → 書き込み後に照合).
 inline const QString kVerifyAfterWriteKey = QStringLiteral("Settings/VerifyAfterWrite");
 
+// Whether the log viewer stores what it reads in the inspection archive (its check box 履歴に保存).
+inline const QString kStoreReadLogKey = QStringLiteral("Settings/StoreReadLog");
+// The inspection archive's URL (see log/archive_url.h); missing: the program's own SQLite file.
+inline const QString kArchiveUrlKey = QStringLiteral("Settings/ArchiveUrl");
+// The history window's size and place.
+inline const QString kHistoryGeometryKey = QStringLiteral("History/Geometry");
+
 inline QSettings ApplicationSettings() {
   return QSettings(QString::fromUtf8("アプリケーション ウィザードで生成されたローカル アプリケーション"),
                    QStringLiteral("set_vordane2022"));

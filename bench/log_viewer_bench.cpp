@@ -2,8 +2,6 @@
 // shown offscreen: the time a filter change takes to rebuild and repaint the record list against one
 // frame, and the viewer's memory against its budget above the size before it opened. Prints one line
 // per budget; exits 1 when one is over.
-#include <unistd.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QListView>
@@ -13,12 +11,12 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include "app/form_fonts.h"
 #include "app/prompts.h"
 #include "bench/budget.h"
+#include "bench/widget_bench_support.h"
 #include "device/discovery.h"
 #include "device/serial_port_transport.h"
 #include "log/getlogdlg.h"
@@ -33,26 +31,6 @@ constexpr double kFrameBudgetMs = 16.0;
 constexpr double kMemoryBudgetMiB = 64.0;
 
 using Clock = std::chrono::steady_clock;
-
-// The real dialogs, but a message is printed instead of waiting for an answer nobody gives.
-class BenchPrompts : public vordane::WidgetPrompts {
- public:
-  int warnings = 0;
-
- protected:
-  void DoShowWarning(QWidget*, const QString& text) override {
-    std::fprintf(stderr, "log_viewer: %s\n", text.toStdString().c_str());
-    ++warnings;
-  }
-};
-
-double ResidentMiB() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0;
-  long resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // One filter change as the user makes it, until the list has been laid out and painted.
 double FilterChangeMs(QComboBox& filter, int item, QListView& list) {
@@ -76,12 +54,12 @@ int main(int argc, char** argv) {
   device.SetLog(vordane::sim::GenerateLog(models, kRecords, 1));
   const auto simulator = vordane::sim::PtySimulator::Start(std::move(device));
   if (!simulator) return 2;
-  BenchPrompts prompts;
+  vordane::bench::BenchPrompts prompts("log_viewer");
   vordane::DeviceLink link(prompts);
   vordane::SerialPortOpener opener;
   if (!vordane::ConnectDeviceAt(link, opener, simulator->path())) return 2;
 
-  const double idleMiB = ResidentMiB();
+  const double idleMiB = vordane::bench::ResidentMiB();
   double viewerMiB = 0;
   std::vector<double> allRowsMs;  // changes back to a list of every record
   std::vector<double> changeMs;   // every change
@@ -120,7 +98,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "log_viewer: the list was not laid out within the change\n");
       return 2;
     }
-    viewerMiB = ResidentMiB() - idleMiB;
+    viewerMiB = vordane::bench::ResidentMiB() - idleMiB;
   }
 
   const double median = vordane::bench::Median(allRowsMs);

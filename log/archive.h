@@ -25,8 +25,9 @@
 namespace vordane {
 
 // The schema this program writes. Version 1: the records and their query columns; version 2 adds the
-// NG steps of each record and the indexes that summaries and the history window's filters use.
-inline constexpr int kArchiveSchemaVersion = 2;
+// NG steps of each record and the indexes that summaries and the history window's filters use; version
+// 3 an index in the order of the time taken, the history window's first order.
+inline constexpr int kArchiveSchemaVersion = 3;
 
 struct StoreOutcome {
   bool ok = false;

@@ -62,9 +62,15 @@ bool UpgradeToVersion2(QSqlDatabase& db, Engine, QString* error) {
          RunSql(db, QStringLiteral("CREATE INDEX records_model ON records (model_slot, rec_date)"), error);
 }
 
+// Version 3: an index in the history window's first order (time taken), so that its first page of a
+// large archive is read off the index instead of sorting every record.
+bool UpgradeToVersion3(QSqlDatabase& db, Engine, QString* error) {
+  return RunSql(db, QStringLiteral("CREATE INDEX records_taken ON records (rec_date, rec_time, id)"), error);
+}
+
 using SchemaStep = bool (*)(QSqlDatabase& db, Engine engine, QString* error);
 // kSteps[v - 1] brings version v - 1 to version v.
-constexpr SchemaStep kSteps[] = {CreateVersion1, UpgradeToVersion2};
+constexpr SchemaStep kSteps[] = {CreateVersion1, UpgradeToVersion2, UpgradeToVersion3};
 constexpr int kKnownVersion = static_cast<int>(std::size(kSteps));
 
 }  // namespace

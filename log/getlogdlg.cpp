@@ -1,5 +1,6 @@
 #include "log/getlogdlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
@@ -7,6 +8,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include "app/settings_keys.h"
+#include "log/archive.h"
+#include "log/chosen_archive.h"
 #include "log/log_csv.h"
 #include "log/log_list_model.h"
 #include "log/log_read.h"
@@ -49,6 +53,9 @@ CGetLogDlg::CGetLogDlg(QWidget* parent, DeviceLink& link, const SpecSet& specSet
   connect(recordList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &CGetLogDlg::OnRecordSelected);
   connect(controls_.get<QPushButton>(kSaveButton), &QPushButton::clicked, this, &CGetLogDlg::OnSaveLog);
+  auto* store = controls_.get<QCheckBox>(kStoreInArchive);
+  store->setChecked(ApplicationSettings().value(kStoreReadLogKey, true).toBool());
+  connect(store, &QCheckBox::toggled, this, [](bool on) { ApplicationSettings().setValue(kStoreReadLogKey, on); });
 
   OnInitDialog(specSet);
 }
@@ -82,6 +89,22 @@ void CGetLogDlg::OnReadLog() {
   }
   if (replaced) ShowNewRecords(outcome.deviceCount);
   EnableForHeldRecords();
+  if (replaced) StoreInArchive();
+}
+
+// After the records are on screen, so that an archive that fails costs the user nothing of the read.
+// The archive keeps each record of a device once, so a read that brings old records again adds only
+// the new ones.
+void CGetLogDlg::StoreInArchive() {
+  if (!controls_.get<QCheckBox>(kStoreInArchive)->isChecked() || records_.empty()) return;
+  QString error;
+  const std::unique_ptr<Archive> archive = Archive::Open(ChosenArchiveUrl(), &error);
+  if (archive) {
+    const StoreOutcome outcome = archive->Store(FromShiftJis(link_.name()), records_);
+    if (outcome.ok) return;
+    error = outcome.error;
+  }
+  prompts_.ShowWarning(this, QString::fromUtf8("読み込んだ記録を履歴に保存できませんでした: ") + error);
 }
 
 // The records of a read, both filters back on "all", and how many of the device's records they are

@@ -1,7 +1,8 @@
 #pragma once
 // The log viewer (dialog 130): reads the device's inspection log, lists it filtered by model and date,
 // shows the step values of the record picked, and saves the listed records as CSV. It holds the
-// records only while it is open.
+// records only while it is open; each read also goes into the inspection archive unless the user
+// unticks 履歴に保存.
 
 #include <QDialog>
 #include <vector>
@@ -30,6 +31,8 @@ class CGetLogDlg : public QDialog {
   static constexpr int kSaveButton = 1049;
   // "n / N 件を読み込みました" while the list holds a read that ended before the device's last record.
   static constexpr int kReadCount = 1050;
+  // Whether a read is stored in the inspection archive; remembered in the settings.
+  static constexpr int kStoreInArchive = 1051;
 
   // The model filter lists the models of `specSet` as they are now. `link` and `prompts` must outlive
   // the dialog.
@@ -49,6 +52,7 @@ class CGetLogDlg : public QDialog {
   void FillDateFilter();
   void ShowNewRecords(int deviceCount);
   void EnableForHeldRecords();
+  void StoreInArchive();
 
   DeviceLink& link_;
   Prompts& prompts_;

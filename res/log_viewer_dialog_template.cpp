@@ -11,9 +11,10 @@ constexpr ControlTemplate kControls[] = {
     {1050, ControlKind::Static, "", 255, 7, 125, 10},  // how much of the log a short read brought
     {1045, ControlKind::LongListBox, "", 7, 23, 171, 152},
     {1044, ControlKind::ListBox, "", 181, 23, 199, 152},
+    {1051, ControlKind::CheckBox, "履歴に保存", 7, 179, 80, 10},  // whether a read goes into the archive
 };
 
-constexpr DialogTemplate kTemplate = {130, "記録データ表示", "ＭＳ ゴシック", 10, 387, 182, kControls};
+constexpr DialogTemplate kTemplate = {130, "記録データ表示", "ＭＳ ゴシック", 10, 387, 193, kControls};
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 #include "app/aboutdlg.h"
 #include "app/settings_keys.h"
 #include "editor/set_vordane2022view.h"
+#include "history/historywnd.h"
+#include "log/archive.h"
 #include "tests/app/shell_fixture.h"
 
 namespace vordane::test {
@@ -86,6 +88,45 @@ TEST_F(ShellTest, ViewItemsToggleTheBarsAndTheirCheckMarks) {
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(frame().height(), heightWithBar);
   }
+}
+
+// 表示 → 検査履歴 opens the history window over the archive the command line named; a second time
+// shows the same window with what has been stored since.
+TEST_F(ShellTest, HistoryItemOfTheViewMenuOpensTheArchiveOfTheCommandLine) {
+  StartOptions options;
+  options.archive = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("plant.sqlite"));
+  QString error;
+  std::unique_ptr<Archive> archive = Archive::Open(options.archive, &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  LogRecord record;
+  record.year = 43;
+  record.month = 4;
+  record.day = 1;
+  ASSERT_TRUE(archive->Store(QStringLiteral("LINE-1"), std::vector<LogRecord>{record}).ok);
+  Start(options);
+  ASSERT_TRUE(started_);
+  QMenu* view = nullptr;
+  for (QAction* menu : frame().menuBar()->actions()) {
+    if (menu->text() == QString::fromUtf8("表示(&V)")) view = menu->menu();
+  }
+  ASSERT_TRUE(view);
+  QAction* history = nullptr;
+  for (QAction* item : view->actions()) {
+    if (item->text() == QString::fromUtf8("検査履歴(&H)...")) history = item;
+  }
+  ASSERT_TRUE(history);
+  history->trigger();
+  HistoryWindow* window = app_->historyWindow();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->summary()->text().startsWith(QString::fromUtf8("1 件中 1 件を表示"))) << window->summary()->text().toStdString();
+  record.day = 2;
+  ASSERT_TRUE(archive->Store(QStringLiteral("LINE-1"), std::vector<LogRecord>{record}).ok);
+  window->hide();
+  history->trigger();
+  EXPECT_EQ(app_->historyWindow(), window);
+  EXPECT_TRUE(window->summary()->text().startsWith(QString::fromUtf8("2 件中 2 件を表示"))) << window->summary()->text().toStdString();
+  EXPECT_TRUE(prompts_.warnings.isEmpty());
 }
 
 TEST_F(ShellTest, CommandsCarryTheirPromptsAndToolTips) {

@@ -15,7 +15,7 @@
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "tests/log/archive_fixture_records.h"
-#include "tests/log/archive_location.h"
+#include "tests/log/archive_engine_test.h"
 
 namespace vordane::test {
 namespace {
@@ -25,16 +25,8 @@ using Engine = ArchiveUrl::Engine;
 const QString kDeviceA = QStringLiteral("DEVICE-A");
 const QString kDeviceB = QStringLiteral("DEVICE-B");
 
-class ArchiveTest : public ::testing::TestWithParam<Engine> {
+class ArchiveTest : public ArchiveEngineTest {
  protected:
-  void SetUp() override {
-    QString skip;
-    QString failure;
-    location_ = ArchiveLocation::Make(GetParam(), &skip, &failure);
-    if (!failure.isEmpty()) FAIL() << failure.toStdString();
-    if (!location_) GTEST_SKIP() << skip.toStdString();
-  }
-
   std::unique_ptr<Archive> Open(int schemaVersion = kArchiveSchemaVersion) const {
     QString error;
     std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error, schemaVersion);
@@ -57,11 +49,7 @@ class ArchiveTest : public ::testing::TestWithParam<Engine> {
     for (const ArchivedRecord& row : rows.value_or(std::vector<ArchivedRecord>{})) records.push_back(row.record);
     return records;
   }
-
-  std::unique_ptr<ArchiveLocation> location_;
 };
-
-std::string EngineLabel(const ::testing::TestParamInfo<Engine>& info) { return EngineName(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ArchiveTest, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineLabel);
 
@@ -217,7 +205,7 @@ TEST_P(ArchiveTest, UpgradeFromVersion1KeepsRecordsAndFillsTheNgSteps) {
   }
   const std::unique_ptr<Archive> archive = Open();
   ASSERT_TRUE(archive);
-  EXPECT_EQ(archive->schemaVersion(), 2);
+  EXPECT_EQ(archive->schemaVersion(), kArchiveSchemaVersion);
   EXPECT_EQ(All(*archive).size(), 6u);
   const auto steps = archive->NgByStep({});
   ASSERT_TRUE(steps) << archive->lastError().toStdString();
@@ -231,7 +219,7 @@ TEST_P(ArchiveTest, UpgradeFromVersion1KeepsRecordsAndFillsTheNgSteps) {
   QString error;
   EXPECT_FALSE(Archive::Open(location_->url(), &error, 1));
   EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(Open()->schemaVersion(), 2);
+  EXPECT_EQ(Open()->schemaVersion(), kArchiveSchemaVersion);
 }
 
 // Starts archive_writer storing `records` records of `seed` as `device`; returns once it said "ready".

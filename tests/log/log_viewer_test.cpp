@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/settings_keys.h"
+#include "log/archive.h"
+#include "log/chosen_archive.h"
 #include "log/getlogdlg.h"
 #include "log/log_read.h"
 #include "sim/pty_simulator.h"
@@ -671,6 +675,68 @@ TEST_F(LogViewerSaveTest, FileThatCannotBeWrittenIsReported) {
   EXPECT_TRUE(SaveTo(path).isEmpty());
   ASSERT_EQ(prompts_.warnings.size(), 1);
   EXPECT_TRUE(prompts_.warnings[0].contains(path)) << prompts_.warnings[0].toStdString();
+}
+
+// Each read goes into the inspection archive, here an SQLite file of the test's own.
+class LogViewerArchiveTest : public LogViewerTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ApplicationSettings().remove(kStoreReadLogKey);
+    SetSessionArchiveUrl(url_);
+  }
+  void TearDown() override {
+    SetSessionArchiveUrl({});
+    ApplicationSettings().remove(kStoreReadLogKey);
+  }
+  QCheckBox* storeBox() const { return control<QCheckBox>(CGetLogDlg::kStoreInArchive); }
+  QTemporaryDir dir_;
+  QString url_ = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("archive.sqlite"));
+};
+
+TEST_F(LogViewerArchiveTest, ReadingTwiceStoresEachRecordOnceUnderTheDevicesName) {
+  ASSERT_NO_FATAL_FAILURE(Open({Record(0, kApril5, 0), Record(1, kApril5, 1, 1), Record(2, kApril6, 2)}));
+  EXPECT_TRUE(storeBox()->isChecked());
+  Read();
+  Read();
+  EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
+  QString error;
+  const std::unique_ptr<Archive> archive = Archive::Open(url_, &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  EXPECT_EQ(archive->Count({}), 3);
+  ArchiveFilter ofDevice;
+  ofDevice.device = FromShiftJis(link_.name());
+  EXPECT_EQ(archive->Count(ofDevice), 3);
+  const auto records = archive->Records({}, {RecordColumn::No, false}, 0);
+  ASSERT_TRUE(records);
+  ASSERT_EQ(records->size(), 3u);
+  EXPECT_EQ((*records)[1].record.result, 1);
+  EXPECT_EQ((*records)[2].record.modelIndex, 2);
+}
+
+TEST_F(LogViewerArchiveTest, UntickedBoxStoresNothingAndIsRemembered) {
+  ASSERT_NO_FATAL_FAILURE(Open({Record(0, kApril5, 0), Record(1, kApril5, 1)}));
+  storeBox()->click();
+  Read();
+  EXPECT_EQ(ListLines().size(), 2);
+  EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("archive.sqlite"))));
+  // The next viewer starts unticked.
+  CGetLogDlg again(nullptr, link_, ThreeModels(), prompts_);
+  EXPECT_FALSE(again.controls().get<QCheckBox>(CGetLogDlg::kStoreInArchive)->isChecked());
+}
+
+TEST_F(LogViewerArchiveTest, ArchiveThatCannotBeOpenedIsReportedOnceAndTheRecordsStay) {
+  // A file where the archive's folder should be.
+  QFile blocker(dir_.filePath(QStringLiteral("file")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  SetSessionArchiveUrl(QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("file/archive.sqlite")));
+  const std::vector<LogRecord> log = {Record(0, kApril5, 0), Record(1, kApril6, 1)};
+  ASSERT_NO_FATAL_FAILURE(Open(log));
+  Read();
+  EXPECT_EQ(prompts_.warnings.size(), 1);
+  EXPECT_EQ(ListLines(), LinesOf(log, {0, 1}));
+  EXPECT_TRUE(saveButton()->isEnabled());
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// The history window's charts, one per tab: yield by day (OK and NG stacked, the yield as a line), NG
+// by step, and the spread of one step's measured current or voltage against its limits. Each is
+// drawn from what the archive's queries give for the window's filter.
+
+#include <QTabWidget>
+#include <vector>
+
+#include "log/archive.h"
+
+class QChart;
+class QChartView;
+class QComboBox;
+class QSpinBox;
+
+namespace vordane {
+
+// How the measured values of one step entry spread: `bins` equal ranges from `low` to `high`, each
+// split into the values within that record's limits and those outside them.
+struct Distribution {
+  double low = 0.0;
+  double high = 0.0;
+  std::vector<int> within;
+  std::vector<int> outside;
+  std::array<float, 2> limits{};  // of the latest record that has the entry
+  int records = 0;                // records that have the entry
+};
+
+enum class Measured { Current, Voltage };
+
+// The spread over `records` (latest first) of entry `step`.
+Distribution SpreadOf(const std::vector<ArchivedRecord>& records, int step, Measured what, int bins);
+
+class HistoryCharts : public QTabWidget {
+  Q_OBJECT
+
+ public:
+  enum Tab { kDays, kSteps, kSpread };
+  // At most this many of the latest records go into the spread, so that it stays quick on any archive.
+  static constexpr int kSpreadRecords = 5000;
+
+  explicit HistoryCharts(QWidget* parent = nullptr);
+
+  // Redraws the charts for the records that pass `filter`; false when a query failed. The spread, which
+  // reads records rather than a summary, is drawn when its tab is shown.
+  bool Show(Archive& archive, const ArchiveFilter& filter);
+  // The day summaries behind the day chart.
+  const std::vector<DaySummary>& days() const { return days_; }
+
+  QChartView* view(Tab tab) const { return views_[tab]; }
+  QSpinBox* spreadStep() const { return spreadStep_; }
+  QComboBox* spreadQuantity() const { return spreadQuantity_; }
+
+ signals:
+  // A query behind a chart drawn on a tab change failed.
+  void queryFailed();
+
+ private:
+  void ShowDays();
+  void ShowSteps(const std::vector<StepSummary>& steps);
+  bool ShowSpread();
+  void ShowSpreadIfCurrent();
+
+  QChartView* views_[3] = {};
+  QSpinBox* spreadStep_;
+  QComboBox* spreadQuantity_;
+  std::vector<DaySummary> days_;
+  Archive* archive_ = nullptr;
+  ArchiveFilter filter_;
+  bool spreadStale_ = false;  // the filter changed while the spread's tab was hidden
+};
+
+}  // namespace vordane

@@ -1,0 +1,115 @@
+#include "history/history_export.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPixmap>
+#include <QWidget>
+#include <numeric>
+
+#include "history/history_steps.h"
+#include "log/archive_columns.h"
+#include "log/log_csv.h"
+#include "spec/csv_text.h"
+#include "spec/shift_jis.h"
+
+namespace vordane {
+namespace {
+
+std::string Fixed(float value, int decimals) {
+  return QString::number(static_cast<double>(value), 'f', decimals).toStdString();
+}
+
+void AppendLine(std::string& out, const std::vector<std::string>& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += ',';
+    AppendCsvField(out, fields[i]);
+  }
+  out += "\r\n";
+}
+
+FileOutcome WriteText(const QString& path, const std::string& text) {
+  return WriteWholeFile(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+}  // namespace
+
+std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records) {
+  std::string out = "\xEF\xBB\xBF";
+  std::vector<std::string> header = {"装置", "日付", "時刻", "no", "機種番号", "機種", "結果", "count", "sum", "工程数"};
+  for (int entry = 1; entry < kLogStepEntries; ++entry) {
+    const std::string n = std::to_string(entry);
+    for (const char* field : {"方法", "電流", "電流下限", "電流上限", "電圧", "電圧下限", "電圧上限", "判定"}) {
+      header.push_back(n + ":" + field);
+    }
+  }
+  AppendLine(out, header);
+  for (const ArchivedRecord& stored : records) {
+    const LogRecord& r = stored.record;
+    const std::string result = r.result == 0 ? "OK" : r.result == 1 ? "NG" : "--";
+    std::vector<std::string> fields = {stored.device.toStdString(),
+                                       ArchiveDateText(r).toStdString(),
+                                       ArchiveTimeText(r).toStdString(),
+                                       std::to_string(r.no),
+                                       std::to_string(r.modelIndex + 1),
+                                       FromShiftJis(r.ModelNameText()).toStdString(),
+                                       result,
+                                       std::to_string(r.count),
+                                       std::to_string(r.sum),
+                                       std::to_string(r.stepCount - 1 > 0 ? r.stepCount - 1 : 0)};
+    for (std::size_t s = 1; s < static_cast<std::size_t>(kLogStepEntries); ++s) {
+      if (static_cast<int>(s) >= r.stepCount) {
+        fields.insert(fields.end(), 8, std::string());
+        continue;
+      }
+      fields.push_back(StepMethodText(r.stepMethod[s]).toStdString());
+      fields.push_back(Fixed(r.current[s], 1));
+      fields.push_back(Fixed(r.currentLimit[s][0], 1));
+      fields.push_back(Fixed(r.currentLimit[s][1], 1));
+      fields.push_back(Fixed(r.voltage[s], 2));
+      fields.push_back(Fixed(r.voltageLimit[s][0], 2));
+      fields.push_back(Fixed(r.voltageLimit[s][1], 2));
+      fields.push_back(r.stepResult[s] == 0 ? "OK" : "NG");
+    }
+    AppendLine(out, fields);
+  }
+  return out;
+}
+
+FileOutcome SaveSpreadsheetCsv(const QString& path, const std::vector<ArchivedRecord>& records) {
+  return WriteText(path, SpreadsheetCsvText(records));
+}
+
+FileOutcome SaveDeviceLogCsv(const QString& path, const std::vector<ArchivedRecord>& records) {
+  std::vector<LogRecord> logRecords;
+  logRecords.reserve(records.size());
+  for (const ArchivedRecord& stored : records) logRecords.push_back(stored.record);
+  std::vector<int> rows(logRecords.size());
+  std::iota(rows.begin(), rows.end(), 0);
+  return SaveLogCsv(path, logRecords, rows);
+}
+
+FileOutcome SaveWidgetPicture(const QString& path, QWidget& widget) {
+  const QPixmap picture = widget.grab();
+  if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
+    if (const FileOutcome writable = CheckWritable(path); !writable.ok) return writable;
+    QPdfWriter pdf(path);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter(&pdf);
+    const QRect page = painter.viewport();
+    const QSize fitted = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
+    painter.drawPixmap(QRect(page.topLeft(), fitted), picture);
+    return painter.end() ? FileOutcome::Success() : FileOutcome::Failure(QString::fromUtf8("PDF を書き込めませんでした: ") + path);
+  }
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+  }
+  return WriteWholeFile(path, {reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<std::size_t>(png.size())});
+}
+
+}  // namespace vordane

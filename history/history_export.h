@@ -1,0 +1,26 @@
+#pragma once
+// The history window's exports of the records shown: the device log CSV (Shift_JIS, as the log viewer
+// writes it) or a UTF-8 CSV with one column per field for spreadsheets; and a chart as PNG or PDF.
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "log/archive_query.h"
+#include "spec/file_io.h"
+
+class QWidget;
+
+namespace vordane {
+
+// The UTF-8 file's bytes: a byte order mark (spreadsheets take the file as UTF-8 by it), a header line,
+// then one line per record with its 19 step entries; lines end with CR LF.
+std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records);
+
+FileOutcome SaveSpreadsheetCsv(const QString& path, const std::vector<ArchivedRecord>& records);
+FileOutcome SaveDeviceLogCsv(const QString& path, const std::vector<ArchivedRecord>& records);
+
+// A PDF page for a path ending in ".pdf" (any case), else a PNG picture.
+FileOutcome SaveWidgetPicture(const QString& path, QWidget& widget);
+
+}  // namespace vordane

@@ -1,0 +1,118 @@
+#include "history/history_record_model.h"
+
+#include <QBrush>
+#include <QColor>
+
+#include "log/archive_columns.h"
+#include "spec/shift_jis.h"
+
+namespace vordane {
+namespace {
+
+constexpr RecordColumn kOrderOf[HistoryRecordModel::kColumnCount] = {
+    RecordColumn::Taken, RecordColumn::Device, RecordColumn::ModelName, RecordColumn::Result,
+    RecordColumn::No,    RecordColumn::Count,  RecordColumn::Sum};
+
+constexpr const char* kHeaders[HistoryRecordModel::kColumnCount] = {"日時", "装置", "機種", "結果", "no", "count", "sum"};
+
+}  // namespace
+
+QString ResultText(std::int32_t result) {
+  if (result == 0) return QStringLiteral("OK");
+  if (result == 1) return QStringLiteral("NG");
+  return QStringLiteral("--");
+}
+
+HistoryRecordModel::HistoryRecordModel(Archive& archive, QObject* parent)
+    : QAbstractTableModel(parent), archive_(archive) {}
+
+bool HistoryRecordModel::SetFilter(const ArchiveFilter& filter) {
+  filter_ = filter;
+  return Reload();
+}
+
+bool HistoryRecordModel::Reload() {
+  beginResetModel();
+  rows_.clear();
+  const std::optional<qint64> total = archive_.Count(filter_);
+  total_ = total.value_or(0);
+  endResetModel();
+  if (!total) {
+    emit queryFailed(archive_.lastError());
+    return false;
+  }
+  if (canFetchMore({})) fetchMore({});
+  return true;
+}
+
+const ArchivedRecord* HistoryRecordModel::RecordAt(int row) const {
+  return row >= 0 && row < static_cast<int>(rows_.size()) ? &rows_[static_cast<std::size_t>(row)] : nullptr;
+}
+
+int HistoryRecordModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int HistoryRecordModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+
+QVariant HistoryRecordModel::data(const QModelIndex& index, int role) const {
+  const ArchivedRecord* stored = RecordAt(index.row());
+  if (!stored) return {};
+  const LogRecord& record = stored->record;
+  if (role == Qt::ForegroundRole && index.column() == kResult && record.result == 1) return QBrush(QColor(Qt::red));
+  if (role == Qt::TextAlignmentRole && index.column() >= kNo) return int(Qt::AlignRight | Qt::AlignVCenter);
+  if (role != Qt::DisplayRole) return {};
+  switch (index.column()) {
+    case kTaken:
+      return ArchiveDateText(record) + QLatin1Char(' ') + ArchiveTimeText(record);
+    case kDevice:
+      return stored->device;
+    case kModel:
+      return QStringLiteral("%1: %2").arg(record.modelIndex + 1).arg(FromShiftJis(record.ModelNameText()));
+    case kResult:
+      return ResultText(record.result);
+    case kNo:
+      return QString::number(record.no);
+    case kCount:
+      return QString::number(record.count);
+    case kSum:
+      return QString::number(record.sum);
+    default:
+      return {};
+  }
+}
+
+QVariant HistoryRecordModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount) return {};
+  return QString::fromUtf8(kHeaders[section]);
+}
+
+bool HistoryRecordModel::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && static_cast<qint64>(rows_.size()) < total_;
+}
+
+void HistoryRecordModel::fetchMore(const QModelIndex& parent) {
+  if (parent.isValid()) return;
+  const auto page = archive_.Records(filter_, order_, kPageRows, static_cast<qint64>(rows_.size()));
+  if (!page) {
+    total_ = static_cast<qint64>(rows_.size());  // stop asking for what cannot be had
+    emit queryFailed(archive_.lastError());
+    return;
+  }
+  if (page->empty()) {
+    total_ = static_cast<qint64>(rows_.size());  // the archive shrank under us
+    return;
+  }
+  const int first = static_cast<int>(rows_.size());
+  beginInsertRows({}, first, first + static_cast<int>(page->size()) - 1);
+  rows_.insert(rows_.end(), page->begin(), page->end());
+  endInsertRows();
+}
+
+void HistoryRecordModel::sort(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= kColumnCount) return;
+  order_ = {kOrderOf[column], order == Qt::DescendingOrder};
+  Reload();
+}
+
+}  // namespace vordane

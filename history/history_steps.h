@@ -1,0 +1,23 @@
+#pragma once
+// The steps of the record picked in the history window: step, method, current and voltage against
+// their limits, and the step's OK/NG. A value outside its limits and an NG step show in red.
+
+#include <QTableWidget>
+
+#include "device/log_record.h"
+
+namespace vordane {
+
+enum StepColumn { kStepNo, kStepMethod, kStepCurrent, kStepCurrentLimits, kStepVoltage, kStepVoltageLimits, kStepResult, kStepColumnCount };
+
+// Empties `table` and sets its columns.
+void PrepareStepTable(QTableWidget& table);
+// One row per step entry 1 .. stepCount - 1 (entry 0 holds no step).
+void ShowRecordSteps(QTableWidget& table, const LogRecord& record);
+
+// The method's name, or its code when it names none.
+QString StepMethodText(std::int32_t method);
+
+bool OutsideLimits(float value, const std::array<float, 2>& limits);
+
+}  // namespace vordane

@@ -1,0 +1,19 @@
+#pragma once
+// The history window's summary line: "1,234 件中 567 件を表示　良品率 98.50%". Numbers are grouped by
+// thousands with commas whatever the locale.
+
+#include <QString>
+#include <optional>
+
+#include "log/archive_query.h"
+
+namespace vordane {
+
+// 1234567 → "1,234,567".
+QString GroupedNumber(qint64 value);
+
+// `all`: the archive's records; `shown`: those that pass the filter; `shownTally`: their results, or
+// nullopt while they are being counted ("--" in place of the yield, as for no records).
+QString HistorySummaryText(qint64 all, qint64 shown, const std::optional<Tally>& shownTally);
+
+}  // namespace vordane

@@ -1,0 +1,256 @@
+#include "history/historywnd.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "app/settings_keys.h"
+#include "history/history_charts.h"
+#include "history/history_export.h"
+#include "history/history_record_model.h"
+#include "history/history_steps.h"
+#include "history/history_summary.h"
+
+namespace vordane {
+namespace {
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+// The result filter's items, in order, and the record codes they stand for.
+constexpr std::int32_t kResultCodes[] = {0, 1, 2};
+
+}  // namespace
+
+std::unique_ptr<HistoryWindow> HistoryWindow::Open(const QString& url, Prompts& prompts, QWidget* parent) {
+  QString error;
+  std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+  if (!archive) {
+    prompts.ShowWarning(parent, u("検査履歴を開けませんでした: ") + error);
+    return nullptr;
+  }
+  return std::unique_ptr<HistoryWindow>(new HistoryWindow(std::move(archive), prompts, parent));
+}
+
+HistoryWindow::HistoryWindow(std::unique_ptr<Archive> archive, Prompts& prompts, QWidget* parent)
+    : QDialog(parent), archive_(std::move(archive)), prompts_(prompts) {
+  setWindowTitle(u("検査履歴"));
+  setWindowFlag(Qt::WindowMaximizeButtonHint);
+  setSizeGripEnabled(true);
+  BuildControls();
+  resize(1100, 720);
+  restoreGeometry(ApplicationSettings().value(kHistoryGeometryKey).toByteArray());
+  Refresh();
+}
+
+HistoryWindow::~HistoryWindow() = default;
+
+void HistoryWindow::BuildControls() {
+  device_ = new QComboBox;
+  model_ = new QComboBox;
+  dateRange_ = new QCheckBox(u("期間"));
+  from_ = new QDateEdit(QDate::currentDate());
+  to_ = new QDateEdit(QDate::currentDate());
+  for (QDateEdit* edit : {from_, to_}) {
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edit->setCalendarPopup(true);
+    edit->setEnabled(false);
+  }
+  result_ = new QComboBox;
+  result_->addItems({u("すべての結果"), QStringLiteral("OK"), QStringLiteral("NG"), QStringLiteral("--")});
+  name_ = new QLineEdit;
+  name_->setPlaceholderText(u("機種名の一部"));
+  name_->setClearButtonEnabled(true);
+
+  auto* filters = new QHBoxLayout;
+  filters->addWidget(new QLabel(u("装置")));
+  filters->addWidget(device_);
+  filters->addWidget(new QLabel(u("機種")));
+  filters->addWidget(model_);
+  filters->addWidget(dateRange_);
+  filters->addWidget(from_);
+  filters->addWidget(new QLabel(u("～")));
+  filters->addWidget(to_);
+  filters->addWidget(new QLabel(u("結果")));
+  filters->addWidget(result_);
+  filters->addWidget(name_, 1);
+
+  records_ = new HistoryRecordModel(*archive_, this);
+  table_ = new QTableView;
+  table_->setModel(records_);
+  table_->setSortingEnabled(true);
+  table_->sortByColumn(HistoryRecordModel::kTaken, Qt::AscendingOrder);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->verticalHeader()->hide();
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  table_->setColumnWidth(HistoryRecordModel::kTaken, 150);
+
+  steps_ = new QTableWidget;
+  PrepareStepTable(*steps_);
+  charts_ = new HistoryCharts;
+
+  summary_ = new QLabel;
+  saveChart_ = new QPushButton(u("グラフを保存..."));
+  exportDeviceLog_ = new QPushButton(u("装置の記録 CSV に書き出し..."));
+  exportSpreadsheet_ = new QPushButton(u("表計算用 CSV に書き出し..."));
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(summary_, 1);
+  bottom->addWidget(saveChart_);
+  bottom->addWidget(exportDeviceLog_);
+  bottom->addWidget(exportSpreadsheet_);
+
+  auto* lower = new QSplitter(Qt::Horizontal);
+  lower->addWidget(steps_);
+  lower->addWidget(charts_);
+  auto* split = new QSplitter(Qt::Vertical);
+  split->addWidget(table_);
+  split->addWidget(lower);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(filters);
+  layout->addWidget(split, 1);
+  layout->addLayout(bottom);
+
+  connect(device_, &QComboBox::currentIndexChanged, this, &HistoryWindow::ApplyFilter);
+  connect(model_, &QComboBox::currentIndexChanged, this, &HistoryWindow::ApplyFilter);
+  connect(result_, &QComboBox::currentIndexChanged, this, &HistoryWindow::ApplyFilter);
+  connect(name_, &QLineEdit::textChanged, this, &HistoryWindow::ApplyFilter);
+  connect(dateRange_, &QCheckBox::toggled, this, [this](bool on) {
+    from_->setEnabled(on);
+    to_->setEnabled(on);
+    ApplyFilter();
+  });
+  connect(from_, &QDateEdit::dateChanged, this, &HistoryWindow::ApplyFilter);
+  connect(to_, &QDateEdit::dateChanged, this, &HistoryWindow::ApplyFilter);
+  connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &HistoryWindow::OnRecordSelected);
+  connect(records_, &HistoryRecordModel::queryFailed, this, &HistoryWindow::ReportFailure);
+  connect(charts_, &HistoryCharts::queryFailed, this, [this] { ReportFailure(archive_->lastError()); });
+  connect(saveChart_, &QPushButton::clicked, this, &HistoryWindow::OnSaveChart);
+  connect(exportDeviceLog_, &QPushButton::clicked, this, [this] { OnExport(false); });
+  connect(exportSpreadsheet_, &QPushButton::clicked, this, [this] { OnExport(true); });
+}
+
+// The devices and models the archive holds, keeping what was chosen when it is still there.
+void HistoryWindow::FillChoices() {
+  const QSignalBlocker quietDevices(device_);
+  const QSignalBlocker quietModels(model_);
+  const QString device = device_->currentData().toString();
+  const QVariant slot = model_->currentData();
+  device_->clear();
+  device_->addItem(u("全装置"));
+  model_->clear();
+  model_->addItem(u("全機種"));
+  const auto stats = archive_->Stats();
+  const auto models = archive_->YieldByModel({});
+  if (!stats || !models) return ReportFailure(archive_->lastError());
+  allRecords_ = stats->records;
+  for (const QString& name : stats->devices) device_->addItem(name.isEmpty() ? u("(名前なし)") : name, name);
+  for (const ModelSummary& summary : *models) {
+    model_->addItem(QStringLiteral("%1: %2").arg(summary.slot + 1).arg(summary.name), summary.slot);
+  }
+  if (const int at = device_->findData(device); !device.isNull() && at > 0) device_->setCurrentIndex(at);
+  if (const int at = model_->findData(slot); slot.isValid() && at > 0) model_->setCurrentIndex(at);
+  if (stats->records > 0 && !dateRange_->isChecked()) {
+    const QSignalBlocker quietFrom(from_);
+    const QSignalBlocker quietTo(to_);
+    from_->setDate(QDate::fromString(stats->firstDate, Qt::ISODate));
+    to_->setDate(QDate::fromString(stats->lastDate, Qt::ISODate));
+  }
+}
+
+void HistoryWindow::Refresh() {
+  FillChoices();
+  ApplyFilter();
+}
+
+ArchiveFilter HistoryWindow::CurrentFilter() const {
+  ArchiveFilter filter;
+  if (device_->currentIndex() > 0) filter.device = device_->currentData().toString();
+  if (model_->currentIndex() > 0) filter.modelSlot = model_->currentData().toInt();
+  if (dateRange_->isChecked()) {
+    filter.from = from_->date();
+    filter.to = to_->date();
+  }
+  if (result_->currentIndex() > 0) filter.result = kResultCodes[result_->currentIndex() - 1];
+  filter.nameText = name_->text().trimmed();
+  return filter;
+}
+
+void HistoryWindow::ApplyFilter() {
+  steps_->setRowCount(0);
+  if (!records_->SetFilter(CurrentFilter())) return ReportFailure(records_->lastError());
+  summary_->setText(HistorySummaryText(allRecords_, records_->total(), std::nullopt));
+  for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(records_->total() > 0);
+  if (chartsPending_) return;  // one call draws them for the last of several changes
+  chartsPending_ = true;
+  QMetaObject::invokeMethod(this, &HistoryWindow::UpdateCharts, Qt::QueuedConnection);
+}
+
+void HistoryWindow::UpdateCharts() {
+  chartsPending_ = false;
+  if (!charts_->Show(*archive_, records_->filter())) return ReportFailure(archive_->lastError());
+  Tally shown;
+  for (const DaySummary& day : charts_->days()) {
+    shown.total += day.tally.total;
+    shown.ok += day.tally.ok;
+    shown.ng += day.tally.ng;
+    shown.other += day.tally.other;
+  }
+  summary_->setText(HistorySummaryText(allRecords_, records_->total(), shown));
+}
+
+void HistoryWindow::OnRecordSelected() {
+  const QModelIndexList rows = table_->selectionModel()->selectedRows();
+  const ArchivedRecord* stored = rows.isEmpty() ? nullptr : records_->RecordAt(rows.constFirst().row());
+  if (!stored) {
+    steps_->setRowCount(0);
+    return;
+  }
+  ShowRecordSteps(*steps_, stored->record);
+}
+
+void HistoryWindow::OnSaveChart() {
+  FileDialogRequest request;
+  request.filters = {u("PNG 画像 (*.png)"), u("PDF (*.pdf)")};
+  request.defaultSuffix = QStringLiteral("png");
+  const QString path = prompts_.GetSaveFileName(this, request);
+  if (path.isEmpty()) return;
+  const FileOutcome saved = SaveWidgetPicture(path, *charts_->currentWidget());
+  if (!saved.ok) prompts_.ShowWarning(this, saved.message);
+}
+
+// The device log CSV is Shift_JIS; the spreadsheet CSV is UTF-8.
+void HistoryWindow::OnExport(bool spreadsheet) {
+  FileDialogRequest request;
+  request.filters = {spreadsheet ? u("表計算用 CSV (UTF-8) (*.csv)") : u("装置の記録 CSV (*.csv)")};
+  request.defaultSuffix = QStringLiteral("csv");
+  const QString path = prompts_.GetSaveFileName(this, request);
+  if (path.isEmpty()) return;
+  const auto shown = archive_->Records(records_->filter(), records_->order(), 0);
+  if (!shown) return ReportFailure(archive_->lastError());
+  const FileOutcome saved = spreadsheet ? SaveSpreadsheetCsv(path, *shown) : SaveDeviceLogCsv(path, *shown);
+  if (!saved.ok) prompts_.ShowWarning(this, saved.message);
+}
+
+void HistoryWindow::ReportFailure(const QString& error) {
+  if (failureShown_) return;
+  failureShown_ = true;
+  prompts_.ShowWarning(this, u("検査履歴を読めませんでした: ") + error);
+}
+
+void HistoryWindow::hideEvent(QHideEvent* event) {
+  ApplicationSettings().setValue(kHistoryGeometryKey, saveGeometry());
+  QDialog::hideEvent(event);
+}
+
+}  // namespace vordane

@@ -1,0 +1,95 @@
+#pragma once
+// The inspection history window (表示 → 検査履歴): the archive's records, filtered by device, model,
+// date range, result and model name, in a table that fetches them a page at a time; the steps of the
+// record picked; charts of what is shown; and exports of it. Its size and place are remembered.
+
+#include <QDialog>
+#include <memory>
+
+#include "app/prompts.h"
+#include "log/archive.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+
+namespace vordane {
+
+class HistoryCharts;
+class HistoryRecordModel;
+
+class HistoryWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Opens the archive at `url`; null after a warning when it cannot be opened.
+  static std::unique_ptr<HistoryWindow> Open(const QString& url, Prompts& prompts, QWidget* parent = nullptr);
+  ~HistoryWindow() override;
+
+  // The filter the controls give now.
+  ArchiveFilter CurrentFilter() const;
+  // Reads the device and model lists again and shows the records of the current filter.
+  void Refresh();
+  // Whether the charts and the yield still wait for the last filter change: they follow once the
+  // table's first screen is out (a queued call), so that a change shows its records at once.
+  bool chartsPending() const { return chartsPending_; }
+
+  // The controls, for the tests that drive them.
+  QComboBox* deviceFilter() const { return device_; }
+  QComboBox* modelFilter() const { return model_; }
+  QCheckBox* dateRangeOn() const { return dateRange_; }
+  QDateEdit* fromDate() const { return from_; }
+  QDateEdit* toDate() const { return to_; }
+  QComboBox* resultFilter() const { return result_; }
+  QLineEdit* nameText() const { return name_; }
+  QLabel* summary() const { return summary_; }
+  QTableView* records() const { return table_; }
+  QTableWidget* steps() const { return steps_; }
+  HistoryCharts* charts() const { return charts_; }
+  QPushButton* saveChartButton() const { return saveChart_; }
+  QPushButton* exportDeviceLogButton() const { return exportDeviceLog_; }
+  QPushButton* exportSpreadsheetButton() const { return exportSpreadsheet_; }
+  HistoryRecordModel* recordModel() const { return records_; }
+
+ protected:
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  HistoryWindow(std::unique_ptr<Archive> archive, Prompts& prompts, QWidget* parent);
+  void BuildControls();
+  void FillChoices();
+  void ApplyFilter();
+  void UpdateCharts();
+  void OnRecordSelected();
+  void OnSaveChart();
+  void OnExport(bool spreadsheet);
+  void ReportFailure(const QString& error);
+
+  std::unique_ptr<Archive> archive_;
+  Prompts& prompts_;
+  QComboBox* device_;
+  QComboBox* model_;
+  QCheckBox* dateRange_;
+  QDateEdit* from_;
+  QDateEdit* to_;
+  QComboBox* result_;
+  QLineEdit* name_;
+  QLabel* summary_;
+  QTableView* table_;
+  QTableWidget* steps_;
+  HistoryCharts* charts_;
+  QPushButton* saveChart_;
+  QPushButton* exportDeviceLog_;
+  QPushButton* exportSpreadsheet_;
+  HistoryRecordModel* records_;
+  qint64 allRecords_ = 0;  // as of the last Refresh()
+  bool chartsPending_ = false;
+  bool failureShown_ = false;  // one box per failing archive, not one per scroll step
+};
+
+}  // namespace vordane

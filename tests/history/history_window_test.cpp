@@ -1,0 +1,333 @@
+// The inspection history window driven through its widgets, headless, over a throwaway archive on each
+// engine: what the filters show and the summary line says, sorting, the steps of a picked record, the
+// charts against the archive's own summaries, the exports' bytes and the paged fetching.
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedBarSeries>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "history/history_charts.h"
+#include "history/history_record_model.h"
+#include "history/history_steps.h"
+#include "history/historywnd.h"
+#include "log/log_csv.h"
+#include "sim/log_generator.h"
+#include "sim/default_models.h"
+#include "tests/log/archive_fixture_records.h"
+#include "tests/log/archive_engine_test.h"
+#include "tests/support/fake_prompts.h"
+
+namespace vordane::test {
+namespace {
+
+using Engine = ArchiveUrl::Engine;
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+class HistoryWindowTest : public ArchiveEngineTest {
+ protected:
+  void Store(const QString& device, const std::vector<LogRecord>& records) const {
+    QString error;
+    const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    const StoreOutcome stored = archive->Store(device, records);
+    ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+  }
+
+  void StoreFixture() const {
+    const std::vector<DeviceRecord> fixture = SummaryFixture();
+    for (const char* device : {"DEVICE-A", "DEVICE-B"}) {
+      ASSERT_NO_FATAL_FAILURE(Store(QString::fromUtf8(device), RecordsOf(fixture, QString::fromUtf8(device))));
+    }
+  }
+
+  void OpenWindow() {
+    window_ = HistoryWindow::Open(location_->url(), prompts_);
+    ASSERT_TRUE(window_);
+    window_->show();
+  }
+
+  // The charts and the yield follow a filter change in a queued call: delivered here.
+  void Settle() const {
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(window_->chartsPending());
+  }
+  QString Summary() const {
+    Settle();
+    return window_->summary()->text();
+  }
+  static void Choose(QComboBox* combo, const QString& text) {
+    const int at = combo->findText(text);
+    ASSERT_GE(at, 0) << text.toStdString();
+    combo->setCurrentIndex(at);
+  }
+  QStringList Column(int column) const {
+    const QAbstractItemModel* model = window_->records()->model();
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row) texts.append(model->index(row, column).data().toString());
+    return texts;
+  }
+  void ClickHeader(int column) const {
+    QHeaderView* header = window_->records()->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+  }
+  void ClickRow(int row) const {
+    QTableView* table = window_->records();
+    const QModelIndex index = table->model()->index(row, 0);
+    table->scrollTo(index);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
+  }
+  QByteArray SaveWith(QPushButton* button, const QString& name) {
+    const QString path = dir_.filePath(name);
+    prompts_.saveFileAnswers.push_back(path);
+    button->click();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  FakePrompts prompts_;
+  QTemporaryDir dir_;
+  std::unique_ptr<HistoryWindow> window_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, HistoryWindowTest, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineLabel);
+
+TEST_P(HistoryWindowTest, FiltersCombineAndTheSummaryLineFollowsThem) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_EQ(window_->windowTitle(), u("検査履歴"));
+  EXPECT_EQ(Summary(), u("6 件中 6 件を表示　良品率 50.00%"));
+  EXPECT_EQ(window_->records()->model()->rowCount(), 6);
+
+  Choose(window_->deviceFilter(), QStringLiteral("DEVICE-B"));
+  // The count at once, the yield with the charts just after.
+  EXPECT_TRUE(window_->chartsPending());
+  EXPECT_EQ(window_->summary()->text(), u("6 件中 1 件を表示　良品率 --"));
+  EXPECT_EQ(Summary(), u("6 件中 1 件を表示　良品率 100.00%"));
+  Choose(window_->deviceFilter(), QStringLiteral("DEVICE-A"));
+  EXPECT_EQ(Summary(), u("6 件中 5 件を表示　良品率 40.00%"));
+  Choose(window_->modelFilter(), QStringLiteral("1: LED-A"));
+  EXPECT_EQ(Summary(), u("6 件中 3 件を表示　良品率 33.33%"));
+
+  // A date range: the last two days, within device A and model 1.
+  window_->dateRangeOn()->click();
+  window_->fromDate()->setDate(QDate(2023, 4, 2));
+  EXPECT_EQ(Summary(), u("6 件中 1 件を表示　良品率 0.00%"));
+  EXPECT_EQ(Column(HistoryRecordModel::kTaken), QStringList{QStringLiteral("2023-04-03 08:00:00")});
+  window_->dateRangeOn()->click();  // off again: every date
+  Choose(window_->modelFilter(), u("全機種"));
+  Choose(window_->resultFilter(), QStringLiteral("NG"));
+  EXPECT_EQ(Summary(), u("6 件中 1 件を表示　良品率 0.00%"));
+  Choose(window_->resultFilter(), QStringLiteral("--"));
+  EXPECT_EQ(Column(HistoryRecordModel::kResult), (QStringList{QStringLiteral("--")}));
+  Choose(window_->resultFilter(), u("すべての結果"));
+  Choose(window_->deviceFilter(), u("全装置"));
+
+  QTest::keyClicks(window_->nameText(), QStringLiteral("led-c"));
+  EXPECT_EQ(Summary(), u("6 件中 2 件を表示　良品率 50.00%"));
+  window_->nameText()->clear();
+  QTest::keyClicks(window_->nameText(), QStringLiteral("nothing"));
+  EXPECT_EQ(Summary(), u("6 件中 0 件を表示　良品率 --"));
+  EXPECT_FALSE(window_->exportSpreadsheetButton()->isEnabled());
+  EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
+}
+
+TEST_P(HistoryWindowTest, ClickingAColumnHeaderSortsByItAndAgainReversesIt) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_EQ(Column(HistoryRecordModel::kTaken).constFirst(), QStringLiteral("2023-04-01 08:00:00"));
+  ClickHeader(HistoryRecordModel::kSum);
+  EXPECT_EQ(Column(HistoryRecordModel::kSum), QStringLiteral("8,8,8,9,10,12").split(QLatin1Char(',')));
+  ClickHeader(HistoryRecordModel::kSum);
+  EXPECT_EQ(Column(HistoryRecordModel::kSum), QStringLiteral("12,10,9,8,8,8").split(QLatin1Char(',')));
+  ClickHeader(HistoryRecordModel::kDevice);
+  EXPECT_EQ(Column(HistoryRecordModel::kDevice).constFirst(), QStringLiteral("DEVICE-A"));
+  EXPECT_EQ(Column(HistoryRecordModel::kDevice).constLast(), QStringLiteral("DEVICE-B"));
+}
+
+TEST_P(HistoryWindowTest, PickedRecordShowsItsStepsWithFailingValuesInRed) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  Choose(window_->resultFilter(), QStringLiteral("NG"));
+  ClickRow(0);
+  const QTableWidget* steps = window_->steps();
+  ASSERT_EQ(steps->rowCount(), 2);  // entries 1 and 2 of a record of three entries
+  const auto text = [steps](int row, int column) { return steps->item(row, column)->text(); };
+  const auto red = [steps](int row, int column) {
+    return steps->item(row, column)->foreground().color() == QColor(Qt::red);
+  };
+  EXPECT_EQ(text(0, kStepNo), QStringLiteral("1"));
+  EXPECT_EQ(text(0, kStepMethod), QStringLiteral("SW IN"));
+  EXPECT_EQ(text(0, kStepCurrent), QStringLiteral("12.5"));
+  EXPECT_EQ(text(0, kStepCurrentLimits), QStringLiteral("0.0 - 0.0"));
+  EXPECT_TRUE(red(0, kStepCurrent));  // 12.5 mA against 0.0 - 0.0
+  EXPECT_EQ(text(0, kStepVoltageLimits), QStringLiteral("2.25 - 3.50"));
+  EXPECT_TRUE(red(0, kStepVoltage));  // 0.00 V against 2.25 - 3.50
+  EXPECT_EQ(text(0, kStepResult), QStringLiteral("OK"));
+  EXPECT_FALSE(red(0, kStepResult));
+  EXPECT_EQ(text(1, kStepResult), QStringLiteral("NG"));
+  EXPECT_TRUE(red(1, kStepResult));
+  EXPECT_FALSE(red(1, kStepCurrent));  // 0.0 within 0.0 - 0.0
+}
+
+// The day chart's bars and line, read back from the chart, against the archive's own summary.
+void ExpectDayChartMatches(const HistoryWindow& window, Archive& archive) {
+  const auto days = archive.YieldByDay(window.CurrentFilter());
+  ASSERT_TRUE(days);
+  const QChart* chart = window.charts()->view(HistoryCharts::kDays)->chart();
+  const QStackedBarSeries* bars = nullptr;
+  const QLineSeries* line = nullptr;
+  for (QAbstractSeries* series : chart->series()) {
+    if (auto* b = qobject_cast<QStackedBarSeries*>(series)) bars = b;
+    if (auto* l = qobject_cast<QLineSeries*>(series)) line = l;
+  }
+  ASSERT_TRUE(bars && line);
+  ASSERT_EQ(bars->barSets().size(), 2);
+  const QBarSet* ok = bars->barSets()[0];
+  const QBarSet* ng = bars->barSets()[1];
+  ASSERT_EQ(ok->count(), static_cast<qsizetype>(days->size()));
+  ASSERT_EQ(line->count(), static_cast<qsizetype>(days->size()));
+  for (std::size_t i = 0; i < days->size(); ++i) {
+    const auto at = static_cast<int>(i);
+    EXPECT_EQ(ok->at(at), static_cast<qreal>((*days)[i].tally.ok)) << (*days)[i].date.toStdString();
+    EXPECT_EQ(ng->at(at), static_cast<qreal>((*days)[i].tally.ng)) << (*days)[i].date.toStdString();
+    EXPECT_DOUBLE_EQ(line->at(at).y(), (*days)[i].tally.yield() * 100.0);
+  }
+}
+
+TEST_P(HistoryWindowTest, DayChartHoldsTheArchivesYieldByDayAndFollowsTheFilter) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  QString error;
+  const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  Settle();
+  ASSERT_NO_FATAL_FAILURE(ExpectDayChartMatches(*window_, *archive));
+  EXPECT_EQ(window_->charts()->days().size(), 3u);
+  Choose(window_->deviceFilter(), QStringLiteral("DEVICE-B"));
+  Settle();
+  ASSERT_NO_FATAL_FAILURE(ExpectDayChartMatches(*window_, *archive));
+  EXPECT_EQ(window_->charts()->days().size(), 1u);
+  // The spread is drawn when its tab is shown: the one record of device B, step 1's current.
+  const QChart* spread = window_->charts()->view(HistoryCharts::kSpread)->chart();
+  EXPECT_TRUE(spread->series().isEmpty());
+  window_->charts()->setCurrentIndex(HistoryCharts::kSpread);
+  EXPECT_EQ(spread->title(), u("工程 1 の電流　下限 0.0 / 上限 0.0（最新 1 件）"));
+  window_->charts()->spreadQuantity()->setCurrentIndex(1);
+  EXPECT_EQ(spread->title(), u("工程 1 の電圧　下限 2.25 / 上限 3.50（最新 1 件）"));
+}
+
+TEST_P(HistoryWindowTest, ChartSavesAsPngAndAsPdf) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_TRUE(SaveWith(window_->saveChartButton(), QStringLiteral("days.png")).startsWith("\x89PNG\r\n"));
+  window_->charts()->setCurrentIndex(HistoryCharts::kSteps);
+  EXPECT_TRUE(SaveWith(window_->saveChartButton(), QStringLiteral("steps.PDF")).startsWith("%PDF-"));
+  EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
+}
+
+TEST_P(HistoryWindowTest, ExportsWriteTheShownRecords) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  Choose(window_->resultFilter(), QStringLiteral("NG"));
+
+  // The device log CSV, as the log viewer writes it for the same record.
+  const LogRecord ngRecord = SummaryFixture()[1].record;
+  const std::vector<LogRecord> records = {ngRecord};
+  const std::vector<int> rows = {0};
+  EXPECT_EQ(SaveWith(window_->exportDeviceLogButton(), QStringLiteral("log.csv")).toStdString(), LogCsvText(records, rows));
+
+  const QByteArray sheet = SaveWith(window_->exportSpreadsheetButton(), QStringLiteral("sheet.csv"));
+  const QList<QByteArray> lines = sheet.split('\n');
+  ASSERT_EQ(lines.size(), 3);  // header, one record, nothing after the last CR LF
+  EXPECT_TRUE(lines[0].startsWith("\xEF\xBB\xBF" "装置,日付,時刻,no,機種番号,機種,結果,count,sum,工程数,1:方法,1:電流,"));
+  QByteArray expected =
+      "DEVICE-A,2023-04-01,09:00:00,901,1,LED-A,NG,1,9,2,"
+      "SW IN,12.5,0.0,0.0,0.00,2.25,3.50,OK,"
+      "SW IN,0.0,0.0,0.0,0.00,0.00,0.00,NG";
+  expected += QByteArray(17 * 8, ',');
+  expected += '\r';
+  EXPECT_EQ(lines[1], expected);
+  EXPECT_TRUE(lines[2].isEmpty());
+}
+
+TEST_P(HistoryWindowTest, ManyRecordsAreFetchedAPageAtATime) {
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), sim::GenerateLog(sim::DefaultModels(), 5000, 3)));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  HistoryRecordModel* model = window_->recordModel();
+  EXPECT_EQ(model->total(), 5000);
+  EXPECT_TRUE(Summary().startsWith(u("5,000 件中 5,000 件を表示"))) << Summary().toStdString();
+  EXPECT_EQ(model->rowCount(), HistoryRecordModel::kPageRows);
+  QScrollBar* scroll = window_->records()->verticalScrollBar();
+  scroll->setValue(scroll->maximum());
+  EXPECT_EQ(model->rowCount(), 2 * HistoryRecordModel::kPageRows);
+  // The rows fetched later follow on in the same order.
+  QString previous;
+  for (const QString& taken : Column(HistoryRecordModel::kTaken)) {
+    EXPECT_LE(previous, taken);
+    previous = taken;
+  }
+}
+
+TEST_P(HistoryWindowTest, RemembersItsSize) {
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  window_->resize(900, 610);
+  window_->hide();
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_EQ(window_->size(), QSize(900, 610));
+}
+
+// Step 1's current in ten records, 10.0 .. 19.0 mA, against 12.0 .. 16.0 mA; step 2 only in some.
+TEST(HistorySpreadTest, CountsEachValueInItsBinAndSplitsThemByTheRecordsLimits) {
+  std::vector<ArchivedRecord> records;
+  for (int i = 0; i < 10; ++i) {
+    ArchivedRecord stored;
+    stored.record.stepCount = i < 4 ? 3 : 2;
+    stored.record.current[1] = 10.0f + static_cast<float>(i);
+    stored.record.currentLimit[1] = {12.0f, 16.0f};
+    stored.record.voltage[2] = 3.0f;
+    stored.record.voltageLimit[2] = {2.5f, 3.5f};
+    records.push_back(stored);
+  }
+  const Distribution current = SpreadOf(records, 1, Measured::Current, 9);
+  EXPECT_EQ(current.records, 10);
+  EXPECT_DOUBLE_EQ(current.low, 10.0);
+  EXPECT_DOUBLE_EQ(current.high, 19.0);
+  EXPECT_EQ(current.within, (std::vector<int>{0, 0, 1, 1, 1, 1, 1, 0, 0}));
+  EXPECT_EQ(current.outside, (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 1, 2}));  // the highest value in the last bin
+  const Distribution voltage = SpreadOf(records, 2, Measured::Voltage, 4);
+  EXPECT_EQ(voltage.records, 4);  // the records that have a second step
+  EXPECT_DOUBLE_EQ(voltage.low, 2.5);  // the limits widen the range
+  EXPECT_DOUBLE_EQ(voltage.high, 3.5);
+  EXPECT_EQ(voltage.within, (std::vector<int>{0, 0, 4, 0}));
+  EXPECT_EQ(SpreadOf(records, 5, Measured::Current, 4).records, 0);
+}
+
+TEST(HistoryWindowOpenTest, ArchiveThatCannotBeOpenedIsOneWarningAndNoWindow) {
+  QTemporaryDir dir;
+  QFile blocker(dir.filePath(QStringLiteral("file")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  FakePrompts prompts;
+  EXPECT_FALSE(HistoryWindow::Open(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("file/archive.sqlite")), prompts));
+  EXPECT_EQ(prompts.warnings.size(), 1);
+}
+
+}  // namespace
+}  // namespace vordane::test
