@@ -14,7 +14,7 @@ QStringList SpecFileFilters() {
 }
 
 // The name proposed by Save As for a document without a file: the title up to its first ':', '/' or '\'.
-QString ProposedName(const Cset_vordane2022Doc& document) {
+QString ProposedName(const SpecDocument& document) {
   if (!document.pathName().isEmpty()) return document.pathName();
   QString title = document.title();
   const qsizetype cut = title.indexOf(QRegularExpression(QStringLiteral("[:/\\\\]")));
@@ -24,7 +24,7 @@ QString ProposedName(const Cset_vordane2022Doc& document) {
 
 }  // namespace
 
-DocumentCommands::DocumentCommands(Cset_vordane2022Doc& document, Prompts& prompts, RecentFileList& recentFiles)
+DocumentCommands::DocumentCommands(SpecDocument& document, Prompts& prompts, RecentFileList& recentFiles)
     : document_(document), prompts_(prompts), recentFiles_(recentFiles) {}
 
 bool DocumentCommands::SaveModified() {

@@ -6,9 +6,9 @@
 #include <QString>
 #include <functional>
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "app/recent_file_list.h"
-#include "spec/set_vordane2022doc.h"
+#include "spec/spec_document.h"
 
 class QWidget;
 
@@ -18,7 +18,7 @@ class DocumentCommands : public QObject {
   Q_OBJECT
 
  public:
-  DocumentCommands(Cset_vordane2022Doc& document, Prompts& prompts, RecentFileList& recentFiles);
+  DocumentCommands(SpecDocument& document, Prompts& prompts, RecentFileList& recentFiles);
 
   // The window that owns the dialogs.
   void setWindow(QWidget* window) { window_ = window; }
@@ -55,7 +55,7 @@ class DocumentCommands : public QObject {
   bool SaveTo(const QString& path);
   bool CommitPendingEdits() { return !commitPendingEdits_ || commitPendingEdits_(); }
 
-  Cset_vordane2022Doc& document_;
+  SpecDocument& document_;
   Prompts& prompts_;
   RecentFileList& recentFiles_;
   QWidget* window_ = nullptr;

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 
 #include "app/command_line.h"
-#include "app/prompts.h"
-#include "app/set_vordane2022.h"
+#include "ui/prompts.h"
+#include "app/application.h"
 #include "app/single_instance.h"
 
 int main(int argc, char** argv) {
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   if (!instance.Listen(serverName) && vordane::SingleInstance::HandToRunningInstance(serverName, file)) return 0;
 
   vordane::WidgetPrompts prompts;
-  vordane::Cset_vordane2022App app(prompts);
+  vordane::Application app(prompts);
   if (!app.InitInstance(options)) return 1;
   app.AcceptHandOvers(instance);
   return QApplication::exec();

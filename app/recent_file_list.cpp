@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include "app/settings_keys.h"
+#include "ui/settings_keys.h"
 
 namespace vordane {
 namespace {

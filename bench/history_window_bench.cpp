@@ -13,13 +13,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/form_fonts.h"
-#include "app/prompts.h"
+#include "ui/form_fonts.h"
+#include "ui/prompts.h"
 #include "bench/budget.h"
 #include "bench/widget_bench_support.h"
 #include "history/history_charts.h"
 #include "history/history_record_model.h"
-#include "history/historywnd.h"
+#include "history/history_window.h"
 #include "log/archive.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"

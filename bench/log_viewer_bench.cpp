@@ -13,13 +13,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/form_fonts.h"
-#include "app/prompts.h"
+#include "ui/form_fonts.h"
+#include "ui/prompts.h"
 #include "bench/budget.h"
 #include "bench/widget_bench_support.h"
 #include "device/discovery.h"
 #include "device/serial_port_transport.h"
-#include "log/getlogdlg.h"
+#include "logviewer/log_viewer_dialog.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "sim/pty_simulator.h"
@@ -65,12 +65,12 @@ int main(int argc, char** argv) {
   std::vector<double> changeMs;   // every change
   int listed = 0;
   {
-    vordane::CGetLogDlg dialog(nullptr, link, models, prompts);
+    vordane::LogViewerDialog dialog(nullptr, link, models, prompts);
     dialog.show();
-    dialog.controls().get<QPushButton>(vordane::CGetLogDlg::kReadButton)->click();
-    auto& list = *dialog.controls().get<QListView>(vordane::CGetLogDlg::kRecordList);
-    auto& modelFilter = *dialog.controls().get<QComboBox>(vordane::CGetLogDlg::kModelFilter);
-    auto& dateFilter = *dialog.controls().get<QComboBox>(vordane::CGetLogDlg::kDateFilter);
+    dialog.controls().get<QPushButton>(vordane::LogViewerDialog::kReadButton)->click();
+    auto& list = *dialog.controls().get<QListView>(vordane::LogViewerDialog::kRecordList);
+    auto& modelFilter = *dialog.controls().get<QComboBox>(vordane::LogViewerDialog::kModelFilter);
+    auto& dateFilter = *dialog.controls().get<QComboBox>(vordane::LogViewerDialog::kDateFilter);
     QApplication::processEvents();
     listed = list.model()->rowCount();
     if (prompts.warnings > 0 || listed != kRecords || dateFilter.count() < 2) {

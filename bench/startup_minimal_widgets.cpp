@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 
-#include "app/form_fonts.h"
+#include "ui/form_fonts.h"
 #include "bench/startup_idle.h"
 #include "res/dialog_template.h"
 

@@ -5,9 +5,9 @@
 #include <QApplication>
 
 #include "app/command_line.h"
-#include "app/mainfrm.h"
-#include "app/prompts.h"
-#include "app/set_vordane2022.h"
+#include "app/main_window.h"
+#include "ui/prompts.h"
+#include "app/application.h"
 #include "app/single_instance.h"
 #include "bench/startup_idle.h"
 #include "editor/device_finder.h"
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   if (!instance.Listen(serverName)) return 2;
 
   vordane::WidgetPrompts prompts;
-  vordane::Cset_vordane2022App app(prompts);
+  vordane::Application app(prompts);
   app.SetDeviceFinder(nullptr);
   if (!app.InitInstance(options)) return 2;
   app.AcceptHandOvers(instance);

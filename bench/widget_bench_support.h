@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 
 namespace vordane::bench {
 

@@ -16,7 +16,7 @@
 #include "log/log_csv.h"
 #include "log/log_filter.h"
 #include "log/log_read.h"
-#include "spec/set_vordane2022doc.h"
+#include "spec/spec_document.h"
 #include "spec/shift_jis.h"
 
 namespace vordane::cli {
@@ -45,7 +45,7 @@ int RunDownload(const Command& self, const QStringList& args) {
   if (!parsed || parsed->positional.size() != 1) return UsageError(self);
   DeviceSession session;
   if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
-  Cset_vordane2022Doc document;  // 20 models, comments empty
+  SpecDocument document;  // 20 models, comments empty
   ProgressLine progress("models");
   const TransferResult result = ReadAllModels(session.link(), document, [&](int model, int count) {
     progress.Show(model + 1, count);
@@ -61,7 +61,7 @@ int RunUpload(const Command& self, const QStringList& args) {
   const QString kVerify = QStringLiteral("--verify");
   const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args, {}, {kVerify});
   if (!parsed || parsed->positional.size() != 1) return UsageError(self);
-  Cset_vordane2022Doc document;
+  SpecDocument document;
   const FileOutcome loaded = document.OnOpenDocument(parsed->positional[0]);
   if (!loaded.ok) return Failure(loaded.message);
   DeviceSession session;

@@ -7,7 +7,7 @@
 #include "cli/cli_command.h"
 #include "cli/spec_json.h"
 #include "cli/spec_listing.h"
-#include "spec/set_vordane2022doc.h"
+#include "spec/spec_document.h"
 #include "spec/spec_csv.h"
 
 namespace vordane::cli {
@@ -22,8 +22,8 @@ std::span<const std::uint8_t> AsBytes(std::string_view text) {
 }
 
 // Loads a spec file as the program opens one, its notice on stderr; nothing after printing the file message.
-std::optional<Cset_vordane2022Doc> LoadSpecSet(const QString& path) {
-  Cset_vordane2022Doc document;
+std::optional<SpecDocument> LoadSpecSet(const QString& path) {
+  SpecDocument document;
   const FileOutcome outcome = document.OnOpenDocument(path);
   if (!outcome.ok) {
     Failure(outcome.message);
@@ -46,13 +46,13 @@ int WriteStdout(std::string_view bytes) {
 }
 
 int Show(const QStringList& args) {
-  const std::optional<Cset_vordane2022Doc> document = LoadSpecSet(args[0]);
+  const std::optional<SpecDocument> document = LoadSpecSet(args[0]);
   if (!document) return kExitFailure;
   return WriteStdout(SpecListing(*document));
 }
 
 int ExportJson(const QStringList& args) {
-  const std::optional<Cset_vordane2022Doc> document = LoadSpecSet(args[0]);
+  const std::optional<SpecDocument> document = LoadSpecSet(args[0]);
   if (!document) return kExitFailure;
   const std::string json = SpecSetToJson(*document);
   return args.size() == 2 ? WriteOut(args[1], json) : WriteStdout(json);
@@ -66,14 +66,14 @@ int ImportJson(const QStringList& args) {
       SpecSetFromJson(QByteArray(reinterpret_cast<const char*>(json.data()), static_cast<qsizetype>(json.size())),
                       error);
   if (!set) return Failure(args[0] + QStringLiteral(": ") + QString::fromUtf8(error));
-  Cset_vordane2022Doc document;
+  SpecDocument document;
   static_cast<SpecSet&>(document) = *set;
   const FileOutcome saved = document.OnSaveDocument(args[1]);
   return saved.ok ? kExitOk : Failure(saved.message);
 }
 
 int Csv(const QStringList& args) {
-  const std::optional<Cset_vordane2022Doc> document = LoadSpecSet(args[0]);
+  const std::optional<SpecDocument> document = LoadSpecSet(args[0]);
   if (!document) return kExitFailure;
   return WriteOut(args[1], WriteSpecCsv(*document));
 }

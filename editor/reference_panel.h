@@ -5,8 +5,8 @@
 #include <QString>
 #include <array>
 
-#include "app/dialog_builder.h"
-#include "app/prompts.h"
+#include "ui/dialog_builder.h"
+#include "ui/prompts.h"
 #include "editor/step_panel.h"
 #include "spec/spec_set.h"
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "app/dialog_builder.h"
+#include "ui/dialog_builder.h"
 #include "spec/spec_set.h"
 
 class QCheckBox;

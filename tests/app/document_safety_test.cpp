@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "editor/set_vordane2022view.h"
+#include "editor/editor_view.h"
 #include "spec/spec_file.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/support/typing.h"

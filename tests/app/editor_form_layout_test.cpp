@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QStyleOptionGroupBox>
 
-#include "app/form_fonts.h"
-#include "editor/set_vordane2022view.h"
+#include "ui/form_fonts.h"
+#include "editor/editor_view.h"
 #include "res/dialog_template.h"
 #include "tests/app/shell_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <QUrl>
 #include <sys/stat.h>
 
-#include "app/settings_keys.h"
-#include "editor/set_vordane2022view.h"
+#include "ui/settings_keys.h"
+#include "editor/editor_view.h"
 #include "spec/spec_file.h"
 #include "tests/app/shell_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <clocale>
 #include <cstdio>
 
-#include "app/form_fonts.h"
+#include "ui/form_fonts.h"
 #include "res/dialog_template.h"
 
 int main(int argc, char** argv) {

@@ -7,10 +7,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/aboutdlg.h"
-#include "app/settings_keys.h"
-#include "editor/set_vordane2022view.h"
-#include "history/historywnd.h"
+#include "app/about_dialog.h"
+#include "ui/settings_keys.h"
+#include "editor/editor_view.h"
+#include "history/history_window.h"
 #include "log/archive.h"
 #include "tests/app/shell_fixture.h"
 

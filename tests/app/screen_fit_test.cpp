@@ -4,14 +4,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "editor/set_vordane2022view.h"
+#include "editor/editor_view.h"
 #include "tests/app/shell_fixture.h"
 
 namespace vordane::test {
 namespace {
 
 // The scroll area shows or hides its bars through queued calls once its size has changed.
-void FitAndSettle(CMainFrame& frame, const QRect& available) {
+void FitAndSettle(MainWindow& frame, const QRect& available) {
   frame.FitWithin(available);
   QCoreApplication::processEvents();
 }

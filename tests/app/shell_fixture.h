@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "app/command_ids.h"
-#include "app/mainfrm.h"
-#include "app/set_vordane2022.h"
+#include "app/main_window.h"
+#include "app/application.h"
 #include "editor/device_finder.h"
 #include "tests/spec/spec_fixtures.h"
 #include "tests/support/fake_prompts.h"
@@ -19,12 +19,12 @@ class ShellTest : public ::testing::Test {
  protected:
   // Starts the program; without a finder it works with no device.
   void Start(const StartOptions& options = {}, std::unique_ptr<DeviceFinder> finder = nullptr) {
-    app_ = std::make_unique<Cset_vordane2022App>(prompts_);
+    app_ = std::make_unique<Application>(prompts_);
     app_->SetDeviceFinder(std::move(finder));
     started_ = app_->InitInstance(options);
   }
 
-  CMainFrame& frame() { return *app_->mainFrame(); }
+  MainWindow& frame() { return *app_->mainFrame(); }
   void Trigger(int commandId) { frame().action(commandId)->trigger(); }
   // The caption as the window shows it: "[*]" is "*" while the document is modified.
   QString Caption() {
@@ -53,7 +53,7 @@ class ShellTest : public ::testing::Test {
 
   QTemporaryDir dir_;
   FakePrompts prompts_;
-  std::unique_ptr<Cset_vordane2022App> app_;
+  std::unique_ptr<Application> app_;
   bool started_ = false;
 };
 

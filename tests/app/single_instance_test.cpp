@@ -15,7 +15,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "editor/set_vordane2022view.h"
+#include "editor/editor_view.h"
 #include "sim/pty_simulator.h"
 #include "spec/spec_file.h"
 #include "tests/app/shell_fixture.h"

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "app/dialog_builder.h"
-#include "app/form_fonts.h"
+#include "ui/dialog_builder.h"
+#include "ui/form_fonts.h"
 #include "res/dialog_template.h"
 
 namespace vordane::test {

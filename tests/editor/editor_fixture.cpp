@@ -20,7 +20,7 @@ void EditorTest::StartDevice(const std::string& version, std::int32_t targetRemo
 
 void EditorTest::Open(std::unique_ptr<DeviceFinder> finder) {
   if (!finder && device) finder = std::make_unique<NamedPortFinder>(device->path());
-  view = std::make_unique<Cset_vordane2022View>(document, prompts, std::move(finder));
+  view = std::make_unique<EditorView>(document, prompts, std::move(finder));
   view->deviceLink.setTimeout(std::chrono::milliseconds(500));
   view->deviceLink.setWriteTimeout(std::chrono::milliseconds(500));
   view->OnInitialUpdate();

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "editor/set_vordane2022view.h"
+#include "editor/editor_view.h"
 #include "sim/pty_simulator.h"
 #include "tests/support/fake_prompts.h"
 
@@ -55,10 +55,10 @@ class EditorTest : public ::testing::Test {
 
   QString WriteSpecFile(const QString& name, const SpecSet& set);
 
-  Cset_vordane2022Doc document;
+  SpecDocument document;
   FakePrompts prompts;
   std::unique_ptr<sim::PtySimulator> device;
-  std::unique_ptr<Cset_vordane2022View> view;
+  std::unique_ptr<EditorView> view;
   QTemporaryDir dir;
 };
 

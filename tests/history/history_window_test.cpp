@@ -24,7 +24,7 @@
 #include "history/history_charts.h"
 #include "history/history_record_model.h"
 #include "history/history_steps.h"
-#include "history/historywnd.h"
+#include "history/history_window.h"
 #include "log/log_csv.h"
 #include "sim/log_generator.h"
 #include "sim/default_models.h"

@@ -1,4 +1,4 @@
-#include "spec/set_vordane2022doc.h"
+#include "spec/spec_document.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +35,7 @@ class DocumentFile : public ::testing::Test {
 TEST_F(DocumentFile, OpenAndSaveGiveBackTheSameBytes) {
   const QString source = PathOf("example.vrx2022");
   Write(source, test::WorkedExampleBytes());
-  Cset_vordane2022Doc doc;
+  SpecDocument doc;
   doc.setModifiedFlag();
   ASSERT_TRUE(doc.OnOpenDocument(source).ok);
   EXPECT_EQ(doc.title(), QString::fromUtf8("example.vrx2022"));
@@ -69,7 +69,7 @@ TEST_F(DocumentFile, UnreadCommentsLoadEmptyWithANotice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Write(PathOf(c.name), c.file);
-    Cset_vordane2022Doc doc;
+    SpecDocument doc;
     doc.models[0].comment = "before";
     const FileOutcome outcome = doc.OnOpenDocument(PathOf(c.name));
     ASSERT_TRUE(outcome.ok);
@@ -87,7 +87,7 @@ TEST_F(DocumentFile, CommentBytesSurviveLoadAndSave) {
   set.models[2].comment = "\r";
   const std::vector<std::uint8_t> file = StoreSpecFile(set);
   Write(PathOf("source.vrx2022"), file);
-  Cset_vordane2022Doc doc;
+  SpecDocument doc;
   ASSERT_TRUE(doc.OnOpenDocument(PathOf("source.vrx2022")).ok);
   EXPECT_EQ(doc.models[0].comment, "lone\rCR");
   ASSERT_TRUE(doc.OnSaveDocument(PathOf("saved.vrx2022")).ok);
@@ -97,7 +97,7 @@ TEST_F(DocumentFile, CommentBytesSurviveLoadAndSave) {
 TEST_F(DocumentFile, NewKeepsTheModelsAndForgetsTheFile) {
   const QString source = PathOf("example.vrx2022");
   Write(source, test::WorkedExampleBytes());
-  Cset_vordane2022Doc doc;
+  SpecDocument doc;
   ASSERT_TRUE(doc.OnOpenDocument(source).ok);
   EXPECT_TRUE(doc.OnNewDocument());
   EXPECT_EQ(doc.title(), QString::fromUtf8("無題"));
@@ -114,7 +114,7 @@ TEST_F(DocumentFile, FailedOpenLeavesTheDocumentAsItWas) {
   bytes.resize(40);
   Write(truncated, bytes);
 
-  Cset_vordane2022Doc doc;
+  SpecDocument doc;
   ASSERT_TRUE(doc.OnOpenDocument(good).ok);
   const SpecSet before = doc;
 
@@ -140,7 +140,7 @@ TEST_F(DocumentFile, FailedOpenLeavesTheDocumentAsItWas) {
 TEST_F(DocumentFile, FailedSaveLeavesThePreviousFileAndNoPartialFile) {
   const QString target = PathOf("target.vrx2022");
   Write(target, test::WorkedExampleBytes());
-  Cset_vordane2022Doc doc;
+  SpecDocument doc;
 
   const QString intoMissingFolder = PathOf("no/such/folder/x.vrx2022");
   const FileOutcome outcome = doc.OnSaveDocument(intoMissingFolder);

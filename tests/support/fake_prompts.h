@@ -7,7 +7,7 @@
 #include <deque>
 #include <functional>
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "tests/support/qt_printers.h"
 
 namespace vordane::test {

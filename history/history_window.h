@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "log/archive.h"
 
 class QCheckBox;

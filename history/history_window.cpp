@@ -1,4 +1,4 @@
-#include "history/historywnd.h"
+#include "history/history_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/settings_keys.h"
+#include "ui/settings_keys.h"
 #include "history/history_charts.h"
 #include "history/history_export.h"
 #include "history/history_record_model.h"

@@ -1,4 +1,4 @@
-#include "log/getlogdlg.h"
+#include "logviewer/log_viewer_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "app/settings_keys.h"
+#include "ui/settings_keys.h"
 #include "log/archive.h"
-#include "log/chosen_archive.h"
+#include "logviewer/chosen_archive.h"
 #include "log/log_csv.h"
-#include "log/log_list_model.h"
+#include "logviewer/log_list_model.h"
 #include "log/log_read.h"
 #include "spec/number_text.h"
 #include "spec/shift_jis.h"
@@ -35,7 +35,7 @@ void FillModelFilter(QComboBox& combo, const SpecSet& specSet) {
 
 }  // namespace
 
-CGetLogDlg::CGetLogDlg(QWidget* parent, DeviceLink& link, const SpecSet& specSet, Prompts& prompts)
+LogViewerDialog::LogViewerDialog(QWidget* parent, DeviceLink& link, const SpecSet& specSet, Prompts& prompts)
     : QDialog(parent), link_(link), prompts_(prompts), listModel_(new LogListModel(records_, this)) {
   const res::DialogTemplate& dialog = res::LogViewerDialogTemplate();
   setWindowTitle(QString::fromUtf8(dialog.caption));
@@ -45,14 +45,14 @@ CGetLogDlg::CGetLogDlg(QWidget* parent, DeviceLink& link, const SpecSet& specSet
   recordList->setModel(listModel_);
 
   // The handlers, by control.
-  connect(controls_.get<QPushButton>(kReadButton), &QPushButton::clicked, this, &CGetLogDlg::OnReadLog);
+  connect(controls_.get<QPushButton>(kReadButton), &QPushButton::clicked, this, &LogViewerDialog::OnReadLog);
   connect(controls_.get<QComboBox>(kModelFilter), &QComboBox::currentIndexChanged, this,
-          &CGetLogDlg::OnModelFilterChanged);
+          &LogViewerDialog::OnModelFilterChanged);
   connect(controls_.get<QComboBox>(kDateFilter), &QComboBox::currentIndexChanged, this,
-          &CGetLogDlg::OnDateFilterChanged);
+          &LogViewerDialog::OnDateFilterChanged);
   connect(recordList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &CGetLogDlg::OnRecordSelected);
-  connect(controls_.get<QPushButton>(kSaveButton), &QPushButton::clicked, this, &CGetLogDlg::OnSaveLog);
+          &LogViewerDialog::OnRecordSelected);
+  connect(controls_.get<QPushButton>(kSaveButton), &QPushButton::clicked, this, &LogViewerDialog::OnSaveLog);
   auto* store = controls_.get<QCheckBox>(kStoreInArchive);
   store->setChecked(ApplicationSettings().value(kStoreReadLogKey, true).toBool());
   connect(store, &QCheckBox::toggled, this, [](bool on) { ApplicationSettings().setValue(kStoreReadLogKey, on); });
@@ -60,16 +60,16 @@ CGetLogDlg::CGetLogDlg(QWidget* parent, DeviceLink& link, const SpecSet& specSet
   OnInitDialog(specSet);
 }
 
-CGetLogDlg::~CGetLogDlg() = default;
+LogViewerDialog::~LogViewerDialog() = default;
 
-void CGetLogDlg::OnInitDialog(const SpecSet& specSet) {
+void LogViewerDialog::OnInitDialog(const SpecSet& specSet) {
   FillModelFilter(*controls_.get<QComboBox>(kModelFilter), specSet);
   // Reserved once, so that a read of the whole log neither allocates nor moves the records.
   records_.reserve(kMaxLogRecords);
   EnableForHeldRecords();
 }
 
-void CGetLogDlg::OnReadLog() {
+void LogViewerDialog::OnReadLog() {
   // The progress display lets the window answer while the read runs; nothing can start another read or
   // a filter change meanwhile. The list shows what it held until the first new record has arrived, so a
   // read that brings nothing leaves it as it was.
@@ -95,7 +95,7 @@ void CGetLogDlg::OnReadLog() {
 // After the records are on screen, so that an archive that fails costs the user nothing of the read.
 // The archive keeps each record of a device once, so a read that brings old records again adds only
 // the new ones.
-void CGetLogDlg::StoreInArchive() {
+void LogViewerDialog::StoreInArchive() {
   if (!controls_.get<QCheckBox>(kStoreInArchive)->isChecked() || records_.empty()) return;
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(ChosenArchiveUrl(), &error);
@@ -109,7 +109,7 @@ void CGetLogDlg::StoreInArchive() {
 
 // The records of a read, both filters back on "all", and how many of the device's records they are
 // when the read ended early.
-void CGetLogDlg::ShowNewRecords(int deviceCount) {
+void LogViewerDialog::ShowNewRecords(int deviceCount) {
   dates_ = CollectLogDates(records_);
   FillDateFilter();
   auto* modelFilter = controls_.get<QComboBox>(kModelFilter);
@@ -127,7 +127,7 @@ void CGetLogDlg::ShowNewRecords(int deviceCount) {
   RefreshLogList();
 }
 
-void CGetLogDlg::EnableForHeldRecords() {
+void LogViewerDialog::EnableForHeldRecords() {
   controls_.widget(kReadButton)->setEnabled(true);
   controls_.widget(kModelFilter)->setEnabled(!records_.empty());
   controls_.widget(kDateFilter)->setEnabled(!dates_.empty());
@@ -135,7 +135,7 @@ void CGetLogDlg::EnableForHeldRecords() {
 }
 
 // The dates in list order, then "全日程"; no items at all when there are no dates.
-void CGetLogDlg::FillDateFilter() {
+void LogViewerDialog::FillDateFilter() {
   auto* combo = controls_.get<QComboBox>(kDateFilter);
   const QSignalBlocker quiet(combo);
   combo->clear();
@@ -144,12 +144,12 @@ void CGetLogDlg::FillDateFilter() {
   combo->addItem(QString::fromUtf8("全日程"));
 }
 
-void CGetLogDlg::OnModelFilterChanged() { RefreshLogList(); }
+void LogViewerDialog::OnModelFilterChanged() { RefreshLogList(); }
 
-void CGetLogDlg::OnDateFilterChanged() { RefreshLogList(); }
+void LogViewerDialog::OnDateFilterChanged() { RefreshLogList(); }
 
 // The step list keeps the steps shown until another record is picked.
-void CGetLogDlg::RefreshLogList() {
+void LogViewerDialog::RefreshLogList() {
   const auto* modelFilter = controls_.get<QComboBox>(kModelFilter);
   const auto* dateFilter = controls_.get<QComboBox>(kDateFilter);
   const LogFilter filter = FilterFromSelections(modelFilter->currentIndex(), modelFilter->count(),
@@ -158,7 +158,7 @@ void CGetLogDlg::RefreshLogList() {
   controls_.get<QPushButton>(kSaveButton)->setEnabled(!listModel_->rows().empty());
 }
 
-void CGetLogDlg::OnRecordSelected() {
+void LogViewerDialog::OnRecordSelected() {
   const QModelIndexList selected = controls_.get<QListView>(kRecordList)->selectionModel()->selectedIndexes();
   if (selected.isEmpty()) return;  // the list was rebuilt: the steps shown stay
   const int record = listModel_->rows()[static_cast<std::size_t>(selected.constFirst().row())];
@@ -169,7 +169,7 @@ void CGetLogDlg::OnRecordSelected() {
   }
 }
 
-void CGetLogDlg::OnSaveLog() {
+void LogViewerDialog::OnSaveLog() {
   FileDialogRequest request;
   request.filters = {QStringLiteral("csv file(*.csv)")};
   request.defaultSuffix = QStringLiteral("csv");

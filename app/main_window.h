@@ -15,11 +15,11 @@ class QToolBar;
 
 namespace vordane {
 
-class CMainFrame : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit CMainFrame(QWidget* form);
+  explicit MainWindow(QWidget* form);
 
   // The action of a command number (menu, accelerator and tool bar share it).
   QAction* action(int commandId) const { return actions_.value(commandId); }

@@ -11,7 +11,7 @@ namespace vordane {
 // Said after a load that could not read the comments, which a save would then store empty.
 QString CommentsUnreadNotice();
 
-class Cset_vordane2022Doc : public SpecSet {
+class SpecDocument : public SpecSet {
  public:
   // Starts an untitled document. The spec set in memory is kept as it is; only the file is forgotten.
   bool OnNewDocument();

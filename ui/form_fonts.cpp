@@ -1,4 +1,4 @@
-#include "app/form_fonts.h"
+#include "ui/form_fonts.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -1,12 +1,12 @@
-#include "app/aboutdlg.h"
+#include "app/about_dialog.h"
 
 #include <QPushButton>
 
-#include "app/dialog_builder.h"
+#include "ui/dialog_builder.h"
 
 namespace vordane {
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   const res::DialogTemplate& dialog = res::AboutDialogTemplate();
   setWindowTitle(QString::fromUtf8(dialog.caption));
   const DialogControls controls = BuildDialogControls(dialog, this);

@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings_keys.h"
+#include "ui/settings_keys.h"
 #include "log/archive.h"
-#include "log/chosen_archive.h"
-#include "log/getlogdlg.h"
+#include "logviewer/chosen_archive.h"
+#include "logviewer/log_viewer_dialog.h"
 #include "log/log_read.h"
 #include "sim/pty_simulator.h"
 #include "spec/shift_jis.h"
@@ -93,7 +93,7 @@ class LogViewerTest : public ::testing::Test {
     simulator_ = sim::PtySimulator::Start(std::move(device));
     ASSERT_TRUE(simulator_);
     AttachPty(link_, *simulator_);
-    dialog_ = std::make_unique<CGetLogDlg>(nullptr, link_, ThreeModels(), prompts_);
+    dialog_ = std::make_unique<LogViewerDialog>(nullptr, link_, ThreeModels(), prompts_);
     dialog_->show();
   }
 
@@ -103,13 +103,13 @@ class LogViewerTest : public ::testing::Test {
     EXPECT_TRUE(widget) << id;
     return widget;
   }
-  QComboBox* modelFilter() const { return control<QComboBox>(CGetLogDlg::kModelFilter); }
-  QComboBox* dateFilter() const { return control<QComboBox>(CGetLogDlg::kDateFilter); }
-  QListView* recordList() const { return control<QListView>(CGetLogDlg::kRecordList); }
-  QPushButton* saveButton() const { return control<QPushButton>(CGetLogDlg::kSaveButton); }
+  QComboBox* modelFilter() const { return control<QComboBox>(LogViewerDialog::kModelFilter); }
+  QComboBox* dateFilter() const { return control<QComboBox>(LogViewerDialog::kDateFilter); }
+  QListView* recordList() const { return control<QListView>(LogViewerDialog::kRecordList); }
+  QPushButton* saveButton() const { return control<QPushButton>(LogViewerDialog::kSaveButton); }
 
-  void Read() { control<QPushButton>(CGetLogDlg::kReadButton)->click(); }
-  QString ReadCountText() const { return control<QLabel>(CGetLogDlg::kReadCount)->text(); }
+  void Read() { control<QPushButton>(LogViewerDialog::kReadButton)->click(); }
+  QString ReadCountText() const { return control<QLabel>(LogViewerDialog::kReadCount)->text(); }
 
   static QStringList Items(const QComboBox* combo) {
     QStringList items;
@@ -123,7 +123,7 @@ class LogViewerTest : public ::testing::Test {
     return lines;
   }
   QStringList StepLines() const {
-    const auto* steps = control<QListWidget>(CGetLogDlg::kStepList);
+    const auto* steps = control<QListWidget>(LogViewerDialog::kStepList);
     QStringList lines;
     for (int i = 0; i < steps->count(); ++i) lines.append(steps->item(i)->text());
     return lines;
@@ -154,7 +154,7 @@ class LogViewerTest : public ::testing::Test {
   FakePrompts prompts_;
   DeviceLink link_{prompts_};
   std::unique_ptr<sim::PtySimulator> simulator_;
-  std::unique_ptr<CGetLogDlg> dialog_;
+  std::unique_ptr<LogViewerDialog> dialog_;
 };
 
 TEST_F(LogViewerTest, OpensWithTheModelsListedAndNothingToFilter) {
@@ -165,7 +165,7 @@ TEST_F(LogViewerTest, OpensWithTheModelsListedAndNothingToFilter) {
   EXPECT_EQ(modelFilter()->currentIndex(), -1);
   EXPECT_EQ(dateFilter()->currentIndex(), -1);
   ExpectNothingToFilter();
-  EXPECT_TRUE(control<QPushButton>(CGetLogDlg::kReadButton)->isEnabled());
+  EXPECT_TRUE(control<QPushButton>(LogViewerDialog::kReadButton)->isEnabled());
   EXPECT_TRUE(StepLines().isEmpty());
   // Nothing is read before the user asks.
   EXPECT_EQ(simulator_->WithDevice([](sim::SimDevice& d) { return d.transactions(); }), 0);
@@ -423,7 +423,7 @@ TEST_F(LogViewerTest, FaultyDeviceStopsTheReadWithOneReportAndKeepsOnlyWholeReco
     EXPECT_EQ(ListLines(), expected);
     EXPECT_EQ(modelFilter()->isEnabled(), c.kept > 0);
     EXPECT_EQ(saveButton()->isEnabled(), c.kept > 0);
-    EXPECT_TRUE(control<QPushButton>(CGetLogDlg::kReadButton)->isEnabled()) << "the user may read again";
+    EXPECT_TRUE(control<QPushButton>(LogViewerDialog::kReadButton)->isEnabled()) << "the user may read again";
   }
 }
 
@@ -689,7 +689,7 @@ class LogViewerArchiveTest : public LogViewerTest {
     SetSessionArchiveUrl({});
     ApplicationSettings().remove(kStoreReadLogKey);
   }
-  QCheckBox* storeBox() const { return control<QCheckBox>(CGetLogDlg::kStoreInArchive); }
+  QCheckBox* storeBox() const { return control<QCheckBox>(LogViewerDialog::kStoreInArchive); }
   QTemporaryDir dir_;
   QString url_ = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("archive.sqlite"));
 };
@@ -721,8 +721,8 @@ TEST_F(LogViewerArchiveTest, UntickedBoxStoresNothingAndIsRemembered) {
   EXPECT_EQ(ListLines().size(), 2);
   EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("archive.sqlite"))));
   // The next viewer starts unticked.
-  CGetLogDlg again(nullptr, link_, ThreeModels(), prompts_);
-  EXPECT_FALSE(again.controls().get<QCheckBox>(CGetLogDlg::kStoreInArchive)->isChecked());
+  LogViewerDialog again(nullptr, link_, ThreeModels(), prompts_);
+  EXPECT_FALSE(again.controls().get<QCheckBox>(LogViewerDialog::kStoreInArchive)->isChecked());
 }
 
 TEST_F(LogViewerArchiveTest, ArchiveThatCannotBeOpenedIsReportedOnceAndTheRecordsStay) {

@@ -1,4 +1,4 @@
-#include "app/group_box_title_style.h"
+#include "ui/group_box_title_style.h"
 
 #include <QStyleOptionGroupBox>
 

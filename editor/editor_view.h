@@ -9,25 +9,25 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/dialog_builder.h"
-#include "app/prompts.h"
+#include "ui/dialog_builder.h"
+#include "ui/prompts.h"
 #include "device/device_link.h"
 #include "editor/device_finder.h"
 #include "editor/reference_panel.h"
 #include "editor/step_panel.h"
-#include "spec/set_vordane2022doc.h"
+#include "spec/spec_document.h"
 
 namespace vordane {
 
-class Cset_vordane2022View : public QWidget {
+class EditorView : public QWidget {
   Q_OBJECT
 
  public:
-  Cset_vordane2022View(Cset_vordane2022Doc& document, Prompts& prompts, std::unique_ptr<DeviceFinder> finder,
+  EditorView(SpecDocument& document, Prompts& prompts, std::unique_ptr<DeviceFinder> finder,
                        QWidget* parent = nullptr);
-  ~Cset_vordane2022View() override;
+  ~EditorView() override;
 
-  Cset_vordane2022Doc* GetDocument() const { return &document_; }
+  SpecDocument* GetDocument() const { return &document_; }
   const DialogControls& controls() const { return controls_; }
   QSize sizeHint() const override { return controls_.size(); }
 
@@ -113,7 +113,7 @@ class Cset_vordane2022View : public QWidget {
   void RescanDevice(bool automatic);
   void VerifyUpload(const SpecSet& models);
 
-  Cset_vordane2022Doc& document_;
+  SpecDocument& document_;
   Prompts& prompts_;
   std::unique_ptr<DeviceFinder> finder_;
   DialogControls controls_;

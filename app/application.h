@@ -10,27 +10,27 @@
 
 #include "app/command_line.h"
 #include "app/document_commands.h"
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "app/recent_file_list.h"
-#include "spec/set_vordane2022doc.h"
+#include "spec/spec_document.h"
 
 namespace vordane {
 
-class CMainFrame;
+class MainWindow;
 class HistoryWindow;
-class Cset_vordane2022View;
+class EditorView;
 class DeviceFinder;
 class SingleInstance;
 namespace sim {
 class PtySimulator;
 }
 
-class Cset_vordane2022App : public QObject {
+class Application : public QObject {
   Q_OBJECT
 
  public:
-  explicit Cset_vordane2022App(Prompts& prompts);
-  ~Cset_vordane2022App() override;
+  explicit Application(Prompts& prompts);
+  ~Application() override;
 
   // Start-up. False when the program must end: a file named on the command line failed to load
   // (its message has been shown).
@@ -39,11 +39,11 @@ class Cset_vordane2022App : public QObject {
   // program works without a device.
   void SetDeviceFinder(std::unique_ptr<DeviceFinder> finder);
 
-  Cset_vordane2022Doc& document() { return document_; }
+  SpecDocument& document() { return document_; }
   DocumentCommands& commands() { return commands_; }
   const RecentFileList& recentFiles() const { return recentFiles_; }
-  CMainFrame* mainFrame() const { return frame_.get(); }
-  Cset_vordane2022View* view() const { return view_; }
+  MainWindow* mainFrame() const { return frame_.get(); }
+  EditorView* view() const { return view_; }
   HistoryWindow* historyWindow() const { return history_.get(); }
 
   void OnAppAbout();
@@ -69,11 +69,11 @@ class Cset_vordane2022App : public QObject {
   QTimer popupWait_;          // looks again while a pop-up or a window of another kind is modal
   std::unique_ptr<sim::PtySimulator> demoDevice_;  // outlives the view, whose link talks to it
   std::optional<std::unique_ptr<DeviceFinder>> chosenFinder_;
-  Cset_vordane2022Doc document_;
+  SpecDocument document_;
   RecentFileList recentFiles_;
   DocumentCommands commands_;
-  std::unique_ptr<CMainFrame> frame_;
-  Cset_vordane2022View* view_ = nullptr;  // owned by the frame
+  std::unique_ptr<MainWindow> frame_;
+  EditorView* view_ = nullptr;  // owned by the frame
   std::unique_ptr<HistoryWindow> history_;  // made on first use, kept while the program runs
 };
 

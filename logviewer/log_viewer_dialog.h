@@ -7,8 +7,8 @@
 #include <QDialog>
 #include <vector>
 
-#include "app/dialog_builder.h"
-#include "app/prompts.h"
+#include "ui/dialog_builder.h"
+#include "ui/prompts.h"
 #include "device/device_link.h"
 #include "device/log_record.h"
 #include "log/log_filter.h"
@@ -18,7 +18,7 @@ namespace vordane {
 
 class LogListModel;
 
-class CGetLogDlg : public QDialog {
+class LogViewerDialog : public QDialog {
   Q_OBJECT
 
  public:
@@ -36,8 +36,8 @@ class CGetLogDlg : public QDialog {
 
   // The model filter lists the models of `specSet` as they are now. `link` and `prompts` must outlive
   // the dialog.
-  CGetLogDlg(QWidget* parent, DeviceLink& link, const SpecSet& specSet, Prompts& prompts);
-  ~CGetLogDlg() override;
+  LogViewerDialog(QWidget* parent, DeviceLink& link, const SpecSet& specSet, Prompts& prompts);
+  ~LogViewerDialog() override;
 
   const DialogControls& controls() const { return controls_; }
 

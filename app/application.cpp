@@ -1,29 +1,29 @@
-#include "app/set_vordane2022.h"
+#include "app/application.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
 
-#include "app/aboutdlg.h"
+#include "app/about_dialog.h"
 #include "app/command_ids.h"
 #include "app/demo_device.h"
-#include "app/form_fonts.h"
-#include "app/mainfrm.h"
-#include "app/settings_keys.h"
+#include "ui/form_fonts.h"
+#include "app/main_window.h"
+#include "ui/settings_keys.h"
 #include "app/single_instance.h"
 #include "app/standard_texts.h"
-#include "editor/set_vordane2022view.h"
-#include "history/historywnd.h"
-#include "log/chosen_archive.h"
+#include "editor/editor_view.h"
+#include "history/history_window.h"
+#include "logviewer/chosen_archive.h"
 #include "spec/file_io.h"
 
 #include <cerrno>
 
 namespace vordane {
 
-void Cset_vordane2022App::SetDeviceFinder(std::unique_ptr<DeviceFinder> finder) { chosenFinder_ = std::move(finder); }
+void Application::SetDeviceFinder(std::unique_ptr<DeviceFinder> finder) { chosenFinder_ = std::move(finder); }
 
-std::unique_ptr<DeviceFinder> Cset_vordane2022App::MakeDeviceFinder(const StartOptions& options) {
+std::unique_ptr<DeviceFinder> Application::MakeDeviceFinder(const StartOptions& options) {
   if (chosenFinder_) return std::move(*chosenFinder_);
   if (options.demo) {
     QString error;
@@ -38,43 +38,43 @@ std::unique_ptr<DeviceFinder> Cset_vordane2022App::MakeDeviceFinder(const StartO
   return std::make_unique<CatalogDeviceFinder>();
 }
 
-Cset_vordane2022App::Cset_vordane2022App(Prompts& prompts)
+Application::Application(Prompts& prompts)
     : prompts_(prompts), commands_(document_, prompts, recentFiles_) {
   popupWait_.setSingleShot(true);
   popupWait_.setInterval(100);
-  connect(&popupWait_, &QTimer::timeout, this, &Cset_vordane2022App::OpenWaitingFiles);
+  connect(&popupWait_, &QTimer::timeout, this, &Application::OpenWaitingFiles);
   // The last box closes inside the command that showed it: the files wait until that command is over.
-  prompts_.setIdleHandler([app = QPointer<Cset_vordane2022App>(this)] {
+  prompts_.setIdleHandler([app = QPointer<Application>(this)] {
     if (app && !app->waitingFiles_.isEmpty()) {
-      QTimer::singleShot(0, app.data(), &Cset_vordane2022App::OpenWaitingFiles);
+      QTimer::singleShot(0, app.data(), &Application::OpenWaitingFiles);
     }
   });
 }
 
-Cset_vordane2022App::~Cset_vordane2022App() = default;
+Application::~Application() = default;
 
-bool Cset_vordane2022App::InitInstance(const StartOptions& options) {
+bool Application::InitInstance(const StartOptions& options) {
   InstallJapaneseFonts();
   InstallJapaneseStandardTexts();
   SetSessionArchiveUrl(options.archive);
-  view_ = new Cset_vordane2022View(document_, prompts_, MakeDeviceFinder(options));
+  view_ = new EditorView(document_, prompts_, MakeDeviceFinder(options));
   view_->deviceLink.setTimeout(options.timeout);
   view_->deviceLink.setWriteTimeout(options.writeTimeout);
   if (int error = 0; !options.trace.isEmpty() && !view_->deviceLink.StartTrace(options.trace.toStdString(), error)) {
     prompts_.ShowWarning(nullptr, FileSystemErrorMessage(error, options.trace));
   }
-  frame_ = std::make_unique<CMainFrame>(view_);
+  frame_ = std::make_unique<MainWindow>(view_);
   commands_.setWindow(frame_.get());
 
-  connect(frame_.get(), &CMainFrame::commandTriggered, this, &Cset_vordane2022App::OnCommand);
-  connect(frame_.get(), &CMainFrame::fileDropped, &commands_, &DocumentCommands::OpenDocumentFile);
-  connect(frame_.get(), &CMainFrame::closeRequested, this, [this](bool* accept) { *accept = commands_.SaveModified(); });
-  connect(&commands_, &DocumentCommands::titleChanged, this, &Cset_vordane2022App::UpdateCaption);
-  connect(&commands_, &DocumentCommands::recentFilesChanged, this, &Cset_vordane2022App::UpdateRecentFileMenu);
-  connect(&commands_, &DocumentCommands::documentAttached, view_, &Cset_vordane2022View::OnInitialUpdate);
-  connect(&commands_, &DocumentCommands::documentSaved, view_, &Cset_vordane2022View::MarkSaved);
+  connect(frame_.get(), &MainWindow::commandTriggered, this, &Application::OnCommand);
+  connect(frame_.get(), &MainWindow::fileDropped, &commands_, &DocumentCommands::OpenDocumentFile);
+  connect(frame_.get(), &MainWindow::closeRequested, this, [this](bool* accept) { *accept = commands_.SaveModified(); });
+  connect(&commands_, &DocumentCommands::titleChanged, this, &Application::UpdateCaption);
+  connect(&commands_, &DocumentCommands::recentFilesChanged, this, &Application::UpdateRecentFileMenu);
+  connect(&commands_, &DocumentCommands::documentAttached, view_, &EditorView::OnInitialUpdate);
+  connect(&commands_, &DocumentCommands::documentSaved, view_, &EditorView::MarkSaved);
   commands_.setPendingEditsCommitter([this] { return view_->CommitPendingEdits(); });
-  connect(view_, &Cset_vordane2022View::modificationChanged, this, &Cset_vordane2022App::UpdateCaption);
+  connect(view_, &EditorView::modificationChanged, this, &Application::UpdateCaption);
   connect(&view_->undoStack(), &QUndoStack::canUndoChanged, frame_->action(command::kEditUndo), &QAction::setEnabled);
   connect(&view_->undoStack(), &QUndoStack::canRedoChanged, frame_->action(command::kEditRedo), &QAction::setEnabled);
   UpdateRecentFileMenu();
@@ -92,7 +92,7 @@ bool Cset_vordane2022App::InitInstance(const StartOptions& options) {
   return true;
 }
 
-void Cset_vordane2022App::OnCommand(int commandId) {
+void Application::OnCommand(int commandId) {
   using namespace command;
   if (commandId >= kFileMruFirst && commandId < kFileMruFirst + RecentFileList::kCapacity) {
     commands_.OpenRecentFile(commandId - kFileMruFirst);
@@ -138,13 +138,13 @@ void Cset_vordane2022App::OnCommand(int commandId) {
   }
 }
 
-void Cset_vordane2022App::OnAppAbout() {
-  CAboutDlg about(frame_.get());
+void Application::OnAppAbout() {
+  AboutDialog about(frame_.get());
   prompts_.RunModal(about);
 }
 
 // One window, not modal: the editor stays usable beside it. Each opening shows the archive as it is now.
-void Cset_vordane2022App::ShowHistory() {
+void Application::ShowHistory() {
   if (!history_) history_ = HistoryWindow::Open(ChosenArchiveUrl(), prompts_, frame_.get());
   if (!history_) return;
   history_->Refresh();
@@ -153,27 +153,27 @@ void Cset_vordane2022App::ShowHistory() {
   history_->activateWindow();
 }
 
-void Cset_vordane2022App::BringToFront() {
+void Application::BringToFront() {
   frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
   frame_->show();
   frame_->raise();
   frame_->activateWindow();
 }
 
-void Cset_vordane2022App::AcceptHandOvers(SingleInstance& instance) {
+void Application::AcceptHandOvers(SingleInstance& instance) {
   // Queued: the save question of a modified document must not run inside the socket's own handler.
-  connect(&instance, &SingleInstance::activationRequested, this, &Cset_vordane2022App::BringToFront, Qt::QueuedConnection);
-  connect(&instance, &SingleInstance::fileReceived, this, &Cset_vordane2022App::OpenHandedOverFile);
+  connect(&instance, &SingleInstance::activationRequested, this, &Application::BringToFront, Qt::QueuedConnection);
+  connect(&instance, &SingleInstance::fileReceived, this, &Application::OpenHandedOverFile);
   instance.Serve();
 }
 
-void Cset_vordane2022App::OpenHandedOverFile(const QString& path) {
+void Application::OpenHandedOverFile(const QString& path) {
   waitingFiles_.append(path);
   // Not from inside the socket's own handler.
-  QTimer::singleShot(0, this, &Cset_vordane2022App::OpenWaitingFiles);
+  QTimer::singleShot(0, this, &Application::OpenWaitingFiles);
 }
 
-void Cset_vordane2022App::OpenWaitingFiles() {
+void Application::OpenWaitingFiles() {
   while (!waitingFiles_.isEmpty()) {
     if (prompts_.busy()) return;  // the idle handler comes back when the last box closes
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
@@ -184,13 +184,13 @@ void Cset_vordane2022App::OpenWaitingFiles() {
   }
 }
 
-void Cset_vordane2022App::UpdateCaption() {
+void Application::UpdateCaption() {
   // "[*]" shows as "*" while the document has unsaved edits.
   frame_->setWindowTitle(document_.title() + QStringLiteral("[*] - set_vordane2022"));
   frame_->setWindowModified(document_.isModified());
 }
 
-void Cset_vordane2022App::UpdateRecentFileMenu() {
+void Application::UpdateRecentFileMenu() {
   QStringList texts;
   for (int i = 0; i < recentFiles_.files().size(); ++i) texts.append(recentFiles_.MenuText(i));
   frame_->SetRecentFiles(texts);

@@ -1,6 +1,6 @@
-#include "log/chosen_archive.h"
+#include "logviewer/chosen_archive.h"
 
-#include "app/settings_keys.h"
+#include "ui/settings_keys.h"
 #include "log/archive_url.h"
 
 namespace vordane {

@@ -1,4 +1,4 @@
-#include "app/dialog_builder.h"
+#include "ui/dialog_builder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,9 +13,9 @@
 #include <QPushButton>
 #include <QTextDocument>
 
-#include "app/app_icons.h"
-#include "app/form_fonts.h"
-#include "app/group_box_title_style.h"
+#include "ui/app_icons.h"
+#include "ui/form_fonts.h"
+#include "ui/group_box_title_style.h"
 
 namespace vordane {
 namespace {

@@ -1,4 +1,4 @@
-#include "log/log_list_model.h"
+#include "logviewer/log_list_model.h"
 
 #include "log/log_filter.h"
 #include "spec/shift_jis.h"

@@ -1,4 +1,4 @@
-#include "editor/set_vordane2022view.h"
+#include "editor/editor_view.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +16,7 @@
 #include "device/modem_manager_check.h"
 #include "editor/model_edit_command.h"
 #include "device/model_transfer.h"
-#include "log/getlogdlg.h"
+#include "logviewer/log_viewer_dialog.h"
 #include "res/dialog_template.h"
 #include "spec/file_io.h"
 #include "spec/number_text.h"
@@ -78,29 +78,29 @@ enum class Notification { Clicked, SelectionChanged };
 struct HandlerBinding {
   int control;
   Notification notification;
-  void (Cset_vordane2022View::*handler)();
+  void (EditorView::*handler)();
 };
 
 // Which handler answers which control.
 constexpr HandlerBinding kHandlers[] = {
-    {id::kModelCombo, Notification::SelectionChanged, &Cset_vordane2022View::OnSelchangeModelCombo},
-    {kEditorStepPanel.stepList, Notification::SelectionChanged, &Cset_vordane2022View::OnSelchangeStepList},
-    {id::kAddStep, Notification::Clicked, &Cset_vordane2022View::OnAddStep},
-    {id::kDeleteStep, Notification::Clicked, &Cset_vordane2022View::OnDeleteStep},
-    {id::kUpdateStep, Notification::Clicked, &Cset_vordane2022View::OnUpdateStep},
-    {id::kWriteToDevice, Notification::Clicked, &Cset_vordane2022View::OnWriteAllModels},
-    {id::kCopySpec, Notification::Clicked, &Cset_vordane2022View::OnCopySpec},
-    {id::kPasteSpec, Notification::Clicked, &Cset_vordane2022View::OnPasteSpec},
-    {id::kUpdateModel, Notification::Clicked, &Cset_vordane2022View::OnUpdateModel},
-    {id::kDeviceLog, Notification::Clicked, &Cset_vordane2022View::OnViewDeviceLog},
-    {id::kReferenceCopy, Notification::Clicked, &Cset_vordane2022View::OnCopyReferenceSpec},
-    {id::kTargetRemovalNg, Notification::Clicked, &Cset_vordane2022View::OnTargetRemovalNgClicked},
-    {id::kSaveCsv, Notification::Clicked, &Cset_vordane2022View::OnSaveSpecCsv},
+    {id::kModelCombo, Notification::SelectionChanged, &EditorView::OnSelchangeModelCombo},
+    {kEditorStepPanel.stepList, Notification::SelectionChanged, &EditorView::OnSelchangeStepList},
+    {id::kAddStep, Notification::Clicked, &EditorView::OnAddStep},
+    {id::kDeleteStep, Notification::Clicked, &EditorView::OnDeleteStep},
+    {id::kUpdateStep, Notification::Clicked, &EditorView::OnUpdateStep},
+    {id::kWriteToDevice, Notification::Clicked, &EditorView::OnWriteAllModels},
+    {id::kCopySpec, Notification::Clicked, &EditorView::OnCopySpec},
+    {id::kPasteSpec, Notification::Clicked, &EditorView::OnPasteSpec},
+    {id::kUpdateModel, Notification::Clicked, &EditorView::OnUpdateModel},
+    {id::kDeviceLog, Notification::Clicked, &EditorView::OnViewDeviceLog},
+    {id::kReferenceCopy, Notification::Clicked, &EditorView::OnCopyReferenceSpec},
+    {id::kTargetRemovalNg, Notification::Clicked, &EditorView::OnTargetRemovalNgClicked},
+    {id::kSaveCsv, Notification::Clicked, &EditorView::OnSaveSpecCsv},
 };
 
 }  // namespace
 
-Cset_vordane2022View::Cset_vordane2022View(Cset_vordane2022Doc& document, Prompts& prompts,
+EditorView::EditorView(SpecDocument& document, Prompts& prompts,
                                            std::unique_ptr<DeviceFinder> finder, QWidget* parent)
     : QWidget(parent),
       document_(document),
@@ -113,18 +113,18 @@ Cset_vordane2022View::Cset_vordane2022View(Cset_vordane2022Doc& document, Prompt
   setFixedSize(controls_.size());
   BindHandlers();
   connect(controls_.get<QPlainTextEdit>(id::kComment), &QPlainTextEdit::textChanged, this,
-          &Cset_vordane2022View::OnCommentEdited);
-  connect(&undo_, &QUndoStack::cleanChanged, this, &Cset_vordane2022View::UpdateModified);
+          &EditorView::OnCommentEdited);
+  connect(&undo_, &QUndoStack::cleanChanged, this, &EditorView::UpdateModified);
   // The link may notice the unplug inside a transaction: the window changes afterwards.
-  deviceLink.setHangUpHandler([this] { QMetaObject::invokeMethod(this, &Cset_vordane2022View::OnDeviceGone, Qt::QueuedConnection); });
+  deviceLink.setHangUpHandler([this] { QMetaObject::invokeMethod(this, &EditorView::OnDeviceGone, Qt::QueuedConnection); });
   deviceWatch_.setInterval(1000);
-  connect(&deviceWatch_, &QTimer::timeout, this, &Cset_vordane2022View::CheckForDevice);
+  connect(&deviceWatch_, &QTimer::timeout, this, &EditorView::CheckForDevice);
   deviceWatch_.start();
 }
 
-Cset_vordane2022View::~Cset_vordane2022View() = default;
+EditorView::~EditorView() = default;
 
-void Cset_vordane2022View::BindHandlers() {
+void EditorView::BindHandlers() {
   for (const HandlerBinding& binding : kHandlers) {
     QWidget* control = controls_.widget(binding.control);
     const auto handler = binding.handler;
@@ -146,7 +146,7 @@ void Cset_vordane2022View::BindHandlers() {
           [this] { reference.OnSelchangeReferenceStepList(); });
 }
 
-void Cset_vordane2022View::OnInitialUpdate() {
+void EditorView::OnInitialUpdate() {
   controls_.widget(id::kPasteSpec)->setEnabled(false);
 
   bool reported = false;
@@ -171,7 +171,7 @@ void Cset_vordane2022View::OnInitialUpdate() {
   UpdateModified();
 }
 
-bool Cset_vordane2022View::FindDevice(bool quiet, bool& reported) {
+bool EditorView::FindDevice(bool quiet, bool& reported) {
   if (finder_) watchedPorts_ = finder_->PresentPorts();
   // A port that opens but whose device does not answer its identification is no device: the form
   // goes on without one. One failure gives one message, so a step after a reported failure stays quiet.
@@ -189,7 +189,7 @@ bool Cset_vordane2022View::FindDevice(bool quiet, bool& reported) {
   return found;
 }
 
-void Cset_vordane2022View::ShowDeviceState(bool found, bool reported) {
+void EditorView::ShowDeviceState(bool found, bool reported) {
   if (found) SetLabelText(*controls_.get<QLabel>(id::kDeviceLabel), FromShiftJis(deviceLink.label()));
   controls_.widget(id::kDeviceLog)->setEnabled(found && FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForLogViewer));
   controls_.widget(id::kWriteToDevice)->setEnabled(deviceLink.connected);
@@ -209,7 +209,7 @@ void Cset_vordane2022View::ShowDeviceState(bool found, bool reported) {
   }
 }
 
-void Cset_vordane2022View::WarnAboutModemManager() {
+void EditorView::WarnAboutModemManager() {
   if (modemManagerWarned_) return;
   if (const std::optional<std::string> warning = ModemManagerWarning(deviceLink.portPath())) {
     modemManagerWarned_ = true;
@@ -217,7 +217,7 @@ void Cset_vordane2022View::WarnAboutModemManager() {
   }
 }
 
-void Cset_vordane2022View::RescanDevice(bool automatic) {
+void EditorView::RescanDevice(bool automatic) {
   if (deviceLink.connected) {
     if (!automatic) prompts_.ShowWarning(this, QString::fromUtf8("装置は接続されています。"));
     return;
@@ -235,13 +235,13 @@ void Cset_vordane2022View::RescanDevice(bool automatic) {
   if (prompts_.AskYesNo(this, QString::fromUtf8("装置の機種を読み込みますか?"))) DownloadIntoDocument();
 }
 
-void Cset_vordane2022View::CheckForDevice() {
+void EditorView::CheckForDevice() {
   if (deviceLink.connected || !finder_ || prompts_.busy() || QApplication::activeModalWidget()) return;
   if (finder_->PresentPorts() == watchedPorts_) return;
   RescanDevice(true);
 }
 
-void Cset_vordane2022View::OnDeviceGone() {
+void EditorView::OnDeviceGone() {
   if (!deviceLink.hungUp()) return;  // found again meanwhile
   deviceLink.ReportGone();
   SetLabelText(*controls_.get<QLabel>(id::kDeviceLabel), QStringLiteral("-------------------------"));
@@ -250,7 +250,7 @@ void Cset_vordane2022View::OnDeviceGone() {
   if (finder_) watchedPorts_ = finder_->PresentPorts();
 }
 
-void Cset_vordane2022View::DownloadIntoDocument() {
+void EditorView::DownloadIntoDocument() {
   const SpecSet before = document_;
   const bool wasClean = undo_.isClean();
   if (!DownloadModels()) return;
@@ -269,14 +269,14 @@ void Cset_vordane2022View::DownloadIntoDocument() {
   ShowCurrentModel(currentStep);
 }
 
-bool Cset_vordane2022View::DownloadModels() {
+bool EditorView::DownloadModels() {
   const std::unique_ptr<Progress> progress =
       prompts_.StartProgress(this, QString::fromUtf8("装置から機種を読み込んでいます..."));
   return ReadAllModels(deviceLink, document_, [&](int model, int count) { return progress->Update(model + 1, count); }) ==
          TransferResult::Done;
 }
 
-void Cset_vordane2022View::FillModelCombo() {
+void EditorView::FillModelCombo() {
   auto* combo = controls_.get<QComboBox>(id::kModelCombo);
   const QSignalBlocker blocker(combo);
   combo->clear();
@@ -287,13 +287,13 @@ void Cset_vordane2022View::FillModelCombo() {
   combo->setCurrentIndex(-1);
 }
 
-void Cset_vordane2022View::SelectCurrentModelEntry() {
+void EditorView::SelectCurrentModelEntry() {
   auto* combo = controls_.get<QComboBox>(id::kModelCombo);
   const QSignalBlocker blocker(combo);
   combo->setCurrentIndex(currentModel < combo->count() ? currentModel : -1);
 }
 
-bool Cset_vordane2022View::CommitComment() {
+bool EditorView::CommitComment() {
   const QString text = controls_.get<QPlainTextEdit>(id::kComment)->toPlainText();
   if (text == shownComment_) return true;  // untouched: the stored bytes stay exactly as they are
   QString refused;
@@ -308,48 +308,48 @@ bool Cset_vordane2022View::CommitComment() {
   return true;
 }
 
-bool Cset_vordane2022View::CommitPendingEdits() {
+bool EditorView::CommitPendingEdits() {
   const ModelSpec before = CurrentModel();
   if (!CommitComment()) return false;
   RecordEdit(before, QString::fromUtf8(kCommentEdit));
   return true;
 }
 
-void Cset_vordane2022View::OnCommentEdited() {
+void EditorView::OnCommentEdited() {
   const bool edited = controls_.get<QPlainTextEdit>(id::kComment)->toPlainText() != shownComment_;
   if (edited == commentEdited_) return;
   commentEdited_ = edited;
   UpdateModified();
 }
 
-void Cset_vordane2022View::UpdateModified() {
+void EditorView::UpdateModified() {
   const bool modified = !undo_.isClean() || commentEdited_;
   document_.setModifiedFlag(modified);
   emit modificationChanged(modified);
 }
 
-void Cset_vordane2022View::MarkSaved() {
+void EditorView::MarkSaved() {
   undo_.setClean();
   UpdateModified();
 }
 
-void Cset_vordane2022View::Undo() {
+void EditorView::Undo() {
   if (!CommitPendingEdits()) return;
   undo_.undo();
 }
 
-void Cset_vordane2022View::Redo() {
+void EditorView::Redo() {
   if (!CommitPendingEdits()) return;
   undo_.redo();
 }
 
-void Cset_vordane2022View::RecordEdit(const ModelSpec& before, const QString& text) {
+void EditorView::RecordEdit(const ModelSpec& before, const QString& text) {
   if (CurrentModel() == before) return;
   undo_.push(new ModelEditCommand([this](int model, const ModelSpec& content) { ApplyModel(model, content); },
                                   currentModel, before, CurrentModel(), text));
 }
 
-void Cset_vordane2022View::ApplyModel(int model, const ModelSpec& content) {
+void EditorView::ApplyModel(int model, const ModelSpec& content) {
   document_.models[static_cast<std::size_t>(model)] = content;
   currentModel = model;
   FillModelCombo();
@@ -357,7 +357,7 @@ void Cset_vordane2022View::ApplyModel(int model, const ModelSpec& content) {
   ShowCurrentModel(currentStep);
 }
 
-void Cset_vordane2022View::ShowCurrentModel(int step) {
+void EditorView::ShowCurrentModel(int step) {
   const ModelSpec& model = CurrentModel();
   steps_.ShowModel(model, step);
   controls_.get<QLineEdit>(id::kName)->setText(FromShiftJis(model.NameText()));
@@ -371,7 +371,7 @@ void Cset_vordane2022View::ShowCurrentModel(int step) {
   OnCommentEdited();
 }
 
-void Cset_vordane2022View::OnSelchangeModelCombo() {
+void EditorView::OnSelchangeModelCombo() {
   const int selected = controls_.get<QComboBox>(id::kModelCombo)->currentIndex();
   if (selected < 0) return;
   if (!CommitPendingEdits()) {
@@ -382,7 +382,7 @@ void Cset_vordane2022View::OnSelchangeModelCombo() {
   ShowCurrentModel(currentStep);
 }
 
-void Cset_vordane2022View::OnSelchangeStepList() {
+void EditorView::OnSelchangeStepList() {
   const int selected = SelectedRow(steps_.stepList());
   if (selected < 0) return;
   if (!CommitPendingEdits()) {
@@ -393,14 +393,14 @@ void Cset_vordane2022View::OnSelchangeStepList() {
   ShowCurrentModel(currentStep);
 }
 
-void Cset_vordane2022View::ReselectCurrentStep() {
+void EditorView::ReselectCurrentStep() {
   QListWidget* list = steps_.stepList();
   const QSignalBlocker blocker(list);
   list->clearSelection();
   if (currentStep < list->count()) list->setCurrentRow(currentStep);
 }
 
-void Cset_vordane2022View::OnUpdateStep() {
+void EditorView::OnUpdateStep() {
   const ModelSpec before = CurrentModel();
   if (!CommitComment()) return;
   StoreStepFromForm(currentStep);
@@ -408,7 +408,7 @@ void Cset_vordane2022View::OnUpdateStep() {
   ShowCurrentModel(currentStep);
 }
 
-void Cset_vordane2022View::StoreStepFromForm(int slot) {
+void EditorView::StoreStepFromForm(int slot) {
   ModelSpec& model = CurrentModel();
   StepSpec& step = model.steps[static_cast<std::size_t>(std::clamp(slot, 0, kMaxSteps - 1))];
   // A stored method the list does not offer stays as it is.
@@ -441,7 +441,7 @@ void Cset_vordane2022View::StoreStepFromForm(int slot) {
   });
 }
 
-void Cset_vordane2022View::OnAddStep() {
+void EditorView::OnAddStep() {
   const ModelSpec before = CurrentModel();
   if (!CommitComment()) return;
   ModelSpec& model = CurrentModel();
@@ -465,7 +465,7 @@ void Cset_vordane2022View::OnAddStep() {
   ShowCurrentModel(currentStep);
 }
 
-void Cset_vordane2022View::OnDeleteStep() {
+void EditorView::OnDeleteStep() {
   if (CurrentModel().stepCount <= 1) return;
   const ModelSpec before = CurrentModel();
   if (!CommitComment()) return;
@@ -474,7 +474,7 @@ void Cset_vordane2022View::OnDeleteStep() {
   ShowCurrentModel(currentStep);
 }
 
-void Cset_vordane2022View::OnUpdateModel() {
+void EditorView::OnUpdateModel() {
   const ModelSpec before = CurrentModel();
   if (!CommitComment()) return;
   QString refused;
@@ -492,17 +492,17 @@ void Cset_vordane2022View::OnUpdateModel() {
   ShowCurrentModel(currentStep);
 }
 
-void Cset_vordane2022View::OnCopySpec() {
+void EditorView::OnCopySpec() {
   copySource = currentModel;
   controls_.widget(id::kPasteSpec)->setEnabled(true);
 }
 
-void Cset_vordane2022View::OnCopyReferenceSpec() {
+void EditorView::OnCopyReferenceSpec() {
   copySource = reference.referenceModel + kMaxModels;
   controls_.widget(id::kPasteSpec)->setEnabled(true);
 }
 
-void Cset_vordane2022View::OnPasteSpec() {
+void EditorView::OnPasteSpec() {
   if (copySource < 0 || copySource >= 2 * kMaxModels) return;
   // A comment typed into the model pasted over comes back with the undo.
   const ModelSpec before = CurrentModel();
@@ -515,7 +515,7 @@ void Cset_vordane2022View::OnPasteSpec() {
   ShowCurrentModel(currentStep);
 }
 
-void Cset_vordane2022View::OnWriteAllModels() {
+void EditorView::OnWriteAllModels() {
   if (!CommitPendingEdits()) return;
   // The device gets the models as they are when the user asks, whatever the window does meanwhile.
   const SpecSet models = document_;
@@ -526,7 +526,7 @@ void Cset_vordane2022View::OnWriteAllModels() {
   if (written == TransferResult::Done && verifyAfterWrite) VerifyUpload(models);
 }
 
-void Cset_vordane2022View::VerifyUpload(const SpecSet& models) {
+void EditorView::VerifyUpload(const SpecSet& models) {
   std::vector<ModelRecord> expected;
   for (int i = 0; i < ClampCount(models.modelCount, kMaxModels); ++i) {
     expected.push_back(EncodeModelRecord(models.models[static_cast<std::size_t>(i)]));
@@ -546,11 +546,11 @@ void Cset_vordane2022View::VerifyUpload(const SpecSet& models) {
                                  names.join(QString::fromUtf8("、")));
 }
 
-void Cset_vordane2022View::OnTargetRemovalNgClicked() {
+void EditorView::OnTargetRemovalNgClicked() {
   WriteTargetRemovalNg(deviceLink, controls_.get<QCheckBox>(id::kTargetRemovalNg)->isChecked());
 }
 
-void Cset_vordane2022View::OnSaveSpecCsv() {
+void EditorView::OnSaveSpecCsv() {
   if (!CommitPendingEdits()) return;
   FileDialogRequest request;
   request.filters = {QStringLiteral("Vordane(*.csv)")};
@@ -563,10 +563,10 @@ void Cset_vordane2022View::OnSaveSpecCsv() {
   if (!written.ok) prompts_.ShowWarning(this, written.message);
 }
 
-void Cset_vordane2022View::OnViewDeviceLog() {
+void EditorView::OnViewDeviceLog() {
   if (!CommitPendingEdits()) return;
   // Created for each opening and discarded on close, with the records it read.
-  CGetLogDlg dialog(this, deviceLink, document_, prompts_);
+  LogViewerDialog dialog(this, deviceLink, document_, prompts_);
   prompts_.RunModal(dialog);
 }
 

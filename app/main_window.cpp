@@ -1,4 +1,4 @@
-#include "app/mainfrm.h"
+#include "app/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +16,7 @@
 #include <QToolBar>
 #include <optional>
 
-#include "app/app_icons.h"
+#include "ui/app_icons.h"
 #include "app/command_ids.h"
 #include "app/screen_fit.h"
 
@@ -45,7 +45,7 @@ QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* form) {
+MainWindow::MainWindow(QWidget* form) {
   // A caption, a system menu and a minimise box; no sizing border and no maximise box.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -62,7 +62,7 @@ CMainFrame::CMainFrame(QWidget* form) {
   qApp->installEventFilter(this);
 }
 
-QAction* CMainFrame::AddCommand(int commandId, const QString& text, const QString& prompt, const QKeySequence& keys) {
+QAction* MainWindow::AddCommand(int commandId, const QString& text, const QString& prompt, const QKeySequence& keys) {
   auto* action = new QAction(text, this);
   const CommandStrings strings = StringsOf(prompt);
   action->setStatusTip(strings.prompt);
@@ -74,7 +74,7 @@ QAction* CMainFrame::AddCommand(int commandId, const QString& text, const QStrin
   return action;
 }
 
-void CMainFrame::CreateMenus() {
+void MainWindow::CreateMenus() {
   using namespace command;
   const auto u = [](const char* text) { return QString::fromUtf8(text); };
 
@@ -158,7 +158,7 @@ void CMainFrame::CreateMenus() {
                              u("プログラム情報、バージョン、著作権を表示します。\nバージョン情報")));
 }
 
-void CMainFrame::CreateToolBar() {
+void MainWindow::CreateToolBar() {
   using namespace command;
   toolBar_ = new QToolBar(this);
   toolBar_->setObjectName(QStringLiteral("0xE800"));
@@ -192,7 +192,7 @@ void CMainFrame::CreateToolBar() {
   });
 }
 
-void CMainFrame::CreateStatusBar() {
+void MainWindow::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("0xE801"));
   bar->setSizeGripEnabled(false);
@@ -213,7 +213,7 @@ void CMainFrame::CreateStatusBar() {
   UpdateKeyStatePanes();
 }
 
-void CMainFrame::UpdateKeyStatePanes() {
+void MainWindow::UpdateKeyStatePanes() {
   const auto show = [this](QLabel* pane, LockKey key) {
     const std::optional<bool> on = keyLocks_.IsOn(key);
     pane->setText(on.value_or(false) ? pane->property("indicator").toString() : QString());
@@ -223,7 +223,7 @@ void CMainFrame::UpdateKeyStatePanes() {
   show(scrollPane_, LockKey::Scroll);
 }
 
-void CMainFrame::SetRecentFiles(const QStringList& menuTexts) {
+void MainWindow::SetRecentFiles(const QStringList& menuTexts) {
   qDeleteAll(recentActions_);
   recentActions_.clear();
   recentPlaceholder_->setVisible(menuTexts.isEmpty());
@@ -249,12 +249,12 @@ QSize Decorations(const QWidget& window) {
 
 }  // namespace
 
-void CMainFrame::FitToContents() {
+void MainWindow::FitToContents() {
   const QScreen* screen = this->screen();
   if (screen) FitWithin(screen->availableGeometry());
 }
 
-void CMainFrame::FitWithin(const QRect& available) {
+void MainWindow::FitWithin(const QRect& available) {
   const QSize form = formArea_->widget()->size();
   const auto fixSize = [this](QWidget& widget, QSize size) {
     widget.setMinimumSize(0, 0);
@@ -285,7 +285,7 @@ std::optional<QString> DraggedFile(const QDropEvent& event) {
 
 }  // namespace
 
-bool CMainFrame::TakeFileDrag(QObject* watched, QEvent* event) {
+bool MainWindow::TakeFileDrag(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
@@ -298,7 +298,7 @@ bool CMainFrame::TakeFileDrag(QObject* watched, QEvent* event) {
   return true;
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   bool accept = true;
   emit closeRequested(&accept);
   if (accept) {
@@ -308,7 +308,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   }
 }
 
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (TakeFileDrag(watched, event)) return true;
   if (event->type() == QEvent::WindowActivate) keyLocks_.Rescan();
   if (event->type() == QEvent::KeyRelease || event->type() == QEvent::WindowActivate) UpdateKeyStatePanes();

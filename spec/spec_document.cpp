@@ -1,4 +1,4 @@
-#include "spec/set_vordane2022doc.h"
+#include "spec/spec_document.h"
 
 #include <QFileInfo>
 
@@ -10,13 +10,13 @@ QString CommentsUnreadNotice() {
   return QString::fromUtf8("コメントを読み込めませんでした。保存するとコメントは空になります。");
 }
 
-bool Cset_vordane2022Doc::OnNewDocument() {
+bool SpecDocument::OnNewDocument() {
   pathName_.clear();
   modified_ = false;
   return true;
 }
 
-FileOutcome Cset_vordane2022Doc::OnOpenDocument(const QString& path) {
+FileOutcome SpecDocument::OnOpenDocument(const QString& path) {
   std::vector<std::uint8_t> bytes;
   if (FileOutcome read = ReadWholeFile(path, bytes); !read.ok) return read;
   const SpecLoadResult loaded = LoadSpecFile(bytes, *this);
@@ -28,7 +28,7 @@ FileOutcome Cset_vordane2022Doc::OnOpenDocument(const QString& path) {
   return outcome;
 }
 
-FileOutcome Cset_vordane2022Doc::OnSaveDocument(const QString& path) {
+FileOutcome SpecDocument::OnSaveDocument(const QString& path) {
   const std::vector<std::uint8_t> bytes = StoreSpecFile(*this);
   if (FileOutcome written = WriteWholeFile(path, bytes); !written.ok) return written;
   pathName_ = QFileInfo(path).absoluteFilePath();
@@ -36,7 +36,7 @@ FileOutcome Cset_vordane2022Doc::OnSaveDocument(const QString& path) {
   return FileOutcome::Success();
 }
 
-QString Cset_vordane2022Doc::title() const {
+QString SpecDocument::title() const {
   return pathName_.isEmpty() ? QString::fromUtf8("無題") : QFileInfo(pathName_).fileName();
 }
 
