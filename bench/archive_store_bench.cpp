@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/budget.h"
+#include "bench/quiet_reporter.h"
 #include "device/serial_port_transport.h"
 #include "log/archive.h"
 #include "log/log_read.h"
@@ -25,14 +26,8 @@ constexpr int kRounds = 5;
 
 using Clock = std::chrono::steady_clock;
 
-class QuietReporter : public vordane::Reporter {
- public:
-  void Warn(const std::string& message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
-  bool ConfirmOkCancel(const std::string&) override { return true; }
-};
-
 double ReadSeconds(const std::string& path, std::vector<vordane::LogRecord>& records) {
-  QuietReporter reporter;
+  vordane::bench::QuietReporter reporter;
   vordane::DeviceLink link(reporter);
   vordane::OpenedPort opened = vordane::SerialPortTransport::Open(path);
   if (!opened.transport) return -1;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/budget.h"
+#include "bench/quiet_reporter.h"
 #include "device/serial_port_transport.h"
 #include "log/log_read.h"
 #include "sim/default_models.h"
@@ -30,12 +31,6 @@ constexpr double kBudget = 1.25;
 constexpr int kRounds = 7;
 
 using Clock = std::chrono::steady_clock;
-
-class QuietReporter : public vordane::Reporter {
- public:
-  void Warn(const std::string& message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
-  bool ConfirmOkCancel(const std::string&) override { return true; }
-};
 
 std::unique_ptr<vordane::sim::PtySimulator> StartSimulator() {
   vordane::sim::SimDevice device;
@@ -77,7 +72,7 @@ double BareLoopSeconds(const std::string& path) {
 }
 
 double LinkSeconds(const std::string& path) {
-  QuietReporter reporter;
+  vordane::bench::QuietReporter reporter;
   vordane::DeviceLink link(reporter);
   vordane::OpenedPort opened = vordane::SerialPortTransport::Open(path);
   if (!opened.transport) return -1;
