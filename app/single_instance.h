@@ -4,10 +4,10 @@
 // behind by a crashed instance is removed by the next start. Both ends make sure the other end belongs
 // to the same user, so that no other user's program ever learns a path or hands one over.
 
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QObject>
 #include <QString>
+
+#include "app/local_socket.h"
 
 namespace vordane {
 
@@ -43,10 +43,10 @@ class SingleInstance : public QObject {
 
  private:
   void OnConnection();
-  void Answer(QLocalSocket& socket);
+  void Answer(LocalSocket& socket);
 
   UserId trustedUser_;
-  QLocalServer server_;
+  LocalServer server_;
 };
 
 }  // namespace vordane

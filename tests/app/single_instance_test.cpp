@@ -3,10 +3,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QSignalSpy>
 #include <functional>
@@ -178,6 +180,24 @@ TEST(SingleInstanceName, LiesInAFolderNoOtherUserCanEnter) {
                                     QFile::WriteOther | QFile::ExeOther;
   EXPECT_EQ(QFileInfo(socket.absolutePath()).permissions() & others, QFile::Permissions());
   EXPECT_EQ(QFileInfo(socket.absolutePath()).ownerId(), ::getuid());
+}
+
+TEST(SingleInstanceSocket, IsTheOwnersOnlyAndGoesWithTheInstance) {
+  const QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString name = folder.filePath(QStringLiteral("instance"));
+  {
+    SingleInstance running;
+    ASSERT_TRUE(running.Listen(name));
+    const QFileInfo socket(name);
+    ASSERT_TRUE(socket.exists());
+    EXPECT_EQ(socket.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
+    // The folder it was made in first is gone again.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("instance")});
+  }
+  EXPECT_FALSE(QFileInfo::exists(name));
 }
 
 TEST_F(SingleInstanceTest, HandedOverFileOpensAsOpenDoesWithTheSaveQuestion) {
