@@ -1,10 +1,10 @@
 #pragma once
-// The local socket the instances meet on: a socket file of the project's own on Unix, Qt's named-pipe
+// The local socket the instances meet on: a socket file of the project's own on Linux, Qt's local socket
 // classes elsewhere. Both speak the same interface.
 
 #include <QtGlobal>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
 #include "app/unix_local_socket.h"
 namespace vordane {
 using LocalServer = UnixLocalServer;

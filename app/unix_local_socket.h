@@ -1,6 +1,6 @@
 #pragma once
 // A local stream socket on a socket file, with the part of QLocalSocket's and QLocalServer's interface
-// that the single-instance hand-over uses, so that the same code runs over Qt's classes on Windows.
+// that the single-instance hand-over uses, so that the same code runs over Qt's classes elsewhere.
 // Qt's own classes live in QtNetwork, whose loading (with its Kerberos and proxy libraries) was a
 // noticeable part of every start for this one socket.
 //
