@@ -1,6 +1,7 @@
 #include "log/archive_columns.h"
 
-#include <QCryptographicHash>
+#include <openssl/evp.h>
+
 #include <QStringList>
 
 #include "spec/number_text.h"
@@ -61,9 +62,17 @@ std::int32_t NgStepBits(const LogRecord& record) {
   return static_cast<std::int32_t>(bits);
 }
 
+// OpenSSL's SHA-256 uses the processor's SHA instructions where it has them; Qt's own one costs more
+// than everything else a store does for a record.
 QByteArray RecordDigest(const LogRecordBytes& bytes) {
-  return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                  QCryptographicHash::Sha256);
+  static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+  unsigned int size = 0;
+  if (!sha256 || !EVP_Digest(bytes.data(), bytes.size(), reinterpret_cast<unsigned char*>(digest.data()), &size, sha256, nullptr)) {
+    qFatal("SHA-256 is not available");
+  }
+  digest.resize(size);
+  return digest;
 }
 
 std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "log/archive.h"
+#include "log/archive_columns.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "tests/log/archive_fixture_records.h"
@@ -319,6 +321,17 @@ TEST(SqliteArchive, AnArchiveThatCannotBeMadeIsReportedNotCreated) {
   QString error;
   EXPECT_FALSE(Archive::Open(QStringLiteral("sqlite:") + blocker.fileName() + QStringLiteral("/archive.sqlite"), &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+// The key that keeps a record stored once must stay what earlier versions stored: the SHA-256 of the
+// record's 700 bytes.
+TEST(ArchiveColumnsTest, TheDigestIsTheSha256OfTheRecordsBytes) {
+  for (const LogRecord& record : sim::GenerateLog(sim::DefaultModels(), 3, 5)) {
+    const LogRecordBytes bytes = EncodeLogRecord(record);
+    const QByteArray expected = QCryptographicHash::hash(
+        QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), QCryptographicHash::Sha256);
+    EXPECT_EQ(RecordDigest(bytes).toHex().toStdString(), expected.toHex().toStdString());
+  }
 }
 
 TEST(ArchiveUrlTest, FormsAndRefusals) {
