@@ -13,6 +13,7 @@
 
 #include "log/archive_columns.h"
 #include "log/archive_filter_sql.h"
+#include "log/archive_insert.h"
 #include "log/archive_schema.h"
 #include "log/archive_sql.h"
 
@@ -23,9 +24,8 @@ using Engine = ArchiveUrl::Engine;
 
 // How long a writer waits for another program's transaction on the same SQLite file.
 constexpr int kSqliteBusyMs = 60000;
-constexpr int kRowsPerStatement = 100;
-// A multiple of kRowsPerStatement.
-constexpr int kProgressEvery = 1000;
+// Records between two progress calls.
+constexpr std::size_t kProgressEvery = 1000;
 constexpr int kLastStep = kLogStepEntries - 1;
 
 QString NextConnectionName() {
@@ -132,29 +132,17 @@ StoreOutcome Archive::Store(const QString& device, std::span<const LogRecord> re
   QSqlDatabase db = database();
   SqlTransaction transaction(db, engine_, &outcome.error);
   if (!transaction.begun()) return outcome;
-  // Many rows per statement: one statement per record would cost a round trip (or a statement step)
-  // each. The last few records go one by one.
-  QSqlQuery batch(db);
-  QSqlQuery single(db);
-  if (!batch.prepare(InsertRecordStatement(schemaVersion_, kRowsPerStatement)) ||
-      !single.prepare(InsertRecordStatement(schemaVersion_, 1))) {
-    outcome.error = SqlErrorText(batch.lastError().isValid() ? batch : single);
-    return outcome;
-  }
+  const std::unique_ptr<RecordInserter> inserter = RecordInserter::Make(db, engine_, schemaVersion_, &outcome.error);
+  if (!inserter) return outcome;
   qint64 added = 0;
-  const auto total = static_cast<qsizetype>(records.size());
-  for (qsizetype start = 0; start < total;) {
-    QSqlQuery& insert = total - start >= kRowsPerStatement ? batch : single;
-    const qsizetype end = &insert == &batch ? start + kRowsPerStatement : start + 1;
-    for (int position = 0; start < end; ++start) {
-      position = BindRecord(insert, position, schemaVersion_, device, records[static_cast<std::size_t>(start)]);
-    }
-    if (!RunPrepared(insert, &outcome.error)) return outcome;
-    added += std::max(insert.numRowsAffected(), 0);
-    if (progress && start % kProgressEvery == 0) progress(start, total);
+  for (std::size_t done = 0; done < records.size();) {
+    const std::size_t part = std::min<std::size_t>(kProgressEvery, records.size() - done);
+    if (!inserter->Insert(device, records.subspan(done, part), added, &outcome.error)) return outcome;
+    done += part;
+    if (progress && done < records.size()) progress(static_cast<qsizetype>(done), static_cast<qsizetype>(records.size()));
   }
   if (!transaction.Commit(&outcome.error)) return outcome;
-  if (progress) progress(total, total);
+  if (progress) progress(static_cast<qsizetype>(records.size()), static_cast<qsizetype>(records.size()));
   outcome.ok = true;
   outcome.added = added;
   return outcome;

@@ -96,13 +96,12 @@ QString InsertRecordStatement(int version, int rows) {
       .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
 
-int BindRecord(QSqlQuery& insert, int position, int version, const QString& device, const LogRecord& record) {
+void AppendRecordValues(QVariantList& values, int version, const QString& device, const LogRecord& record) {
   const LogRecordBytes bytes = EncodeLogRecord(record);
   const RowSource row{device, record, bytes};
   for (const StoredColumn& column : kStoredColumns) {
-    if (column.sinceVersion <= version) insert.bindValue(position++, column.value(row));
+    if (column.sinceVersion <= version) values.push_back(column.value(row));
   }
-  return position;
 }
 
 }  // namespace vordane

@@ -2,8 +2,8 @@
 // The columns stored beside each record's bytes, and their values for one record.
 
 #include <QByteArray>
-#include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 #include <cstdint>
 #include <optional>
 
@@ -28,8 +28,7 @@ std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes);
 // "INSERT INTO records (...) VALUES (?, ...), ... ON CONFLICT (device, digest) DO NOTHING" for `rows`
 // records, with the columns that schema `version` has.
 QString InsertRecordStatement(int version, int rows);
-// Binds one record's values from placeholder `position` on, in the statement's column order; returns
-// the position after them.
-int BindRecord(QSqlQuery& insert, int position, int version, const QString& device, const LogRecord& record);
+// Appends one record's values to `values`, in the statement's column order.
+void AppendRecordValues(QVariantList& values, int version, const QString& device, const LogRecord& record);
 
 }  // namespace vordane
