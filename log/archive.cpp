@@ -79,6 +79,10 @@ bool Connect(const ArchiveUrl& url, const QString& name, QString* error) {
   }
   // The server's notices ("already exists, skipping") are not the user's business.
   if (url.engine == Engine::Postgres) return RunSql(db, QStringLiteral("SET client_min_messages = warning"), error);
+  // A new archive gets pages of 16 KiB (a record is 700 bytes): a store of a whole device log then makes a
+  // quarter of the writes into the log and of the checkpoint's copies that pages of 4 KiB take. The size
+  // must be set before the first table and before WAL mode; an archive made earlier keeps its own.
+  if (!RunSql(db, QStringLiteral("PRAGMA page_size=16384"), error)) return false;
   // Readers go on while a writer stores, and a writer killed half-way leaves only its log behind.
   QSqlQuery wal(db);
   if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !wal.next() ||

@@ -286,7 +286,7 @@ TEST_P(ArchiveTest, AWriterKilledWhileStoringLeavesTheArchiveAsBefore) {
   EXPECT_EQ(stored.added, 6000);
 }
 
-// SQLite only: the file's mode, its journal, its folder made on demand, and the default place.
+// SQLite only: the file's mode, its journal and page size, its folder made on demand, and the default place.
 TEST(SqliteArchive, FileIsPrivateInWalModeAndItsFolderIsMade) {
   const QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("plant/line 1/archive.sqlite"));
@@ -306,6 +306,9 @@ TEST(SqliteArchive, FileIsPrivateInWalModeAndItsFolderIsMade) {
     QSqlQuery mode(QStringLiteral("PRAGMA journal_mode"), db);
     ASSERT_TRUE(mode.next());
     EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal"));
+    QSqlQuery pageSize(QStringLiteral("PRAGMA page_size"), db);
+    ASSERT_TRUE(pageSize.next());
+    EXPECT_EQ(pageSize.value(0).toInt(), 16384);
     QSqlQuery version(QStringLiteral("SELECT version FROM schema_version"), db);
     ASSERT_TRUE(version.next());
     EXPECT_EQ(version.value(0).toInt(), kArchiveSchemaVersion);
