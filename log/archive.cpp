@@ -91,9 +91,9 @@ bool Connect(const ArchiveUrl& url, const QString& name, QString* error) {
     return false;
   }
   // In WAL mode NORMAL still keeps every transaction whole, a crash or power loss only may drop the last
-  // ones; the larger page cache keeps a store of a whole device log from spilling pages mid-transaction.
-  return RunSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error) &&
-         RunSql(db, QStringLiteral("PRAGMA cache_size=-32768"), error);
+  // ones. SQLite's own page cache (2 MiB) is kept: a larger one made a store slower (each page of it new
+  // memory to fault in and clear) and a large archive no faster, and a reader's cache is its memory.
+  return RunSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
 }
 
 Tally TallyAt(const QSqlQuery& row, int first) {
