@@ -151,12 +151,12 @@ void HistoryWindow::FillChoices() {
   model_->clear();
   model_->addItem(u("全機種"));
   const auto stats = archive_->Stats();
-  const auto models = archive_->YieldByModel({});
+  const auto models = archive_->Models();
   if (!stats || !models) return ReportFailure(archive_->lastError());
   allRecords_ = stats->records;
   for (const QString& name : stats->devices) device_->addItem(name.isEmpty() ? u("(名前なし)") : name, name);
-  for (const ModelSummary& summary : *models) {
-    model_->addItem(QStringLiteral("%1: %2").arg(summary.slot + 1).arg(summary.name), summary.slot);
+  for (const ArchivedModel& model : *models) {
+    model_->addItem(QStringLiteral("%1: %2").arg(model.slot + 1).arg(model.name), model.slot);
   }
   if (const int at = device_->findData(device); !device.isNull() && at > 0) device_->setCurrentIndex(at);
   if (const int at = model_->findData(slot); slot.isValid() && at > 0) model_->setCurrentIndex(at);

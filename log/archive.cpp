@@ -10,12 +10,15 @@
 #include <QVariant>
 #include <atomic>
 #include <cerrno>
+#include <set>
+#include <string_view>
 
 #include "log/archive_columns.h"
 #include "log/archive_filter_sql.h"
 #include "log/archive_insert.h"
 #include "log/archive_schema.h"
 #include "log/archive_sql.h"
+#include "spec/shift_jis.h"
 
 namespace vordane {
 namespace {
@@ -105,8 +108,26 @@ Tally TallyAt(const QSqlQuery& row, int first) {
   return tally;
 }
 
-const QString kTallyColumns = QStringLiteral(
-    "COUNT(*), SUM(CASE WHEN result = 0 THEN 1 ELSE 0 END), SUM(CASE WHEN result = 1 THEN 1 ELSE 0 END)");
+// The device and the models (slot and name) of stored records in the tables the history window's
+// choices come from; the few distinct ones of a store, each once.
+bool StoreChoices(QSqlDatabase& db, const QString& device, std::span<const LogRecord> records, QString* error) {
+  if (records.empty()) return true;
+  QSqlQuery insertDevice(db);
+  insertDevice.prepare(QStringLiteral("INSERT INTO record_devices (device) VALUES (?) ON CONFLICT DO NOTHING"));
+  insertDevice.bindValue(0, device);
+  if (!RunPrepared(insertDevice, error)) return false;
+  std::set<std::pair<std::int32_t, std::string_view>> models;
+  for (const LogRecord& record : records) models.emplace(record.modelIndex, record.ModelNameText());
+  QSqlQuery insertModel(db);
+  insertModel.prepare(
+      QStringLiteral("INSERT INTO record_models (model_slot, model_name) VALUES (?, ?) ON CONFLICT DO NOTHING"));
+  for (const auto& [slot, name] : models) {
+    insertModel.bindValue(0, slot);
+    insertModel.bindValue(1, FromShiftJis(name));
+    if (!RunPrepared(insertModel, error)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -145,6 +166,7 @@ StoreOutcome Archive::Store(const QString& device, std::span<const LogRecord> re
     done += part;
     if (progress && done < records.size()) progress(static_cast<qsizetype>(done), static_cast<qsizetype>(records.size()));
   }
+  if (schemaVersion_ >= 4 && !StoreChoices(db, device, records, &outcome.error)) return outcome;
   if (!transaction.Commit(&outcome.error)) return outcome;
   if (progress) progress(static_cast<qsizetype>(records.size()), static_cast<qsizetype>(records.size()));
   outcome.ok = true;
@@ -165,11 +187,8 @@ std::optional<QSqlQuery> Archive::Select(const QString& statement, const QVarian
 }
 
 std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& filter) {
-  const SqlCondition condition = FilterCondition(filter);
-  std::optional<QSqlQuery> rows = Select(QStringLiteral("SELECT rec_date, ") + kTallyColumns +
-                                             QStringLiteral(" FROM records") + condition.where +
-                                             QStringLiteral(" GROUP BY rec_date ORDER BY rec_date"),
-                                         condition.values);
+  const SqlStatement statement = YieldByDayStatement(filter);
+  std::optional<QSqlQuery> rows = Select(statement.text, statement.values);
   if (!rows) return std::nullopt;
   std::vector<DaySummary> days;
   while (rows->next()) days.push_back({rows->value(0).toString(), TallyAt(*rows, 1)});
@@ -179,7 +198,7 @@ std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& 
 std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilter& filter) {
   const SqlCondition condition = FilterCondition(filter);
   std::optional<QSqlQuery> rows =
-      Select(QStringLiteral("SELECT model_slot, model_name, ") + kTallyColumns + QStringLiteral(" FROM records") +
+      Select(QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM records") +
                  condition.where + QStringLiteral(" GROUP BY model_slot, model_name ORDER BY model_slot, model_name"),
              condition.values);
   if (!rows) return std::nullopt;
@@ -216,10 +235,19 @@ std::optional<ArchiveStats> Archive::Stats() {
   stats.records = span->value(0).toLongLong();
   stats.firstDate = span->value(1).toString();
   stats.lastDate = span->value(2).toString();
-  std::optional<QSqlQuery> devices = Select(QStringLiteral("SELECT DISTINCT device FROM records ORDER BY device"), {});
+  std::optional<QSqlQuery> devices = Select(QStringLiteral("SELECT device FROM record_devices ORDER BY device"), {});
   if (!devices) return std::nullopt;
   while (devices->next()) stats.devices.push_back(devices->value(0).toString());
   return stats;
+}
+
+std::optional<std::vector<ArchivedModel>> Archive::Models() {
+  std::optional<QSqlQuery> rows =
+      Select(QStringLiteral("SELECT model_slot, model_name FROM record_models ORDER BY model_slot, model_name"), {});
+  if (!rows) return std::nullopt;
+  std::vector<ArchivedModel> models;
+  while (rows->next()) models.push_back({rows->value(0).toInt(), rows->value(1).toString()});
+  return models;
 }
 
 std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
@@ -231,13 +259,8 @@ std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
 
 std::optional<std::vector<ArchivedRecord>> Archive::Records(const ArchiveFilter& filter, const RecordOrder& order,
                                                             qint64 limit, qint64 offset) {
-  SqlCondition condition = FilterCondition(filter);
-  QString statement = QStringLiteral("SELECT id, device, record_bytes FROM records") + condition.where + OrderClause(order);
-  if (limit > 0) {
-    statement += QStringLiteral(" LIMIT ? OFFSET ?");
-    condition.values << limit << offset;
-  }
-  std::optional<QSqlQuery> rows = Select(statement, condition.values);
+  const SqlStatement statement = RecordsStatement(filter, order, limit, offset);
+  std::optional<QSqlQuery> rows = Select(statement.text, statement.values);
   if (!rows) return std::nullopt;
   std::vector<ArchivedRecord> records;
   while (rows->next()) {

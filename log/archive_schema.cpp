@@ -68,9 +68,37 @@ bool UpgradeToVersion3(QSqlDatabase& db, Engine, QString* error) {
   return RunSql(db, QStringLiteral("CREATE INDEX records_taken ON records (rec_date, rec_time, id)"), error);
 }
 
+// Version 4: what the history window asks on every filter change is read off an index alone. Three
+// indexes keep the records in the order of the time taken: all of them, within a device and within a
+// model slot; each carries the columns that the filters, the yield and the NG steps need, so that a
+// page, a day summary or a count reads the index and no record. The devices and the models (slot and
+// name) the archive holds get tables of their own, so that the window's choices read a few rows instead
+// of every record. The indexes of versions 2 and 3 are covered by the new ones.
+bool UpgradeToVersion4(QSqlDatabase& db, Engine, QString* error) {
+  static const char* const kStatements[] = {
+      "DROP INDEX records_date",
+      "DROP INDEX records_model",
+      "DROP INDEX records_taken",
+      "CREATE INDEX records_by_time ON records (rec_date, rec_time, id, result, step_count, ng_steps)",
+      "CREATE INDEX records_by_device ON records "
+      "(device, rec_date, rec_time, id, model_slot, result, step_count, ng_steps)",
+      "CREATE INDEX records_by_model ON records "
+      "(model_slot, rec_date, rec_time, id, device, result, step_count, ng_steps)",
+      "CREATE TABLE record_devices (device TEXT NOT NULL PRIMARY KEY)",
+      "CREATE TABLE record_models (model_slot INTEGER NOT NULL, model_name TEXT NOT NULL, "
+      "PRIMARY KEY (model_slot, model_name))",
+      "INSERT INTO record_devices (device) SELECT DISTINCT device FROM records",
+      "INSERT INTO record_models (model_slot, model_name) SELECT DISTINCT model_slot, model_name FROM records",
+  };
+  for (const char* statement : kStatements) {
+    if (!RunSql(db, QString::fromLatin1(statement), error)) return false;
+  }
+  return true;
+}
+
 using SchemaStep = bool (*)(QSqlDatabase& db, Engine engine, QString* error);
 // kSteps[v - 1] brings version v - 1 to version v.
-constexpr SchemaStep kSteps[] = {CreateVersion1, UpgradeToVersion2, UpgradeToVersion3};
+constexpr SchemaStep kSteps[] = {CreateVersion1, UpgradeToVersion2, UpgradeToVersion3, UpgradeToVersion4};
 constexpr int kKnownVersion = static_cast<int>(std::size(kSteps));
 
 }  // namespace
