@@ -189,8 +189,12 @@ ArchiveFilter HistoryWindow::CurrentFilter() const {
 void HistoryWindow::ApplyFilter() {
   steps_->setRowCount(0);
   if (!records_->SetFilter(CurrentFilter())) return ReportFailure(records_->lastError());
-  summary_->setText(HistorySummaryText(allRecords_, records_->total(), std::nullopt));
-  for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(records_->total() > 0);
+  // How many records pass is known at once when the first page holds them all; otherwise it comes with
+  // the yield, whose day summaries count them anyway.
+  const int fetched = records_->rowCount();
+  summary_->setText(HistorySummaryText(allRecords_, records_->fetchedAll() ? std::optional<qint64>(fetched) : std::nullopt,
+                                       std::nullopt));
+  for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(fetched > 0);
   if (chartsPending_) return;  // one call draws them for the last of several changes
   chartsPending_ = true;
   QMetaObject::invokeMethod(this, &HistoryWindow::UpdateCharts, Qt::QueuedConnection);
@@ -206,7 +210,7 @@ void HistoryWindow::UpdateCharts() {
     shown.ng += day.tally.ng;
     shown.other += day.tally.other;
   }
-  summary_->setText(HistorySummaryText(allRecords_, records_->total(), shown));
+  summary_->setText(HistorySummaryText(allRecords_, shown.total, shown));
 }
 
 void HistoryWindow::OnRecordSelected() {

@@ -271,12 +271,21 @@ TEST_P(HistoryWindowTest, ManyRecordsAreFetchedAPageAtATime) {
   ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), sim::GenerateLog(sim::DefaultModels(), 5000, 3)));
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
   HistoryRecordModel* model = window_->recordModel();
-  EXPECT_EQ(model->total(), 5000);
+  // The first page only, no count of every record: that comes with the yield.
+  EXPECT_EQ(window_->summary()->text(), u("5,000 件中 -- 件を表示　良品率 --"));
   EXPECT_TRUE(Summary().startsWith(u("5,000 件中 5,000 件を表示"))) << Summary().toStdString();
   EXPECT_EQ(model->rowCount(), HistoryRecordModel::kPageRows);
   QScrollBar* scroll = window_->records()->verticalScrollBar();
   scroll->setValue(scroll->maximum());
   EXPECT_EQ(model->rowCount(), 2 * HistoryRecordModel::kPageRows);
+  // Scrolling on fetches page after page and stops at the last record (found by a page that comes back
+  // short, here the empty one after 25 full pages).
+  for (int fetches = 0; fetches < 30 && !model->fetchedAll(); ++fetches) {
+    window_->records()->scrollToBottom();  // lays out the rows fetched so far first, as Ctrl+End does
+  }
+  EXPECT_EQ(model->rowCount(), 5000);
+  EXPECT_TRUE(model->fetchedAll());
+  EXPECT_FALSE(model->canFetchMore({}));
   // The rows fetched later follow on in the same order.
   QString previous;
   for (const QString& taken : Column(HistoryRecordModel::kTaken)) {
