@@ -208,28 +208,33 @@ std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilt
 }
 
 std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& filter) {
-  // One pass over the records: for each step entry, how many have it and how many of those are NG.
-  QStringList sums;
-  for (int s = 1; s <= kLastStep; ++s) {
-    sums.push_back(QStringLiteral("SUM(CASE WHEN step_count > %1 THEN 1 ELSE 0 END), "
-                                  "SUM(CASE WHEN step_count > %1 AND (ng_steps & %2) <> 0 THEN 1 ELSE 0 END)")
-                       .arg(s)
-                       .arg(1u << s));
-  }
+  // One row per step count and set of NG entries (a few dozen, read off an index), the entries counted
+  // here: a statement that summed each entry's two conditions over every record took twice as long.
   const SqlCondition condition = FilterCondition(filter);
-  std::optional<QSqlQuery> row = Select(QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
-                                            QStringLiteral(" FROM records") + condition.where,
-                                        condition.values);
-  if (!row || !row->next()) return std::nullopt;
+  std::optional<QSqlQuery> rows = Select(QStringLiteral("SELECT step_count, ng_steps, COUNT(*) FROM records") +
+                                             condition.where + QStringLiteral(" GROUP BY step_count, ng_steps"),
+                                         condition.values);
+  if (!rows) return std::nullopt;
   std::vector<StepSummary> steps;
-  for (int s = 1; s <= kLastStep; ++s) {
-    steps.push_back({s, row->value(2 * (s - 1)).toLongLong(), row->value(2 * (s - 1) + 1).toLongLong()});
+  for (int s = 1; s <= kLastStep; ++s) steps.push_back({s, 0, 0});
+  while (rows->next()) {
+    const qint64 stepCount = rows->value(0).toLongLong();
+    const auto ngBits = static_cast<std::uint32_t>(rows->value(1).toLongLong());
+    const qint64 records = rows->value(2).toLongLong();
+    for (StepSummary& step : steps) {
+      if (stepCount <= step.step) continue;  // the record has no such entry
+      step.checked += records;
+      if ((ngBits & (1u << step.step)) != 0) step.ng += records;
+    }
   }
   return steps;
 }
 
 std::optional<ArchiveStats> Archive::Stats() {
-  std::optional<QSqlQuery> span = Select(QStringLiteral("SELECT COUNT(*), MIN(rec_date), MAX(rec_date) FROM records"), {});
+  // Three statements in one, so that the first and last date each come off the end of an index.
+  std::optional<QSqlQuery> span = Select(QStringLiteral("SELECT (SELECT COUNT(*) FROM records), (SELECT MIN(rec_date) FROM "
+                                                        "records), (SELECT MAX(rec_date) FROM records)"),
+                                         {});
   if (!span || !span->next()) return std::nullopt;
   ArchiveStats stats;
   stats.records = span->value(0).toLongLong();
