@@ -81,7 +81,7 @@ std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes) {
       std::span<const std::uint8_t, kLogRecordBytes>(reinterpret_cast<const std::uint8_t*>(bytes.data()), kLogRecordBytes));
 }
 
-QString InsertRecordStatement(int version, int rows) {
+QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows) {
   QStringList names;
   QStringList marks;
   for (const StoredColumn& column : kStoredColumns) {
@@ -92,7 +92,9 @@ QString InsertRecordStatement(int version, int rows) {
   const QString row = QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
   QStringList values;
   for (int i = 0; i < rows; ++i) values.push_back(row);
-  return QStringLiteral("INSERT INTO records (%1) VALUES %2 ON CONFLICT (device, digest) DO NOTHING")
+  return (engine == ArchiveUrl::Engine::Sqlite ? QStringLiteral("INSERT OR IGNORE INTO records (%1) VALUES %2")
+                                               : QStringLiteral("INSERT INTO records (%1) VALUES %2 ON CONFLICT "
+                                                                "(device, digest) DO NOTHING"))
       .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
 

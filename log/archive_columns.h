@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "device/log_record.h"
+#include "log/archive_url.h"
 
 namespace vordane {
 
@@ -25,9 +26,11 @@ QByteArray RecordDigest(const LogRecordBytes& bytes);
 // The record kept in a row's bytes; nullopt for bytes of another length.
 std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes);
 
-// "INSERT INTO records (...) VALUES (?, ...), ... ON CONFLICT (device, digest) DO NOTHING" for `rows`
-// records, with the columns that schema `version` has.
-QString InsertRecordStatement(int version, int rows);
+// The insert of `rows` records, with the columns that schema `version` has, that leaves out a record
+// the archive has: "INSERT INTO records (...) VALUES (?, ...), ... ON CONFLICT (device, digest) DO
+// NOTHING" on a server; "INSERT OR IGNORE ..." on SQLite, where no row of it can fail otherwise, so
+// that SQLite keeps no journal of the statement's own to undo it alone.
+QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows);
 // Appends one record's values to `values`, in the statement's column order.
 void AppendRecordValues(QVariantList& values, int version, const QString& device, const LogRecord& record);
 

@@ -14,68 +14,58 @@
 namespace vordane {
 namespace {
 
-constexpr int kRowsPerServerStatement = 100;
+constexpr std::size_t kRowsPerStatement = 100;
 
-class ServerInserter final : public RecordInserter {
+// One prepared insert of a fixed number of rows.
+class InsertStatement {
  public:
-  ServerInserter(QSqlDatabase& db, int version) : batch_(db), single_(db), version_(version) {}
+  virtual ~InsertStatement() = default;
+  // Runs the statement with `values`, as many as its placeholders; adds the rows it inserted to `added`.
+  virtual bool Run(const QVariantList& values, qint64& added, QString* error) = 0;
+};
 
-  bool Prepare(QString* error) {
-    if (batch_.prepare(InsertRecordStatement(version_, kRowsPerServerStatement)) &&
-        single_.prepare(InsertRecordStatement(version_, 1))) {
-      return true;
-    }
-    if (error) *error = SqlErrorText(batch_.lastError().isValid() ? batch_ : single_);
+class QtInsertStatement final : public InsertStatement {
+ public:
+  explicit QtInsertStatement(QSqlDatabase& db) : query_(db) {}
+
+  bool Prepare(const QString& text, QString* error) {
+    if (query_.prepare(text)) return true;
+    if (error) *error = SqlErrorText(query_);
     return false;
   }
 
-  // Full statements of many rows, the last few records one by one.
-  bool Insert(const QString& device, std::span<const LogRecord> records, qint64& added, QString* error) override {
-    while (!records.empty()) {
-      QSqlQuery& insert = records.size() >= kRowsPerServerStatement ? batch_ : single_;
-      const std::size_t rows = &insert == &batch_ ? kRowsPerServerStatement : 1;
-      QVariantList values;
-      for (const LogRecord& record : records.first(rows)) AppendRecordValues(values, version_, device, record);
-      for (qsizetype i = 0; i < values.size(); ++i) insert.bindValue(static_cast<int>(i), values[i]);
-      if (!RunPrepared(insert, error)) return false;
-      added += std::max(insert.numRowsAffected(), 0);
-      records = records.subspan(rows);
-    }
+  bool Run(const QVariantList& values, qint64& added, QString* error) override {
+    for (qsizetype i = 0; i < values.size(); ++i) query_.bindValue(static_cast<int>(i), values[i]);
+    if (!RunPrepared(query_, error)) return false;
+    added += std::max(query_.numRowsAffected(), 0);
     return true;
   }
 
  private:
-  QSqlQuery batch_;
-  QSqlQuery single_;
-  int version_;
+  QSqlQuery query_;
 };
 
-class SqliteInserter final : public RecordInserter {
+class SqliteInsertStatement final : public InsertStatement {
  public:
-  SqliteInserter(sqlite3* db, int version) : db_(db), version_(version) {}
-  ~SqliteInserter() override { sqlite3_finalize(statement_); }
-  SqliteInserter(const SqliteInserter&) = delete;
-  SqliteInserter& operator=(const SqliteInserter&) = delete;
+  explicit SqliteInsertStatement(sqlite3* db) : db_(db) {}
+  ~SqliteInsertStatement() override { sqlite3_finalize(statement_); }
+  SqliteInsertStatement(const SqliteInsertStatement&) = delete;
+  SqliteInsertStatement& operator=(const SqliteInsertStatement&) = delete;
 
-  bool Prepare(QString* error) {
-    const QByteArray text = InsertRecordStatement(version_, 1).toUtf8();
-    return sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &statement_, nullptr) == SQLITE_OK ||
+  bool Prepare(const QString& text, QString* error) {
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &statement_, nullptr) == SQLITE_OK ||
            Failed(error);
   }
 
-  bool Insert(const QString& device, std::span<const LogRecord> records, qint64& added, QString* error) override {
-    QVariantList values;
-    for (const LogRecord& record : records) {
-      values.clear();
-      AppendRecordValues(values, version_, device, record);
-      for (qsizetype i = 0; i < values.size(); ++i) {
-        if (!Bind(static_cast<int>(i) + 1, values[i])) return Failed(error);
-      }
-      const int stepped = sqlite3_step(statement_);
-      sqlite3_reset(statement_);
-      if (stepped != SQLITE_DONE) return Failed(error);
-      added += sqlite3_changes(db_);
+  bool Run(const QVariantList& values, qint64& added, QString* error) override {
+    for (qsizetype i = 0; i < values.size(); ++i) {
+      if (!Bind(static_cast<int>(i) + 1, values[i])) return Failed(error);
     }
+    const int stepped = sqlite3_step(statement_);
+    sqlite3_reset(statement_);
+    if (stepped != SQLITE_DONE) return Failed(error);
+    added += sqlite3_changes(db_);
     return true;
   }
 
@@ -104,7 +94,6 @@ class SqliteInserter final : public RecordInserter {
   }
 
   sqlite3* db_;
-  int version_;
   sqlite3_stmt* statement_ = nullptr;
 };
 
@@ -116,21 +105,56 @@ sqlite3* SqliteHandle(const QSqlDatabase& db) {
   return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+template <typename Statement, typename Connection>
+std::unique_ptr<InsertStatement> Prepared(Connection connection, const QString& text, QString* error) {
+  auto statement = std::make_unique<Statement>(connection);
+  return statement->Prepare(text, error) ? std::move(statement) : nullptr;
+}
+
+// Full statements of many rows, the last few records one by one.
+class BatchInserter final : public RecordInserter {
+ public:
+  BatchInserter(std::unique_ptr<InsertStatement> batch, std::unique_ptr<InsertStatement> single, int version)
+      : batch_(std::move(batch)), single_(std::move(single)), version_(version) {}
+
+  bool Insert(const QString& device, std::span<const LogRecord> records, qint64& added, QString* error) override {
+    QVariantList values;
+    while (!records.empty()) {
+      const bool full = records.size() >= kRowsPerStatement;
+      const std::size_t rows = full ? kRowsPerStatement : 1;
+      values.clear();
+      for (const LogRecord& record : records.first(rows)) AppendRecordValues(values, version_, device, record);
+      if (!(full ? *batch_ : *single_).Run(values, added, error)) return false;
+      records = records.subspan(rows);
+    }
+    return true;
+  }
+
+ private:
+  std::unique_ptr<InsertStatement> batch_;
+  std::unique_ptr<InsertStatement> single_;
+  int version_;
+};
+
 }  // namespace
 
 std::unique_ptr<RecordInserter> RecordInserter::Make(QSqlDatabase& db, ArchiveUrl::Engine engine, int version,
                                                      QString* error) {
+  const QString batchText = InsertRecordStatement(engine, version, kRowsPerStatement);
+  const QString singleText = InsertRecordStatement(engine, version, 1);
+  std::unique_ptr<InsertStatement> batch;
+  std::unique_ptr<InsertStatement> single;
   if (engine == ArchiveUrl::Engine::Postgres) {
-    auto inserter = std::make_unique<ServerInserter>(db, version);
-    return inserter->Prepare(error) ? std::move(inserter) : nullptr;
+    batch = Prepared<QtInsertStatement, QSqlDatabase&>(db, batchText, error);
+    single = batch ? Prepared<QtInsertStatement, QSqlDatabase&>(db, singleText, error) : nullptr;
+  } else if (sqlite3* handle = SqliteHandle(db)) {
+    batch = Prepared<SqliteInsertStatement>(handle, batchText, error);
+    single = batch ? Prepared<SqliteInsertStatement>(handle, singleText, error) : nullptr;
+  } else if (error) {
+    *error = QStringLiteral("SQLite の接続を使えません。");
   }
-  sqlite3* handle = SqliteHandle(db);
-  if (!handle) {
-    if (error) *error = QStringLiteral("SQLite の接続を使えません。");
-    return nullptr;
-  }
-  auto inserter = std::make_unique<SqliteInserter>(handle, version);
-  return inserter->Prepare(error) ? std::move(inserter) : nullptr;
+  if (!single) return nullptr;
+  return std::make_unique<BatchInserter>(std::move(batch), std::move(single), version);
 }
 
 }  // namespace vordane

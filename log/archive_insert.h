@@ -2,11 +2,12 @@
 // Inserting records into the archive, each engine its own way, inside the caller's transaction. A record
 // the archive has (same device, same bytes) is left out.
 //
-// On a server many rows go in one statement: one statement per record would cost a round trip each.
-// SQLite takes one row per statement, bound and run through SQLite's own interface on the Qt SQL
-// connection: a statement of many rows keeps a journal of its own (so that it can be undone alone) that
-// copies out every index page it touches, and Qt's positional binding formats a placeholder name and
-// looks it up for every value, which together cost more than SQLite's inserts themselves.
+// Many rows go in one statement: one statement per record would cost a round trip each on a server, and
+// on SQLite the opening and closing of every index's cursor. On SQLite the statement is bound and run
+// through SQLite's own interface on the Qt SQL connection, since Qt's positional binding formats a
+// placeholder name and looks it up for every value, which cost more than SQLite's inserts themselves;
+// and it is an INSERT OR IGNORE, which no row can make fail half-way, so that SQLite keeps no journal of
+// the statement's own (one that copied out every index page the statement touched).
 
 #include <QSqlDatabase>
 #include <QString>
