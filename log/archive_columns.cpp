@@ -92,10 +92,11 @@ QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows) 
   const QString row = QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
   QStringList values;
   for (int i = 0; i < rows; ++i) values.push_back(row);
-  return (engine == ArchiveUrl::Engine::Sqlite ? QStringLiteral("INSERT OR IGNORE INTO records (%1) VALUES %2")
-                                               : QStringLiteral("INSERT INTO records (%1) VALUES %2 ON CONFLICT "
-                                                                "(device, digest) DO NOTHING"))
-      .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+  const QString insert = QStringLiteral("INTO records (%1) VALUES %2")
+                             .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+  if (engine == ArchiveUrl::Engine::Sqlite) return QStringLiteral("INSERT OR IGNORE ") + insert;
+  return QStringLiteral("INSERT ") + insert + QStringLiteral(" ON CONFLICT (%1) DO NOTHING")
+      .arg(version >= 4 ? QString::fromLatin1(kRecordKey) : QStringLiteral("device, digest"));
 }
 
 void AppendRecordValues(QVariantList& values, int version, const QString& device, const LogRecord& record) {

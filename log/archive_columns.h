@@ -26,6 +26,10 @@ QByteArray RecordDigest(const LogRecordBytes& bytes);
 // The record kept in a row's bytes; nullopt for bytes of another length.
 std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes);
 
+// The columns whose values keep a record stored once, from schema version 4 on (before it: device and
+// digest).
+inline constexpr const char* kRecordKey = "device, rec_date, rec_time, digest";
+
 // The insert of `rows` records, with the columns that schema `version` has, that leaves out a record
 // the archive has: "INSERT INTO records (...) VALUES (?, ...), ... ON CONFLICT (device, digest) DO
 // NOTHING" on a server; "INSERT OR IGNORE ..." on SQLite, where no row of it can fail otherwise, so
