@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <atomic>
 #include <cerrno>
+#include <future>
 #include <set>
 #include <string_view>
 
@@ -159,10 +160,20 @@ StoreOutcome Archive::Store(const QString& device, std::span<const LogRecord> re
   if (!transaction.begun()) return outcome;
   const std::unique_ptr<RecordInserter> inserter = RecordInserter::Make(db, engine_, schemaVersion_, &outcome.error);
   if (!inserter) return outcome;
+  // The values of the next part (its digests, texts and bytes) are made on another thread while SQLite or
+  // the server stores this part: making them costs half as much as storing them.
+  const int version = schemaVersion_;
+  const auto valuesFrom = [&records, &device, version](std::size_t from) {
+    const std::span<const LogRecord> part = records.subspan(from, std::min(kProgressEvery, records.size() - from));
+    return std::async(std::launch::async, [part, &device, version] { return RecordValues(version, device, part); });
+  };
   qint64 added = 0;
+  std::future<QVariantList> next = valuesFrom(0);
   for (std::size_t done = 0; done < records.size();) {
-    const std::size_t part = std::min<std::size_t>(kProgressEvery, records.size() - done);
-    if (!inserter->Insert(device, records.subspan(done, part), added, &outcome.error)) return outcome;
+    const std::size_t part = std::min(kProgressEvery, records.size() - done);
+    const QVariantList values = next.get();
+    if (done + part < records.size()) next = valuesFrom(done + part);
+    if (!inserter->Insert(values, part, added, &outcome.error)) return outcome;
     done += part;
     if (progress && done < records.size()) progress(static_cast<qsizetype>(done), static_cast<qsizetype>(records.size()));
   }

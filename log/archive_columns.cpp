@@ -99,12 +99,17 @@ QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows) 
       .arg(version >= 4 ? QString::fromLatin1(kRecordKey) : QStringLiteral("device, digest"));
 }
 
-void AppendRecordValues(QVariantList& values, int version, const QString& device, const LogRecord& record) {
-  const LogRecordBytes bytes = EncodeLogRecord(record);
-  const RowSource row{device, record, bytes};
-  for (const StoredColumn& column : kStoredColumns) {
-    if (column.sinceVersion <= version) values.push_back(column.value(row));
+QVariantList RecordValues(int version, const QString& device, std::span<const LogRecord> records) {
+  QVariantList values;
+  values.reserve(static_cast<qsizetype>(records.size() * std::size(kStoredColumns)));
+  for (const LogRecord& record : records) {
+    const LogRecordBytes bytes = EncodeLogRecord(record);
+    const RowSource row{device, record, bytes};
+    for (const StoredColumn& column : kStoredColumns) {
+      if (column.sinceVersion <= version) values.push_back(column.value(row));
+    }
   }
+  return values;
 }
 
 }  // namespace vordane

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "device/log_record.h"
 #include "log/archive_url.h"
@@ -35,7 +36,7 @@ inline constexpr const char* kRecordKey = "device, rec_date, rec_time, digest";
 // NOTHING" on a server; "INSERT OR IGNORE ..." on SQLite, where no row of it can fail otherwise, so
 // that SQLite keeps no journal of the statement's own to undo it alone.
 QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows);
-// Appends one record's values to `values`, in the statement's column order.
-void AppendRecordValues(QVariantList& values, int version, const QString& device, const LogRecord& record);
+// The records' values, one record after the other, each in the insert statement's column order.
+QVariantList RecordValues(int version, const QString& device, std::span<const LogRecord> records);
 
 }  // namespace vordane

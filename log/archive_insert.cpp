@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QVariantList>
 #include <algorithm>
+#include <span>
 
 #include "log/archive_columns.h"
 #include "log/archive_sql.h"
@@ -21,7 +22,7 @@ class InsertStatement {
  public:
   virtual ~InsertStatement() = default;
   // Runs the statement with `values`, as many as its placeholders; adds the rows it inserted to `added`.
-  virtual bool Run(const QVariantList& values, qint64& added, QString* error) = 0;
+  virtual bool Run(std::span<const QVariant> values, qint64& added, QString* error) = 0;
 };
 
 class QtInsertStatement final : public InsertStatement {
@@ -34,8 +35,8 @@ class QtInsertStatement final : public InsertStatement {
     return false;
   }
 
-  bool Run(const QVariantList& values, qint64& added, QString* error) override {
-    for (qsizetype i = 0; i < values.size(); ++i) query_.bindValue(static_cast<int>(i), values[i]);
+  bool Run(std::span<const QVariant> values, qint64& added, QString* error) override {
+    for (std::size_t i = 0; i < values.size(); ++i) query_.bindValue(static_cast<int>(i), values[i]);
     if (!RunPrepared(query_, error)) return false;
     added += std::max(query_.numRowsAffected(), 0);
     return true;
@@ -58,8 +59,8 @@ class SqliteInsertStatement final : public InsertStatement {
            Failed(error);
   }
 
-  bool Run(const QVariantList& values, qint64& added, QString* error) override {
-    for (qsizetype i = 0; i < values.size(); ++i) {
+  bool Run(std::span<const QVariant> values, qint64& added, QString* error) override {
+    for (std::size_t i = 0; i < values.size(); ++i) {
       if (!Bind(static_cast<int>(i) + 1, values[i])) return Failed(error);
     }
     const int stepped = sqlite3_step(statement_);
@@ -114,18 +115,18 @@ std::unique_ptr<InsertStatement> Prepared(Connection connection, const QString& 
 // Full statements of many rows, the last few records one by one.
 class BatchInserter final : public RecordInserter {
  public:
-  BatchInserter(std::unique_ptr<InsertStatement> batch, std::unique_ptr<InsertStatement> single, int version)
-      : batch_(std::move(batch)), single_(std::move(single)), version_(version) {}
+  BatchInserter(std::unique_ptr<InsertStatement> batch, std::unique_ptr<InsertStatement> single)
+      : batch_(std::move(batch)), single_(std::move(single)) {}
 
-  bool Insert(const QString& device, std::span<const LogRecord> records, qint64& added, QString* error) override {
-    QVariantList values;
-    while (!records.empty()) {
-      const bool full = records.size() >= kRowsPerStatement;
+  bool Insert(const QVariantList& values, std::size_t records, qint64& added, QString* error) override {
+    const std::span<const QVariant> all(values.constData(), static_cast<std::size_t>(values.size()));
+    const std::size_t perRecord = records == 0 ? 0 : all.size() / records;
+    for (std::size_t at = 0; records > 0;) {
+      const bool full = records >= kRowsPerStatement;
       const std::size_t rows = full ? kRowsPerStatement : 1;
-      values.clear();
-      for (const LogRecord& record : records.first(rows)) AppendRecordValues(values, version_, device, record);
-      if (!(full ? *batch_ : *single_).Run(values, added, error)) return false;
-      records = records.subspan(rows);
+      if (!(full ? *batch_ : *single_).Run(all.subspan(at, perRecord * rows), added, error)) return false;
+      at += perRecord * rows;
+      records -= rows;
     }
     return true;
   }
@@ -133,7 +134,6 @@ class BatchInserter final : public RecordInserter {
  private:
   std::unique_ptr<InsertStatement> batch_;
   std::unique_ptr<InsertStatement> single_;
-  int version_;
 };
 
 }  // namespace
@@ -154,7 +154,7 @@ std::unique_ptr<RecordInserter> RecordInserter::Make(QSqlDatabase& db, ArchiveUr
     *error = QStringLiteral("SQLite の接続を使えません。");
   }
   if (!single) return nullptr;
-  return std::make_unique<BatchInserter>(std::move(batch), std::move(single), version);
+  return std::make_unique<BatchInserter>(std::move(batch), std::move(single));
 }
 
 }  // namespace vordane

@@ -11,10 +11,9 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 #include <memory>
-#include <span>
 
-#include "device/log_record.h"
 #include "log/archive_url.h"
 
 namespace vordane {
@@ -25,8 +24,9 @@ class RecordInserter {
   static std::unique_ptr<RecordInserter> Make(QSqlDatabase& db, ArchiveUrl::Engine engine, int version, QString* error);
   virtual ~RecordInserter() = default;
 
-  // Inserts the records read from `device`; adds the number that were new to `added`.
-  virtual bool Insert(const QString& device, std::span<const LogRecord> records, qint64& added, QString* error) = 0;
+  // Inserts `records` records whose values (RecordValues()) are `values`; adds the number that were new
+  // to `added`.
+  virtual bool Insert(const QVariantList& values, std::size_t records, qint64& added, QString* error) = 0;
 };
 
 }  // namespace vordane
