@@ -28,7 +28,7 @@ using Engine = ArchiveUrl::Engine;
 
 // How long a writer waits for another program's transaction on the same SQLite file.
 constexpr int kSqliteBusyMs = 60000;
-// Records between two progress calls.
+// Records between two progress calls, whose values are made ready together.
 constexpr std::size_t kProgressEvery = 1000;
 constexpr int kLastStep = kLogStepEntries - 1;
 
@@ -161,7 +161,7 @@ StoreOutcome Archive::Store(const QString& device, std::span<const LogRecord> re
   const std::unique_ptr<RecordInserter> inserter = RecordInserter::Make(db, engine_, schemaVersion_, &outcome.error);
   if (!inserter) return outcome;
   // The values of the next part (its digests, texts and bytes) are made on another thread while SQLite or
-  // the server stores this part: making them costs half as much as storing them.
+  // the server stores this part: making them took about a quarter of a store's time.
   const int version = schemaVersion_;
   const auto valuesFrom = [&records, &device, version](std::size_t from) {
     const std::span<const LogRecord> part = records.subspan(from, std::min(kProgressEvery, records.size() - from));
