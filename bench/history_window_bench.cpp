@@ -82,13 +82,13 @@ int main(int argc, char** argv) {
     window->show();
     QApplication::processEvents();
     const double openMs = MsSince(opening);
-    total = window->recordModel()->total();
     QComboBox& models = *window->modelFilter();
     QComboBox& devices = *window->deviceFilter();
     QTableView& table = *window->records();
     QString error;
     const std::unique_ptr<vordane::Archive> archive = vordane::Archive::Open(url, &error);
     if (!archive || models.count() < 3 || devices.count() < 3) return 2;
+    total = archive->Count({}).value_or(0);
     for (int round = 0; round < 3; ++round) {
       for (int item = 0; item < models.count(); item += 3) {
         // A change as the user makes it, until the table's first screen is painted; the charts follow.
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         models.setCurrentIndex(item);
         table.repaint();
         screenMs.push_back(MsSince(start));
-        if (window->recordModel()->rowCount() == 0 && window->recordModel()->total() > 0) return 2;
+        if (window->recordModel()->rowCount() == 0) return 2;  // every filter here has records
         const auto chartsStart = Clock::now();
         QApplication::processEvents();
         if (window->chartsPending()) return 2;

@@ -96,10 +96,10 @@ HistoryCharts::HistoryCharts(QWidget* parent) : QTabWidget(parent) {
   spreadLayout->addLayout(choice);
   spreadLayout->addWidget(views_[kSpread]);
   addTab(spreadPage, QString::fromUtf8("測定値の分布"));
-  connect(spreadStep_, &QSpinBox::valueChanged, this, &HistoryCharts::ShowSpreadIfCurrent);
-  connect(spreadQuantity_, &QComboBox::currentIndexChanged, this, &HistoryCharts::ShowSpreadIfCurrent);
+  connect(spreadStep_, &QSpinBox::valueChanged, this, &HistoryCharts::RedrawSpread);
+  connect(spreadQuantity_, &QComboBox::currentIndexChanged, this, &HistoryCharts::RedrawSpread);
   connect(this, &QTabWidget::currentChanged, this, [this] {
-    if (spreadStale_) ShowSpreadIfCurrent();
+    if (!ShowCurrentIfStale()) emit queryFailed();
   });
 }
 
@@ -107,19 +107,24 @@ bool HistoryCharts::Show(Archive& archive, const ArchiveFilter& filter) {
   archive_ = &archive;
   filter_ = filter;
   auto days = archive.YieldByDay(filter);
-  auto steps = archive.NgByStep(filter);
-  if (!days || !steps) return false;
+  if (!days) return false;
   days_ = std::move(*days);
   ShowDays();
-  ShowSteps(*steps);
+  stepsStale_ = true;
   spreadStale_ = true;
-  if (currentIndex() != kSpread) return true;
-  return ShowSpread();
+  return ShowCurrentIfStale();
 }
 
-void HistoryCharts::ShowSpreadIfCurrent() {
+bool HistoryCharts::ShowCurrentIfStale() {
+  if (!archive_) return true;
+  if (currentIndex() == kSteps && stepsStale_) return ShowSteps();
+  if (currentIndex() == kSpread && spreadStale_) return ShowSpread();
+  return true;
+}
+
+void HistoryCharts::RedrawSpread() {
   spreadStale_ = true;
-  if (currentIndex() == kSpread && !ShowSpread()) emit queryFailed();
+  if (!ShowCurrentIfStale()) emit queryFailed();
 }
 
 void HistoryCharts::ShowDays() {
@@ -159,12 +164,15 @@ void HistoryCharts::ShowDays() {
   yield->attachAxis(yieldAxis);
 }
 
-void HistoryCharts::ShowSteps(const std::vector<StepSummary>& steps) {
+bool HistoryCharts::ShowSteps() {
+  const auto steps = archive_->NgByStep(filter_);
+  if (!steps) return false;
+  stepsStale_ = false;
   QChart* chart = Cleared(*views_[kSteps], QString::fromUtf8("工程別NG"));
   auto* ng = NewSet(QStringLiteral("NG"), QColor(0xc6, 0x28, 0x28));
   QStringList labels;
   qint64 most = 0;
-  for (const StepSummary& step : steps) {
+  for (const StepSummary& step : *steps) {
     labels.append(QString::number(step.step));
     *ng << static_cast<qreal>(step.ng);
     most = std::max(most, step.ng);
@@ -181,10 +189,10 @@ void HistoryCharts::ShowSteps(const std::vector<StepSummary>& steps) {
   chart->addAxis(countAxis, Qt::AlignLeft);
   bars->attachAxis(stepAxis);
   bars->attachAxis(countAxis);
+  return true;
 }
 
 bool HistoryCharts::ShowSpread() {
-  if (!archive_) return true;
   const auto records = archive_->Records(filter_, {RecordColumn::Taken, true}, kSpreadRecords);
   if (!records) return false;
   spreadStale_ = false;

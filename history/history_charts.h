@@ -41,8 +41,8 @@ class HistoryCharts : public QTabWidget {
 
   explicit HistoryCharts(QWidget* parent = nullptr);
 
-  // Redraws the charts for the records that pass `filter`; false when a query failed. The spread, which
-  // reads records rather than a summary, is drawn when its tab is shown.
+  // Redraws the charts for the records that pass `filter`; false when a query failed. The day chart is
+  // drawn at once; NG by step and the spread, whose queries read more, when their tab is shown.
   bool Show(Archive& archive, const ArchiveFilter& filter);
   // The day summaries behind the day chart.
   const std::vector<DaySummary>& days() const { return days_; }
@@ -57,9 +57,11 @@ class HistoryCharts : public QTabWidget {
 
  private:
   void ShowDays();
-  void ShowSteps(const std::vector<StepSummary>& steps);
+  bool ShowSteps();
   bool ShowSpread();
-  void ShowSpreadIfCurrent();
+  // Draws the current tab's chart when the filter changed since it was drawn; false when a query failed.
+  bool ShowCurrentIfStale();
+  void RedrawSpread();
 
   QChartView* views_[3] = {};
   QSpinBox* spreadStep_;
@@ -67,7 +69,9 @@ class HistoryCharts : public QTabWidget {
   std::vector<DaySummary> days_;
   Archive* archive_ = nullptr;
   ArchiveFilter filter_;
-  bool spreadStale_ = false;  // the filter changed while the spread's tab was hidden
+  // The filter (or the spread's choice) changed while the chart's tab was hidden.
+  bool stepsStale_ = false;
+  bool spreadStale_ = false;
 };
 
 }  // namespace vordane

@@ -34,15 +34,9 @@ bool HistoryRecordModel::SetFilter(const ArchiveFilter& filter) {
 bool HistoryRecordModel::Reload() {
   beginResetModel();
   rows_.clear();
-  const std::optional<qint64> total = archive_.Count(filter_);
-  total_ = total.value_or(0);
+  fetchedAll_ = false;
   endResetModel();
-  if (!total) {
-    emit queryFailed(archive_.lastError());
-    return false;
-  }
-  if (canFetchMore({})) fetchMore({});
-  return true;
+  return FetchPage();
 }
 
 const ArchivedRecord* HistoryRecordModel::RecordAt(int row) const {
@@ -87,26 +81,26 @@ QVariant HistoryRecordModel::headerData(int section, Qt::Orientation orientation
   return QString::fromUtf8(kHeaders[section]);
 }
 
-bool HistoryRecordModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && static_cast<qint64>(rows_.size()) < total_;
-}
+bool HistoryRecordModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !fetchedAll_; }
 
 void HistoryRecordModel::fetchMore(const QModelIndex& parent) {
-  if (parent.isValid()) return;
+  if (!parent.isValid()) FetchPage();
+}
+
+bool HistoryRecordModel::FetchPage() {
   const auto page = archive_.Records(filter_, order_, kPageRows, static_cast<qint64>(rows_.size()));
   if (!page) {
-    total_ = static_cast<qint64>(rows_.size());  // stop asking for what cannot be had
+    fetchedAll_ = true;  // stop asking for what cannot be had
     emit queryFailed(archive_.lastError());
-    return;
+    return false;
   }
-  if (page->empty()) {
-    total_ = static_cast<qint64>(rows_.size());  // the archive shrank under us
-    return;
-  }
+  fetchedAll_ = static_cast<int>(page->size()) < kPageRows;
+  if (page->empty()) return true;
   const int first = static_cast<int>(rows_.size());
   beginInsertRows({}, first, first + static_cast<int>(page->size()) - 1);
   rows_.insert(rows_.end(), page->begin(), page->end());
   endInsertRows();
+  return true;
 }
 
 void HistoryRecordModel::sort(int column, Qt::SortOrder order) {

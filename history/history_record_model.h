@@ -1,7 +1,8 @@
 #pragma once
 // The history window's record table: the archive's records that pass the filter, fetched a page at a
-// time as the view scrolls, so that a million records open at once. Sorting asks the archive for the
-// records in the new order.
+// time as the view scrolls, so that a million records open at once. A filter change asks for the first
+// page only, not for a count of every record that passes (the window learns that with the yield).
+// Sorting asks the archive for the records in the new order.
 
 #include <QAbstractTableModel>
 #include <vector>
@@ -24,7 +25,8 @@ class HistoryRecordModel : public QAbstractTableModel {
   bool SetFilter(const ArchiveFilter& filter);
   const ArchiveFilter& filter() const { return filter_; }
   const RecordOrder& order() const { return order_; }
-  qint64 total() const { return total_; }
+  // Whether every record that passes the filter is here (the last page came back short).
+  bool fetchedAll() const { return fetchedAll_; }
   const ArchivedRecord* RecordAt(int row) const;
   QString lastError() const { return archive_.lastError(); }
 
@@ -42,11 +44,13 @@ class HistoryRecordModel : public QAbstractTableModel {
 
  private:
   bool Reload();
+  // Appends the next page; false when the query failed.
+  bool FetchPage();
 
   Archive& archive_;
   ArchiveFilter filter_;
   RecordOrder order_;
-  qint64 total_ = 0;
+  bool fetchedAll_ = true;
   std::vector<ArchivedRecord> rows_;
 };
 

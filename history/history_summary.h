@@ -12,8 +12,8 @@ namespace vordane {
 // 1234567 → "1,234,567".
 QString GroupedNumber(qint64 value);
 
-// `all`: the archive's records; `shown`: those that pass the filter; `shownTally`: their results, or
-// nullopt while they are being counted ("--" in place of the yield, as for no records).
-QString HistorySummaryText(qint64 all, qint64 shown, const std::optional<Tally>& shownTally);
+// `all`: the archive's records; `shown`: those that pass the filter; `shownTally`: their results. Either
+// is nullopt while it is being counted: "--" in its place (as for the yield of no records).
+QString HistorySummaryText(qint64 all, const std::optional<qint64>& shown, const std::optional<Tally>& shownTally);
 
 }  // namespace vordane

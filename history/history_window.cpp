@@ -151,12 +151,12 @@ void HistoryWindow::FillChoices() {
   model_->clear();
   model_->addItem(u("全機種"));
   const auto stats = archive_->Stats();
-  const auto models = archive_->YieldByModel({});
+  const auto models = archive_->Models();
   if (!stats || !models) return ReportFailure(archive_->lastError());
   allRecords_ = stats->records;
   for (const QString& name : stats->devices) device_->addItem(name.isEmpty() ? u("(名前なし)") : name, name);
-  for (const ModelSummary& summary : *models) {
-    model_->addItem(QStringLiteral("%1: %2").arg(summary.slot + 1).arg(summary.name), summary.slot);
+  for (const ArchivedModel& model : *models) {
+    model_->addItem(QStringLiteral("%1: %2").arg(model.slot + 1).arg(model.name), model.slot);
   }
   if (const int at = device_->findData(device); !device.isNull() && at > 0) device_->setCurrentIndex(at);
   if (const int at = model_->findData(slot); slot.isValid() && at > 0) model_->setCurrentIndex(at);
@@ -189,8 +189,12 @@ ArchiveFilter HistoryWindow::CurrentFilter() const {
 void HistoryWindow::ApplyFilter() {
   steps_->setRowCount(0);
   if (!records_->SetFilter(CurrentFilter())) return ReportFailure(records_->lastError());
-  summary_->setText(HistorySummaryText(allRecords_, records_->total(), std::nullopt));
-  for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(records_->total() > 0);
+  // How many records pass is known at once when the first page holds them all; otherwise it comes with
+  // the yield, whose day summaries count them anyway.
+  const int fetched = records_->rowCount();
+  summary_->setText(HistorySummaryText(allRecords_, records_->fetchedAll() ? std::optional<qint64>(fetched) : std::nullopt,
+                                       std::nullopt));
+  for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(fetched > 0);
   if (chartsPending_) return;  // one call draws them for the last of several changes
   chartsPending_ = true;
   QMetaObject::invokeMethod(this, &HistoryWindow::UpdateCharts, Qt::QueuedConnection);
@@ -206,7 +210,7 @@ void HistoryWindow::UpdateCharts() {
     shown.ng += day.tally.ng;
     shown.other += day.tally.other;
   }
-  summary_->setText(HistorySummaryText(allRecords_, records_->total(), shown));
+  summary_->setText(HistorySummaryText(allRecords_, shown.total, shown));
 }
 
 void HistoryWindow::OnRecordSelected() {

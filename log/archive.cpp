@@ -10,11 +10,16 @@
 #include <QVariant>
 #include <atomic>
 #include <cerrno>
+#include <future>
+#include <set>
+#include <string_view>
 
 #include "log/archive_columns.h"
 #include "log/archive_filter_sql.h"
+#include "log/archive_insert.h"
 #include "log/archive_schema.h"
 #include "log/archive_sql.h"
+#include "spec/shift_jis.h"
 
 namespace vordane {
 namespace {
@@ -23,9 +28,8 @@ using Engine = ArchiveUrl::Engine;
 
 // How long a writer waits for another program's transaction on the same SQLite file.
 constexpr int kSqliteBusyMs = 60000;
-constexpr int kRowsPerStatement = 100;
-// A multiple of kRowsPerStatement.
-constexpr int kProgressEvery = 1000;
+// Records between two progress calls, whose values are made ready together.
+constexpr std::size_t kProgressEvery = 1000;
 constexpr int kLastStep = kLogStepEntries - 1;
 
 QString NextConnectionName() {
@@ -79,6 +83,10 @@ bool Connect(const ArchiveUrl& url, const QString& name, QString* error) {
   }
   // The server's notices ("already exists, skipping") are not the user's business.
   if (url.engine == Engine::Postgres) return RunSql(db, QStringLiteral("SET client_min_messages = warning"), error);
+  // A new archive gets pages of 16 KiB (a record is 700 bytes): a store of a whole device log then makes a
+  // quarter of the writes into the log and of the checkpoint's copies that pages of 4 KiB take. The size
+  // must be set before the first table and before WAL mode; an archive made earlier keeps its own.
+  if (!RunSql(db, QStringLiteral("PRAGMA page_size=16384"), error)) return false;
   // Readers go on while a writer stores, and a writer killed half-way leaves only its log behind.
   QSqlQuery wal(db);
   if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !wal.next() ||
@@ -87,9 +95,9 @@ bool Connect(const ArchiveUrl& url, const QString& name, QString* error) {
     return false;
   }
   // In WAL mode NORMAL still keeps every transaction whole, a crash or power loss only may drop the last
-  // ones; the larger page cache keeps a store of a whole device log from spilling pages mid-transaction.
-  return RunSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error) &&
-         RunSql(db, QStringLiteral("PRAGMA cache_size=-32768"), error);
+  // ones. SQLite's own page cache (2 MiB) is kept: a larger one made a store slower (each page of it new
+  // memory to fault in and clear) and a large archive no faster, and a reader's cache is its memory.
+  return RunSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
 }
 
 Tally TallyAt(const QSqlQuery& row, int first) {
@@ -101,8 +109,26 @@ Tally TallyAt(const QSqlQuery& row, int first) {
   return tally;
 }
 
-const QString kTallyColumns = QStringLiteral(
-    "COUNT(*), SUM(CASE WHEN result = 0 THEN 1 ELSE 0 END), SUM(CASE WHEN result = 1 THEN 1 ELSE 0 END)");
+// The device and the models (slot and name) of stored records in the tables the history window's
+// choices come from; the few distinct ones of a store, each once.
+bool StoreChoices(QSqlDatabase& db, const QString& device, std::span<const LogRecord> records, QString* error) {
+  if (records.empty()) return true;
+  QSqlQuery insertDevice(db);
+  insertDevice.prepare(QStringLiteral("INSERT INTO record_devices (device) VALUES (?) ON CONFLICT DO NOTHING"));
+  insertDevice.bindValue(0, device);
+  if (!RunPrepared(insertDevice, error)) return false;
+  std::set<std::pair<std::int32_t, std::string_view>> models;
+  for (const LogRecord& record : records) models.emplace(record.modelIndex, record.ModelNameText());
+  QSqlQuery insertModel(db);
+  insertModel.prepare(
+      QStringLiteral("INSERT INTO record_models (model_slot, model_name) VALUES (?, ?) ON CONFLICT DO NOTHING"));
+  for (const auto& [slot, name] : models) {
+    insertModel.bindValue(0, slot);
+    insertModel.bindValue(1, FromShiftJis(name));
+    if (!RunPrepared(insertModel, error)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -132,29 +158,28 @@ StoreOutcome Archive::Store(const QString& device, std::span<const LogRecord> re
   QSqlDatabase db = database();
   SqlTransaction transaction(db, engine_, &outcome.error);
   if (!transaction.begun()) return outcome;
-  // Many rows per statement: one statement per record would cost a round trip (or a statement step)
-  // each. The last few records go one by one.
-  QSqlQuery batch(db);
-  QSqlQuery single(db);
-  if (!batch.prepare(InsertRecordStatement(schemaVersion_, kRowsPerStatement)) ||
-      !single.prepare(InsertRecordStatement(schemaVersion_, 1))) {
-    outcome.error = SqlErrorText(batch.lastError().isValid() ? batch : single);
-    return outcome;
-  }
+  const std::unique_ptr<RecordInserter> inserter = RecordInserter::Make(db, engine_, schemaVersion_, &outcome.error);
+  if (!inserter) return outcome;
+  // The values of the next part (its digests, texts and bytes) are made on another thread while SQLite or
+  // the server stores this part: making them took about a quarter of a store's time.
+  const int version = schemaVersion_;
+  const auto valuesFrom = [&records, &device, version](std::size_t from) {
+    const std::span<const LogRecord> part = records.subspan(from, std::min(kProgressEvery, records.size() - from));
+    return std::async(std::launch::async, [part, &device, version] { return RecordValues(version, device, part); });
+  };
   qint64 added = 0;
-  const auto total = static_cast<qsizetype>(records.size());
-  for (qsizetype start = 0; start < total;) {
-    QSqlQuery& insert = total - start >= kRowsPerStatement ? batch : single;
-    const qsizetype end = &insert == &batch ? start + kRowsPerStatement : start + 1;
-    for (int position = 0; start < end; ++start) {
-      position = BindRecord(insert, position, schemaVersion_, device, records[static_cast<std::size_t>(start)]);
-    }
-    if (!RunPrepared(insert, &outcome.error)) return outcome;
-    added += std::max(insert.numRowsAffected(), 0);
-    if (progress && start % kProgressEvery == 0) progress(start, total);
+  std::future<QVariantList> next = valuesFrom(0);
+  for (std::size_t done = 0; done < records.size();) {
+    const std::size_t part = std::min(kProgressEvery, records.size() - done);
+    const QVariantList values = next.get();
+    if (done + part < records.size()) next = valuesFrom(done + part);
+    if (!inserter->Insert(values, part, added, &outcome.error)) return outcome;
+    done += part;
+    if (progress && done < records.size()) progress(static_cast<qsizetype>(done), static_cast<qsizetype>(records.size()));
   }
+  if (schemaVersion_ >= 4 && !StoreChoices(db, device, records, &outcome.error)) return outcome;
   if (!transaction.Commit(&outcome.error)) return outcome;
-  if (progress) progress(total, total);
+  if (progress) progress(static_cast<qsizetype>(records.size()), static_cast<qsizetype>(records.size()));
   outcome.ok = true;
   outcome.added = added;
   return outcome;
@@ -173,11 +198,8 @@ std::optional<QSqlQuery> Archive::Select(const QString& statement, const QVarian
 }
 
 std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& filter) {
-  const SqlCondition condition = FilterCondition(filter);
-  std::optional<QSqlQuery> rows = Select(QStringLiteral("SELECT rec_date, ") + kTallyColumns +
-                                             QStringLiteral(" FROM records") + condition.where +
-                                             QStringLiteral(" GROUP BY rec_date ORDER BY rec_date"),
-                                         condition.values);
+  const SqlStatement statement = YieldByDayStatement(filter);
+  std::optional<QSqlQuery> rows = Select(statement.text, statement.values);
   if (!rows) return std::nullopt;
   std::vector<DaySummary> days;
   while (rows->next()) days.push_back({rows->value(0).toString(), TallyAt(*rows, 1)});
@@ -187,7 +209,7 @@ std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& 
 std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilter& filter) {
   const SqlCondition condition = FilterCondition(filter);
   std::optional<QSqlQuery> rows =
-      Select(QStringLiteral("SELECT model_slot, model_name, ") + kTallyColumns + QStringLiteral(" FROM records") +
+      Select(QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM records") +
                  condition.where + QStringLiteral(" GROUP BY model_slot, model_name ORDER BY model_slot, model_name"),
              condition.values);
   if (!rows) return std::nullopt;
@@ -197,37 +219,51 @@ std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilt
 }
 
 std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& filter) {
-  // One pass over the records: for each step entry, how many have it and how many of those are NG.
-  QStringList sums;
-  for (int s = 1; s <= kLastStep; ++s) {
-    sums.push_back(QStringLiteral("SUM(CASE WHEN step_count > %1 THEN 1 ELSE 0 END), "
-                                  "SUM(CASE WHEN step_count > %1 AND (ng_steps & %2) <> 0 THEN 1 ELSE 0 END)")
-                       .arg(s)
-                       .arg(1u << s));
-  }
+  // One row per step count and set of NG entries (a few dozen, read off an index), the entries counted
+  // here: a statement that summed each entry's two conditions over every record took twice as long.
   const SqlCondition condition = FilterCondition(filter);
-  std::optional<QSqlQuery> row = Select(QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
-                                            QStringLiteral(" FROM records") + condition.where,
-                                        condition.values);
-  if (!row || !row->next()) return std::nullopt;
+  std::optional<QSqlQuery> rows = Select(QStringLiteral("SELECT step_count, ng_steps, COUNT(*) FROM records") +
+                                             condition.where + QStringLiteral(" GROUP BY step_count, ng_steps"),
+                                         condition.values);
+  if (!rows) return std::nullopt;
   std::vector<StepSummary> steps;
-  for (int s = 1; s <= kLastStep; ++s) {
-    steps.push_back({s, row->value(2 * (s - 1)).toLongLong(), row->value(2 * (s - 1) + 1).toLongLong()});
+  for (int s = 1; s <= kLastStep; ++s) steps.push_back({s, 0, 0});
+  while (rows->next()) {
+    const qint64 stepCount = rows->value(0).toLongLong();
+    const auto ngBits = static_cast<std::uint32_t>(rows->value(1).toLongLong());
+    const qint64 records = rows->value(2).toLongLong();
+    for (StepSummary& step : steps) {
+      if (stepCount <= step.step) continue;  // the record has no such entry
+      step.checked += records;
+      if ((ngBits & (1u << step.step)) != 0) step.ng += records;
+    }
   }
   return steps;
 }
 
 std::optional<ArchiveStats> Archive::Stats() {
-  std::optional<QSqlQuery> span = Select(QStringLiteral("SELECT COUNT(*), MIN(rec_date), MAX(rec_date) FROM records"), {});
+  // Three statements in one, so that the first and last date each come off the end of an index.
+  std::optional<QSqlQuery> span = Select(QStringLiteral("SELECT (SELECT COUNT(*) FROM records), (SELECT MIN(rec_date) FROM "
+                                                        "records), (SELECT MAX(rec_date) FROM records)"),
+                                         {});
   if (!span || !span->next()) return std::nullopt;
   ArchiveStats stats;
   stats.records = span->value(0).toLongLong();
   stats.firstDate = span->value(1).toString();
   stats.lastDate = span->value(2).toString();
-  std::optional<QSqlQuery> devices = Select(QStringLiteral("SELECT DISTINCT device FROM records ORDER BY device"), {});
+  std::optional<QSqlQuery> devices = Select(QStringLiteral("SELECT device FROM record_devices ORDER BY device"), {});
   if (!devices) return std::nullopt;
   while (devices->next()) stats.devices.push_back(devices->value(0).toString());
   return stats;
+}
+
+std::optional<std::vector<ArchivedModel>> Archive::Models() {
+  std::optional<QSqlQuery> rows =
+      Select(QStringLiteral("SELECT model_slot, model_name FROM record_models ORDER BY model_slot, model_name"), {});
+  if (!rows) return std::nullopt;
+  std::vector<ArchivedModel> models;
+  while (rows->next()) models.push_back({rows->value(0).toInt(), rows->value(1).toString()});
+  return models;
 }
 
 std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
@@ -239,13 +275,8 @@ std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
 
 std::optional<std::vector<ArchivedRecord>> Archive::Records(const ArchiveFilter& filter, const RecordOrder& order,
                                                             qint64 limit, qint64 offset) {
-  SqlCondition condition = FilterCondition(filter);
-  QString statement = QStringLiteral("SELECT id, device, record_bytes FROM records") + condition.where + OrderClause(order);
-  if (limit > 0) {
-    statement += QStringLiteral(" LIMIT ? OFFSET ?");
-    condition.values << limit << offset;
-  }
-  std::optional<QSqlQuery> rows = Select(statement, condition.values);
+  const SqlStatement statement = RecordsStatement(filter, order, limit, offset);
+  std::optional<QSqlQuery> rows = Select(statement.text, statement.values);
   if (!rows) return std::nullopt;
   std::vector<ArchivedRecord> records;
   while (rows->next()) {

@@ -26,8 +26,10 @@ namespace vordane {
 
 // The schema this program writes. Version 1: the records and their query columns; version 2 adds the
 // NG steps of each record and the indexes that summaries and the history window's filters use; version
-// 3 an index in the order of the time taken, the history window's first order.
-inline constexpr int kArchiveSchemaVersion = 3;
+// 3 an index in the order of the time taken, the history window's first order; version 4 indexes in
+// that order overall, by device and by model that answer the window's queries alone, and the archive's
+// devices and models in tables of their own.
+inline constexpr int kArchiveSchemaVersion = 4;
 
 struct StoreOutcome {
   bool ok = false;
@@ -60,6 +62,8 @@ class Archive {
   std::optional<std::vector<ModelSummary>> YieldByModel(const ArchiveFilter& filter);
   std::optional<std::vector<StepSummary>> NgByStep(const ArchiveFilter& filter);
   std::optional<ArchiveStats> Stats();
+  // Each model slot with each name it has had, in slot and name order.
+  std::optional<std::vector<ArchivedModel>> Models();
 
   // The records that pass `filter`: how many, and one page of them in the chosen order (a `limit` of
   // 0 or less: all of them).

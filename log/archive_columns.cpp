@@ -1,6 +1,7 @@
 #include "log/archive_columns.h"
 
-#include <QCryptographicHash>
+#include <openssl/evp.h>
+
 #include <QStringList>
 
 #include "spec/number_text.h"
@@ -61,9 +62,17 @@ std::int32_t NgStepBits(const LogRecord& record) {
   return static_cast<std::int32_t>(bits);
 }
 
+// OpenSSL's SHA-256 uses the processor's SHA instructions where it has them; Qt's own one costs more
+// than everything else a store does for a record.
 QByteArray RecordDigest(const LogRecordBytes& bytes) {
-  return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                  QCryptographicHash::Sha256);
+  static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+  unsigned int size = 0;
+  if (!sha256 || !EVP_Digest(bytes.data(), bytes.size(), reinterpret_cast<unsigned char*>(digest.data()), &size, sha256, nullptr)) {
+    qFatal("SHA-256 is not available");
+  }
+  digest.resize(size);
+  return digest;
 }
 
 std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes) {
@@ -72,7 +81,7 @@ std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes) {
       std::span<const std::uint8_t, kLogRecordBytes>(reinterpret_cast<const std::uint8_t*>(bytes.data()), kLogRecordBytes));
 }
 
-QString InsertRecordStatement(int version, int rows) {
+QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows) {
   QStringList names;
   QStringList marks;
   for (const StoredColumn& column : kStoredColumns) {
@@ -83,17 +92,24 @@ QString InsertRecordStatement(int version, int rows) {
   const QString row = QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
   QStringList values;
   for (int i = 0; i < rows; ++i) values.push_back(row);
-  return QStringLiteral("INSERT INTO records (%1) VALUES %2 ON CONFLICT (device, digest) DO NOTHING")
-      .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+  const QString insert = QStringLiteral("INTO records (%1) VALUES %2")
+                             .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+  if (engine == ArchiveUrl::Engine::Sqlite) return QStringLiteral("INSERT OR IGNORE ") + insert;
+  return QStringLiteral("INSERT ") + insert + QStringLiteral(" ON CONFLICT (%1) DO NOTHING")
+      .arg(version >= 4 ? QString::fromLatin1(kRecordKey) : QStringLiteral("device, digest"));
 }
 
-int BindRecord(QSqlQuery& insert, int position, int version, const QString& device, const LogRecord& record) {
-  const LogRecordBytes bytes = EncodeLogRecord(record);
-  const RowSource row{device, record, bytes};
-  for (const StoredColumn& column : kStoredColumns) {
-    if (column.sinceVersion <= version) insert.bindValue(position++, column.value(row));
+QVariantList RecordValues(int version, const QString& device, std::span<const LogRecord> records) {
+  QVariantList values;
+  values.reserve(static_cast<qsizetype>(records.size() * std::size(kStoredColumns)));
+  for (const LogRecord& record : records) {
+    const LogRecordBytes bytes = EncodeLogRecord(record);
+    const RowSource row{device, record, bytes};
+    for (const StoredColumn& column : kStoredColumns) {
+      if (column.sinceVersion <= version) values.push_back(column.value(row));
+    }
   }
-  return position;
+  return values;
 }
 
 }  // namespace vordane

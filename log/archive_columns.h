@@ -2,12 +2,14 @@
 // The columns stored beside each record's bytes, and their values for one record.
 
 #include <QByteArray>
-#include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "device/log_record.h"
+#include "log/archive_url.h"
 
 namespace vordane {
 
@@ -25,11 +27,16 @@ QByteArray RecordDigest(const LogRecordBytes& bytes);
 // The record kept in a row's bytes; nullopt for bytes of another length.
 std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes);
 
-// "INSERT INTO records (...) VALUES (?, ...), ... ON CONFLICT (device, digest) DO NOTHING" for `rows`
-// records, with the columns that schema `version` has.
-QString InsertRecordStatement(int version, int rows);
-// Binds one record's values from placeholder `position` on, in the statement's column order; returns
-// the position after them.
-int BindRecord(QSqlQuery& insert, int position, int version, const QString& device, const LogRecord& record);
+// The columns whose values keep a record stored once, from schema version 4 on (before it: device and
+// digest).
+inline constexpr const char* kRecordKey = "device, rec_date, rec_time, digest";
+
+// The insert of `rows` records, with the columns that schema `version` has, that leaves out a record
+// the archive has: "INSERT INTO records (...) VALUES (?, ...), ... ON CONFLICT (device, digest) DO
+// NOTHING" on a server; "INSERT OR IGNORE ..." on SQLite, where no row of it can fail otherwise, so
+// that SQLite keeps no journal of the statement's own to undo it alone.
+QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows);
+// The records' values, one record after the other, each in the insert statement's column order.
+QVariantList RecordValues(int version, const QString& device, std::span<const LogRecord> records);
 
 }  // namespace vordane

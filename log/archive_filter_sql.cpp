@@ -48,4 +48,28 @@ QString OrderClause(const RecordOrder& order) {
          QStringLiteral(", id") + QString::fromLatin1(direction);
 }
 
+QString TallyColumns() {
+  return QStringLiteral(
+      "COUNT(*), SUM(CASE WHEN result = 0 THEN 1 ELSE 0 END), SUM(CASE WHEN result = 1 THEN 1 ELSE 0 END)");
+}
+
+SqlStatement RecordsStatement(const ArchiveFilter& filter, const RecordOrder& order, qint64 limit, qint64 offset) {
+  const SqlCondition condition = FilterCondition(filter);
+  SqlStatement statement{QStringLiteral("SELECT id, device, record_bytes FROM records") + condition.where +
+                             OrderClause(order),
+                         condition.values};
+  if (limit > 0) {
+    statement.text += QStringLiteral(" LIMIT ? OFFSET ?");
+    statement.values << limit << offset;
+  }
+  return statement;
+}
+
+SqlStatement YieldByDayStatement(const ArchiveFilter& filter) {
+  const SqlCondition condition = FilterCondition(filter);
+  return {QStringLiteral("SELECT rec_date, ") + TallyColumns() + QStringLiteral(" FROM records") + condition.where +
+              QStringLiteral(" GROUP BY rec_date ORDER BY rec_date"),
+          condition.values};
+}
+
 }  // namespace vordane

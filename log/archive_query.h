@@ -52,6 +52,11 @@ struct ModelSummary {
   Tally tally;
 };
 
+struct ArchivedModel {
+  std::int32_t slot = 0;  // zero-based
+  QString name;
+};
+
 struct StepSummary {
   int step = 0;        // 1..19, as the viewer numbers the step entries
   qint64 checked = 0;  // records that have this entry

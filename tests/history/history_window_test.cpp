@@ -1,6 +1,7 @@
 // The inspection history window driven through its widgets, headless, over a throwaway archive on each
 // engine: what the filters show and the summary line says, sorting, the steps of a picked record, the
 // charts against the archive's own summaries, the exports' bytes and the paged fetching.
+#include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -233,6 +234,34 @@ TEST_P(HistoryWindowTest, DayChartHoldsTheArchivesYieldByDayAndFollowsTheFilter)
   EXPECT_EQ(spread->title(), u("工程 1 の電圧　下限 2.25 / 上限 3.50（最新 1 件）"));
 }
 
+// NG by step reads more than the day chart: it is drawn when its tab is shown, and again after a filter
+// change while it shows.
+TEST_P(HistoryWindowTest, StepChartIsDrawnWhenItsTabShowsAndHoldsTheNgByStep) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  Settle();
+  const QChart* chart = window_->charts()->view(HistoryCharts::kSteps)->chart();
+  EXPECT_TRUE(chart->series().isEmpty());
+  const auto ngBars = [chart] {
+    QList<qreal> values;
+    for (QAbstractSeries* series : chart->series()) {
+      if (auto* bars = qobject_cast<QBarSeries*>(series); bars && bars->count() == 1) {
+        for (int i = 0; i < bars->barSets()[0]->count(); ++i) values.append(bars->barSets()[0]->at(i));
+      }
+    }
+    return values;
+  };
+  window_->charts()->setCurrentIndex(HistoryCharts::kSteps);
+  QList<qreal> expected(19, 0.0);  // entries 1, 2, 4 and 19 NG once each, in all records
+  expected[0] = expected[1] = expected[3] = expected[18] = 1;
+  EXPECT_EQ(ngBars(), expected);
+  Choose(window_->deviceFilter(), QStringLiteral("DEVICE-B"));
+  Settle();
+  expected[0] = expected[1] = expected[3] = 0;
+  EXPECT_EQ(ngBars(), expected);
+  EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
+}
+
 TEST_P(HistoryWindowTest, ChartSavesAsPngAndAsPdf) {
   ASSERT_NO_FATAL_FAILURE(StoreFixture());
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
@@ -271,12 +300,21 @@ TEST_P(HistoryWindowTest, ManyRecordsAreFetchedAPageAtATime) {
   ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), sim::GenerateLog(sim::DefaultModels(), 5000, 3)));
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
   HistoryRecordModel* model = window_->recordModel();
-  EXPECT_EQ(model->total(), 5000);
+  // The first page only, no count of every record: that comes with the yield.
+  EXPECT_EQ(window_->summary()->text(), u("5,000 件中 -- 件を表示　良品率 --"));
   EXPECT_TRUE(Summary().startsWith(u("5,000 件中 5,000 件を表示"))) << Summary().toStdString();
   EXPECT_EQ(model->rowCount(), HistoryRecordModel::kPageRows);
   QScrollBar* scroll = window_->records()->verticalScrollBar();
   scroll->setValue(scroll->maximum());
   EXPECT_EQ(model->rowCount(), 2 * HistoryRecordModel::kPageRows);
+  // Scrolling on fetches page after page and stops at the last record (found by a page that comes back
+  // short, here the empty one after 25 full pages).
+  for (int fetches = 0; fetches < 30 && !model->fetchedAll(); ++fetches) {
+    window_->records()->scrollToBottom();  // lays out the rows fetched so far first, as Ctrl+End does
+  }
+  EXPECT_EQ(model->rowCount(), 5000);
+  EXPECT_TRUE(model->fetchedAll());
+  EXPECT_FALSE(model->canFetchMore({}));
   // The rows fetched later follow on in the same order.
   QString previous;
   for (const QString& taken : Column(HistoryRecordModel::kTaken)) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include "log/archive.h"
+#include "log/archive_columns.h"
+#include "log/archive_filter_sql.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "tests/log/archive_fixture_records.h"
@@ -40,6 +43,17 @@ class ArchiveTest : public ArchiveEngineTest {
       const StoreOutcome stored = archive.Store(device, RecordsOf(fixture, device));
       ASSERT_TRUE(stored.ok) << stored.error.toStdString();
     }
+  }
+
+  // "slot name" of each model the archive lists.
+  static QStringList ModelTexts(Archive& archive) {
+    QStringList texts;
+    const auto models = archive.Models();
+    EXPECT_TRUE(models) << archive.lastError().toStdString();
+    for (const ArchivedModel& model : models.value_or(std::vector<ArchivedModel>{})) {
+      texts.append(QStringLiteral("%1 %2").arg(model.slot).arg(model.name));
+    }
+    return texts;
   }
 
   static std::vector<LogRecord> All(Archive& archive, const ArchiveFilter& filter = {}, const RecordOrder& order = {}) {
@@ -196,30 +210,49 @@ TEST_P(ArchiveTest, FiltersNarrowSummariesAndPages) {
   EXPECT_EQ(paged, whole);
 }
 
-TEST_P(ArchiveTest, UpgradeFromVersion1KeepsRecordsAndFillsTheNgSteps) {
-  {
-    const std::unique_ptr<Archive> old = Open(1);
-    ASSERT_TRUE(old);
-    EXPECT_EQ(old->schemaVersion(), 1);
-    StoreFixture(*old);
-  }
-  const std::unique_ptr<Archive> archive = Open();
-  ASSERT_TRUE(archive);
-  EXPECT_EQ(archive->schemaVersion(), kArchiveSchemaVersion);
-  EXPECT_EQ(All(*archive).size(), 6u);
-  const auto steps = archive->NgByStep({});
-  ASSERT_TRUE(steps) << archive->lastError().toStdString();
-  EXPECT_EQ(std::make_pair((*steps)[0].checked, (*steps)[0].ng), std::make_pair(qint64{5}, qint64{1}));
-  EXPECT_EQ((*steps)[3].ng, 1);
-  EXPECT_EQ((*steps)[18].ng, 1);
-  // Stores after the upgrade fill the new column themselves, and still meet the old rows' key.
-  EXPECT_EQ(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).added, 0);
+// An archive of each earlier version, upgraded: its records kept, the NG steps filled in (from version
+// 1), and the devices and models it holds listed; stores after the upgrade still meet the old rows' key
+// and add to the lists.
+TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) {
+  for (const int from : {1, 3}) {
+    SCOPED_TRACE(from);
+    QString skip;
+    QString failure;
+    location_ = ArchiveLocation::Make(GetParam(), &skip, &failure);  // a new archive for each version
+    ASSERT_TRUE(location_) << failure.toStdString();
+    {
+      const std::unique_ptr<Archive> old = Open(from);
+      ASSERT_TRUE(old);
+      EXPECT_EQ(old->schemaVersion(), from);
+      StoreFixture(*old);
+    }
+    const std::unique_ptr<Archive> archive = Open();
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->schemaVersion(), kArchiveSchemaVersion);
+    EXPECT_EQ(All(*archive).size(), 6u);
+    const auto steps = archive->NgByStep({});
+    ASSERT_TRUE(steps) << archive->lastError().toStdString();
+    EXPECT_EQ(std::make_pair((*steps)[0].checked, (*steps)[0].ng), std::make_pair(qint64{5}, qint64{1}));
+    EXPECT_EQ((*steps)[3].ng, 1);
+    EXPECT_EQ((*steps)[18].ng, 1);
+    EXPECT_EQ(archive->Stats().value_or(ArchiveStats{}).devices, QStringList({kDeviceA, kDeviceB}));
+    EXPECT_EQ(ModelTexts(*archive), QStringList({QStringLiteral("0 LED-A"), QStringLiteral("2 LED-C"),
+                                                 QStringLiteral("19 LED-T")}));
 
-  // A program that knows only version 1 leaves the newer archive alone.
-  QString error;
-  EXPECT_FALSE(Archive::Open(location_->url(), &error, 1));
-  EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(Open()->schemaVersion(), kArchiveSchemaVersion);
+    EXPECT_EQ(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).added, 0);
+    const LogRecord renamed = InspectionRecord(2023, 4, 4, 8, 2, "LED-C2", 0, 3);
+    EXPECT_EQ(archive->Store(QStringLiteral("DEVICE-C"), std::vector<LogRecord>{renamed}).added, 1);
+    EXPECT_EQ(archive->Stats().value_or(ArchiveStats{}).devices,
+              QStringList({kDeviceA, kDeviceB, QStringLiteral("DEVICE-C")}));
+    EXPECT_EQ(ModelTexts(*archive), QStringList({QStringLiteral("0 LED-A"), QStringLiteral("2 LED-C"),
+                                                 QStringLiteral("2 LED-C2"), QStringLiteral("19 LED-T")}));
+
+    // A program that knows only the older version leaves the newer archive alone.
+    QString error;
+    EXPECT_FALSE(Archive::Open(location_->url(), &error, from));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Open()->schemaVersion(), kArchiveSchemaVersion);
+  }
 }
 
 // Starts archive_writer storing `records` records of `seed` as `device`; returns once it said "ready".
@@ -284,7 +317,7 @@ TEST_P(ArchiveTest, AWriterKilledWhileStoringLeavesTheArchiveAsBefore) {
   EXPECT_EQ(stored.added, 6000);
 }
 
-// SQLite only: the file's mode, its journal, its folder made on demand, and the default place.
+// SQLite only: the file's mode, its journal and page size, its folder made on demand, and the default place.
 TEST(SqliteArchive, FileIsPrivateInWalModeAndItsFolderIsMade) {
   const QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("plant/line 1/archive.sqlite"));
@@ -304,12 +337,61 @@ TEST(SqliteArchive, FileIsPrivateInWalModeAndItsFolderIsMade) {
     QSqlQuery mode(QStringLiteral("PRAGMA journal_mode"), db);
     ASSERT_TRUE(mode.next());
     EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal"));
+    QSqlQuery pageSize(QStringLiteral("PRAGMA page_size"), db);
+    ASSERT_TRUE(pageSize.next());
+    EXPECT_EQ(pageSize.value(0).toInt(), 16384);
     QSqlQuery version(QStringLiteral("SELECT version FROM schema_version"), db);
     ASSERT_TRUE(version.next());
     EXPECT_EQ(version.value(0).toInt(), kArchiveSchemaVersion);
     EXPECT_FALSE(version.next());
   }
   QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
+}
+
+// SQLite's plan for what the history window asks on a filter change: a page of records in the order of
+// the time taken, and the yield by day. Each reads an index in that order: no query sorts or reads every
+// record, whatever the archive's size (without statistics the plan does not depend on it).
+TEST(SqliteArchive, TheHistoryWindowsQueriesReadAnIndexInTheirOrder) {
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+  QString error;
+  ASSERT_TRUE(Archive::Open(QStringLiteral("sqlite:") + path, &error)) << error.toStdString();
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plans"));
+  db.setDatabaseName(path);
+  ASSERT_TRUE(db.open());
+  const auto plan = [&db](const SqlStatement& statement) {
+    QSqlQuery query(db);
+    EXPECT_TRUE(query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.text));
+    for (qsizetype i = 0; i < statement.values.size(); ++i) query.bindValue(static_cast<int>(i), statement.values[i]);
+    EXPECT_TRUE(query.exec());
+    QStringList steps;
+    while (query.next()) steps.append(query.value(3).toString());
+    return steps.join(QStringLiteral("; ")).toStdString();
+  };
+  ArchiveFilter device;
+  device.device = kDeviceA;
+  ArchiveFilter model;
+  model.modelSlot = 2;
+  ArchiveFilter both = device;
+  both.modelSlot = 2;
+  ArchiveFilter dates = model;
+  dates.from = QDate(2023, 4, 1);
+  dates.to = QDate(2023, 4, 2);
+  ArchiveFilter result;
+  result.result = 1;
+  for (const ArchiveFilter& filter : {ArchiveFilter{}, device, model, both, dates, result}) {
+    for (const bool descending : {false, true}) {
+      const std::string page = plan(RecordsStatement(filter, {RecordColumn::Taken, descending}, 200, 0));
+      EXPECT_NE(page.find("USING INDEX records_by_"), std::string::npos) << page;
+      EXPECT_EQ(page.find("TEMP B-TREE"), std::string::npos) << page;
+    }
+    const std::string days = plan(YieldByDayStatement(filter));
+    EXPECT_NE(days.find("USING COVERING INDEX records_by_"), std::string::npos) << days;
+    EXPECT_EQ(days.find("TEMP B-TREE"), std::string::npos) << days;
+  }
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("plans"));
 }
 
 TEST(SqliteArchive, AnArchiveThatCannotBeMadeIsReportedNotCreated) {
@@ -319,6 +401,17 @@ TEST(SqliteArchive, AnArchiveThatCannotBeMadeIsReportedNotCreated) {
   QString error;
   EXPECT_FALSE(Archive::Open(QStringLiteral("sqlite:") + blocker.fileName() + QStringLiteral("/archive.sqlite"), &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+// The key that keeps a record stored once must stay what earlier versions stored: the SHA-256 of the
+// record's 700 bytes.
+TEST(ArchiveColumnsTest, TheDigestIsTheSha256OfTheRecordsBytes) {
+  for (const LogRecord& record : sim::GenerateLog(sim::DefaultModels(), 3, 5)) {
+    const LogRecordBytes bytes = EncodeLogRecord(record);
+    const QByteArray expected = QCryptographicHash::hash(
+        QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), QCryptographicHash::Sha256);
+    EXPECT_EQ(RecordDigest(bytes).toHex().toStdString(), expected.toHex().toStdString());
+  }
 }
 
 TEST(ArchiveUrlTest, FormsAndRefusals) {
