@@ -108,7 +108,7 @@ bool UnixLocalSocket::flush() {
     } else if (count < 0 && errno == EINTR) {
       continue;
     } else {
-      if (count < 0 && errno != EAGAIN) abort();
+      if (count < 0 && errno != EAGAIN) Close();
       break;
     }
   }
@@ -128,7 +128,7 @@ bool UnixLocalSocket::waitForReadyRead(int msecs) {
   if (state_ != ConnectedState) return false;
   const qint64 before = received_.size();
   if (!Poll(POLLIN, msecs)) return false;
-  if (!Receive()) abort();
+  if (!Receive()) Close();  // what came before the end stays readable
   return received_.size() > before;
 }
 
@@ -145,6 +145,11 @@ QByteArray UnixLocalSocket::read(qint64 count) {
 }
 
 void UnixLocalSocket::abort() {
+  received_.clear();
+  Close();
+}
+
+void UnixLocalSocket::Close() {
   const bool wasConnected = state_ == ConnectedState;
   // A notifier may be the one whose signal is being handled: it goes when control is back in the loop.
   for (QSocketNotifier* notifier : {readNotifier_, writeNotifier_}) {
@@ -156,7 +161,6 @@ void UnixLocalSocket::abort() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   state_ = UnconnectedState;
-  received_.clear();
   pending_.clear();
   if (wasConnected) emit disconnected();
 }
@@ -198,7 +202,7 @@ void UnixLocalSocket::OnReadable() {
   const bool open = Receive();
   const QPointer<UnixLocalSocket> self(this);
   if (received_.size() > before) emit readyRead();
-  if (self && !open && state_ == ConnectedState) abort();
+  if (self && !open && state_ == ConnectedState) Close();
 }
 
 void UnixLocalSocket::WatchWrites() {

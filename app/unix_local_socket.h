@@ -57,6 +57,8 @@ class UnixLocalSocket : public QObject {
   bool Poll(short events, int msecs) const;
   // Reads what has arrived; false when the other end closed the connection or it failed.
   bool Receive();
+  // Ends the connection; what was received stays readable, what was not sent yet is dropped.
+  void Close();
   void OnReadable();
   void OnWritable();
   void WatchWrites();
