@@ -46,6 +46,22 @@ QBarSet* NewSet(const QString& label, const QColor& color) {
 
 QString Fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
+// Adds `bars` to `chart` over one category per entry of `categories`, with a count axis up to `most`
+// on the left; the category axis, for a line drawn over the same categories.
+QBarCategoryAxis* AddBars(QChart& chart, QAbstractBarSeries* bars, const QStringList& categories, qint64 most) {
+  chart.addSeries(bars);
+  auto* categoryAxis = new QBarCategoryAxis;
+  categoryAxis->append(categories);
+  auto* countAxis = new QValueAxis;
+  countAxis->setRange(0, static_cast<qreal>(std::max<qint64>(most, 1)));
+  countAxis->setLabelFormat(QStringLiteral("%d"));
+  chart.addAxis(categoryAxis, Qt::AlignBottom);
+  chart.addAxis(countAxis, Qt::AlignLeft);
+  bars->attachAxis(categoryAxis);
+  bars->attachAxis(countAxis);
+  return categoryAxis;
+}
+
 }  // namespace
 
 Distribution SpreadOf(const std::vector<ArchivedRecord>& records, int step, Measured what, int bins) {
@@ -146,20 +162,11 @@ void HistoryCharts::ShowDays() {
   auto* bars = new QStackedBarSeries;
   bars->append(ok);
   bars->append(ng);
-  chart->addSeries(bars);
+  QBarCategoryAxis* dateAxis = AddBars(*chart, bars, dates, most);
   chart->addSeries(yield);
-  auto* dateAxis = new QBarCategoryAxis;
-  dateAxis->append(dates);
-  auto* countAxis = new QValueAxis;
-  countAxis->setRange(0, static_cast<qreal>(std::max<qint64>(most, 1)));
-  countAxis->setLabelFormat(QStringLiteral("%d"));
   auto* yieldAxis = new QValueAxis;
   yieldAxis->setRange(0, 100);
-  chart->addAxis(dateAxis, Qt::AlignBottom);
-  chart->addAxis(countAxis, Qt::AlignLeft);
   chart->addAxis(yieldAxis, Qt::AlignRight);
-  bars->attachAxis(dateAxis);
-  bars->attachAxis(countAxis);
   yield->attachAxis(dateAxis);
   yield->attachAxis(yieldAxis);
 }
@@ -179,16 +186,7 @@ bool HistoryCharts::ShowSteps() {
   }
   auto* bars = new QBarSeries;
   bars->append(ng);
-  chart->addSeries(bars);
-  auto* stepAxis = new QBarCategoryAxis;
-  stepAxis->append(labels);
-  auto* countAxis = new QValueAxis;
-  countAxis->setRange(0, static_cast<qreal>(std::max<qint64>(most, 1)));
-  countAxis->setLabelFormat(QStringLiteral("%d"));
-  chart->addAxis(stepAxis, Qt::AlignBottom);
-  chart->addAxis(countAxis, Qt::AlignLeft);
-  bars->attachAxis(stepAxis);
-  bars->attachAxis(countAxis);
+  AddBars(*chart, bars, labels, most);
   return true;
 }
 
@@ -219,16 +217,7 @@ bool HistoryCharts::ShowSpread() {
   auto* bars = new QStackedBarSeries;
   bars->append(within);
   bars->append(outside);
-  chart->addSeries(bars);
-  auto* binAxis = new QBarCategoryAxis;
-  binAxis->append(labels);
-  auto* countAxis = new QValueAxis;
-  countAxis->setRange(0, most);
-  countAxis->setLabelFormat(QStringLiteral("%d"));
-  chart->addAxis(binAxis, Qt::AlignBottom);
-  chart->addAxis(countAxis, Qt::AlignLeft);
-  bars->attachAxis(binAxis);
-  bars->attachAxis(countAxis);
+  AddBars(*chart, bars, labels, most);
   return true;
 }
 
