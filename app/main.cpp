@@ -6,8 +6,10 @@
 #include "ui/prompts.h"
 #include "app/application.h"
 #include "app/single_instance.h"
+#include "app/startup_heap.h"
 
 int main(int argc, char** argv) {
+  vordane::PrepareStartUpHeap();
   QApplication application(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("setvordane2022"));  // its icon and name on the desktop
   const vordane::StartOptions options = vordane::ParseCommandLine(application);

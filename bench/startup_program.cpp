@@ -9,10 +9,12 @@
 #include "ui/prompts.h"
 #include "app/application.h"
 #include "app/single_instance.h"
+#include "app/startup_heap.h"
 #include "bench/startup_idle.h"
 #include "editor/device_finder.h"
 
 int main(int argc, char** argv) {
+  vordane::PrepareStartUpHeap();
   QApplication application(argc, argv);
   const vordane::StartOptions options = vordane::ParseCommandLine(application);
 
