@@ -310,8 +310,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (TakeFileDrag(watched, event)) return true;
-  if (event->type() == QEvent::WindowActivate) keyLocks_.Rescan();
-  if (event->type() == QEvent::KeyRelease || event->type() == QEvent::WindowActivate) UpdateKeyStatePanes();
+  // Every widget of a window that becomes active hears of it; the window's own notice is enough.
+  const bool activated = event->type() == QEvent::WindowActivate && watched == this;
+  if (activated) keyLocks_.Rescan();
+  if (activated || event->type() == QEvent::KeyRelease) UpdateKeyStatePanes();
   return QMainWindow::eventFilter(watched, event);
 }
 
