@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "app/command_line.h"
+#include "ui/font_configuration_preload.h"
 #include "ui/prompts.h"
 #include "app/application.h"
 #include "app/single_instance.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
   vordane::PrepareStartUpHeap();
+  vordane::FontConfigurationPreload fontConfiguration;
   QApplication application(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("setvordane2022"));  // its icon and name on the desktop
   const vordane::StartOptions options = vordane::ParseCommandLine(application);
@@ -21,6 +23,7 @@ int main(int argc, char** argv) {
   vordane::SingleInstance instance;
   if (!instance.Listen(serverName) && vordane::SingleInstance::HandToRunningInstance(serverName, file)) return 0;
 
+  fontConfiguration.Wait();
   vordane::WidgetPrompts prompts;
   vordane::Application app(prompts);
   if (!app.InitInstance(options)) return 1;

@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "ui/font_configuration_preload.h"
 #include "ui/prompts.h"
 #include "app/application.h"
 #include "app/single_instance.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv) {
   vordane::PrepareStartUpHeap();
+  vordane::FontConfigurationPreload fontConfiguration;
   QApplication application(argc, argv);
   const vordane::StartOptions options = vordane::ParseCommandLine(application);
 
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
   vordane::SingleInstance instance;
   if (!instance.Listen(serverName)) return 2;
 
+  fontConfiguration.Wait();
   vordane::WidgetPrompts prompts;
   vordane::Application app(prompts);
   app.SetDeviceFinder(nullptr);
