@@ -1,66 +1,27 @@
 #include "history/history_charts.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineSeries>
 #include <QSpinBox>
-#include <QStackedBarSeries>
-#include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "history/chart_drawing.h"
+
 namespace vordane {
 namespace {
 
-QChartView* NewChartView() {
-  auto* view = new QChartView(new QChart);
-  view->setRenderHint(QPainter::Antialiasing);
-  view->setMinimumSize(360, 220);
-  return view;
-}
-
-// Empties the chart of its series and axes and gives it `title`.
-QChart* Cleared(QChartView& view, const QString& title) {
-  QChart* chart = view.chart();
-  chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) {
-    chart->removeAxis(axis);
-    delete axis;
-  }
-  chart->setTitle(title);
-  return chart;
-}
-
-QBarSet* NewSet(const QString& label, const QColor& color) {
-  auto* set = new QBarSet(label);
-  set->setColor(color);
-  return set;
+// What a tab shows in place of its chart where charts cannot be drawn.
+QWidget* NewNoChartView(const QString& reason) {
+  auto* label = new QLabel(QString::fromUtf8("グラフを表示できません (%1)").arg(reason));
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  return label;
 }
 
 QString Fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
-
-// Adds `bars` to `chart` over one category per entry of `categories`, with a count axis up to `most`
-// on the left; the category axis, for a line drawn over the same categories.
-QBarCategoryAxis* AddBars(QChart& chart, QAbstractBarSeries* bars, const QStringList& categories, qint64 most) {
-  chart.addSeries(bars);
-  auto* categoryAxis = new QBarCategoryAxis;
-  categoryAxis->append(categories);
-  auto* countAxis = new QValueAxis;
-  countAxis->setRange(0, static_cast<qreal>(std::max<qint64>(most, 1)));
-  countAxis->setLabelFormat(QStringLiteral("%d"));
-  chart.addAxis(categoryAxis, Qt::AlignBottom);
-  chart.addAxis(countAxis, Qt::AlignLeft);
-  bars->attachAxis(categoryAxis);
-  bars->attachAxis(countAxis);
-  return categoryAxis;
-}
 
 }  // namespace
 
@@ -94,7 +55,9 @@ Distribution SpreadOf(const std::vector<ArchivedRecord>& records, int step, Meas
 }
 
 HistoryCharts::HistoryCharts(QWidget* parent) : QTabWidget(parent) {
-  for (QChartView*& view : views_) view = NewChartView();
+  QString reason;
+  drawing_ = LoadChartDrawing(&reason);
+  for (QWidget*& view : views_) view = drawing_ ? drawing_->NewView() : NewNoChartView(reason);
   addTab(views_[kDays], QString::fromUtf8("日別良品率"));
   addTab(views_[kSteps], QString::fromUtf8("工程別NG"));
 
@@ -144,49 +107,39 @@ void HistoryCharts::RedrawSpread() {
 }
 
 void HistoryCharts::ShowDays() {
-  QChart* chart = Cleared(*views_[kDays], QString::fromUtf8("日別良品率"));
-  auto* ok = NewSet(QStringLiteral("OK"), QColor(0x2e, 0x7d, 0x32));
-  auto* ng = NewSet(QStringLiteral("NG"), QColor(0xc6, 0x28, 0x28));
-  auto* yield = new QLineSeries;
-  yield->setName(QString::fromUtf8("良品率(%)"));
-  QStringList dates;
-  qint64 most = 0;
-  for (std::size_t i = 0; i < days_.size(); ++i) {
-    const Tally& tally = days_[i].tally;
-    dates.append(days_[i].date);
-    *ok << static_cast<qreal>(tally.ok);
-    *ng << static_cast<qreal>(tally.ng);
-    yield->append(static_cast<qreal>(i), tally.yield() * 100.0);
-    most = std::max(most, tally.ok + tally.ng);
+  BarChart chart;
+  chart.title = QString::fromUtf8("日別良品率");
+  chart.stacked = true;
+  BarSet ok{QStringLiteral("OK"), QColor(0x2e, 0x7d, 0x32), {}};
+  BarSet ng{QStringLiteral("NG"), QColor(0xc6, 0x28, 0x28), {}};
+  PercentLine yield{QString::fromUtf8("良品率(%)"), {}};
+  for (const DaySummary& day : days_) {
+    const Tally& tally = day.tally;
+    chart.categories.append(day.date);
+    ok.values.append(static_cast<qreal>(tally.ok));
+    ng.values.append(static_cast<qreal>(tally.ng));
+    yield.values.append(tally.yield() * 100.0);
+    chart.most = std::max(chart.most, static_cast<qreal>(tally.ok + tally.ng));
   }
-  auto* bars = new QStackedBarSeries;
-  bars->append(ok);
-  bars->append(ng);
-  QBarCategoryAxis* dateAxis = AddBars(*chart, bars, dates, most);
-  chart->addSeries(yield);
-  auto* yieldAxis = new QValueAxis;
-  yieldAxis->setRange(0, 100);
-  chart->addAxis(yieldAxis, Qt::AlignRight);
-  yield->attachAxis(dateAxis);
-  yield->attachAxis(yieldAxis);
+  chart.sets = {ok, ng};
+  chart.line = yield;
+  Draw(kDays, chart);
 }
 
 bool HistoryCharts::ShowSteps() {
   const auto steps = archive_->NgByStep(filter_);
   if (!steps) return false;
   stepsStale_ = false;
-  QChart* chart = Cleared(*views_[kSteps], QString::fromUtf8("工程別NG"));
-  auto* ng = NewSet(QStringLiteral("NG"), QColor(0xc6, 0x28, 0x28));
-  QStringList labels;
-  qint64 most = 0;
+  BarChart chart;
+  chart.title = QString::fromUtf8("工程別NG");
+  BarSet ng{QStringLiteral("NG"), QColor(0xc6, 0x28, 0x28), {}};
   for (const StepSummary& step : *steps) {
-    labels.append(QString::number(step.step));
-    *ng << static_cast<qreal>(step.ng);
-    most = std::max(most, step.ng);
+    chart.categories.append(QString::number(step.step));
+    ng.values.append(static_cast<qreal>(step.ng));
+    chart.most = std::max(chart.most, static_cast<qreal>(step.ng));
   }
-  auto* bars = new QBarSeries;
-  bars->append(ng);
-  AddBars(*chart, bars, labels, most);
+  chart.sets = {ng};
+  Draw(kSteps, chart);
   return true;
 }
 
@@ -197,28 +150,28 @@ bool HistoryCharts::ShowSpread() {
   const bool current = spreadQuantity_->currentIndex() == 0;
   const int decimals = current ? 1 : 2;
   const Distribution spread = SpreadOf(*records, spreadStep_->value(), current ? Measured::Current : Measured::Voltage, 20);
-  QChart* chart = Cleared(
-      *views_[kSpread],
-      QString::fromUtf8("工程 %1 の%2　下限 %3 / 上限 %4（最新 %5 件）")
-          .arg(spreadStep_->value())
-          .arg(spreadQuantity_->currentText(), Fixed(spread.limits[0], decimals), Fixed(spread.limits[1], decimals))
-          .arg(spread.records));
-  auto* within = NewSet(QString::fromUtf8("範囲内"), QColor(0x2e, 0x7d, 0x32));
-  auto* outside = NewSet(QString::fromUtf8("範囲外"), QColor(0xc6, 0x28, 0x28));
-  QStringList labels;
+  BarChart chart;
+  chart.title = QString::fromUtf8("工程 %1 の%2　下限 %3 / 上限 %4（最新 %5 件）")
+                    .arg(spreadStep_->value())
+                    .arg(spreadQuantity_->currentText(), Fixed(spread.limits[0], decimals), Fixed(spread.limits[1], decimals))
+                    .arg(spread.records);
+  chart.stacked = true;
+  BarSet within{QString::fromUtf8("範囲内"), QColor(0x2e, 0x7d, 0x32), {}};
+  BarSet outside{QString::fromUtf8("範囲外"), QColor(0xc6, 0x28, 0x28), {}};
   const double width = (spread.high - spread.low) / static_cast<double>(std::max<std::size_t>(spread.within.size(), 1));
-  int most = 1;
   for (std::size_t bin = 0; bin < spread.within.size() && spread.records > 0; ++bin) {
-    labels.append(Fixed(spread.low + width * static_cast<double>(bin), decimals + 1));
-    *within << spread.within[bin];
-    *outside << spread.outside[bin];
-    most = std::max(most, spread.within[bin] + spread.outside[bin]);
+    chart.categories.append(Fixed(spread.low + width * static_cast<double>(bin), decimals + 1));
+    within.values.append(spread.within[bin]);
+    outside.values.append(spread.outside[bin]);
+    chart.most = std::max(chart.most, static_cast<qreal>(spread.within[bin] + spread.outside[bin]));
   }
-  auto* bars = new QStackedBarSeries;
-  bars->append(within);
-  bars->append(outside);
-  AddBars(*chart, bars, labels, most);
+  chart.sets = {within, outside};
+  Draw(kSpread, chart);
   return true;
+}
+
+void HistoryCharts::Draw(Tab tab, const BarChart& chart) {
+  if (drawing_) drawing_->Draw(*views_[tab], chart);
 }
 
 }  // namespace vordane

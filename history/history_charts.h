@@ -6,14 +6,15 @@
 #include <QTabWidget>
 #include <vector>
 
+#include "history/bar_chart.h"
 #include "log/archive.h"
 
-class QChart;
-class QChartView;
 class QComboBox;
 class QSpinBox;
 
 namespace vordane {
+
+class ChartDrawing;
 
 // How the measured values of one step entry spread: `bins` equal ranges from `low` to `high`, each
 // split into the values within that record's limits and those outside them.
@@ -47,7 +48,8 @@ class HistoryCharts : public QTabWidget {
   // The day summaries behind the day chart.
   const std::vector<DaySummary>& days() const { return days_; }
 
-  QChartView* view(Tab tab) const { return views_[tab]; }
+  // The view that shows the tab's chart: a QChartView, or a text that says why charts cannot be drawn.
+  QWidget* view(Tab tab) const { return views_[tab]; }
   QSpinBox* spreadStep() const { return spreadStep_; }
   QComboBox* spreadQuantity() const { return spreadQuantity_; }
 
@@ -62,8 +64,10 @@ class HistoryCharts : public QTabWidget {
   // Draws the current tab's chart when the filter changed since it was drawn; false when a query failed.
   bool ShowCurrentIfStale();
   void RedrawSpread();
+  void Draw(Tab tab, const BarChart& chart);
 
-  QChartView* views_[3] = {};
+  const ChartDrawing* drawing_;  // nullptr where charts cannot be drawn
+  QWidget* views_[3] = {};
   QSpinBox* spreadStep_;
   QComboBox* spreadQuantity_;
   std::vector<DaySummary> days_;

@@ -187,11 +187,18 @@ TEST_P(HistoryWindowTest, PickedRecordShowsItsStepsWithFailingValuesInRed) {
   EXPECT_FALSE(red(1, kStepCurrent));  // 0.0 within 0.0 - 0.0
 }
 
+// The chart that a tab shows, drawn by the chart module; nullptr where the module did not load.
+const QChart* ChartOf(const HistoryWindow& window, HistoryCharts::Tab tab) {
+  const auto* view = qobject_cast<const QChartView*>(window.charts()->view(tab));
+  return view ? view->chart() : nullptr;
+}
+
 // The day chart's bars and line, read back from the chart, against the archive's own summary.
 void ExpectDayChartMatches(const HistoryWindow& window, Archive& archive) {
   const auto days = archive.YieldByDay(window.CurrentFilter());
   ASSERT_TRUE(days);
-  const QChart* chart = window.charts()->view(HistoryCharts::kDays)->chart();
+  const QChart* chart = ChartOf(window, HistoryCharts::kDays);
+  ASSERT_TRUE(chart);
   const QStackedBarSeries* bars = nullptr;
   const QLineSeries* line = nullptr;
   for (QAbstractSeries* series : chart->series()) {
@@ -226,7 +233,8 @@ TEST_P(HistoryWindowTest, DayChartHoldsTheArchivesYieldByDayAndFollowsTheFilter)
   ASSERT_NO_FATAL_FAILURE(ExpectDayChartMatches(*window_, *archive));
   EXPECT_EQ(window_->charts()->days().size(), 1u);
   // The spread is drawn when its tab is shown: the one record of device B, step 1's current.
-  const QChart* spread = window_->charts()->view(HistoryCharts::kSpread)->chart();
+  const QChart* spread = ChartOf(*window_, HistoryCharts::kSpread);
+  ASSERT_TRUE(spread);
   EXPECT_TRUE(spread->series().isEmpty());
   window_->charts()->setCurrentIndex(HistoryCharts::kSpread);
   EXPECT_EQ(spread->title(), u("工程 1 の電流　下限 0.0 / 上限 0.0（最新 1 件）"));
@@ -240,7 +248,8 @@ TEST_P(HistoryWindowTest, StepChartIsDrawnWhenItsTabShowsAndHoldsTheNgByStep) {
   ASSERT_NO_FATAL_FAILURE(StoreFixture());
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
   Settle();
-  const QChart* chart = window_->charts()->view(HistoryCharts::kSteps)->chart();
+  const QChart* chart = ChartOf(*window_, HistoryCharts::kSteps);
+  ASSERT_TRUE(chart);
   EXPECT_TRUE(chart->series().isEmpty());
   const auto ngBars = [chart] {
     QList<qreal> values;
