@@ -1,6 +1,7 @@
 // set_vordane2022: prepares the inspection specifications of the LED inspection device.
 #include <QApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "app/command_line.h"
 #include "ui/font_configuration_preload.h"
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
   vordane::PrepareStartUpHeap();
   vordane::FontConfigurationPreload fontConfiguration;
   QApplication application(argc, argv);
+  // Qt gives fontconfig's configuration back with the application object: whichever way main() returns,
+  // the loading has ended before.
+  const auto loaded = qScopeGuard([&fontConfiguration] { fontConfiguration.Wait(); });
   QGuiApplication::setDesktopFileName(QStringLiteral("setvordane2022"));  // its icon and name on the desktop
   const vordane::StartOptions options = vordane::ParseCommandLine(application);
 

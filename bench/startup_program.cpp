@@ -3,6 +3,7 @@
 // the temporary folder that bench_startup gives it, so that a running instance neither answers nor is
 // disturbed.
 #include <QApplication>
+#include <QScopeGuard>
 
 #include "app/command_line.h"
 #include "app/main_window.h"
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
   vordane::PrepareStartUpHeap();
   vordane::FontConfigurationPreload fontConfiguration;
   QApplication application(argc, argv);
+  // Qt gives fontconfig's configuration back with the application object: whichever way main() returns,
+  // the loading has ended before.
+  const auto loaded = qScopeGuard([&fontConfiguration] { fontConfiguration.Wait(); });
   const vordane::StartOptions options = vordane::ParseCommandLine(application);
 
   const QString serverName = QStringLiteral("set_vordane2022-startup-bench");

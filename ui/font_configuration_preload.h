@@ -15,7 +15,7 @@ class FontConfigurationPreload {
   FontConfigurationPreload(const FontConfigurationPreload&) = delete;
   FontConfigurationPreload& operator=(const FontConfigurationPreload&) = delete;
 
-  // Waits until it is loaded: call before the first font is asked for.
+  // Waits until it is loaded: call before the first font is asked for, and before the QApplication ends.
   void Wait();
 
  private:
