@@ -19,7 +19,7 @@
 namespace {
 
 constexpr double kBudget = 1.5;
-constexpr int kRounds = 11;
+constexpr int kRounds = 21;  // the ratio of two medians of 11 moved by up to 0.05 between runs
 constexpr int kStartTimeoutMs = 30000;
 
 // Milliseconds from starting `program` to its report that it is idle; -1 when it failed.
