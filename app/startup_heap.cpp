@@ -25,7 +25,7 @@ void* heapBelowHugePages = nullptr;
 
 // Every 4 KiB page that the start-up touches for the first time traps into the kernel once, and in a
 // virtual machine such a trap costs about 11 µs: the heap and the window's backing store took ~1,900
-// of them, a fifth of the start-up. A page of 2 MiB takes one trap.
+// of them, a sixth of the start-up. A page of 2 MiB takes one trap.
 //
 // The thresholds are glibc's own upper bounds for the ones it adapts by itself (32 MiB on 64-bit
 // systems, the trim threshold twice that): allocations as large as the backing store come from the

@@ -19,7 +19,7 @@ QStringList ModulePaths() {
 const ChartDrawing* LoadChartDrawing(QString* error) {
   static const ChartDrawing* drawing = nullptr;
   if (drawing) return drawing;
-  QString reason = QStringLiteral("%1: not found").arg(QStringLiteral(VORDANE_CHART_MODULE_INSTALLED));
+  QString reason = QString::fromUtf8("%1 が見つかりません").arg(QStringLiteral(VORDANE_CHART_MODULE_INSTALLED));
   for (const QString& path : ModulePaths()) {
     if (!QFileInfo::exists(path)) continue;
     // The module stays loaded when `module` goes: the drawing lives on in it.

@@ -75,6 +75,7 @@ class QtChartDrawing final : public ChartDrawing {
 }  // namespace
 }  // namespace vordane
 
+// The entry that the program looks up by name (kChartDrawingEntry).
 extern "C" Q_DECL_EXPORT const vordane::ChartDrawing* vordane_chart_drawing() {
   static const vordane::QtChartDrawing drawing;
   return &drawing;
