@@ -6,7 +6,6 @@
 #include <QTabWidget>
 #include <vector>
 
-#include "history/bar_chart.h"
 #include "log/archive.h"
 
 class QComboBox;
@@ -14,6 +13,7 @@ class QSpinBox;
 
 namespace vordane {
 
+struct BarChart;
 class ChartDrawing;
 
 // How the measured values of one step entry spread: `bins` equal ranges from `low` to `high`, each
