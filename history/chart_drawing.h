@@ -4,6 +4,7 @@
 // libraries under it were loaded and bound at every start, for a window that most starts never open.
 
 #include <QString>
+#include <QStringList>
 
 #include "history/bar_chart.h"
 
@@ -24,8 +25,10 @@ class ChartDrawing {
 using ChartDrawingEntry = const ChartDrawing* (*)();
 inline constexpr char kChartDrawingEntry[] = "vordane_chart_drawing";
 
-// The module's drawing, loaded with the first call; nullptr, with the reason in `error`, where the module
-// cannot be loaded.
+// The drawing of the module at the first of `paths` that holds one; nullptr, with the reason in `error`,
+// where none does.
+const ChartDrawing* LoadChartDrawingFrom(const QStringList& paths, QString* error);
+// The program's module, loaded with the first call that finds it.
 const ChartDrawing* LoadChartDrawing(QString* error);
 
 }  // namespace vordane
