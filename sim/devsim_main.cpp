@@ -31,10 +31,14 @@ constexpr const char* kUsage =
     "  extra-bytes    appends three junk bytes to every reply\n"
     "  drop-after=N   answers N requests, then none\n"
     "  hangup=N       answers N requests; the next one unplugs the device (the port hangs up)\n"
-    "  noise          sends junk nobody asked for: on start-up and after every reply\n"
+    "  noise          sends a burst of junk nobody asked for as it comes up\n"
     "  slow-ack=MS    acknowledges each write MS milliseconds late, as while storing to flash\n"
     "  fragment       sends every reply in 3 pieces, 30 ms apart\n"
     "  reset=N        after N requests restarts once: selected model and log position back to 0\n"
+    "  short=N        the reply to request N comes short (an acknowledgement one byte, a query half)\n"
+    "  late=N:MS      the reply to request N comes MS milliseconds late\n"
+    "  junk=N         three junk bytes come just before the reply to request N\n"
+    "  forget=N       write request N is acknowledged but not stored\n"
     "Signals: SIGUSR1 unplugs the device, SIGUSR2 plugs it back in on a new path (printed);\n"
     "SIGINT, SIGTERM or SIGHUP end it.\n";
 

@@ -34,12 +34,24 @@ std::optional<SimFault> ParseSimFault(std::string_view text) {
     if (text == plain.name) return SimFault{plain.kind};
   }
   for (const Plain& counted : {Plain{"drop-after=", Kind::DropAfter}, Plain{"hangup=", Kind::HangUp},
-                               Plain{"reset=", Kind::Reset}, Plain{"slow-ack=", Kind::SlowAck}}) {
+                               Plain{"reset=", Kind::Reset}, Plain{"slow-ack=", Kind::SlowAck},
+                               Plain{"short=", Kind::ShortReply}, Plain{"junk=", Kind::Junk},
+                               Plain{"forget=", Kind::Forget}}) {
     if (!text.starts_with(counted.name)) continue;
     const std::optional<int> count = ParseCount(text.substr(counted.name.size()));
     if (!count) return std::nullopt;
     if (counted.kind == Kind::SlowAck) return SimFault{Kind::SlowAck, 0, std::chrono::milliseconds(*count)};
     return SimFault{counted.kind, *count};
+  }
+  // "late=N:MS": the N-th request's reply, MS milliseconds late.
+  if (constexpr std::string_view kLate = "late="; text.starts_with(kLate)) {
+    const std::string_view rest = text.substr(kLate.size());
+    const std::size_t colon = rest.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::optional<int> request = ParseCount(rest.substr(0, colon));
+    const std::optional<int> delay = ParseCount(rest.substr(colon + 1));
+    if (!request || !delay) return std::nullopt;
+    return SimFault{Kind::LateReply, *request, std::chrono::milliseconds(*delay)};
   }
   return std::nullopt;
 }
@@ -116,9 +128,11 @@ void SimDevice::Serve(std::uint8_t code, std::size_t length, std::span<const std
     output.hangUp = true;
     return;
   }
+  // A restart comes between two requests; the request after it is served by the restarted device.
+  if (fault_.kind == Kind::Reset && transactions_ == fault_.exchanges + 1) Reset();
   // The state changes even when a fault keeps the answer from going out.
-  std::vector<std::uint8_t> reply = Answer(code, length, payload);
-  if (fault_.kind == Kind::Reset && transactions_ == fault_.exchanges) Reset();
+  const bool forgets = fault_.kind == Kind::Forget && transactions_ == fault_.exchanges;
+  std::vector<std::uint8_t> reply = Answer(code, length, forgets ? std::span<const std::uint8_t>() : payload);
   if (fault_.kind == Kind::Silent) return;
   if (fault_.kind == Kind::DropAfter && transactions_ > fault_.exchanges) return;
   Send(std::move(reply), (code & request::kWriteBit) != 0, output);
@@ -176,16 +190,24 @@ std::vector<std::uint8_t> SimDevice::Answer(std::uint8_t code, std::size_t lengt
 }
 
 void SimDevice::Send(std::vector<std::uint8_t> reply, bool isWrite, SimOutput& output) {
+  const bool struck = transactions_ == fault_.exchanges;
   switch (fault_.kind) {
+    case Kind::ShortReply:
+      if (struck) reply.resize(isWrite ? 1 : reply.size() / 2);
+      break;
+    case Kind::LateReply:
+      if (struck) {
+        output.pieces.push_back({fault_.delay, std::move(reply)});
+        return;
+      }
+      break;
+    case Kind::Junk:
+      if (struck) reply.insert(reply.begin(), kJunkBytes.begin(), kJunkBytes.end());
+      break;
     case Kind::ShortAck:
       if (isWrite) reply.resize(1);
       break;
     case Kind::ExtraBytes: reply.insert(reply.end(), kJunkBytes.begin(), kJunkBytes.end()); break;
-    case Kind::Noise: {
-      const std::vector<std::uint8_t> noise = Noise(1 + noiseState_ % 5);
-      reply.insert(reply.end(), noise.begin(), noise.end());
-      break;
-    }
     case Kind::SlowAck:
       if (isWrite) {
         output.pieces.push_back({fault_.delay, std::move(reply)});

@@ -32,20 +32,24 @@ struct SimFault {
     HangUp,      // answers the first `exchanges` requests; the next one makes the port hang up as a USB
                  // unplug does (the request is lost). On a pseudo-terminal the program's reads then give 0
                  // with POLLHUP and its writes fail with EIO.
-    Noise,       // sends bytes nobody asked for: a burst as it comes up (before any request) and a few
-                 // after every reply, in the same burst, so they are waiting before the next request
+    Noise,       // sends a burst of bytes nobody asked for as it comes up, before any request
     SlowAck,     // sends each write acknowledgement `delay` after the request, as while storing to flash
     Fragment,    // sends every reply in kFragmentPieces pieces, kFragmentPause apart
     Reset,       // after answering the first `exchanges` requests restarts once: selected model and log
                  // read position back to 0
+    // Faults that strike one request only, the `exchanges`-th (from 1):
+    ShortReply,  // its reply comes short: a write's acknowledgement one byte, a query's reply half
+    LateReply,   // its reply comes `delay` late, after the program has stopped waiting for it
+    Junk,        // kJunkBytes go out just before its reply, in the same burst
+    Forget,      // a write is acknowledged but not stored, as when the device's own storing fails
   };
   Kind kind = Kind::None;
-  int exchanges = 0;               // DropAfter, HangUp, Reset
-  std::chrono::milliseconds delay{0};  // SlowAck
+  int exchanges = 0;               // DropAfter, HangUp, Reset, ShortReply, LateReply, Junk, Forget
+  std::chrono::milliseconds delay{0};  // SlowAck, LateReply
 };
 
-// "silent", "short-ack", "extra-bytes", "drop-after=N", "hangup=N", "noise", "slow-ack=MS", "fragment"
-// or "reset=N"; nullopt for anything else.
+// "silent", "short-ack", "extra-bytes", "drop-after=N", "hangup=N", "noise", "slow-ack=MS", "fragment",
+// "reset=N", "short=N", "late=N:MS", "junk=N" or "forget=N"; nullopt for anything else.
 std::optional<SimFault> ParseSimFault(std::string_view text);
 
 inline constexpr std::array<std::uint8_t, 3> kJunkBytes = {0xEE, 0xEE, 0xEE};

@@ -26,7 +26,7 @@ TEST(DevsimProgram, UsageNamesEveryFaultAndAnUnknownOneIsRefused) {
   EXPECT_EQ(help.exitCode(), 0);
   const std::string usage = help.readAllStandardOutput().toStdString();
   for (const char* fault : {"silent", "short-ack", "extra-bytes", "drop-after=N", "hangup=N", "noise", "slow-ack=MS",
-                            "fragment", "reset=N", "SIGUSR1", "SIGUSR2"}) {
+                            "fragment", "reset=N", "short=N", "late=N:MS", "junk=N", "forget=N", "SIGUSR1", "SIGUSR2"}) {
     EXPECT_NE(usage.find(fault), std::string::npos) << fault;
   }
 

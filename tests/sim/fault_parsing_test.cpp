@@ -29,6 +29,10 @@ TEST(SimFaultNames, EachNameGivesItsFaultAndAnythingElseNone) {
       {"slow-ack=1500", Kind::SlowAck, 0, milliseconds(1500)},
       {"fragment", Kind::Fragment, 0, milliseconds(0)},
       {"reset=7", Kind::Reset, 7, milliseconds(0)},
+      {"short=3", Kind::ShortReply, 3, milliseconds(0)},
+      {"late=9:400", Kind::LateReply, 9, milliseconds(400)},
+      {"junk=1", Kind::Junk, 1, milliseconds(0)},
+      {"forget=12", Kind::Forget, 12, milliseconds(0)},
   };
   for (const Case& c : valid) {
     SCOPED_TRACE(c.text);
@@ -39,7 +43,8 @@ TEST(SimFaultNames, EachNameGivesItsFaultAndAnythingElseNone) {
     EXPECT_EQ(fault->delay, c.delay);
   }
   for (const char* text : {"", "hangup", "hangup=", "hangup=-1", "reset=3x", "slow-ack=fast", "noise=2",
-                           "fragments", "drop-after= 4", "SILENT"}) {
+                           "fragments", "drop-after= 4", "SILENT", "late=3", "late=3:", "late=:5", "late=3:5x",
+                           "short", "junk=-2"}) {
     EXPECT_FALSE(sim::ParseSimFault(text)) << text;
   }
 }

@@ -134,7 +134,7 @@ TEST(SimLineFaults, HangUpOnDemandThenReplugOnANewPath) {
   EXPECT_EQ(port.Read(4), Bytes({4, 0, 0, 0})) << "the device kept its state across the unplug";
 }
 
-TEST(SimLineFaults, NoiseArrivesUnaskedBeforeTheFirstRequestAndAfterEveryReply) {
+TEST(SimLineFaults, NoiseArrivesUnaskedBeforeTheFirstRequestOnly) {
   const auto simulator = sim::PtySimulator::Start(DeviceWith("noise"));
   ASSERT_TRUE(simulator);
   sim::SimDevice twin = DeviceWith("noise");  // the same junk, byte for byte
@@ -144,16 +144,54 @@ TEST(SimLineFaults, NoiseArrivesUnaskedBeforeTheFirstRequestAndAfterEveryReply) 
   ASSERT_EQ(burst.size(), sim::kPowerUpNoiseBytes);
   EXPECT_EQ(port.Read(burst.size()), burst) << "before anything was asked";
   EXPECT_EQ(port.Poll(milliseconds(0)), 0);
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    std::vector<std::uint8_t> expected;
-    twin.Feed(kReadCurrentModel, expected);
-    ASSERT_GT(expected.size(), 4u) << "junk follows the reply";
-    EXPECT_EQ(std::vector(expected.begin(), expected.begin() + 4), Bytes({7, 0, 0, 0}));
-    ASSERT_EQ(port.Write(kReadCurrentModel), 4);
-    EXPECT_EQ(port.Read(expected.size()), expected);
-    EXPECT_EQ(port.Poll(milliseconds(0)), 0);
+  ASSERT_EQ(port.Write(kReadCurrentModel), 4);
+  EXPECT_EQ(port.Read(4), Bytes({7, 0, 0, 0}));
+  EXPECT_EQ(port.Poll(milliseconds(0)), 0) << "nothing follows a reply";
+}
+
+// The faults that strike one request: the requests before and after it are answered as usual.
+TEST(SimLineFaults, AFaultAtOneRequestShapesThatReplyOnly) {
+  struct Case {
+    const char* fault;
+    std::vector<std::uint8_t> request;
+    std::vector<std::uint8_t> struckReply;
+  };
+  const Case cases[] = {
+      {"short=2", kReadCurrentModel, {7, 0}},
+      {"short=2", SelectModel(7), {0}},
+      {"junk=2", kReadCurrentModel, {0xEE, 0xEE, 0xEE, 7, 0, 0, 0}},
+      {"junk=2", SelectModel(7), {0xEE, 0xEE, 0xEE, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const auto simulator = sim::PtySimulator::Start(DeviceWith(c.fault));
+    ASSERT_TRUE(simulator);
+    RawPort port(simulator->path());
+    ASSERT_TRUE(port.open());
+    for (int request = 1; request <= 3; ++request) {
+      SCOPED_TRACE(request);
+      ASSERT_EQ(port.Write(c.request), static_cast<int>(c.request.size()));
+      const std::vector<std::uint8_t> plain = c.request == kReadCurrentModel ? Bytes({7, 0, 0, 0}) : kAck;
+      const std::vector<std::uint8_t>& expected = request == 2 ? c.struckReply : plain;
+      EXPECT_EQ(port.Read(expected.size()), expected);
+      EXPECT_EQ(port.Poll(milliseconds(0)), 0);
+    }
   }
+}
+
+TEST(SimLineFaults, ALateReplyIsHeldForItsDelayAndTheNextOneComesAtOnce) {
+  GatedLine line(DeviceWith("late=1:900"));
+  ASSERT_TRUE(line.simulator);
+  RawPort port(line.simulator->path());
+  ASSERT_TRUE(port.open());
+  ASSERT_EQ(port.Write(kReadCurrentModel), 4);
+  EXPECT_EQ(line.gate.WaitForPause(1), milliseconds(900));
+  EXPECT_EQ(port.Poll(milliseconds(0)), 0) << "nothing before the delay is over";
+  line.gate.Release();
+  EXPECT_EQ(port.Read(4), Bytes({7, 0, 0, 0}));
+  ASSERT_EQ(port.Write(SelectModel(3)), 8);
+  EXPECT_EQ(port.Read(2), kAck);
+  EXPECT_EQ(line.gate.pauses(), 1u);
 }
 
 TEST(SimLineFaults, SlowAckHoldsOnlyTheWriteAcknowledgement) {
