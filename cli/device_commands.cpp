@@ -47,8 +47,8 @@ int RunDownload(const Command& self, const QStringList& args) {
   if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
   SpecDocument document;  // 20 models, comments empty
   ProgressLine progress("models");
-  const TransferResult result = ReadAllModels(session.link(), document, [&](int model, int count) {
-    progress.Show(model + 1, count);
+  const TransferResult result = ReadAllModels(session.link(), document, [&](int done, int total) {
+    progress.Show(done, total);
     return true;
   });
   if (result != TransferResult::Done) return session.Fail("装置から機種を読み込めませんでした。");
@@ -67,19 +67,14 @@ int RunUpload(const Command& self, const QStringList& args) {
   DeviceSession session;
   if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
   ProgressLine progress("models");
-  const TransferResult result = WriteAllModels(session.link(), document, [&](int model, int count) {
-    progress.Show(model + 1, count);
-    return true;
-  });
-  if (result != TransferResult::Done) return session.Fail("書き込みに失敗しました。");
-  if (!parsed->flags.contains(kVerify)) return kExitOk;
-  // The upload's closing "書き込みました" must not open a line that says the check failed.
-  session.reporter().Clear();
-  std::vector<ModelRecord> written;
-  for (int i = 0; i < ClampCount(document.modelCount, kMaxModels); ++i) {
-    written.push_back(EncodeModelRecord(document.models[static_cast<std::size_t>(i)]));
-  }
-  return VerifyWritten(session, written);
+  const UploadOutcome outcome =
+      WriteAllModels(session.link(), document, parsed->flags.contains(kVerify), [&](int done, int total) {
+        progress.Show(done, total);
+        return true;
+      });
+  if (!outcome.differing.empty()) return Failure(DifferingMessage(outcome.differing));
+  if (outcome.result != TransferResult::Done) return session.Fail("書き込みに失敗しました。");
+  return kExitOk;
 }
 
 int RunOptions(const Command& self, const QStringList& args) {

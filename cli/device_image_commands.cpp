@@ -14,32 +14,27 @@
 namespace vordane::cli {
 namespace {
 
-ImageProgress ShowOn(ProgressLine& line) {
-  return [&line](int done, int total) { line.Show(done, total); };
-}
-
-// "#02 #05", and "options" for the option block (slot -1).
-QString SlotList(const std::vector<int>& differing) {
-  QStringList names;
-  for (const int slot : differing) {
-    names.push_back(slot < 0 ? QStringLiteral("options") : QString::fromStdString(FormatC("#%02d", slot + 1)));
-  }
-  return names.join(QLatin1Char(' '));
+SlotProgress ShowOn(ProgressLine& line) {
+  return [&line](int done, int total) {
+    line.Show(done, total);
+    return true;
+  };
 }
 
 int ReportVerify(const DeviceSession& session, const VerifyOutcome& outcome, const char* failedRead) {
   if (!outcome.complete) return session.Fail(failedRead);
-  if (!outcome.differing.empty()) {
-    return Failure(QStringLiteral("読み返した内容が書き込んだものと違います: %1").arg(SlotList(outcome.differing)));
-  }
+  if (!outcome.differing.empty()) return Failure(DifferingMessage(outcome.differing));
   return kExitOk;
 }
 
 }  // namespace
 
-int VerifyWritten(DeviceSession& session, std::span<const ModelRecord> written) {
-  ProgressLine progress("verify");
-  return ReportVerify(session, VerifyModels(session.link(), written, ShowOn(progress)), "照合のための読み返しに失敗しました。");
+QString DifferingMessage(const std::vector<int>& differing) {
+  QStringList names;
+  for (const int slot : differing) {
+    names.push_back(slot < 0 ? QStringLiteral("options") : QString::fromStdString(FormatC("#%02d", slot + 1)));
+  }
+  return QStringLiteral("読み返した内容が書き込んだものと違います: %1").arg(names.join(QLatin1Char(' ')));
 }
 
 int RunBackup(const Command& self, const QStringList& args) {

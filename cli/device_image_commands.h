@@ -4,10 +4,9 @@
 
 #include <QString>
 #include <QStringList>
-#include <span>
+#include <vector>
 
 #include "cli/cli_command.h"
-#include "device/model_record.h"
 
 namespace vordane::cli {
 
@@ -15,10 +14,7 @@ int RunBackup(const Command& self, const QStringList& args);
 int RunRestore(const Command& self, const QStringList& args);
 int RunPorts(const Command& self, const QStringList& args);
 
-class DeviceSession;
-
-// Reads slots 0..written.size()-1 back and compares them with what was sent; the exit code, with a
-// failure line naming the models that differ.
-int VerifyWritten(DeviceSession& session, std::span<const ModelRecord> written);
+// "読み返した内容が書き込んだものと違います: #01 #03", with "options" for the option block (slot -1).
+QString DifferingMessage(const std::vector<int>& differing);
 
 }  // namespace vordane::cli

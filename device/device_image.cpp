@@ -1,38 +1,28 @@
 #include "device/device_image.h"
 
 #include "device/firmware.h"
-#include "device/model_transfer.h"
 #include "spec/number_text.h"
 
 namespace vordane {
 namespace {
 
-// Selects each slot in turn and hands it to `step`; puts the device's selection back afterwards.
-// False when a transaction failed (reported, naming the model) or the selection could not be restored.
-bool ForEachSlot(DeviceLink& link, int count, const char* action,
-                 const std::function<bool(int slot)>& step, const ImageProgress& progress) {
-  const std::optional<std::int32_t> selection = link.ReadCurrentModel();
-  if (!selection) {
-    link.reporter().Warn("装置が応答しません。");
-    return false;
-  }
-  bool ok = true;
-  for (int slot = 0; slot < count && ok; ++slot) {
-    ok = link.SelectModel(slot) && step(slot);
-    if (!ok) link.reporter().Warn(FormatC("機種 #%02d を", slot + 1) + action + "ませんでした。");
-    if (ok && progress) progress(slot + 1, count);
-  }
-  return RestoreSelection(link, *selection, !ok) && ok;
-}
+std::string SlotLabel(int slot) { return FormatC("#%02d", slot + 1); }
 
 bool HasOptionBlock(const DeviceLink& link) { return FirmwareAtLeast(link.FirmwareVersion, kFirmwareForTargetRemoval); }
 
+// Counts the progress of a second pass on from the first's.
+SlotProgress Offset(const SlotProgress& progress, int before, int total) {
+  if (!progress) return {};
+  return [=](int done, int) { return progress(before + done, total); };
+}
+
 }  // namespace
 
-VerifyOutcome VerifyModels(DeviceLink& link, std::span<const ModelRecord> expected, const ImageProgress& progress) {
+VerifyOutcome VerifyModels(DeviceLink& link, std::span<const ModelRecord> expected, const SlotProgress& progress,
+                           const std::string& afterFailure) {
   VerifyOutcome outcome;
-  outcome.complete = ForEachSlot(
-      link, static_cast<int>(expected.size()), "読み返せ",
+  const SlotWalk walk = WalkSlots(
+      link, static_cast<int>(expected.size()), false,
       [&](int slot) {
         ModelRecord record{};
         if (!link.ReadModelRecord(record)) return false;
@@ -40,15 +30,22 @@ VerifyOutcome VerifyModels(DeviceLink& link, std::span<const ModelRecord> expect
         return true;
       },
       progress);
+  outcome.complete = walk.end == SlotWalk::End::Done;
+  outcome.cancelled = walk.end == SlotWalk::End::Cancelled;
+  if (outcome.cancelled) link.reporter().Warn("中止しました。" + afterFailure);
+  if (walk.end == SlotWalk::End::Failed) link.reporter().Warn(WalkFailure(walk, SlotLabel, "読み返せ") + afterFailure);
   return outcome;
 }
 
-std::optional<DeviceImage> ReadDeviceImage(DeviceLink& link, const ImageProgress& progress) {
+std::optional<DeviceImage> ReadDeviceImage(DeviceLink& link, const SlotProgress& progress) {
   DeviceImage image;
-  const bool read = ForEachSlot(
-      link, kMaxModels, "読み込め",
+  const SlotWalk walk = WalkSlots(
+      link, kMaxModels, false,
       [&](int slot) { return link.ReadModelRecord(image.models[static_cast<std::size_t>(slot)]); }, progress);
-  if (!read) return std::nullopt;
+  if (walk.end != SlotWalk::End::Done) {
+    link.reporter().Warn(WalkFailure(walk, SlotLabel, "読み込め"));
+    return std::nullopt;
+  }
   if (HasOptionBlock(link)) {
     if (!link.ReadDeviceOptions()) {
       link.reporter().Warn("装置の設定を読み込めませんでした。");
@@ -59,22 +56,28 @@ std::optional<DeviceImage> ReadDeviceImage(DeviceLink& link, const ImageProgress
   return image;
 }
 
-VerifyOutcome WriteDeviceImage(DeviceLink& link, const DeviceImage& image, const ImageProgress& progress) {
-  const bool written = ForEachSlot(
-      link, kMaxModels, "書き込め",
-      [&](int slot) { return link.WriteModelRecord(image.models[static_cast<std::size_t>(slot)]); }, progress);
-  if (!written) return {};
+VerifyOutcome WriteDeviceImage(DeviceLink& link, const DeviceImage& image, const SlotProgress& progress) {
+  const int total = 2 * kMaxModels;
+  const SlotWalk walk = WalkSlots(
+      link, kMaxModels, true,
+      [&](int slot) { return link.WriteModelRecord(image.models[static_cast<std::size_t>(slot)]); },
+      Offset(progress, 0, total));
+  if (walk.end != SlotWalk::End::Done) {
+    link.reporter().Warn(WalkFailure(walk, SlotLabel, "書き込め") + RewrittenNote(walk));
+    return {};
+  }
+  const std::string rewritten = RewrittenNote(walk);
   if (image.options) {
     link.options = DecodeDeviceOptions(*image.options);
     if (!link.WriteDeviceOptions()) {
-      link.reporter().Warn("装置の設定を書き込めませんでした。");
+      link.reporter().Warn("装置の設定を書き込めませんでした。" + rewritten);
       return {};
     }
   }
-  VerifyOutcome outcome = VerifyModels(link, image.models);
+  VerifyOutcome outcome = VerifyModels(link, image.models, Offset(progress, kMaxModels, total), rewritten);
   if (outcome.complete && image.options) {
     outcome.complete = link.ReadDeviceOptions();
-    if (!outcome.complete) link.reporter().Warn("装置の設定を読み返せませんでした。");
+    if (!outcome.complete) link.reporter().Warn("装置の設定を読み返せませんでした。" + rewritten);
     if (outcome.complete && EncodeDeviceOptions(link.options) != *image.options) outcome.differing.push_back(-1);
   }
   return outcome;

@@ -8,6 +8,7 @@
 #include "device/transaction.h"
 #include "device/wire_trace.h"
 #include "spec/little_endian.h"
+#include "spec/number_text.h"
 
 namespace vordane {
 
@@ -85,9 +86,31 @@ bool DeviceLink::Identify() {
   return identified_;
 }
 
+void DeviceLink::SettleLine() {
+  unsettled_ = false;
+  // A device that never stops sending is given up on after a few rounds; the next reply then fails.
+  constexpr int kMostRounds = 4;
+  TraceEvent(FormatC("after a failed exchange: waiting until the line has been quiet for %lld ms",
+                     static_cast<long long>(writeTimeout_.count())));
+  std::size_t dropped = 0;
+  for (int round = 0; round < kMostRounds && port_ && !hungUp_; ++round) {
+    std::array<std::uint8_t, 1> byte;
+    if (port_->ReadExactly(byte, writeTimeout_) == 0) {
+      TraceEvent(FormatC("the line is quiet; %zu late bytes dropped", dropped));
+      return;
+    }
+    dropped += 1 + port_->DiscardInput();
+  }
+  TraceEvent(FormatC("the line did not go quiet; %zu late bytes dropped", dropped));
+}
+
 // A failed query is reported by its caller, which knows what was being read.
 bool DeviceLink::Query(Command command, std::span<std::uint8_t> reply) {
-  return port_ && !hungUp_ && GetUSBTool(*port_, timeout_, static_cast<std::uint8_t>(command), 0, reply);
+  if (!port_ || hungUp_) return false;
+  if (unsettled_) SettleLine();
+  const bool ok = !hungUp_ && GetUSBTool(*port_, timeout_, static_cast<std::uint8_t>(command), 0, reply);
+  unsettled_ = !ok && !hungUp_;
+  return ok;
 }
 
 bool DeviceLink::Write(Command command, std::span<const std::uint8_t> payload) {
@@ -97,9 +120,11 @@ bool DeviceLink::Write(Command command, std::span<const std::uint8_t> payload) {
     if (reporter) reporter->Warn("error SetUSBTool Tx");
     return false;
   }
+  if (unsettled_) SettleLine();
   HeldReport held;
-  const bool ok = SetUSBTool(*port_, writeTimeout_, static_cast<std::uint8_t>(command), 0, payload, &held);
+  const bool ok = !hungUp_ && SetUSBTool(*port_, writeTimeout_, static_cast<std::uint8_t>(command), 0, payload, &held);
   if (hungUp_) return FailGone();
+  unsettled_ = !ok;
   if (held.message() && reporter) reporter->Warn(*held.message());
   return ok;
 }
@@ -141,6 +166,13 @@ bool DeviceLink::ReadDeviceOptions() {
   if (!Query(Command::ReadDeviceOptions, block)) return false;
   options = DecodeDeviceOptions(block);
   return true;
+}
+
+std::optional<bool> DeviceLink::StillSelected(std::int32_t slot) {
+  TraceEvent(FormatC("is model #%02d still selected? (a device that restarted has model #01)", slot + 1));
+  const std::optional<std::int32_t> selected = ReadCurrentModel();
+  if (!selected) return std::nullopt;
+  return *selected == slot;
 }
 
 bool DeviceLink::SelectModel(std::int32_t model) { return WriteNumber(Command::SelectModel, model); }

@@ -109,6 +109,10 @@ class DeviceLink {
     bool wasQuiet_;
   };
 
+  // Whether the device still has `slot` selected (ReadCurrentModel): a device that restarts goes back to
+  // model 0 and forgets the selection, and a model record names no slot. nullopt when it did not answer.
+  std::optional<bool> StillSelected(std::int32_t slot);
+
   // Whether a port's open failure has been reported already; marks it reported.
   bool FirstReportFor(const std::string& path) { return reportedPorts_.insert(path).second; }
 
@@ -119,6 +123,10 @@ class DeviceLink {
   std::optional<std::int32_t> QueryNumber(Command command);
   bool WriteNumber(Command command, std::int32_t value);
   void OnHangUp();
+  // After an exchange that failed without a hang-up its reply may still be on its way, and would be
+  // read as the reply to the next request: waits until the line has been quiet for the write time-out,
+  // dropping what comes meanwhile.
+  void SettleLine();
   // After a hang-up: says once (unless quiet) that the device is gone; always false.
   bool FailGone();
 
@@ -129,6 +137,7 @@ class DeviceLink {
   std::chrono::milliseconds writeTimeout_ = kDefaultWriteTimeout;
   bool hungUp_ = false;
   bool goneReported_ = false;
+  bool unsettled_ = false;  // an exchange failed: the line must go quiet before the next request
   std::function<void()> onHangUp_;
   std::string label_;
   std::string name_;

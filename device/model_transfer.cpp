@@ -1,5 +1,6 @@
 #include "device/model_transfer.h"
 
+#include "device/device_image.h"
 #include "device/model_record.h"
 #include "spec/number_text.h"
 #include "spec/shift_jis.h"
@@ -7,79 +8,80 @@
 namespace vordane {
 namespace {
 
-constexpr const char* kModelsUnchanged = "機種は読み込む前のままです。";
+constexpr const char* kModelsUnchanged = "読み込みを中止しました。機種は読み込む前のままです。";
 
-std::string ModelLabel(int slot, const ModelSpec& model) {
-  return FormatC("#%02d ", slot + 1) + FromShiftJis(model.NameText()).toStdString();
-}
+std::string SlotLabel(int slot) { return FormatC("#%02d", slot + 1); }
 
 }  // namespace
 
-bool RestoreSelection(DeviceLink& link, std::int32_t selection, bool afterFailure) {
-  if (!afterFailure) return link.SelectModel(selection);
-  DeviceLink::QuietWrites quiet(link);
-  return link.SelectModel(selection);
-}
-
-TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const ModelProgress& progress) {
-  const std::optional<std::int32_t> selection = link.ReadCurrentModel();
-  if (!selection) {
-    link.reporter().Warn("装置が応答しません。機種を読み込めませんでした。");
-    return TransferResult::Failed;
-  }
+TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const SlotProgress& progress) {
   const int modelCount = ClampCount(set.modelCount, kMaxModels);
-  // Read into a copy: the set takes the device's models only when every one of them has arrived.
+  // Read into a copy: the set takes the device's models only when the whole pass has succeeded.
   std::array<ModelSpec, kMaxModels> models = set.models;
-  TransferResult result = TransferResult::Done;
-  for (int i = 0; i < modelCount; ++i) {
-    ModelRecord record{};
-    if (!link.SelectModel(i) || !link.ReadModelRecord(record)) {
-      link.reporter().Warn(FormatC("機種 #%02d を装置から読み込めませんでした。読み込みを中止しました。%s", i + 1,
-                                   kModelsUnchanged));
-      result = TransferResult::Failed;
-      break;
-    }
-    DecodeModelRecord(record, models[static_cast<std::size_t>(i)]);
-    if (progress && !progress(i, modelCount)) {
-      link.reporter().Warn(std::string("読み込みを中止しました。") + kModelsUnchanged);
-      result = TransferResult::Cancelled;
-      break;
-    }
+  const SlotWalk walk = WalkSlots(
+      link, modelCount, false,
+      [&](int slot) {
+        ModelRecord record{};
+        if (!link.ReadModelRecord(record)) return false;
+        DecodeModelRecord(record, models[static_cast<std::size_t>(slot)]);
+        return true;
+      },
+      progress);
+  switch (walk.end) {
+    case SlotWalk::End::Done: set.models = models; return TransferResult::Done;
+    case SlotWalk::End::Cancelled:
+      link.reporter().Warn(std::string(walk.selectionKept ? "" : "装置の選択機種を元に戻せませんでした。") + kModelsUnchanged);
+      return TransferResult::Cancelled;
+    case SlotWalk::End::Failed: break;
   }
-  if (result == TransferResult::Done) set.models = models;
-  if (!RestoreSelection(link, *selection, result == TransferResult::Failed)) result = TransferResult::Failed;
-  return result;
+  link.reporter().Warn(WalkFailure(walk, SlotLabel, "装置から読み込め") + kModelsUnchanged);
+  return TransferResult::Failed;
 }
 
-TransferResult WriteAllModels(DeviceLink& link, const SpecSet& set, const ModelProgress& progress) {
-  Reporter& reporter = link.reporter();
-  if (!reporter.ConfirmOkCancel("全ての機種を書き込みます。よろしいですか?")) {
-    reporter.Warn("中止しました");
-    return TransferResult::Declined;
-  }
-  const std::optional<std::int32_t> selection = link.ReadCurrentModel();
-  if (!selection) {
-    reporter.Warn("装置が応答しません。書き込みを中止しました。");
-    return TransferResult::Failed;
-  }
+bool ConfirmUpload(Reporter& reporter) {
+  if (reporter.ConfirmOkCancel("全ての機種を書き込みます。よろしいですか?")) return true;
+  reporter.Warn("中止しました");
+  return false;
+}
+
+UploadOutcome WriteAllModels(DeviceLink& link, const SpecSet& set, bool verify, const SlotProgress& progress) {
   const int modelCount = ClampCount(set.modelCount, kMaxModels);
-  TransferResult result = TransferResult::Done;
-  for (int i = 0; i < modelCount; ++i) {
-    const ModelSpec& model = set.models[static_cast<std::size_t>(i)];
-    if (!link.SelectModel(i) || !link.WriteModelRecord(EncodeModelRecord(model))) {
-      reporter.Warn("機種 " + ModelLabel(i, model) + " を書き込めませんでした。書き込みを中止しました。");
-      result = TransferResult::Failed;
-      break;
-    }
-    if (progress && !progress(i, modelCount)) {
-      result = TransferResult::Cancelled;
-      break;
-    }
+  std::vector<ModelRecord> records;
+  for (int i = 0; i < modelCount; ++i) records.push_back(EncodeModelRecord(set.models[static_cast<std::size_t>(i)]));
+  const int total = verify ? 2 * modelCount : modelCount;
+  const auto label = [&](int slot) {
+    return SlotLabel(slot) + " " + FromShiftJis(set.models[static_cast<std::size_t>(slot)].NameText()).toStdString();
+  };
+
+  UploadOutcome outcome;
+  const SlotWalk walk = WalkSlots(
+      link, modelCount, true, [&](int slot) { return link.WriteModelRecord(records[static_cast<std::size_t>(slot)]); },
+      [&](int done, int) { return !progress || progress(done, total); });
+  switch (walk.end) {
+    case SlotWalk::End::Done: break;
+    case SlotWalk::End::Cancelled:
+      link.reporter().Warn("中止しました。" + RewrittenNote(walk));
+      outcome.result = TransferResult::Cancelled;
+      return outcome;
+    case SlotWalk::End::Failed:
+      link.reporter().Warn(WalkFailure(walk, label, "書き込め") + (walk.failedSlot >= 0 ? "書き込みを中止しました。" : "") +
+                           RewrittenNote(walk));
+      return outcome;
   }
-  if (!RestoreSelection(link, *selection, result == TransferResult::Failed)) result = TransferResult::Failed;
-  if (result == TransferResult::Done) reporter.Warn("書き込みました");
-  if (result == TransferResult::Cancelled) reporter.Warn("中止しました");
-  return result;
+  if (!verify) {
+    outcome.result = TransferResult::Done;
+    return outcome;
+  }
+  const VerifyOutcome verified = VerifyModels(
+      link, records, [&](int done, int) { return !progress || progress(modelCount + done, total); },
+      RewrittenNote(walk));
+  if (!verified.complete) {
+    if (verified.cancelled) outcome.result = TransferResult::Cancelled;
+    return outcome;
+  }
+  outcome.differing = verified.differing;
+  outcome.result = verified.differing.empty() ? TransferResult::Done : TransferResult::Failed;
+  return outcome;
 }
 
 bool WriteTargetRemovalNg(DeviceLink& link, bool removedTargetIsNg) {

@@ -15,6 +15,11 @@ void FillHeader(std::uint8_t* header, std::uint8_t command, std::uint8_t paramet
   PutLE(header + 2, static_cast<std::uint16_t>(length));
 }
 
+// The device answers with exactly the bytes asked for. Bytes already waiting behind a reply mean that
+// something came before it or after it on the line, and which it was cannot be told: the reply read
+// may be shifted, so it is not trusted.
+bool NothingFollows(Transport& port) { return port.DiscardInput() == 0; }
+
 }  // namespace
 
 bool GetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command,
@@ -23,7 +28,7 @@ bool GetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t
   FillHeader(header.data(), command, parameter, reply.size());
   port.DiscardInput();
   if (!port.WriteAll(header)) return false;
-  return port.ReadExactly(reply, timeout) == reply.size();
+  return port.ReadExactly(reply, timeout) == reply.size() && NothingFollows(port);
 }
 
 bool SetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command,
@@ -41,7 +46,7 @@ bool SetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t
     return false;
   }
   std::array<std::uint8_t, kAckBytes> ack;
-  if (port.ReadExactly(ack, timeout) != ack.size()) {
+  if (port.ReadExactly(ack, timeout) != ack.size() || !NothingFollows(port)) {
     if (reporter) reporter->Warn("error SetUSBTool Rx");
     return false;
   }

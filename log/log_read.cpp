@@ -14,6 +14,14 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     records.clear();
     records.reserve(kMaxLogRecords);
   };
+  // A device that restarts goes back to model 0 and to its first record. Its selected model, read before
+  // and after, shows a restart wherever the model was another than 0.
+  const std::optional<std::int32_t> selection = link.ReadCurrentModel();
+  if (!selection) {
+    link.reporter().Warn("装置が応答しません。記録を読み込めませんでした。");
+    outcome.result = LogReadResult::Failed;
+    return outcome;
+  }
   const std::optional<std::int32_t> count = link.GetLogCount();
   if (!count) {
     link.reporter().Warn("装置から記録の件数を読めませんでした。");
@@ -48,9 +56,22 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     records.push_back(DecodeLogRecord(bytes));
     if (progress && !progress(i + 1, total)) {
       outcome.result = LogReadResult::Cancelled;
-      return outcome;
+      break;
     }
   }
+  const std::optional<bool> kept = link.StillSelected(*selection);
+  if (kept == false) {
+    records.clear();
+    link.reporter().Warn("装置が再起動した可能性があります。読み込んだ記録は使えません。もう一度読み込んでください。");
+    outcome.result = LogReadResult::Failed;
+    return outcome;
+  }
+  if (!kept) {
+    link.reporter().Warn(FormatC("記録 %d 件を読み込みましたが、装置が最後の確認に応答しません。", static_cast<int>(records.size())));
+    outcome.result = LogReadResult::Failed;
+    return outcome;
+  }
+  if (outcome.result == LogReadResult::Cancelled) return outcome;
   if (outcome.deviceCount > kMaxLogRecords) {
     link.reporter().Warn(FormatC("装置には %d 件の記録があります。最初の %d 件を読み込みました。", outcome.deviceCount,
                                  kMaxLogRecords));

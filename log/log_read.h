@@ -3,8 +3,10 @@
 // record query per record. Only records that arrive whole are kept, and they are kept when the read
 // stops early. The records held before are replaced only once the first new record has arrived whole
 // (or the device reports an empty log): a read that brings nothing leaves them as they were.
-// A device that restarts mid-way starts again at its first record; the read notices the first record
-// coming round again and puts the device back at the record due.
+// A device that restarts mid-way starts again at its first record and has model 0 selected: the read
+// notices the first record coming round again and puts the device back at the record due, and the
+// device's selected model, asked before and after, shows a restart wherever it was another model; the
+// records of such a read are not kept.
 
 #include <functional>
 #include <vector>

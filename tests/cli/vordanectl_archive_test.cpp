@@ -117,7 +117,7 @@ TEST_F(VordanectlLogArchive, AnArchiveThatFailsCostsNothingButOneWarning) {
 
 TEST_F(VordanectlLogArchive, RecordsThatArrivedBeforeTheDeviceStoppedAreKept) {
   simulator_->WithDevice([](sim::SimDevice& device) {
-    device.SetFault(sim::SimFault{sim::SimFault::Kind::DropAfter, 9});  // identification, count, index, 4 records
+    device.SetFault(sim::SimFault{sim::SimFault::Kind::DropAfter, 10});  // identification, selection, count, index, 4 records
   });
   const Outcome run = ReadLog({QStringLiteral("--timeout"), QStringLiteral("100")});
   EXPECT_EQ(run.exitCode, 1);

@@ -407,16 +407,19 @@ TEST_F(VordanectlDevice, ADeviceThatStopsAnsweringIsNeverASuccess) {
     int csvRecords;  // the log's CSV is written with the records that arrived; -1: no file
   };
   const Case cases[] = {
-      {"download", 3, "装置が応答しません。機種を読み込めませんでした。", -1},
-      // Current model, then select and read models 1 and 2: the select of model 3 is not acknowledged.
-      {"download", 8, "error SetUSBTool Rx 機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。", -1},
-      {"upload", 3, "装置が応答しません。書き込みを中止しました。", -1},
-      {"upload", 8, "error SetUSBTool Rx 機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。", -1},
+      {"download", 3, "装置が応答しません。読み込みを中止しました。機種は読み込む前のままです。", -1},
+      // Current model, then select, read and check models 1 and 2: the select of model 3 is not
+      // acknowledged.
+      {"download", 10, "error SetUSBTool Rx 機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。", -1},
+      {"upload", 3, "装置が応答しません。装置の機種は書き換えていません。", -1},
+      {"upload", 10,
+       "error SetUSBTool Rx 機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。書き込んだ機種: #01 #02。", -1},
       {"options", 3, "装置から設定を読めませんでした。", -1},
       {"options", 4, "error SetUSBTool Rx", -1},
-      {"log", 3, "装置から記録の件数を読めませんでした。", -1},
-      // Count, read index, then four records: the fifth does not arrive.
-      {"log", 9, "記録 10 件のうち 4 件を読み込みました。装置からの応答が途切れました。", 4},
+      {"log", 3, "装置が応答しません。記録を読み込めませんでした。", -1},
+      {"log", 4, "装置から記録の件数を読めませんでした。", -1},
+      // Selection, count, read index, then four records: the fifth does not arrive.
+      {"log", 10, "記録 10 件のうち 4 件を読み込みました。装置からの応答が途切れました。", 4},
   };
   for (const Case& c : cases) {
     const std::string name = c.name;
@@ -472,12 +475,15 @@ TEST_F(VordanectlDevice, TraceRecordsFailedOpensAndDroppedInput) {
   EXPECT_EQ(test::RunVordanectl({QStringLiteral("info"), kPort, absent, QStringLiteral("--trace"), trace}).exitCode, 1);
   EXPECT_EQ(TraceLines(trace), std::vector<std::string>{" * open " + absent.toStdString() + " failed: absent"});
 
-  Device([](SimDevice& device) { device.SetFault(*sim::ParseSimFault("extra-bytes")); });
+  // Plugged in again, the device sends its junk as it comes up.
+  Device([](SimDevice& device) { device.SetFault(*sim::ParseSimFault("noise")); });
+  std::string error;
+  ASSERT_TRUE(simulator_->Replug(&error)) << error;
   ASSERT_EQ(Run({QStringLiteral("info"), QStringLiteral("--trace"), trace}).exitCode, 0);
-  // Each of the second and third identification queries finds the junk left after the reply before it.
-  const std::string dropped = " * discarded " + std::to_string(sim::kJunkBytes.size()) + " bytes of input nobody asked for";
+  // The first identification query finds the junk the device sent as it came up.
+  const std::string dropped = " * discarded " + std::to_string(sim::kPowerUpNoiseBytes) + " bytes of input nobody asked for";
   const std::vector<std::string> lines = TraceLines(trace);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), dropped), 2) << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), dropped), 1) << ::testing::PrintToString(lines);
 }
 
 TEST_F(VordanectlDevice, ANonsensicalIdentityIsNoDevice) {

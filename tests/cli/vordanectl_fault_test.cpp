@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -43,14 +44,15 @@ constexpr std::int32_t kSelection = 7;  // the device's selected model before ev
 const Bytes kOldFile = {'o', 'l', 'd'};  // what an output file holds before the run
 
 // Requests as the device counts them, from 1. Identification takes three. A pass over the models
-// reads the selected model, moves each model (select, then its record) and selects the saved one again.
+// reads the selected model, moves each model (select, its record, then the selected model again) and
+// selects the saved one again.
 constexpr int kIdentify = 3;
-constexpr int kPerModel = 2;
+constexpr int kPerModel = 3;
 // The record request of model `k` (from 1) in a pass that starts after `before` requests.
 constexpr int RecordOf(int before, int k) { return before + 1 + (k - 1) * kPerModel + 2; }
 constexpr int PassEnd(int before, int models) { return before + 1 + models * kPerModel + 1; }
 constexpr int kUploadEnd = PassEnd(kIdentify, kUploadModels);
-constexpr int LogRecordOf(int r) { return kIdentify + 2 + r; }          // after the count and the position
+constexpr int LogRecordOf(int r) { return kIdentify + 3 + r; }  // after the selection, the count and the position
 
 // The device's model images, option block and selection.
 struct DeviceState {
@@ -141,6 +143,7 @@ struct Observed {
   Outcome run;
   Bytes file;
   DeviceState device;
+  int requests = 0;  // as the device counted them
 };
 
 class FaultyDevice : public ::testing::Test {
@@ -175,6 +178,8 @@ class FaultyDevice : public ::testing::Test {
     const std::string late = "error SetUSBTool Rx";
     const std::string notRead = "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。";
     const std::string notWritten = "機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。";
+    const std::string uncertain = "書き込んだ機種: #01 #02。書き込まれたか分からない機種: #03。";
+    const std::string allWritten = "書き込んだ機種: #01 #02 #03 #04 #05。";
     // Model #03 is where each pass over the models is broken: its record is lost, the device restarts
     // right after selecting it, its select or record write is acknowledged too late.
     const int third = RecordOf(kIdentify, 3);
@@ -196,8 +201,8 @@ class FaultyDevice : public ::testing::Test {
          third - 1,
          third - 1,
          6,
-         lost + " " + notWritten,
-         late + " " + notWritten},
+         lost + " " + notWritten + uncertain,
+         late + " " + notWritten + uncertain},
         {"upload --verify",
          {QStringLiteral("upload"), upload, QStringLiteral("--verify")},
          nullptr,
@@ -205,8 +210,8 @@ class FaultyDevice : public ::testing::Test {
          RecordOf(kUploadEnd, 3) - 1,  // the unplug in the read-back
          third - 1,                     // the restart in the upload
          2 * kUploadModels + 1 + 3,
-         "機種 #03 を読み返せませんでした。",
-         late + " 機種 #03 を読み返せませんでした。"},
+         "機種 #03 を読み返せませんでした。" + allWritten,
+         late + " 機種 #03 を読み返せませんでした。" + allWritten},
         // Read the option block, then write it: the write is lost or acknowledged too late.
         {"options",
          {QStringLiteral("options"), QStringLiteral("--target-removal-ng"), QStringLiteral("on")},
@@ -244,8 +249,8 @@ class FaultyDevice : public ::testing::Test {
          third - 1,
          third - 1,
          6,
-         lost + " 機種 #03 を書き込めませんでした。",
-         late + " 機種 #03 を書き込めませんでした。"},
+         lost + " 機種 #03 を書き込めませんでした。" + uncertain,
+         late + " 機種 #03 を書き込めませんでした。" + uncertain},
     };
   }
 
@@ -278,6 +283,7 @@ class FaultyDevice : public ::testing::Test {
     if (command.output) seen.file = test::ReadBytes(output);
     // A held acknowledgement still holds the serving thread: the device is as the command left it.
     seen.device = simulator->WithDevice([](SimDevice& device) { return StateOf(device); });
+    seen.requests = simulator->WithDevice([](SimDevice& device) { return device.transactions(); });
     if (gate) gate->Open();
     return seen;
   }
@@ -327,6 +333,15 @@ class FaultyDevice : public ::testing::Test {
     EXPECT_TRUE(seen.device.options == before_.options || seen.device.options == reference.device.options);
   }
 
+  // The command of the table with this label.
+  CommandCase Command(const std::string& label) const {
+    for (const CommandCase& command : Commands()) {
+      if (label == command.label) return command;
+    }
+    ADD_FAILURE() << "no command " << label;
+    return {};
+  }
+
   QTemporaryDir dir_;
   DeviceState before_;
 };
@@ -354,30 +369,44 @@ TEST_F(FaultyDevice, AnAcknowledgementLaterThanTheQueryTimeOutIsTakenWithinTheWr
                   QStringLiteral("4000")});
 }
 
-// A device that restarts forgets its selected model and its log read position. The log read notices
-// (the first record comes round again) and goes on from the record due; info and options hold no state
-// a restart could upset.
-TEST_F(FaultyDevice, ARestartMidWayLeavesTheLogRight) {
+// A device that restarts forgets its selected model and its log read position. info and options hold
+// no state a restart could upset; the log read sees the selection gone back to model #01, keeps none of
+// the records it cannot vouch for, and leaves the file as it was.
+TEST_F(FaultyDevice, ARestartMidWayIsHarmlessOrSeen) {
   for (const CommandCase& command : Commands()) {
     if (command.keepsSelection) continue;
     SCOPED_TRACE(command.label);
-    ExpectHarmless(command, SimFault{SimFault::Kind::Reset, command.resetAfter}, {}, {}, true);
+    const SimFault restart{SimFault::Kind::Reset, command.resetAfter};
+    if (std::string(command.label) != "log") {
+      ExpectHarmless(command, restart, {}, {}, true);
+      continue;
+    }
+    ExpectFailed(command, Observe(command, restart),
+                 "装置が再起動した可能性があります。読み込んだ記録は使えません。もう一度読み込んでください。", 0);
   }
 }
 
-// A model record read or written through the selected model names no slot. A restart right after
-// model #03 is selected makes its record model #01's: download and backup then hold model #01 in its
-// place, and an upload writes model #03 over slot #01, all unseen. Reading the selection back after
-// every record would tell, at a third more exchanges per model; the transfers keep the two-request pair.
-// What sees it is the read-back: upload --verify and restore fail, naming both slots.
-TEST_F(FaultyDevice, ARestartBetweenSelectAndWriteIsCaughtByTheReadBack) {
-  for (const CommandCase& command : Commands()) {
-    if (std::string(command.label) != "upload --verify" && std::string(command.label) != "restore") continue;
-    SCOPED_TRACE(command.label);
+// A model record read or written through the selected model names no slot: after a restart right
+// after model #03 is selected, its record would be model #01's. The selected model asked after each
+// record shows it: a read keeps nothing, a write says which models may have changed, and model #01,
+// which the record may have gone to, is written again.
+TEST_F(FaultyDevice, ARestartBetweenSelectAndRecordIsSeenAtThatRecord) {
+  const std::string restarted = "装置が再起動した可能性があります。";
+  const std::string uncertain = "書き込んだ機種: #01 #02。書き込まれたか分からない機種: #03。";
+  const std::pair<const char*, std::string> expected[] = {
+      {"download", restarted + "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。"},
+      {"upload", restarted + "機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。" + uncertain},
+      {"upload --verify", restarted + "機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。" + uncertain},
+      {"backup", restarted + "機種 #03 を読み込めませんでした。"},
+      {"restore", restarted + "機種 #03 を書き込めませんでした。" + uncertain},
+  };
+  for (const auto& [label, message] : expected) {
+    SCOPED_TRACE(label);
+    const CommandCase command = Command(label);
     const Observed seen = Observe(command, SimFault{SimFault::Kind::Reset, command.resetAfter});
-    EXPECT_EQ(seen.run.exitCode, 1);
-    EXPECT_EQ(seen.run.out, "");
-    EXPECT_EQ(seen.run.err, "vordanectl: 読み返した内容が書き込んだものと違います: #01 #03\n");
+    ExpectFailed(command, seen, message, 0);
+    const ModelRecord& first = seen.device.models[0];
+    EXPECT_TRUE(first == before_.models[0] || first == Observe(command, {}).device.models[0]) << "model #01 whole";
   }
 }
 
@@ -412,6 +441,106 @@ TEST_F(FaultyDevice, WaitingForAnAcknowledgementCostsNoProcessorTime) {
   EXPECT_GE(seen.run.wall, 3000ms);
   EXPECT_LT(seen.run.cpu * 2, seen.run.wall) << "cpu " << seen.run.cpu.count() << " ms";
 }
+
+// The fault-point sweep: each command runs once on a well-behaved device to count its requests R, then
+// once for every k in 1..R with one fault striking request k. Whatever the fault, the command either
+// succeeds with exactly the well-behaved run's result, or fails with one line, claims nothing on stdout,
+// leaves its output file as it was (the log: the first records, whole), and leaves every model and the
+// option block old or new, naming every model it changed. Time-outs are short, as a user can set them.
+constexpr int kSweepTimeoutMs = 250;
+constexpr int kLateByMs = 400;  // later than either time-out
+
+// The fault of kind `kind` at request k, in vordane-devsim's words, so that a failing case can be rerun.
+std::string FaultAt(const std::string& kind, int k) {
+  if (kind == "silent") return "drop-after=" + std::to_string(k - 1);
+  if (kind == "hangup") return "hangup=" + std::to_string(k - 1);
+  if (kind == "reset") return "reset=" + std::to_string(k - 1);
+  if (kind == "late") return "late=" + std::to_string(k) + ":" + std::to_string(kLateByMs);
+  return kind + "=" + std::to_string(k);  // short, junk
+}
+
+struct SweepCase {
+  const char* command;
+  const char* fault;
+};
+
+void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.command << " " << c.fault; }
+
+class FaultSweep : public FaultyDevice, public ::testing::WithParamInterface<SweepCase> {
+ protected:
+  void ExpectSound(const CommandCase& command, const Observed& reference, const Observed& seen,
+                   bool restarted) const {
+    if (seen.run.exitCode == 0) {
+      EXPECT_EQ(seen.run.out, reference.run.out);
+      EXPECT_EQ(seen.run.err, reference.run.err);
+      EXPECT_EQ(seen.file, reference.file) << "success claimed for another file";
+      DeviceState expected = reference.device;
+      // A device that restarted chose model #01 itself; only a command that puts the selection back
+      // chooses it again.
+      if (restarted) expected.selected = seen.device.selected;
+      EXPECT_EQ(seen.device, expected) << "success claimed for another device state";
+      return;
+    }
+    EXPECT_EQ(seen.run.exitCode, 1);
+    EXPECT_EQ(seen.run.out, "") << "a failure claims nothing";
+    ASSERT_TRUE(seen.run.err.starts_with("vordanectl: ")) << seen.run.err;
+    EXPECT_EQ(std::count(seen.run.err.begin(), seen.run.err.end(), '\n'), 1) << "one line: " << seen.run.err;
+    if (command.output) {
+      bool whole = seen.file == kOldFile;
+      for (int n = 1; n <= kLogRecords && !whole && std::string(command.label) == "log"; ++n) whole = seen.file == LogCsv(n);
+      EXPECT_TRUE(whole) << "the output file is neither as it was nor whole records";
+    }
+    for (int i = 0; i < kMaxModels; ++i) {
+      const auto slot = static_cast<std::size_t>(i);
+      const ModelRecord& image = seen.device.models[slot];
+      EXPECT_TRUE(image == before_.models[slot] || image == reference.device.models[slot])
+          << "slot " << i << " holds neither its old nor its new image";
+      if (image != before_.models[slot]) {
+        const std::string name = "#" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1);
+        EXPECT_NE(seen.run.err.find(name), std::string::npos) << name << " changed unnamed: " << seen.run.err;
+      }
+    }
+    EXPECT_TRUE(seen.device.options == before_.options || seen.device.options == reference.device.options);
+    if (seen.device.options != before_.options) {
+      EXPECT_NE(seen.run.err.find("設定"), std::string::npos) << "the option block changed unnamed";
+    }
+  }
+};
+
+TEST_P(FaultSweep, EveryRequest) {
+  const CommandCase command = Command(GetParam().command);
+  const QStringList timeouts = {QStringLiteral("--timeout"), QString::number(kSweepTimeoutMs),
+                                QStringLiteral("--write-timeout"), QString::number(kSweepTimeoutMs)};
+  const Observed reference = Observe(command, {}, {}, timeouts);
+  ASSERT_EQ(reference.run.exitCode, 0) << reference.run.err;
+  ASSERT_GT(reference.requests, 3);
+  const std::string kind = GetParam().fault;
+  for (int k = 1; k <= reference.requests; ++k) {
+    const std::string fault = FaultAt(kind, k);
+    SCOPED_TRACE("vordanectl " + command.args.join(QLatin1Char(' ')).toStdString() +
+                 " --timeout 250 --write-timeout 250 against vordane-devsim --fault " + fault);
+    const Observed seen = Observe(command, *sim::ParseSimFault(fault), {}, timeouts);
+    ExpectSound(command, reference, seen, kind == "reset");
+    if (::testing::Test::HasFailure()) return;  // the first failing k says it all
+  }
+}
+
+std::vector<SweepCase> SweepCases() {
+  std::vector<SweepCase> cases;
+  for (const char* command : {"download", "upload", "upload --verify", "options", "log", "backup", "restore"}) {
+    for (const char* fault : {"silent", "hangup", "reset", "short", "late", "junk"}) cases.push_back({command, fault});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, FaultSweep, ::testing::ValuesIn(SweepCases()),
+                         [](const ::testing::TestParamInfo<SweepCase>& test) {
+                           std::string name = std::string(test.param.command) + "_" + test.param.fault;
+                           for (char& c : name) {
+                             if (c == ' ' || c == '-') c = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace vordane::cli

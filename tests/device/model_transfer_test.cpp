@@ -18,17 +18,19 @@ struct Rig {
   MemoryTransport& transport = AttachSimulated(link, device);
 };
 
-// 0x04, then 0x82 n and `transfer` for each model, then 0x82 with the saved selection.
+// 0x04, then for each model 0x82 n, `transfer` and 0x04 (still model n selected?), then 0x82 with the
+// saved selection.
 void ExpectSequence(const MemoryTransport& transport, int models, std::uint8_t transfer, std::int32_t saved) {
   const auto& writes = transport.writes();
-  ASSERT_EQ(writes.size(), static_cast<std::size_t>(2 + 2 * models));
+  ASSERT_EQ(writes.size(), static_cast<std::size_t>(2 + 3 * models));
   EXPECT_EQ(writes.front(), Bytes({0x04, 0, 4, 0}));
   for (int i = 0; i < models; ++i) {
-    const auto& select = writes[static_cast<std::size_t>(1 + 2 * i)];
+    const auto& select = writes[static_cast<std::size_t>(1 + 3 * i)];
     EXPECT_EQ(select, Bytes({0x82, 0, 4, 0, i, 0, 0, 0}));
-    const auto& record = writes[static_cast<std::size_t>(2 + 2 * i)];
+    const auto& record = writes[static_cast<std::size_t>(2 + 3 * i)];
     EXPECT_EQ(record[0], transfer);
     EXPECT_EQ(record.size(), transfer == 0x85 ? 1076u : 4u);
+    EXPECT_EQ(writes[static_cast<std::size_t>(3 + 3 * i)], Bytes({0x04, 0, 4, 0}));
   }
   std::vector<std::uint8_t> restore = Bytes({0x82, 0, 4, 0});
   AppendLE(restore, saved);
@@ -41,9 +43,9 @@ TEST(ReadAllModels, ReadsEveryModelAndRestoresTheSelection) {
   SpecSet set;
   set.models[4].comment = "コメント";
   std::vector<int> progress;
-  EXPECT_EQ(ReadAllModels(rig.link, set, [&](int model, int count) {
-              EXPECT_EQ(count, 20);
-              progress.push_back(model);
+  EXPECT_EQ(ReadAllModels(rig.link, set, [&](int done, int total) {
+              EXPECT_EQ(total, 20);
+              progress.push_back(done);
               return true;
             }),
             TransferResult::Done);
@@ -73,37 +75,71 @@ TEST(ReadAllModels, CancelStopsAfterTheModelChangesNothingAndStillRestores) {
   Rig rig;
   rig.device.SetSelectedModel(5);
   SpecSet set;
-  EXPECT_EQ(ReadAllModels(rig.link, set, [](int model, int) { return model < 2; }), TransferResult::Cancelled);
+  EXPECT_EQ(ReadAllModels(rig.link, set, [](int done, int) { return done < 3; }), TransferResult::Cancelled);
   EXPECT_EQ(rig.device.selectedModel(), 5);
   EXPECT_EQ(set, SpecSet{});
   EXPECT_EQ(rig.reporter.messages, std::vector<std::string>{"読み込みを中止しました。機種は読み込む前のままです。"});
 }
 
-TEST(WriteAllModels, AsksWritesEveryModelRestoresAndSaysSo) {
+TEST(WriteAllModels, WritesEveryModelAndRestoresTheSelection) {
   Rig rig;
   rig.device.SetSelectedModel(7);
   SpecSet set;
   for (int i = 0; i < 20; ++i) set.models[static_cast<std::size_t>(i)].SetNameText("M" + std::to_string(i));
   set.models[0].comment = "never sent";
-  EXPECT_EQ(WriteAllModels(rig.link, set), TransferResult::Done);
-  EXPECT_EQ(rig.reporter.questions, std::vector<std::string>{"全ての機種を書き込みます。よろしいですか?"});
+  EXPECT_EQ(WriteAllModels(rig.link, set, false).result, TransferResult::Done);
+  EXPECT_TRUE(rig.reporter.questions.empty()) << "the caller asks";
   ExpectSequence(rig.transport, 20, 0x85, 7);
   for (int i = 0; i < 20; ++i) {
-    const auto& request = rig.transport.writes()[static_cast<std::size_t>(2 + 2 * i)];
+    const auto& request = rig.transport.writes()[static_cast<std::size_t>(2 + 3 * i)];
     const ModelRecord sent = EncodeModelRecord(set.models[static_cast<std::size_t>(i)]);
     EXPECT_TRUE(std::equal(sent.begin(), sent.end(), request.begin() + 4));
     EXPECT_EQ(rig.device.modelImage(i), sent);
   }
   EXPECT_EQ(rig.device.selectedModel(), 7);
-  EXPECT_EQ(rig.reporter.messages, std::vector<std::string>{"書き込みました"});
+  EXPECT_TRUE(rig.reporter.messages.empty()) << "the success is the caller's to announce";
 }
 
-TEST(WriteAllModels, CancelAtTheQuestionSendsNothing) {
-  Rig rig;
-  rig.reporter.answer = false;
-  EXPECT_EQ(WriteAllModels(rig.link, SpecSet{}), TransferResult::Declined);
-  EXPECT_TRUE(rig.transport.writes().empty());
-  EXPECT_EQ(rig.reporter.messages, std::vector<std::string>{"中止しました"});
+TEST(ConfirmUpload, CancelSaysSoAndOkSaysNothing) {
+  for (const bool ok : {true, false}) {
+    RecordingReporter reporter;
+    reporter.answer = ok;
+    EXPECT_EQ(ConfirmUpload(reporter), ok);
+    EXPECT_EQ(reporter.questions, std::vector<std::string>{"全ての機種を書き込みます。よろしいですか?"});
+    EXPECT_EQ(reporter.messages, ok ? std::vector<std::string>{} : std::vector<std::string>{"中止しました"});
+  }
+}
+
+// With the read-back, the one verdict: equal, or the slots that differ.
+TEST(WriteAllModels, VerifyReadsEveryModelBackAndListsThoseThatDiffer) {
+  for (const bool storesAll : {true, false}) {
+    SCOPED_TRACE(storesAll);
+    RecordingReporter reporter;
+    DeviceLink link{reporter};
+    sim::SimDevice device;
+    SpecSet set;
+    set.modelCount = 4;
+    for (int i = 0; i < 4; ++i) set.models[static_cast<std::size_t>(i)].packCount = 100 + i;
+    // A device that keeps slot 2 as it was: its write is acknowledged but not stored.
+    link.Attach(std::make_unique<MemoryTransport>([&device, storesAll](std::span<const std::uint8_t> request) {
+                  std::vector<std::uint8_t> reply;
+                  const bool dropped = !storesAll && request[0] == 0x85 && device.selectedModel() == 2;
+                  if (dropped) return Bytes({0, 0});
+                  device.Feed(request, reply);
+                  return reply;
+                }),
+                "memory");
+    std::vector<int> progress;
+    const UploadOutcome outcome = WriteAllModels(link, set, true, [&](int done, int total) {
+      EXPECT_EQ(total, 8);
+      progress.push_back(done);
+      return true;
+    });
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(outcome.result, storesAll ? TransferResult::Done : TransferResult::Failed);
+    EXPECT_EQ(outcome.differing, storesAll ? std::vector<int>{} : std::vector<int>{2});
+    EXPECT_TRUE(reporter.messages.empty()) << "the caller names the models that differ";
+  }
 }
 
 TEST(WriteAllModels, TenModelsAndReservedBytesGoBackUnchanged) {
@@ -120,8 +156,8 @@ TEST(WriteAllModels, TenModelsAndReservedBytesGoBackUnchanged) {
   const ModelRecord before = rig.device.modelImage(2);
   rig.transport.DiscardInput();
   const std::size_t downloadWrites = rig.transport.writes().size();
-  ASSERT_EQ(WriteAllModels(rig.link, set), TransferResult::Done);
-  EXPECT_EQ(rig.transport.writes().size() - downloadWrites, 22u);
+  ASSERT_EQ(WriteAllModels(rig.link, set, false).result, TransferResult::Done);
+  EXPECT_EQ(rig.transport.writes().size() - downloadWrites, 32u);
   EXPECT_EQ(rig.device.modelImage(2), before);
   EXPECT_EQ(GetLE<std::int32_t>(rig.device.modelImage(2).data() + 1068), 0x0BADF00D);
 }

@@ -182,8 +182,10 @@ TEST(LinkTimeouts, WritesWaitLongerThanQueries) {
   EXPECT_FALSE(link.ReadCurrentModel());
   EXPECT_TRUE(link.SelectModel(4));
   EXPECT_EQ(device.selectedModel(), 4);
-  EXPECT_EQ(transport.readTimeouts(),
-            (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(2000), std::chrono::milliseconds(5000)}));
+  // The query's reply comes within the write time-out the link then waits for a quiet line: it is
+  // read off (one byte, the rest dropped) until the line stays quiet, before the select goes out.
+  const std::chrono::milliseconds query(2000), write(5000);
+  EXPECT_EQ(transport.readTimeouts(), (std::vector<std::chrono::milliseconds>{query, write, write, write}));
   EXPECT_TRUE(reporter.messages.empty());
 
   link.setWriteTimeout(std::chrono::milliseconds(2500));

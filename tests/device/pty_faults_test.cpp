@@ -3,6 +3,8 @@
 // is claimed after a failure.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <chrono>
 
 #include "device/model_record.h"
@@ -55,18 +57,47 @@ TEST(PtyTransfer, DownloadAndUploadOverAPseudoTerminal) {
   ASSERT_EQ(ReadAllModels(rig.link, set), TransferResult::Done);
   EXPECT_EQ(set.models[0].NameText(), sim::DefaultModels().models[0].NameText());
   const SpecSet upload = NumberedModels();
-  ASSERT_EQ(WriteAllModels(rig.link, upload), TransferResult::Done);
+  ASSERT_EQ(WriteAllModels(rig.link, upload, false).result, TransferResult::Done);
   EXPECT_EQ(rig.image(19), EncodeModelRecord(upload.models[19]));
   EXPECT_EQ(rig.selected(), 7);
 }
 
-TEST(PtyTransfer, ExtraBytesAfterEveryReplyDoNotShiftTheFraming) {
+// Bytes behind a reply may be the tail of a reply that junk pushed back: no such reply is trusted, and
+// nothing is taken or claimed.
+TEST(PtyTransfer, ExtraBytesAfterTheRepliesFailTheTransfersWithoutChangingAnything) {
   PtyRig rig(Fault("extra-bytes"));
   SpecSet set;
-  ASSERT_EQ(ReadAllModels(rig.link, set), TransferResult::Done);
-  for (int i = 0; i < kMaxModels; ++i) EXPECT_EQ(EncodeModelRecord(set.models[static_cast<std::size_t>(i)]), rig.image(i));
-  ASSERT_EQ(WriteAllModels(rig.link, NumberedModels()), TransferResult::Done);
-  EXPECT_EQ(rig.reporter.messages, std::vector<std::string>{"書き込みました"});
+  const SpecSet before = set;
+  EXPECT_EQ(ReadAllModels(rig.link, set), TransferResult::Failed);
+  EXPECT_EQ(set, before);
+  EXPECT_EQ(WriteAllModels(rig.link, NumberedModels(), false).result, TransferResult::Failed);
+  for (int i = 0; i < kMaxModels; ++i) EXPECT_EQ(rig.image(i), EncodeModelRecord(sim::DefaultModels().models[static_cast<std::size_t>(i)]));
+}
+
+// A reply that comes after its time-out must not answer the next request: the link waits until the
+// line has been quiet for the write time-out and drops what came, and the trace says so.
+TEST(PtyTransfer, AReplyAfterItsTimeOutIsDroppedNotTakenAsTheNextOne) {
+  QTemporaryDir folder;
+  const std::string trace = folder.filePath(QStringLiteral("trace.txt")).toStdString();
+  RecordingReporter reporter;
+  DeviceLink link{reporter};
+  int error = 0;
+  ASSERT_TRUE(link.StartTrace(trace, error));
+  sim::SimDevice device;
+  device.SetSelectedModel(7);  // the late reply: 07 00 00 00
+  device.SetFault(Fault("late=1:400"));
+  const auto simulator = sim::PtySimulator::Start(std::move(device));
+  ASSERT_TRUE(simulator);
+  AttachPty(link, *simulator);
+  link.setTimeout(std::chrono::milliseconds(200));
+  link.setWriteTimeout(std::chrono::milliseconds(300));
+  EXPECT_EQ(link.ReadCurrentModel(), std::nullopt);
+  EXPECT_EQ(link.GetLogCount(), 0) << "its own reply, not the late one";
+  QFile file(QString::fromStdString(trace));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("waiting until the line has been quiet for 300 ms"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("the line is quiet; 4 late bytes dropped"))) << text.toStdString();
 }
 
 TEST(PtyTransfer, SilentDeviceFailsWithinTheTimeOutAndChangesNothing) {
@@ -77,24 +108,24 @@ TEST(PtyTransfer, SilentDeviceFailsWithinTheTimeOutAndChangesNothing) {
   const SpecSet before = set;
   EXPECT_EQ(ReadAllModels(rig.link, set), TransferResult::Failed);
   EXPECT_EQ(set, before);
-  EXPECT_EQ(WriteAllModels(rig.link, set), TransferResult::Failed);
+  EXPECT_EQ(WriteAllModels(rig.link, set, false).result, TransferResult::Failed);
   EXPECT_LT(std::chrono::steady_clock::now() - start, kNoHang);
-  EXPECT_EQ(std::count(rig.reporter.messages.begin(), rig.reporter.messages.end(), "書き込みました"), 0);
   EXPECT_EQ(rig.image(0), EncodeModelRecord(sim::DefaultModels().models[0]));
 }
 
 TEST(PtyTransfer, ShortAcknowledgementStopsAtTheFirstWrite) {
   PtyRig rig(Fault("short-ack"));
-  EXPECT_EQ(WriteAllModels(rig.link, NumberedModels()), TransferResult::Failed);
+  EXPECT_EQ(WriteAllModels(rig.link, NumberedModels(), false).result, TransferResult::Failed);
   ASSERT_EQ(rig.reporter.messages.size(), 2u);
   EXPECT_EQ(rig.reporter.messages[0], "error SetUSBTool Rx");
-  EXPECT_NE(rig.reporter.messages[1].find("#01"), std::string::npos) << "names the model";
+  EXPECT_EQ(rig.reporter.messages[1],
+            "機種 #01 NEW0 を書き込めませんでした。書き込みを中止しました。装置の機種は書き換えていません。");
   EXPECT_EQ(rig.image(0), EncodeModelRecord(sim::DefaultModels().models[0])) << "no record was sent";
 }
 
 TEST(PtyTransfer, DownloadThatLosesTheDeviceChangesNoModel) {
-  // 0x04, then 0x82/0x07 for models 0 and 1; the select of model 2 gets no answer.
-  PtyRig rig(Fault("drop-after=5"));
+  // 0x04, then 0x82/0x07/0x04 for models 0 and 1; the select of model 2 gets no answer.
+  PtyRig rig(Fault("drop-after=7"));
   SpecSet set;
   set.models[1].SetNameText("READ");
   set.models[2].SetNameText("KEEP");
@@ -110,7 +141,7 @@ TEST(PtyTransfer, DownloadThatLosesTheDeviceChangesNoModel) {
 
 TEST(PtyTransfer, RecordThatDoesNotArriveLeavesItsModelUnchanged) {
   // The select of model 1 is answered, its record query is not.
-  PtyRig rig(Fault("drop-after=4"));
+  PtyRig rig(Fault("drop-after=5"));
   SpecSet set;
   set.models[1].SetNameText("KEEP");
   const ModelSpec untouched = set.models[1];
@@ -120,17 +151,18 @@ TEST(PtyTransfer, RecordThatDoesNotArriveLeavesItsModelUnchanged) {
 }
 
 TEST(PtyTransfer, UploadThatLosesTheDeviceNeverClaimsSuccess) {
-  // 0x04, then models 0 and 1 (four writes); the select of model 2 gets no answer.
-  PtyRig rig(Fault("drop-after=5"));
+  // 0x04, then models 0 and 1 (six requests); the select of model 2 gets no answer.
+  PtyRig rig(Fault("drop-after=7"));
   const SpecSet upload = NumberedModels();
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(WriteAllModels(rig.link, upload), TransferResult::Failed);
+  EXPECT_EQ(WriteAllModels(rig.link, upload, false).result, TransferResult::Failed);
   EXPECT_LT(std::chrono::steady_clock::now() - start, kNoHang);
   EXPECT_EQ(rig.image(1), EncodeModelRecord(upload.models[1]));
   EXPECT_EQ(rig.image(3), EncodeModelRecord(sim::DefaultModels().models[3]));
   ASSERT_EQ(rig.reporter.messages.size(), 2u);
   EXPECT_EQ(rig.reporter.messages[0], "error SetUSBTool Rx");
-  EXPECT_NE(rig.reporter.messages[1].find("#03 NEW2"), std::string::npos);
+  EXPECT_EQ(rig.reporter.messages[1],
+            "機種 #03 NEW2 を書き込めませんでした。書き込みを中止しました。書き込んだ機種: #01 #02。");
 }
 
 }  // namespace

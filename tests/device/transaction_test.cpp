@@ -2,6 +2,7 @@
 // write per request, the acknowledgement rules and what a failure leaves behind.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include "device/model_record.h"
@@ -82,6 +83,7 @@ TEST(SetUSBTool, AcknowledgementAndWriteFailures) {
       {"zero ack", Bytes({0, 0}), false, 4, true, nullptr},
       {"any ack", Bytes({0xFF, 0x15}), false, 4, true, nullptr},
       {"one byte", Bytes({0x06}), false, 4, false, "error SetUSBTool Rx"},
+      {"more than two", Bytes({0, 0, 0xEE}), false, 4, false, "error SetUSBTool Rx"},
       {"silence", {}, false, 4, false, "error SetUSBTool Rx"},
       {"port gone", Bytes({0, 0}), true, 4, false, "error SetUSBTool Tx"},
       {"largest payload", Bytes({0, 0}), false, 2048, true, nullptr},
@@ -113,6 +115,15 @@ TEST(GetUSBTool, ShortReplyKeepsWhatArrivedAndLeavesTheRest) {
   EXPECT_FALSE(GetUSBTool(transport, kTestTimeout, 0x07, 0, buffer));
   EXPECT_EQ(std::count(buffer.begin(), buffer.begin() + 10, 0x11), 10);
   EXPECT_EQ(static_cast<std::size_t>(std::count(buffer.begin() + 10, buffer.end(), 0xAA)), buffer.size() - 10);
+}
+
+// Junk before a reply and junk after it look the same from here: either way the bytes read may be
+// shifted, so the reply fails and nothing of it is trusted.
+TEST(GetUSBTool, AReplyWithMoreBytesBehindItFails) {
+  MemoryTransport transport([](std::span<const std::uint8_t>) { return Bytes({0xEE, 7, 0, 0, 0}); });
+  std::array<std::uint8_t, 4> reply{};
+  EXPECT_FALSE(GetUSBTool(transport, kTestTimeout, 0x04, 0, reply));
+  EXPECT_EQ(transport.pendingInput(), 0u) << "the rest is dropped, not left for the next reply";
 }
 
 TEST(GetUSBTool, InputLeftFromEarlierRepliesIsDiscardedBeforeTheRequest) {

@@ -50,11 +50,14 @@ TEST(ReadDeviceLog, SequenceAndRecordsInDeviceOrder) {
   EXPECT_EQ(records, log);
   EXPECT_EQ(lastProgress, 30);
   EXPECT_GE(records.capacity(), static_cast<std::size_t>(kMaxLogRecords));
+  // The selected model before and after, to see a restart.
   const auto& writes = transport.writes();
-  ASSERT_EQ(writes.size(), 32u);
-  EXPECT_EQ(writes[0], Bytes({0x08, 0, 4, 0}));
-  EXPECT_EQ(writes[1], Bytes({0x86, 0, 4, 0, 0, 0, 0, 0}));
-  for (std::size_t i = 2; i < writes.size(); ++i) EXPECT_EQ(writes[i], Bytes({0x09, 0, 0xBC, 0x02}));
+  ASSERT_EQ(writes.size(), 34u);
+  EXPECT_EQ(writes[0], Bytes({0x04, 0, 4, 0}));
+  EXPECT_EQ(writes[1], Bytes({0x08, 0, 4, 0}));
+  EXPECT_EQ(writes[2], Bytes({0x86, 0, 4, 0, 0, 0, 0, 0}));
+  for (std::size_t i = 3; i < writes.size() - 1; ++i) EXPECT_EQ(writes[i], Bytes({0x09, 0, 0xBC, 0x02}));
+  EXPECT_EQ(writes.back(), Bytes({0x04, 0, 4, 0}));
   EXPECT_TRUE(reporter.messages.empty());
 }
 
@@ -79,6 +82,7 @@ TEST(ReadDeviceLog, CountAboveTheStoreReadsTheFirst50000AndSaysSo) {
   int recordQueries = 0;
   link.Attach(std::make_unique<MemoryTransport>([&](std::span<const std::uint8_t> request) {
                 std::vector<std::uint8_t> reply;
+                if (request[0] == 0x04) AppendLE<std::int32_t>(reply, 0);
                 if (request[0] == 0x08) AppendLE<std::int32_t>(reply, 60000);
                 if (request[0] == 0x86) reply.assign(2, 0);
                 if (request[0] == 0x09) {
@@ -101,13 +105,14 @@ TEST(ReadDeviceLog, CountAboveTheStoreReadsTheFirst50000AndSaysSo) {
 TEST(ReadDeviceLog, ReadThatBringsNoRecordLeavesTheRecordsHeldWithOneMessage) {
   struct Case {
     const char* what;
-    int answered;  // transactions the device answers: the count, the read position, the records
+    int answered;  // transactions the device answers: the selected model, the count, the read position, the records
     std::string message;
   };
   const Case cases[] = {
-      {"count lost", 0, "装置から記録の件数を読めませんでした。"},
-      {"read position lost", 1, "error SetUSBTool Rx"},
-      {"first record lost", 2, "記録 3 件のうち 0 件を読み込みました。装置からの応答が途切れました。"},
+      {"selected model lost", 0, "装置が応答しません。記録を読み込めませんでした。"},
+      {"count lost", 1, "装置から記録の件数を読めませんでした。"},
+      {"read position lost", 2, "error SetUSBTool Rx"},
+      {"first record lost", 3, "記録 3 件のうち 0 件を読み込みました。装置からの応答が途切れました。"},
   };
   const std::vector<LogRecord> held = sim::GenerateLog(sim::DefaultModels(), 5, 1);
   for (const Case& c : cases) {
@@ -118,6 +123,7 @@ TEST(ReadDeviceLog, ReadThatBringsNoRecordLeavesTheRecordsHeldWithOneMessage) {
     link.Attach(std::make_unique<MemoryTransport>([&](std::span<const std::uint8_t> request) {
                   std::vector<std::uint8_t> reply;
                   if (transactions++ >= c.answered) return reply;
+                  if (request[0] == 0x04) AppendLE<std::int32_t>(reply, 0);
                   if (request[0] == 0x08) AppendLE<std::int32_t>(reply, 3);
                   if (request[0] == 0x86) reply.assign(2, 0);
                   return reply;
@@ -132,9 +138,10 @@ TEST(ReadDeviceLog, ReadThatBringsNoRecordLeavesTheRecordsHeldWithOneMessage) {
   }
 }
 
-// A device that restarts after sending record 4 sends the first record again; a log whose record 4
-// really is the first one again sends it once more from position 4. Either way the read asks for
-// record 4 at its own position and keeps the log as the device holds it.
+// A device with model #01 selected that restarts after sending record 4 sends the first record again
+// and shows nothing else; a log whose record 4 really is the first one again sends it once more from
+// position 4. Either way the read asks for record 4 at its own position and keeps the log as the device
+// holds it.
 TEST(ReadDeviceLog, TheFirstRecordComingRoundAgainIsAskedForAtItsOwnPosition) {
   std::vector<LogRecord> repeating = sim::GenerateLog(sim::DefaultModels(), 8, 6);
   repeating[4] = repeating[0];
@@ -144,7 +151,7 @@ TEST(ReadDeviceLog, TheFirstRecordComingRoundAgainIsAskedForAtItsOwnPosition) {
     std::optional<sim::SimFault> fault;
   };
   const Case cases[] = {
-      {"restart", sim::GenerateLog(sim::DefaultModels(), 8, 6), sim::SimFault{sim::SimFault::Kind::Reset, 2 + 4}},
+      {"restart", sim::GenerateLog(sim::DefaultModels(), 8, 6), sim::SimFault{sim::SimFault::Kind::Reset, 3 + 4}},
       {"real repeat", repeating, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -158,17 +165,45 @@ TEST(ReadDeviceLog, TheFirstRecordComingRoundAgainIsAskedForAtItsOwnPosition) {
     std::vector<LogRecord> records;
     EXPECT_EQ(ReadDeviceLog(link, records).result, LogReadResult::Done);
     EXPECT_EQ(records, c.log);
-    const std::vector<int> expected = {0x08, 0x86, 0x09, 0x09, 0x09, 0x09, 0x09, 0x86, 0x09, 0x09, 0x09, 0x09};
+    const std::vector<int> expected = {0x04, 0x08, 0x86, 0x09, 0x09, 0x09, 0x09, 0x09,
+                                       0x86, 0x09, 0x09, 0x09, 0x09, 0x04};
     EXPECT_EQ(CommandBytes(transport), expected);
-    EXPECT_EQ(transport.writes()[7], Bytes({0x86, 0, 4, 0, 4, 0, 0, 0}));
+    EXPECT_EQ(transport.writes()[8], Bytes({0x86, 0, 4, 0, 4, 0, 0, 0}));
     EXPECT_TRUE(reporter.messages.empty());
+  }
+}
+
+// With another model selected, a restart anywhere in the read shows in the selection after it: the
+// records read cannot be told from those of a log read again from its start, and none is kept.
+TEST(ReadDeviceLog, ARestartSeenInTheSelectionKeepsNoRecord) {
+  const std::vector<LogRecord> log = sim::GenerateLog(sim::DefaultModels(), 8, 6);
+  for (int after = 0; after <= 3 + 8; ++after) {
+    SCOPED_TRACE(after);
+    RecordingReporter reporter;
+    DeviceLink link(reporter);
+    sim::SimDevice device;
+    device.SetLog(log);
+    device.SetSelectedModel(7);
+    device.SetFault(sim::SimFault{sim::SimFault::Kind::Reset, after});
+    AttachSimulated(link, device);
+    std::vector<LogRecord> records;
+    const LogReadResult result = ReadDeviceLog(link, records).result;
+    if (after == 0) {  // before the selection was read: the device had model #01 selected all along
+      EXPECT_EQ(result, LogReadResult::Done);
+      EXPECT_EQ(records, log);
+      continue;
+    }
+    EXPECT_EQ(result, LogReadResult::Failed);
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(reporter.messages, std::vector<std::string>{"装置が再起動した可能性があります。読み込んだ記録は使えません。"
+                                                          "もう一度読み込んでください。"});
   }
 }
 
 TEST(ReadDeviceLog, OverAPseudoTerminalAFailingDeviceKeepsTheRecordsRead) {
   sim::SimDevice device;
   device.SetLog(sim::GenerateLog(sim::DefaultModels(), 40, 2));
-  device.SetFault(*sim::ParseSimFault("drop-after=12"));  // 0x08, 0x86 and ten records
+  device.SetFault(*sim::ParseSimFault("drop-after=13"));  // 0x04, 0x08, 0x86 and ten records
   const auto simulator = sim::PtySimulator::Start(std::move(device));
   ASSERT_TRUE(simulator);
   RecordingReporter reporter;
@@ -184,7 +219,8 @@ TEST(ReadDeviceLog, OverAPseudoTerminalAFailingDeviceKeepsTheRecordsRead) {
             std::vector<std::string>{"記録 40 件のうち 10 件を読み込みました。装置からの応答が途切れました。"});
 }
 
-TEST(ReadDeviceLog, OverAPseudoTerminalWithJunkAfterEveryReply) {
+// Junk behind a reply may be the tail of a reply that junk before it pushed back: nothing is taken.
+TEST(ReadDeviceLog, OverAPseudoTerminalJunkAfterEveryReplyIsNeverTaken) {
   sim::SimDevice device;
   const std::vector<LogRecord> log = sim::GenerateLog(sim::DefaultModels(), 200, 3);
   device.SetLog(log);
@@ -194,9 +230,9 @@ TEST(ReadDeviceLog, OverAPseudoTerminalWithJunkAfterEveryReply) {
   RecordingReporter reporter;
   DeviceLink link(reporter);
   AttachPty(link, *simulator);
-  std::vector<LogRecord> records;
-  EXPECT_EQ(ReadDeviceLog(link, records).result, LogReadResult::Done);
-  EXPECT_EQ(records, log);
+  std::vector<LogRecord> records(2);
+  EXPECT_EQ(ReadDeviceLog(link, records).result, LogReadResult::Failed);
+  EXPECT_EQ(records, std::vector<LogRecord>(2)) << "the records held stay";
 }
 
 TEST(LogDates, FirstAppearanceOrderAndTheLimit) {

@@ -380,7 +380,7 @@ TEST_F(LogViewerTest, CancelledReadKeepsTheRecordsThatArrived) {
 
 TEST_F(LogViewerTest, BrokenReadKeepsTheRecordsThatArrivedAndSaysHowMany) {
   const std::vector<LogRecord> log = HundredRecords();
-  ASSERT_NO_FATAL_FAILURE(Open(log, sim::ParseSimFault("drop-after=12")));  // count, index, ten records
+  ASSERT_NO_FATAL_FAILURE(Open(log, sim::ParseSimFault("drop-after=13")));  // selection, count, index, ten records
   Read();
   const QStringList lines = ListLines();
   ASSERT_EQ(lines.size(), 10);
@@ -392,20 +392,24 @@ TEST_F(LogViewerTest, BrokenReadKeepsTheRecordsThatArrivedAndSaysHowMany) {
 }
 
 TEST_F(LogViewerTest, FaultyDeviceStopsTheReadWithOneReportAndKeepsOnlyWholeRecords) {
-  // Transactions of a read: 1 the count, 2 the read position, then one per record.
+  // Transactions of a read: 1 the selected model, 2 the count, 3 the read position, then one per
+  // record, and the selected model again.
   struct Case {
     const char* fault;  // a fault of the simulator, or "unplugged": its pseudo-terminal closes
     std::vector<const char*> warnings;
     int kept;  // the leading records listed
   };
   const Case cases[] = {
-      {"silent", {"装置から記録の件数を読めませんでした。"}, 0},
-      {"unplugged", {"装置から記録の件数を読めませんでした。"}, 0},
-      {"drop-after=1", {"error SetUSBTool Rx"}, 0},
+      {"silent", {"装置が応答しません。記録を読み込めませんでした。"}, 0},
+      {"unplugged", {"装置が応答しません。記録を読み込めませんでした。"}, 0},
+      {"drop-after=1", {"装置から記録の件数を読めませんでした。"}, 0},
+      {"drop-after=2", {"error SetUSBTool Rx"}, 0},
       {"short-ack", {"error SetUSBTool Rx"}, 0},
-      {"drop-after=2", {"記録 100 件のうち 0 件を読み込みました。装置からの応答が途切れました。"}, 0},
-      {"drop-after=101", {"記録 100 件のうち 99 件を読み込みました。装置からの応答が途切れました。"}, 99},
-      {"extra-bytes", {}, 100},
+      {"drop-after=3", {"記録 100 件のうち 0 件を読み込みました。装置からの応答が途切れました。"}, 0},
+      {"drop-after=102", {"記録 100 件のうち 99 件を読み込みました。装置からの応答が途切れました。"}, 99},
+      {"drop-after=103", {"記録 100 件を読み込みましたが、装置が最後の確認に応答しません。"}, 100},
+      // Junk behind the selected model's reply: nothing of the line can be trusted.
+      {"extra-bytes", {"装置が応答しません。記録を読み込めませんでした。"}, 0},
   };
   const std::vector<LogRecord> log = HundredRecords();
   for (const Case& c : cases) {
@@ -440,20 +444,21 @@ TEST_F(LogViewerTest, ProgressIsShownBeforeTheFirstTransaction) {
   // Before the count arrives the display says only that work is going on.
   EXPECT_EQ(prompts_.progressUpdates, QStringList{QStringLiteral("0/0")});
   EXPECT_EQ(prompts_.log, (QStringList{QString::fromUtf8("progress: 装置から記録を読み込んでいます…"),
-                                       QString::fromUtf8("warning: 装置から記録の件数を読めませんでした。")}));
+                                       QString::fromUtf8("warning: 装置が応答しません。記録を読み込めませんでした。")}));
 }
 
 TEST_F(LogViewerTest, ReReadThatBringsNoRecordKeepsTheListAndItsFilters) {
-  // Transactions of a read: 1 the count, 2 the read position, then one per record.
+  // Transactions of a read: 1 the selected model, 2 the count, 3 the read position, then one per record.
   struct Case {
     const char* what;
     int answeredOfNextRead;  // the device stops answering after this many transactions of the re-read
     const char* warning;
   };
   const Case cases[] = {
-      {"count lost", 0, "装置から記録の件数を読めませんでした。"},
-      {"read position lost", 1, "error SetUSBTool Rx"},
-      {"first record lost", 2, "記録 100 件のうち 0 件を読み込みました。装置からの応答が途切れました。"},
+      {"selected model lost", 0, "装置が応答しません。記録を読み込めませんでした。"},
+      {"count lost", 1, "装置から記録の件数を読めませんでした。"},
+      {"read position lost", 2, "error SetUSBTool Rx"},
+      {"first record lost", 3, "記録 100 件のうち 0 件を読み込みました。装置からの応答が途切れました。"},
   };
   const std::vector<LogRecord> log = HundredRecords();
   for (const Case& c : cases) {
@@ -495,7 +500,7 @@ TEST_F(LogViewerTest, ShortReadSaysHowManyOfHowManyWhileItsRecordsAreListed) {
   };
   const Case cases[] = {
       {"cancelled", std::nullopt, 60, "60 / 100 件を読み込みました"},
-      {"broken", sim::ParseSimFault("drop-after=12"), -1, "10 / 100 件を読み込みました"},
+      {"broken", sim::ParseSimFault("drop-after=13"), -1, "10 / 100 件を読み込みました"},
       {"whole", std::nullopt, -1, ""},
   };
   const std::vector<LogRecord> log = HundredRecords();
@@ -516,6 +521,7 @@ TEST_F(LogViewerTest, ShortReadSaysHowManyOfHowManyWhileItsRecordsAreListed) {
   const LogRecordBytes record = EncodeLogRecord(Record(0, kApril5, 0));
   link_.Attach(std::make_unique<MemoryTransport>([&record](std::span<const std::uint8_t> request) {
                  std::vector<std::uint8_t> reply;
+                 if (request[0] == 0x04) reply = {0, 0, 0, 0};
                  if (request[0] == 0x08) reply = {0x51, 0xC3, 0, 0};  // 50001
                  if (request[0] == 0x86) reply.assign(2, 0);
                  if (request[0] == 0x09) reply.assign(record.begin(), record.end());

@@ -1,0 +1,98 @@
+#include "device/slot_walk.h"
+
+#include "spec/number_text.h"
+
+namespace vordane {
+namespace {
+
+using End = SlotWalk::End;
+
+// Writes slot 0's own record there again after a write that a restarted device took as model 0's.
+bool RepairSlotZero(DeviceLink& link, const std::function<bool(int slot)>& move) {
+  link.TraceEvent("writing model #01 again: the device may have taken the last record as model #01's");
+  return link.SelectModel(0) && move(0) && link.StillSelected(0) == std::optional<bool>(true);
+}
+
+// Puts the device's selection back. After a failure that has been reported, a device that no longer
+// answers is not reported a second time.
+bool RestoreSelection(DeviceLink& link, std::int32_t selection, bool afterFailure) {
+  if (!afterFailure) return link.SelectModel(selection);
+  DeviceLink::QuietWrites quiet(link);
+  return link.SelectModel(selection);
+}
+
+}  // namespace
+
+SlotWalk WalkSlots(DeviceLink& link, int count, bool writes, const std::function<bool(int slot)>& move,
+                   const SlotProgress& progress) {
+  SlotWalk walk;
+  const std::optional<std::int32_t> selection = link.ReadCurrentModel();
+  if (!selection) {
+    walk.end = End::Failed;
+    return walk;
+  }
+  walk.answered = true;
+  const auto fail = [&](int slot) {
+    walk.end = End::Failed;
+    walk.failedSlot = slot;
+  };
+  for (int slot = 0; slot < count; ++slot) {
+    if (!link.SelectModel(slot)) {
+      fail(slot);
+      break;
+    }
+    const bool moved = move(slot);
+    const std::optional<bool> still = moved ? link.StillSelected(slot) : std::nullopt;
+    if (!moved || !still) {
+      if (writes) walk.uncertain.insert(slot);
+      fail(slot);
+      break;
+    }
+    if (!*still) {
+      walk.restarted = true;
+      fail(slot);
+      if (writes) {
+        // The record went to the model the device had selected then, model 0 after a restart, or to this
+        // slot when the restart came just after it.
+        walk.uncertain.insert(slot);
+        walk.written.erase(0);
+        (RepairSlotZero(link, move) ? walk.written : walk.uncertain).insert(0);
+      }
+      break;
+    }
+    if (writes) walk.written.insert(slot);
+    if (progress && !progress(slot + 1, count)) {
+      walk.end = End::Cancelled;
+      break;
+    }
+  }
+  walk.selectionKept = RestoreSelection(link, *selection, walk.end == End::Failed);
+  if (!walk.selectionKept && walk.end == End::Done) walk.end = End::Failed;
+  return walk;
+}
+
+std::string SlotNames(const std::set<int>& slots) {
+  std::string names;
+  for (const int slot : slots) names += (names.empty() ? "" : " ") + FormatC("#%02d", slot + 1);
+  return names;
+}
+
+std::string WalkFailure(const SlotWalk& walk, const std::function<std::string(int slot)>& label, const char* verb) {
+  if (!walk.answered) return "装置が応答しません。";
+  std::string text = walk.restarted ? "装置が再起動した可能性があります。" : "";
+  if (walk.failedSlot >= 0) text += "機種 " + label(walk.failedSlot) + " を" + verb + "ませんでした。";
+  if (!walk.selectionKept && walk.failedSlot < 0) text += "装置の選択機種を元に戻せませんでした。";
+  return text;
+}
+
+std::string RewrittenNote(const SlotWalk& walk) {
+  std::set<int> written = walk.written;
+  for (const int slot : walk.uncertain) written.erase(slot);
+  if (written.empty() && walk.uncertain.empty()) return "装置の機種は書き換えていません。";
+  std::string note;
+  if (!written.empty()) note += "書き込んだ機種: " + SlotNames(written) + "。";
+  if (!walk.uncertain.empty()) note += "書き込まれたか分からない機種: " + SlotNames(walk.uncertain) + "。";
+  return note;
+}
+
+}  // namespace vordane

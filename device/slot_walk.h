@@ -1,0 +1,49 @@
+#pragma once
+// Moving model records slot by slot through the device's selected model: select the slot, move its
+// record, then ask which model the device has selected. A record names no slot, and a device that
+// restarts goes back to model 0: a record moved after a restart is model 0's. The question after each
+// record is what shows it. A pass puts the device's selection back as it found it, and is complete only
+// when that worked too.
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "device/device_link.h"
+
+namespace vordane {
+
+struct SlotWalk {
+  enum class End { Done, Cancelled, Failed };
+  End end = End::Done;
+  bool answered = false;       // the device told which model it had selected
+  int failedSlot = -1;         // the slot whose move failed; -1 when the failure came before or after
+  bool restarted = false;      // the device had model 0 selected where another slot was: it may have restarted
+  bool selectionKept = false;  // the device's own selection was read and put back
+  // For writes: the slots written and confirmed, and those that may or may not hold what was sent (a
+  // write without its acknowledgement, or model 0 after a restart when writing it again failed).
+  std::set<int> written;
+  std::set<int> uncertain;
+};
+
+// Called after each slot with the number done and the number in all; false stops after this slot.
+using SlotProgress = std::function<bool(int done, int total)>;
+
+// Moves slots 0..count-1 with `move` (called with the slot selected; false when its exchange failed).
+// `writes`: `move` writes the slot's record. A write that a restart sent to model 0 is repaired by
+// writing model 0's own record there again, so that every slot ends with its old or its new record.
+SlotWalk WalkSlots(DeviceLink& link, int count, bool writes, const std::function<bool(int slot)>& move,
+                   const SlotProgress& progress = {});
+
+// "#01 #02 #05"
+std::string SlotNames(const std::set<int>& slots);
+
+// What a failed pass says first: "機種 <label(slot)> を<verb>ませんでした。" for the slot that failed
+// (verb "読み込め", "書き込め", ...), after "装置が再起動した可能性があります。" where that is why; or that
+// the device did not answer, or did not get its selection back.
+std::string WalkFailure(const SlotWalk& walk, const std::function<std::string(int slot)>& label, const char* verb);
+
+// For a pass that wrote: which of the device's models were rewritten, and which may have been.
+std::string RewrittenNote(const SlotWalk& walk);
+
+}  // namespace vordane
