@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "device/device_image.h"
 #include "device/firmware.h"
 #include "device/model_record.h"
 #include "device/modem_manager_check.h"
@@ -55,6 +54,9 @@ constexpr int kSaveCsv = 1079;
 QString CommentForDisplay(const std::string& comment) {
   return FromShiftJis(comment).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
+
+// What the device label shows while no device is connected.
+constexpr const char* kNoDeviceLabel = "-------------------------";
 
 // The undo stack's names of the edits.
 const char* const kCommentEdit = "コメントの変更";
@@ -190,8 +192,12 @@ bool EditorView::FindDevice(bool quiet, bool& reported) {
 }
 
 void EditorView::ShowDeviceState(bool found, bool reported) {
-  if (found) SetLabelText(*controls_.get<QLabel>(id::kDeviceLabel), FromShiftJis(deviceLink.label()));
-  controls_.widget(id::kDeviceLog)->setEnabled(found && FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForLogViewer));
+  // A device that went away during this look (an unplug in the download) is no longer found.
+  const bool present = found && deviceLink.connected;
+  auto* label = controls_.get<QLabel>(id::kDeviceLabel);
+  if (present) SetLabelText(*label, FromShiftJis(deviceLink.label()));
+  if (deviceLink.hungUp()) SetLabelText(*label, QString::fromLatin1(kNoDeviceLabel));
+  controls_.widget(id::kDeviceLog)->setEnabled(present && FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForLogViewer));
   controls_.widget(id::kWriteToDevice)->setEnabled(deviceLink.connected);
 
   auto* targetRemoval = controls_.get<QCheckBox>(id::kTargetRemovalNg);
@@ -231,8 +237,8 @@ void EditorView::RescanDevice(bool automatic) {
   steps_.RefillMethodList(swWait, CurrentModel().steps[static_cast<std::size_t>(std::clamp(currentStep, 0, kMaxSteps - 1))].method);
   reference.steps().RefillMethodList(swWait, std::nullopt);
   ShowDeviceState(true, false);
-  // The device's models never replace the document's unasked.
-  if (prompts_.AskYesNo(this, QString::fromUtf8("装置の機種を読み込みますか?"))) DownloadIntoDocument();
+  // The device's models never replace the document's unasked; the question goes with the device.
+  if (prompts_.AskYesNo(this, QString::fromUtf8("装置の機種を読み込みますか?"), &deviceQuestion_)) DownloadIntoDocument();
 }
 
 void EditorView::CheckForDevice() {
@@ -243,27 +249,30 @@ void EditorView::CheckForDevice() {
 
 void EditorView::OnDeviceGone() {
   if (!deviceLink.hungUp()) return;  // found again meanwhile
+  deviceQuestion_.Close();
   deviceLink.ReportGone();
-  SetLabelText(*controls_.get<QLabel>(id::kDeviceLabel), QStringLiteral("-------------------------"));
   ShowDeviceState(false, true);
   // The port has left the list; its return is the moment to look again.
   if (finder_) watchedPorts_ = finder_->PresentPorts();
 }
 
 void EditorView::DownloadIntoDocument() {
+  // What the user typed into the comment is taken in first, so that the undo brings it back.
+  if (!CommitPendingEdits()) return;
   const SpecSet before = document_;
-  const bool wasClean = undo_.isClean();
   if (!DownloadModels()) return;
-  undo_.beginMacro(QString::fromUtf8("装置から読み込み"));
+  // One undo step, and only when the device's models differ from the document's: they are then an
+  // unsaved change like any edit.
+  bool changed = false;
   for (int i = 0; i < kMaxModels; ++i) {
     const auto slot = static_cast<std::size_t>(i);
     if (document_.models[slot] == before.models[slot]) continue;
+    if (!changed) undo_.beginMacro(QString::fromUtf8("装置から読み込み"));
+    changed = true;
     undo_.push(new ModelEditCommand([this](int model, const ModelSpec& content) { ApplyModel(model, content); }, i,
                                     before.models[slot], document_.models[slot], QString::fromUtf8("装置から読み込み")));
   }
-  undo_.endMacro();
-  // A download is not an edit of the document: it stays as clean as it was.
-  if (wasClean) undo_.setClean();
+  if (changed) undo_.endMacro();
   FillModelCombo();
   SelectCurrentModelEntry();
   ShowCurrentModel(currentStep);
@@ -272,7 +281,7 @@ void EditorView::DownloadIntoDocument() {
 bool EditorView::DownloadModels() {
   const std::unique_ptr<Progress> progress =
       prompts_.StartProgress(this, QString::fromUtf8("装置から機種を読み込んでいます..."));
-  return ReadAllModels(deviceLink, document_, [&](int model, int count) { return progress->Update(model + 1, count); }) ==
+  return ReadAllModels(deviceLink, document_, [&](int done, int total) { return progress->Update(done, total); }) ==
          TransferResult::Done;
 }
 
@@ -517,37 +526,43 @@ void EditorView::OnPasteSpec() {
 
 void EditorView::OnWriteAllModels() {
   if (!CommitPendingEdits()) return;
+  // Nothing is shown or sent before the user has said yes.
+  if (!ConfirmUpload(prompts_)) return;
   // The device gets the models as they are when the user asks, whatever the window does meanwhile.
   const SpecSet models = document_;
-  const std::unique_ptr<Progress> progress =
-      prompts_.StartProgress(this, QString::fromUtf8("装置へ機種を書き込んでいます..."));
-  const TransferResult written =
-      WriteAllModels(deviceLink, models, [&](int model, int count) { return progress->Update(model + 1, count); });
-  if (written == TransferResult::Done && verifyAfterWrite) VerifyUpload(models);
+  UploadOutcome outcome;
+  {
+    const std::unique_ptr<Progress> progress =
+        prompts_.StartProgress(this, QString::fromUtf8("装置へ機種を書き込んでいます..."));
+    outcome = WriteAllModels(deviceLink, models, verifyAfterWrite,
+                             [&](int done, int total) { return progress->Update(done, total); });
+  }
+  // One verdict: written (and, when asked, read back equal), or the models that differ; a failure has
+  // been reported with the models it rewrote.
+  if (outcome.result == TransferResult::Done) {
+    prompts_.ShowWarning(this, QString::fromUtf8("書き込みました"));
+  } else if (!outcome.differing.empty()) {
+    QStringList names;
+    for (const int slot : outcome.differing) {
+      names.append(QString::fromStdString(FormatC("#%02d ", slot + 1)) +
+                   FromShiftJis(models.models[static_cast<std::size_t>(slot)].NameText()));
+    }
+    prompts_.ShowWarning(this, QString::fromUtf8("書き込んだ内容と装置の内容が一致しない機種があります: ") +
+                                   names.join(QString::fromUtf8("、")));
+  }
 }
 
-void EditorView::VerifyUpload(const SpecSet& models) {
-  std::vector<ModelRecord> expected;
-  for (int i = 0; i < ClampCount(models.modelCount, kMaxModels); ++i) {
-    expected.push_back(EncodeModelRecord(models.models[static_cast<std::size_t>(i)]));
-  }
-  const VerifyOutcome outcome = VerifyModels(deviceLink, expected);
-  if (!outcome.complete) return;  // the failed read has been reported
-  if (outcome.differing.empty()) {
-    prompts_.ShowWarning(this, QString::fromUtf8("照合しました。装置の機種は書き込んだとおりです。"));
-    return;
-  }
-  QStringList names;
-  for (const int slot : outcome.differing) {
-    names.append(QString::fromStdString(FormatC("#%02d ", slot + 1)) +
-                 FromShiftJis(models.models[static_cast<std::size_t>(slot)].NameText()));
-  }
-  prompts_.ShowWarning(this, QString::fromUtf8("書き込んだ内容と装置の内容が一致しない機種があります: ") +
-                                 names.join(QString::fromUtf8("、")));
-}
-
+// A write that failed may or may not have been stored: the box shows what the device holds when it
+// still answers, and closes when it does not.
 void EditorView::OnTargetRemovalNgClicked() {
-  WriteTargetRemovalNg(deviceLink, controls_.get<QCheckBox>(id::kTargetRemovalNg)->isChecked());
+  auto* box = controls_.get<QCheckBox>(id::kTargetRemovalNg);
+  if (WriteTargetRemovalNg(deviceLink, box->isChecked())) return;
+  const bool reread = deviceLink.ReadDeviceOptions();
+  const QSignalBlocker blocker(box);
+  box->setChecked(reread ? deviceLink.options.TargetRemovalNg != 0 : box->isChecked());
+  box->setEnabled(reread && deviceLink.connected);
+  prompts_.ShowWarning(this, QString::fromUtf8(reread ? "装置の設定を書き込めませんでした。表示は装置の今の設定です。"
+                                                      : "装置の設定を書き込めませんでした。装置の設定は確かめられません。"));
 }
 
 void EditorView::OnSaveSpecCsv() {

@@ -111,7 +111,6 @@ class EditorView : public QWidget {
   void DownloadIntoDocument();
   // An automatic look says nothing when it finds no device.
   void RescanDevice(bool automatic);
-  void VerifyUpload(const SpecSet& models);
 
   SpecDocument& document_;
   Prompts& prompts_;
@@ -124,6 +123,7 @@ class EditorView : public QWidget {
   QTimer deviceWatch_;
   std::vector<std::string> watchedPorts_;  // the ports present when the device was last looked for
   bool modemManagerWarned_ = false;
+  QuestionCloser deviceQuestion_;  // closes "装置の機種を読み込みますか?" when the device goes away
 
  public:
   int currentModel = 0;

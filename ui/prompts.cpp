@@ -110,9 +110,15 @@ Prompts::SaveChoice Prompts::AskYesNoCancel(QWidget* parent, const QString& text
   return DoAskYesNoCancel(parent, text);
 }
 
-bool Prompts::AskYesNo(QWidget* parent, const QString& text) {
+bool Prompts::AskYesNo(QWidget* parent, const QString& text, QuestionCloser* closer) {
   const OpenPrompt open(*this);
-  return DoAskYesNo(parent, text);
+  if (closer) closer->Reopen();
+  openCloser_ = closer;
+  const bool yes = DoAskYesNo(parent, text);
+  openCloser_ = nullptr;
+  if (!closer) return yes;
+  closer->SetOnClose({});
+  return yes && !closer->closed();
 }
 
 QString Prompts::GetOpenFileName(QWidget* parent, const FileDialogRequest& request) {
@@ -160,7 +166,9 @@ Prompts::SaveChoice WidgetPrompts::DoAskYesNoCancel(QWidget* parent, const QStri
 }
 
 bool WidgetPrompts::DoAskYesNo(QWidget* parent, const QString& text) {
-  return Ask(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  QMessageBox box(QMessageBox::Question, Caption(), text, QMessageBox::Yes | QMessageBox::No, OwnerOr(parent));
+  if (QuestionCloser* closer = openCloser()) closer->SetOnClose([&box] { box.done(QMessageBox::No); });
+  return box.exec() == QMessageBox::Yes;
 }
 
 QString WidgetPrompts::DoGetOpenFileName(QWidget* parent, const FileDialogRequest& request) {

@@ -31,6 +31,24 @@ class Progress {
   virtual bool Update(int done, int total) = 0;
 };
 
+// Takes a question back while it is open, as if it were answered いいえ: for a question that stops making
+// sense before the user answers (the device it asks about has gone away).
+class QuestionCloser {
+ public:
+  void Close() {
+    closed_ = true;
+    if (onClose_) onClose_();
+  }
+  bool closed() const { return closed_; }
+  // How the box that is open now closes itself (null: none is open).
+  void SetOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
+  void Reopen() { closed_ = false; }
+
+ private:
+  bool closed_ = false;
+  std::function<void()> onClose_;
+};
+
 // While any box, dialog or progress display of the program is open, the program is busy: work that
 // must wait for the idle main window (a file handed over by a second start) is held back until the last
 // one closes. Every call counts, so the real dialogs and a test's scripted answers behave alike.
@@ -46,8 +64,8 @@ class Prompts : public Reporter {
   void ShowWarning(QWidget* parent, const QString& text);
   bool AskOkCancel(QWidget* parent, const QString& text);
   SaveChoice AskYesNoCancel(QWidget* parent, const QString& text);
-  // A question answered はい (true) or いいえ.
-  bool AskYesNo(QWidget* parent, const QString& text);
+  // A question answered はい (true) or いいえ. With `closer`, closing it answers いいえ.
+  bool AskYesNo(QWidget* parent, const QString& text, QuestionCloser* closer = nullptr);
   // The chosen path, or empty when cancelled.
   QString GetOpenFileName(QWidget* parent, const FileDialogRequest& request);
   QString GetSaveFileName(QWidget* parent, const FileDialogRequest& request);
@@ -68,6 +86,9 @@ class Prompts : public Reporter {
   void setIdleHandler(std::function<void()> handler) { idleHandler_ = std::move(handler); }
 
  protected:
+  // The closer of the Yes/No question being asked, if it has one.
+  QuestionCloser* openCloser() const { return openCloser_; }
+
   virtual void DoShowWarning(QWidget* parent, const QString& text) = 0;
   virtual bool DoAskOkCancel(QWidget* parent, const QString& text) = 0;
   virtual SaveChoice DoAskYesNoCancel(QWidget* parent, const QString& text) = 0;
@@ -81,6 +102,7 @@ class Prompts : public Reporter {
   friend class OpenPrompt;
   int openCount_ = 0;
   std::function<void()> idleHandler_;
+  QuestionCloser* openCloser_ = nullptr;
 };
 
 // The real boxes and dialogs.

@@ -116,33 +116,41 @@ void PrintTo(const StartUpCase& c, std::ostream* out) { *out << c.name; }
 const char* const kNoAnswerAtPort = "装置のポート %1 から応答がありません。装置なしで続けます。";
 const char* const kOptionsUnread = "装置が応答しません。装置の設定を読み込めませんでした。";
 
-// Transactions at start-up: 1-3 identification, 4 the selected model, then a select and a record
-// query per model (5-44), 45 the selection put back, 46 the option block.
+// Transactions at start-up: 1-3 identification, 4 the selected model, then a select, a record query
+// and the selected model again per model (5-64), 65 the selection put back, 66 the option block.
+const char* const kModelsUnchanged = "読み込みを中止しました。機種は読み込む前のままです。";
 const StartUpCase kStartUpCases[] = {
     {"Silent", "silent", {kNoAnswerAtPort}, false, 0, false},
     {"AnswersOnlyTheVersion", "drop-after=1", {kNoAnswerAtPort}, false, 0, false},
-    {"StopsAfterIdentifying", "drop-after=3", {"装置が応答しません。機種を読み込めませんでした。"}, true, 0, false},
+    {"StopsAfterIdentifying", "drop-after=3", {std::string("装置が応答しません。") + kModelsUnchanged}, true, 0, false},
     {"LosesTheFirstRecord",
      "drop-after=5",
-     {"機種 #01 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。"},
+     {std::string("機種 #01 を装置から読み込めませんでした。") + kModelsUnchanged},
      true,
      0,
      false},
     {"LosesTheThirdSelect",
-     "drop-after=8",
-     {"error SetUSBTool Rx", "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。"},
+     "drop-after=10",
+     {"error SetUSBTool Rx", std::string("機種 #03 を装置から読み込めませんでした。") + kModelsUnchanged},
      true,
      0,  // a download that stops takes none of the models read before the fault
      false},
-    {"LosesTheSelectionRestore", "drop-after=44", {"error SetUSBTool Rx"}, true, kMaxModels, false},
-    {"LosesTheOptionBlock", "drop-after=45", {kOptionsUnread}, true, kMaxModels, false},
+    // Without the device's own selection back, the download is not complete either.
+    {"LosesTheSelectionRestore",
+     "drop-after=64",
+     {"error SetUSBTool Rx", std::string("装置の選択機種を元に戻せませんでした。") + kModelsUnchanged},
+     true,
+     0,
+     false},
+    {"LosesTheOptionBlock", "drop-after=65", {kOptionsUnread}, true, kMaxModels, false},
     {"ShortAcknowledgement",
      "short-ack",
-     {"error SetUSBTool Rx", "機種 #01 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。"},
+     {"error SetUSBTool Rx", std::string("機種 #01 を装置から読み込めませんでした。") + kModelsUnchanged},
      true,
      0,
      true},
-    {"SurplusBytes", "extra-bytes", {}, true, kMaxModels, true},
+    // Bytes behind the first reply may be a reply pushed back by junk: no answer is trusted.
+    {"SurplusBytes", "extra-bytes", {kNoAnswerAtPort}, false, 0, false},
 };
 
 class StartUpFaultTest : public DeviceFaultTest, public ::testing::WithParamInterface<StartUpCase> {};
@@ -191,29 +199,38 @@ struct UploadCase {
 
 void PrintTo(const UploadCase& c, std::ostream* out) { *out << c.name; }
 
-// Transactions of the upload: 1 the selected model, then a select and a record write per model (2-41),
-// 42 the selection put back.
+// Transactions of the upload: 1 the selected model, then a select, a record write and the selected model
+// again per model (2-61), 62 the selection put back.
+const char* const kNothingRewritten = "装置の機種は書き換えていません。";
 const UploadCase kUploadCases[] = {
-    {"Silent", "silent", {"装置が応答しません。書き込みを中止しました。"}, 0},
+    {"Silent", "silent", {std::string("装置が応答しません。") + kNothingRewritten}, 0},
     {"LosesTheFirstSelect",
      "drop-after=1",
-     {"error SetUSBTool Rx", "機種 #01 DOC0 を書き込めませんでした。書き込みを中止しました。"},
+     {"error SetUSBTool Rx", std::string("機種 #01 DOC0 を書き込めませんでした。書き込みを中止しました。") + kNothingRewritten},
      0},
     {"LosesTheThirdSelect",
-     "drop-after=5",
-     {"error SetUSBTool Rx", "機種 #03 DOC2 を書き込めませんでした。書き込みを中止しました。"},
+     "drop-after=7",
+     {"error SetUSBTool Rx", "機種 #03 DOC2 を書き込めませんでした。書き込みを中止しました。書き込んだ機種: #01 #02。"},
      2},
-    // The third record arrives whole, but its acknowledgement does not: it still counts as failed.
+    // The third record arrives whole, but its acknowledgement does not: it still counts as failed, and
+    // the message says it may have been written.
     {"LosesTheThirdRecordsAcknowledgement",
-     "drop-after=6",
-     {"error SetUSBTool Rx", "機種 #03 DOC2 を書き込めませんでした。書き込みを中止しました。"},
+     "drop-after=8",
+     {"error SetUSBTool Rx",
+      "機種 #03 DOC2 を書き込めませんでした。書き込みを中止しました。書き込んだ機種: #01 #02。"
+      "書き込まれたか分からない機種: #03。"},
      3},
-    {"LosesTheSelectionRestore", "drop-after=41", {"error SetUSBTool Rx"}, kMaxModels},
+    {"LosesTheSelectionRestore",
+     "drop-after=61",
+     {"error SetUSBTool Rx",
+      "装置の選択機種を元に戻せませんでした。書き込んだ機種: #01 #02 #03 #04 #05 #06 #07 #08 #09 #10 #11 #12 #13 #14 "
+      "#15 #16 #17 #18 #19 #20。"},
+     kMaxModels},
     {"ShortAcknowledgement",
      "short-ack",
-     {"error SetUSBTool Rx", "機種 #01 DOC0 を書き込めませんでした。書き込みを中止しました。"},
+     {"error SetUSBTool Rx", std::string("機種 #01 DOC0 を書き込めませんでした。書き込みを中止しました。") + kNothingRewritten},
      0},
-    {"SurplusBytes", "extra-bytes", {"書き込みました"}, kMaxModels},
+    {"SurplusBytes", "extra-bytes", {std::string("装置が応答しません。") + kNothingRewritten}, 0},
 };
 
 class UploadFaultTest : public DeviceFaultTest, public ::testing::WithParamInterface<UploadCase> {};
@@ -254,15 +271,21 @@ struct OptionCase {
   const char* name;
   const char* fault;
   std::vector<std::string> warnings;
+  bool boxOpen;  // afterwards, showing the device's setting
 };
 
 void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
 
-// The simulated device takes every write it receives whole, answered or not.
+// The simulated device takes every write it receives whole, answered or not. After a failed write the
+// box shows the device's setting when the device still answers, and closes when it does not.
+const char* const kOptionsUnsure = "装置の設定を書き込めませんでした。装置の設定は確かめられません。";
 const OptionCase kOptionCases[] = {
-    {"Silent", "silent", {"error SetUSBTool Rx"}},
-    {"ShortAcknowledgement", "short-ack", {"error SetUSBTool Rx"}},
-    {"SurplusBytes", "extra-bytes", {}},
+    {"Silent", "silent", {"error SetUSBTool Rx", kOptionsUnsure}, false},
+    {"ShortAcknowledgement",
+     "short-ack",
+     {"error SetUSBTool Rx", "装置の設定を書き込めませんでした。表示は装置の今の設定です。"},
+     true},
+    {"SurplusBytes", "extra-bytes", {"error SetUSBTool Rx", kOptionsUnsure}, false},
 };
 
 class OptionWriteFaultTest : public DeviceFaultTest, public ::testing::WithParamInterface<OptionCase> {};
@@ -282,6 +305,10 @@ TEST_P(OptionWriteFaultTest, SendsTheWholeBlockAndReportsAFailureOnce) {
   DeviceOptions expected = before;
   expected.TargetRemovalNg = 1;
   EXPECT_EQ(Options(), expected) << "the device's own settings go back exactly as read";
+  EXPECT_EQ(Enabled(1077), c.boxOpen);
+  if (c.boxOpen) {
+    EXPECT_TRUE(Check(1077)->isChecked()) << "the device's own setting";
+  }
   ExpectFormWorks();
 }
 
@@ -316,14 +343,14 @@ class UnpluggedDeviceTest : public DeviceFaultTest, public ::testing::WithParamI
 };
 
 const UnpluggedCase kUnpluggedCases[] = {
-    {"Upload", &UnpluggedDeviceTest::Upload, {"装置が応答しません。書き込みを中止しました。"}, false, true},
+    {"Upload", &UnpluggedDeviceTest::Upload, {std::string("装置が応答しません。") + kNothingRewritten}, false, true},
     // A write names the unplug instead of the write error.
     {"TargetRemoval",
      &UnpluggedDeviceTest::ToggleTargetRemoval,
-     {"装置との接続が切れました (%1)。装置を接続し直してください。"},
+     {"装置との接続が切れました (%1)。装置を接続し直してください。", kOptionsUnsure},
      false,
-     true},
-    {"LogRead", &UnpluggedDeviceTest::ReadLog, {"装置から記録の件数を読めませんでした。"}, true, true},
+     false},
+    {"LogRead", &UnpluggedDeviceTest::ReadLog, {"装置が応答しません。記録を読み込めませんでした。"}, true, true},
     {"Reinitialisation", &UnpluggedDeviceTest::Reinitialise, {kOptionsUnread}, false, false},
 };
 
@@ -352,7 +379,7 @@ TEST_F(DeviceFaultTest, OptionBlockThatNeverArrivedIsNeverSent) {
   // The device stops answering right before the option block, then comes back: the check box stays
   // closed, so the device's own settings cannot be overwritten with a block the program never had.
   ASSERT_NO_FATAL_FAILURE(StartDeviceAndDocument());
-  ASSERT_NO_FATAL_FAILURE(Break("drop-after=45"));
+  ASSERT_NO_FATAL_FAILURE(Break("drop-after=65"));
   Open();
   EXPECT_FALSE(Enabled(1077));
   const DeviceOptions before = Options();

@@ -9,6 +9,7 @@
 #include "device/serial_port_transport.h"
 #include "sim/default_models.h"
 #include "sim/sim_device.h"
+#include "spec/shift_jis.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace vordane::test {
@@ -72,8 +73,9 @@ TEST_F(DeviceReplugTest, AnUnplugDuringTheUploadLeavesNoModelHalfWrittenAndClaim
   OpenWithFinder();
   SpecSet before = document;
   for (int i = 0; i < kMaxModels; ++i) document.models[static_cast<std::size_t>(i)].packCount = 900 + i;
-  // The selected model, then select and write per model: the device goes during the third model.
-  BreakDevice("hangup=6");
+  // The selected model, then select, write and the selected model again per model: the device goes
+  // during the third model.
+  BreakDevice("hangup=8");
   prompts.okCancelAnswers = {true};
   Click(1035);
   QTest::qWait(0);
@@ -136,6 +138,126 @@ TEST_F(DeviceReplugTest, ADeviceFoundAgainAsksBeforeItsModelsReplaceTheDocuments
   EXPECT_EQ(static_cast<const SpecSet&>(document), edited);
 }
 
+// Found again and answered yes: the comment typed first is taken in, the device's models come as one
+// undo step shown at once, and they are an unsaved change; undo gives back what the user had.
+TEST_F(DeviceReplugTest, AReplugDownloadTakesTheCommentInAndIsOneUndoStep) {
+  StartDevice("2.0");
+  OpenWithFinder();
+  const SpecSet atStart = document;
+  ASSERT_FALSE(document.isModified());
+  device->HangUp();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->deviceLink.connected; }, 5000));
+  SpecSet onDevice = sim::DefaultModels();
+  onDevice.models[0].packCount = 4242;
+  device->WithDevice([&](sim::SimDevice& d) { d.SetModels(onDevice); });
+  Comment()->setPlainText(QStringLiteral("typed before the download"));
+  std::string error;
+  ASSERT_TRUE(device->Replug(&error)) << error;
+  prompts = FakePrompts();
+  prompts.yesNoAnswers = {true};
+  view->OnRescanDevice();
+
+  EXPECT_EQ(document.models[0].packCount, 4242);
+  EXPECT_EQ(Edit(1030)->text(), QStringLiteral("4242")) << "shown at once";
+  EXPECT_EQ(document.models[0].comment, "typed before the download");
+  EXPECT_TRUE(document.isModified()) << "models the file does not hold";
+  view->Undo();
+  EXPECT_EQ(document.models[0].packCount, atStart.models[0].packCount);
+  EXPECT_EQ(Comment()->toPlainText(), QStringLiteral("typed before the download")) << "the comment comes back with the undo";
+  view->Undo();
+  EXPECT_EQ(static_cast<const SpecSet&>(document), atStart);
+  EXPECT_FALSE(document.isModified());
+}
+
+TEST_F(DeviceReplugTest, AReplugDownloadThatChangesNothingLeavesTheDocumentClean) {
+  StartDevice("2.0");
+  OpenWithFinder();
+  const int steps = view->undoStack().count();
+  device->HangUp();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->deviceLink.connected; }, 5000));
+  std::string error;
+  ASSERT_TRUE(device->Replug(&error)) << error;
+  prompts = FakePrompts();
+  prompts.yesNoAnswers = {true};
+  view->OnRescanDevice();
+  EXPECT_TRUE(view->deviceLink.connected);
+  EXPECT_FALSE(document.isModified());
+  EXPECT_EQ(view->undoStack().count(), steps) << "nothing to undo";
+}
+
+// The question about a device that has gone away is taken back: answering it cannot start a download
+// from a device that is not there.
+TEST_F(DeviceReplugTest, TheDownloadQuestionClosesWhenTheDeviceGoesAway) {
+  StartDevice("2.0");
+  OpenWithFinder();
+  device->HangUp();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->deviceLink.connected; }, 5000));
+  const SpecSet before = document;
+  std::string error;
+  ASSERT_TRUE(device->Replug(&error)) << error;
+  prompts = FakePrompts();
+  prompts.yesNoAnswers = {true};
+  int requestsAfterQuestion = -1;
+  QString gone;
+  prompts.whileShown = [&](const QString& what) {
+    if (!what.startsWith(QStringLiteral("yesno:"))) return;
+    const std::string path = device->path();
+    device->HangUp();
+    // The window's event loop runs while the box is open: it notices the unplug there.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DeviceLabel() == kNoDevice; }, 5000));
+    gone = GoneMessage(path);
+    requestsAfterQuestion = device->WithDevice([](sim::SimDevice& d) { return d.transactions(); });
+  };
+  view->OnRescanDevice();
+  ASSERT_GE(requestsAfterQuestion, 0);
+  EXPECT_EQ(device->WithDevice([](sim::SimDevice& d) { return d.transactions(); }), requestsAfterQuestion);
+  EXPECT_EQ(static_cast<const SpecSet&>(document), before);
+  EXPECT_FALSE(document.isModified());
+  EXPECT_EQ(prompts.warnings, QStringList{gone}) << "the unplug, and no failed download";
+  EXPECT_EQ(DeviceLabel(), kNoDevice);
+  EXPECT_TRUE(DeviceGatesClosed());
+}
+
+// Unplugged while the start-up download runs: the form shows no device, not the one that left.
+TEST_F(DeviceReplugTest, AnUnplugDuringTheStartUpDownloadLeavesTheNoDeviceState) {
+  StartDevice("2.0");
+  BreakDevice("hangup=10");  // identification, the selection, then two models and a select
+  const SpecSet before = document;
+  OpenWithFinder();
+  QTest::qWait(0);
+  EXPECT_EQ(DeviceLabel(), kNoDevice);
+  EXPECT_TRUE(DeviceGatesClosed());
+  EXPECT_FALSE(view->deviceLink.connected);
+  EXPECT_EQ(static_cast<const SpecSet&>(document), before);
+}
+
+// Nothing is shown or sent before the user has answered the upload's question.
+TEST_F(DeviceReplugTest, TheUploadAsksBeforeAnythingIsShownOrSent) {
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok);
+    view.reset();
+    device.reset();
+    prompts = FakePrompts();
+    StartDevice("2.0");
+    OpenWithFinder();
+    prompts = FakePrompts();
+    const int before = device->WithDevice([](sim::SimDevice& d) { return d.transactions(); });
+    int whenAsked = -1;
+    prompts.whileShown = [&](const QString& what) {
+      if (what.startsWith(QStringLiteral("okcancel:"))) {
+        whenAsked = device->WithDevice([](sim::SimDevice& d) { return d.transactions(); });
+      }
+    };
+    prompts.okCancelAnswers = {ok};
+    Click(1035);
+    EXPECT_EQ(whenAsked, before) << "no request before the answer";
+    ASSERT_FALSE(prompts.log.isEmpty());
+    EXPECT_TRUE(prompts.log[0].startsWith(QStringLiteral("okcancel:"))) << "asked before any progress display";
+    EXPECT_EQ(prompts.log.filter(QStringLiteral("progress:")).size(), ok ? 1 : 0);
+    EXPECT_EQ(prompts.warnings, QStringList{QString::fromUtf8(ok ? "書き込みました" : "中止しました")});
+  }
+}
+
 TEST_F(DeviceReplugTest, ADeviceStillBootingAtStartUpBecomesUsableWithoutARestart) {
   StartDevice("2.0");
   device->WithDevice([](sim::SimDevice& d) { d.SetFault(sim::SimFault{sim::SimFault::Kind::Silent}); });
@@ -162,26 +284,48 @@ TEST_F(DeviceReplugTest, ADeviceStillBootingAtStartUpBecomesUsableWithoutARestar
   EXPECT_EQ(Combo(1070)->placeholderText(), QString()) << "an empty reference panel shows no method";
 }
 
+// One verdict per upload: written and read back equal, or the models that differ, never both.
 TEST_F(DeviceReplugTest, VerifyAfterWriteFindsTheModelsTheDeviceDidNotStore) {
   StartDevice("2.0");
   OpenWithFinder();
   view->verifyAfterWrite = true;
   prompts.okCancelAnswers = {true};
   Click(1035);
-  EXPECT_EQ(prompts.warnings, (QStringList{QString::fromUtf8("書き込みました"),
-                                            QString::fromUtf8("照合しました。装置の機種は書き込んだとおりです。")}));
+  EXPECT_EQ(prompts.warnings, QStringList{QString::fromUtf8("書き込みました")});
 
-  // The device forgets its selection after the select of the fourth model: that model's record lands in
-  // slot 0, and the read-back shows both.
+  // The device acknowledges the fourth model's record but does not store it: the selected model, then
+  // select, record and the selected model again per model.
   for (int i = 0; i < kMaxModels; ++i) document.models[static_cast<std::size_t>(i)].packCount = 700 + i;
   prompts = FakePrompts();
   prompts.okCancelAnswers = {true};
-  BreakDevice("reset=8");
+  BreakDevice("forget=12");
   Click(1035);
-  ASSERT_EQ(prompts.warnings.size(), 2);
-  EXPECT_EQ(prompts.warnings[0], QString::fromUtf8("書き込みました"));
-  EXPECT_TRUE(prompts.warnings[1].startsWith(QString::fromUtf8("書き込んだ内容と装置の内容が一致しない機種があります: #01 ")));
-  EXPECT_TRUE(prompts.warnings[1].contains(QStringLiteral("#04 ")));
+  ASSERT_EQ(prompts.warnings.size(), 1) << prompts.warnings.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(prompts.warnings[0], QString::fromUtf8("書き込んだ内容と装置の内容が一致しない機種があります: #04 ") +
+                                     FromShiftJis(document.models[3].NameText()));
+}
+
+// A restart between the select and the record sends the record to model #01: the question after the
+// record sees it, model #01 is written again, and the message names what may have changed.
+TEST_F(DeviceReplugTest, AnUploadSeesADeviceThatRestartedAndRepairsModelOne) {
+  StartDevice("2.0");
+  OpenWithFinder();
+  const SpecSet before = document;
+  for (int i = 0; i < kMaxModels; ++i) document.models[static_cast<std::size_t>(i)].packCount = 700 + i;
+  prompts = FakePrompts();
+  prompts.okCancelAnswers = {true};
+  BreakDevice("reset=11");  // after the select of the fourth model
+  Click(1035);
+  ASSERT_EQ(prompts.warnings.size(), 1);
+  EXPECT_EQ(prompts.warnings[0], QString::fromUtf8("装置が再起動した可能性があります。機種 #04 ") +
+                                     FromShiftJis(document.models[3].NameText()) +
+                                     QString::fromUtf8(" を書き込めませんでした。書き込みを中止しました。"
+                                                       "書き込んだ機種: #01 #02 #03。書き込まれたか分からない機種: #04。"));
+  for (int i = 0; i < kMaxModels; ++i) {
+    SCOPED_TRACE(i);
+    const SpecSet& expected = i < 3 ? static_cast<const SpecSet&>(document) : before;
+    EXPECT_EQ(Image(i), EncodeModelRecord(expected.models[static_cast<std::size_t>(i)]));
+  }
 }
 
 TEST_F(DeviceReplugTest, ASlowChattyOrFragmentedDeviceStillWorksWhole) {

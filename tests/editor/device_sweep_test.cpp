@@ -1,0 +1,290 @@
+// The fault-point sweep of the editor's device actions: each action runs once against a well-behaved
+// device to count its requests R, then again with one fault striking request k, for a sample of k (the
+// first and last requests, and every tenth between) and each fault: silence from k on, a hang-up at k,
+// a restart at k, a short reply, a reply after the time-out, junk before the reply. Whatever happens,
+// the window claims a success only for the well-behaved run's exact result; otherwise it says what
+// failed, the document is as it was (or, for a download the user asked for, the device's models as one
+// undo step), and every model on the device is old or new and named when it changed.
+#include <QListView>
+#include <QTest>
+
+#include "device/model_record.h"
+#include "device/serial_port_transport.h"
+#include "logviewer/log_viewer_dialog.h"
+#include "sim/default_models.h"
+#include "sim/log_generator.h"
+#include "tests/editor/editor_fixture.h"
+
+namespace vordane::test {
+namespace {
+
+constexpr std::chrono::milliseconds kTimeout{250};
+constexpr int kLateByMs = 400;  // later than either time-out
+constexpr int kLogRecords = 10;
+constexpr std::int32_t kSelection = 7;
+
+std::string FaultAt(const std::string& kind, int k) {
+  if (kind == "silent") return "drop-after=" + std::to_string(k - 1);
+  if (kind == "hangup") return "hangup=" + std::to_string(k - 1);
+  if (kind == "reset") return "reset=" + std::to_string(k - 1);
+  if (kind == "late") return "late=" + std::to_string(k) + ":" + std::to_string(kLateByMs);
+  return kind + "=" + std::to_string(k);  // short, junk
+}
+
+// The first and last four requests and every tenth between.
+std::vector<int> SampleOf(int requests) {
+  std::vector<int> ks;
+  for (int k = 1; k <= requests; ++k) {
+    if (k <= 4 || k > requests - 4 || k % 10 == 0) ks.push_back(k);
+  }
+  return ks;
+}
+
+// Finds the simulator wherever its pseudo-terminal is now, and nothing while it is unplugged.
+class SimulatorFinder : public DeviceFinder {
+ public:
+  explicit SimulatorFinder(sim::PtySimulator& simulator) : simulator_(simulator) {}
+  bool Connect(DeviceLink& link) override {
+    if (simulator_.hungUp() || (link.hasPort() && link.portPath() == simulator_.path())) return false;
+    return ConnectDeviceAt(link, opener_, simulator_.path());
+  }
+  std::vector<std::string> PresentPorts() const override {
+    return simulator_.hungUp() ? std::vector<std::string>{} : std::vector<std::string>{simulator_.path()};
+  }
+
+ private:
+  sim::PtySimulator& simulator_;
+  SerialPortOpener opener_;
+};
+
+// The user's spec set: every model told apart from the device's.
+SpecSet UsersModels() {
+  SpecSet set;
+  for (int i = 0; i < kMaxModels; ++i) {
+    ModelSpec& model = set.models[static_cast<std::size_t>(i)];
+    model.SetNameText("USER" + std::to_string(i));
+    model.packCount = 500 + i;
+    model.stepCount = 1;
+    model.comment = "comment " + std::to_string(i);
+  }
+  return set;
+}
+
+// One run of an action: a device, a window on the user's document, and what they show afterwards.
+struct ActionRun {
+  SpecDocument document;
+  FakePrompts prompts;
+  std::unique_ptr<sim::PtySimulator> device;
+  std::unique_ptr<EditorView> view;
+  QStringList logLines;  // the log viewer's list after its read
+  int requestsBefore = 0;
+
+  std::vector<ModelRecord> Images() {
+    return device->WithDevice([](sim::SimDevice& d) {
+      std::vector<ModelRecord> images;
+      for (int i = 0; i < kMaxModels; ++i) images.push_back(d.modelImage(i));
+      return images;
+    });
+  }
+  DeviceOptions Options() {
+    return device->WithDevice([](sim::SimDevice& d) { return d.options(); });
+  }
+  int Requests() {
+    return device->WithDevice([](sim::SimDevice& d) { return d.transactions(); });
+  }
+  bool Enabled(int id) const { return view->controls().widget(id)->isEnabled(); }
+  QString Warnings() const { return prompts.warnings.join(QLatin1Char('|')); }
+};
+
+enum class Action { StartUp, Replug, Upload, UploadVerify, TargetRemoval, LogRead };
+
+struct SweepCase {
+  const char* name;
+  Action action;
+  const char* fault;
+};
+
+void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.name << " " << c.fault; }
+
+class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
+ protected:
+  // Sets up the run up to the action; `fault`, when given, strikes from then on.
+  void Prepare(ActionRun& run, const std::optional<std::string>& fault) {
+    static_cast<SpecSet&>(run.document) = UsersModels();
+    sim::SimDevice simulated;
+    simulated.SetIdentity("ABC", "2.0");
+    simulated.SetSelectedModel(kSelection);
+    simulated.SetLog(sim::GenerateLog(sim::DefaultModels(), kLogRecords, 4));
+    run.device = sim::PtySimulator::Start(std::move(simulated));
+    ASSERT_TRUE(run.device);
+    const Action action = GetParam().action;
+    if (action == Action::Replug) run.device->HangUp();
+    run.view = std::make_unique<EditorView>(run.document, run.prompts, std::make_unique<SimulatorFinder>(*run.device));
+    run.view->deviceLink.setTimeout(kTimeout);
+    run.view->deviceLink.setWriteTimeout(kTimeout);
+    if (action != Action::StartUp) {
+      run.view->OnInitialUpdate();
+      if (action == Action::Replug) {
+        std::string error;
+        ASSERT_TRUE(run.device->Replug(&error)) << error;
+      }
+      static_cast<SpecSet&>(run.document) = UsersModels();  // what the user has open now
+      run.view->FillModelCombo();
+      run.view->ShowCurrentModel(0);
+      run.view->MarkSaved();
+      run.prompts = FakePrompts();
+    }
+    run.requestsBefore = run.Requests();
+    if (fault) {
+      std::optional<sim::SimFault> parsed = sim::ParseSimFault(*fault);
+      ASSERT_TRUE(parsed);
+      parsed->exchanges += run.requestsBefore;
+      run.device->WithDevice([&](sim::SimDevice& d) { d.SetFault(*parsed); });
+    }
+  }
+
+  void Act(ActionRun& run) {
+    switch (GetParam().action) {
+      case Action::StartUp: run.view->OnInitialUpdate(); break;
+      case Action::Replug:
+        run.prompts.yesNoAnswers = {true};
+        run.view->OnRescanDevice();
+        break;
+      case Action::UploadVerify: run.view->verifyAfterWrite = true; [[fallthrough]];
+      case Action::Upload:
+        run.prompts.okCancelAnswers = {true};
+        run.view->controls().get<QPushButton>(1035)->click();
+        break;
+      case Action::TargetRemoval: run.view->controls().get<QCheckBox>(1077)->click(); break;
+      case Action::LogRead:
+        run.prompts.onModal = [&run](QDialog& dialog) {
+          dialog.findChild<QCheckBox*>(QString::number(LogViewerDialog::kStoreInArchive))->setChecked(false);
+          dialog.findChild<QPushButton*>(QString::number(LogViewerDialog::kReadButton))->click();
+          const QAbstractItemModel* model =
+              dialog.findChild<QListView*>(QString::number(LogViewerDialog::kRecordList))->model();
+          for (int row = 0; row < model->rowCount(); ++row) run.logLines.append(model->index(row, 0).data().toString());
+        };
+        run.view->controls().get<QPushButton>(1043)->click();
+        break;
+    }
+    QTest::qWait(0);  // what the window does once the action is over (a queued unplug)
+  }
+
+  // The invariants of the action's result against the well-behaved run's.
+  void ExpectSound(ActionRun& run, ActionRun& clean, const std::vector<ModelRecord>& imagesBefore, const DeviceOptions& optionsBefore) {
+    const std::vector<ModelRecord> images = run.Images();
+    const std::vector<ModelRecord> cleanImages = clean.Images();
+    const QString warnings = run.Warnings();
+    const bool succeeded = run.prompts.warnings == clean.prompts.warnings;
+    for (int i = 0; i < kMaxModels; ++i) {
+      const auto slot = static_cast<std::size_t>(i);
+      EXPECT_TRUE(images[slot] == imagesBefore[slot] || images[slot] == cleanImages[slot]) << "slot " << i;
+      if (images[slot] != imagesBefore[slot]) {
+        EXPECT_TRUE(succeeded || warnings.contains(QStringLiteral("#%1").arg(i + 1, 2, 10, QLatin1Char('0'))))
+            << "slot " << i << " changed unnamed: " << warnings.toStdString();
+      }
+    }
+    const DeviceOptions options = run.Options();
+    EXPECT_TRUE(options == optionsBefore || options == clean.Options());
+    // The device shown is a device that is there.
+    EXPECT_EQ(run.Enabled(1035), run.view->deviceLink.connected);
+    if (run.Enabled(1043)) {
+      EXPECT_TRUE(run.view->deviceLink.connected);
+    }
+    if (run.Enabled(1077)) {
+      EXPECT_EQ(run.view->controls().get<QCheckBox>(1077)->isChecked(), options.TargetRemovalNg != 0)
+          << "the box shows the device's setting";
+    }
+    const SpecSet& models = run.document;
+    switch (GetParam().action) {
+      case Action::StartUp:
+        EXPECT_TRUE(models == UsersModels() || models == static_cast<const SpecSet&>(clean.document));
+        if (models != static_cast<const SpecSet&>(clean.document)) {
+          EXPECT_FALSE(warnings.isEmpty());
+        }
+        EXPECT_FALSE(run.document.isModified());
+        break;
+      case Action::Replug:
+        if (models == UsersModels()) {
+          EXPECT_FALSE(run.document.isModified());
+          EXPECT_EQ(run.view->undoStack().count(), 0);
+          if (run.prompts.log.contains(QString::fromUtf8("yesno: 装置の機種を読み込みますか?"))) {
+            EXPECT_FALSE(warnings.isEmpty()) << "a download the user asked for failed silently";
+          }
+        } else {
+          EXPECT_EQ(models, static_cast<const SpecSet&>(clean.document));
+          EXPECT_TRUE(run.document.isModified());
+          run.view->Undo();
+          EXPECT_EQ(static_cast<const SpecSet&>(run.document), UsersModels()) << "one undo step";
+        }
+        break;
+      case Action::Upload:
+      case Action::UploadVerify:
+        EXPECT_EQ(models, UsersModels());
+        if (run.prompts.warnings.contains(QString::fromUtf8("書き込みました"))) {
+          EXPECT_TRUE(succeeded) << warnings.toStdString();
+          EXPECT_EQ(images, cleanImages) << "success claimed for another device";
+        } else {
+          EXPECT_FALSE(warnings.isEmpty());
+        }
+        break;
+      case Action::TargetRemoval:
+        if (run.prompts.warnings.isEmpty()) {
+          EXPECT_EQ(options, clean.Options());
+        }
+        break;
+      case Action::LogRead: {
+        const QStringList prefix = clean.logLines.mid(0, static_cast<int>(run.logLines.size()));
+        EXPECT_EQ(run.logLines, prefix) << "only whole records, in the device's order";
+        if (run.logLines.size() < clean.logLines.size()) {
+          EXPECT_FALSE(warnings.isEmpty());
+        }
+        break;
+      }
+    }
+  }
+};
+
+TEST_P(DeviceSweep, SampledRequests) {
+  ActionRun clean;
+  ASSERT_NO_FATAL_FAILURE(Prepare(clean, std::nullopt));
+  const std::vector<ModelRecord> imagesBefore = clean.Images();
+  const DeviceOptions optionsBefore = clean.Options();
+  Act(clean);
+  const int requests = clean.Requests() - clean.requestsBefore;
+  ASSERT_GT(requests, 0);
+  if (GetParam().action == Action::LogRead) {
+    ASSERT_EQ(clean.logLines.size(), kLogRecords);
+  }
+  if (GetParam().action == Action::Upload || GetParam().action == Action::UploadVerify) {
+    ASSERT_EQ(clean.prompts.warnings, QStringList{QString::fromUtf8("書き込みました")});
+  }
+  for (const int k : SampleOf(requests)) {
+    const std::string fault = FaultAt(GetParam().fault, k);
+    SCOPED_TRACE(std::string(GetParam().name) + " with the device's fault " + fault + " (counted from the action's first request)");
+    ActionRun run;
+    ASSERT_NO_FATAL_FAILURE(Prepare(run, fault));
+    Act(run);
+    ExpectSound(run, clean, imagesBefore, optionsBefore);
+    if (HasFailure()) return;  // the first failing k says it all
+  }
+}
+
+std::vector<SweepCase> SweepCases() {
+  const std::pair<const char*, Action> actions[] = {
+      {"StartUp", Action::StartUp}, {"Replug", Action::Replug}, {"Upload", Action::Upload},
+      {"UploadVerify", Action::UploadVerify}, {"TargetRemoval", Action::TargetRemoval}, {"LogRead", Action::LogRead}};
+  std::vector<SweepCase> cases;
+  for (const auto& [name, action] : actions) {
+    for (const char* fault : {"silent", "hangup", "reset", "short", "late", "junk"}) cases.push_back({name, action, fault});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gui, DeviceSweep, ::testing::ValuesIn(SweepCases()),
+                         [](const ::testing::TestParamInfo<SweepCase>& test) {
+                           return std::string(test.param.name) + "_" + test.param.fault;
+                         });
+
+}  // namespace
+}  // namespace vordane::test
