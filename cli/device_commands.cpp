@@ -93,7 +93,8 @@ int RunOptions(const Command& self, const QStringList& args) {
     return Failure(QStringLiteral("この装置のファームウェアには、ターゲットを抜くとNG の設定がありません。"));
   }
   if (!link.ReadDeviceOptions()) return session.Fail("装置から設定を読めませんでした。");
-  if (wanted && !WriteTargetRemovalNg(link, *wanted)) return session.Fail("設定を書き込めませんでした。");
+  // The write error alone would not say what it was writing.
+  if (wanted && !WriteTargetRemovalNg(link, *wanted)) return session.FailWith("設定を書き込めませんでした。");
   const std::int32_t value = link.options.TargetRemovalNg;
   if (value == 0 || value == 1) {
     std::printf("target-removal-ng: %s\n", value == 1 ? "on" : "off");

@@ -47,6 +47,11 @@ void GatheringReporter::PrintNotes() const {
   for (const std::string& message : messages_) std::fprintf(stderr, "vordanectl: %s\n", message.c_str());
 }
 
+int DeviceSession::FailWith(const char* what) const {
+  const QString reported = reporter_.OneLine("");
+  return Failure(reported.isEmpty() ? QString::fromUtf8(what) : reported + QLatin1Char(' ') + QString::fromUtf8(what));
+}
+
 int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
   const std::pair<const char*, void (DeviceLink::*)(std::chrono::milliseconds)> timeouts[] = {
       {"--timeout", &DeviceLink::setTimeout}, {"--write-timeout", &DeviceLink::setWriteTimeout}};

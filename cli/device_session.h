@@ -45,6 +45,8 @@ class DeviceSession {
   DeviceLink& link() { return link_; }
   GatheringReporter& reporter() { return reporter_; }
   int Fail(const char* fallback) const { return Failure(reporter_.OneLine(fallback)); }
+  // What was reported, then `what` failed, in one line.
+  int FailWith(const char* what) const;
 
  private:
   GatheringReporter reporter_;

@@ -66,13 +66,14 @@ VerifyOutcome WriteDeviceImage(DeviceLink& link, const DeviceImage& image, const
     link.reporter().Warn(WalkFailure(walk, SlotLabel, "書き込め") + RewrittenNote(walk));
     return {};
   }
-  const std::string rewritten = RewrittenNote(walk);
+  std::string rewritten = RewrittenNote(walk);
   if (image.options) {
     link.options = DecodeDeviceOptions(*image.options);
     if (!link.WriteDeviceOptions()) {
       link.reporter().Warn("装置の設定を書き込めませんでした。" + rewritten);
       return {};
     }
+    rewritten += "装置の設定も書き込みました。";
   }
   VerifyOutcome outcome = VerifyModels(link, image.models, Offset(progress, kMaxModels, total), rewritten);
   if (outcome.complete && image.options) {
