@@ -64,6 +64,11 @@ const char* const kStepDelete = "ステップの削除";
 const char* const kModelUpdate = "機種の更新";
 const char* const kSpecPaste = "規格貼付";
 
+// The controls that edit the current model and its steps: closed while the document has no model.
+constexpr int kModelEditControls[] = {id::kModelCombo, id::kName, id::kPackCount, id::kUpdateModel, id::kCopySpec,
+                                      id::kComment, kEditorStepPanel.stepList, id::kAddStep, id::kDeleteStep,
+                                      id::kUpdateStep, id::kAllStepsCurrent, id::kAllStepsVoltage, id::kAllStepsDelay};
+
 QString RefusedCharacterMessage(const QString& character) {
   return QString::fromUtf8("「%1」は使用できない文字です。").arg(character);
 }
@@ -147,7 +152,7 @@ void EditorView::BindHandlers() {
 }
 
 void EditorView::OnInitialUpdate() {
-  controls_.widget(id::kPasteSpec)->setEnabled(false);
+  pasteReady_ = false;  // the paste button closes with the form's redisplay below
 
   bool reported = false;
   const bool found = FindDevice(false, reported);
@@ -400,7 +405,11 @@ void EditorView::ApplyModel(int model, const ModelSpec& content) {
 }
 
 void EditorView::ShowCurrentModel(int step) {
-  const ModelSpec& model = CurrentModel();
+  // Without a model the form shows an empty one, whatever the slots behind the count still hold.
+  static const ModelSpec kNoModel;
+  const bool hasModels = HasModels();
+  EnableModelEditing(hasModels);
+  const ModelSpec& model = hasModels ? CurrentModel() : kNoModel;
   steps_.ShowModel(model, step);
   shownName_ = FromShiftJis(model.NameText());
   shownPackCount_ = QString::number(model.packCount);
@@ -413,6 +422,13 @@ void EditorView::ShowCurrentModel(int step) {
   comment->setPlainText(shownComment_);
   shownComment_ = comment->toPlainText();
   OnCommentEdited();
+}
+
+void EditorView::EnableModelEditing(bool enabled) {
+  for (const int control : kModelEditControls) controls_.widget(control)->setEnabled(enabled);
+  steps_.SetDetailEnabled(enabled);
+  controls_.widget(id::kPasteSpec)->setEnabled(enabled && pasteReady_);
+  controls_.get<QComboBox>(id::kModelCombo)->setPlaceholderText(enabled ? QString() : QString::fromUtf8("このファイルには機種がありません"));
 }
 
 void EditorView::ShowChangedModel() {
@@ -544,12 +560,14 @@ void EditorView::StoreModelFromForm(const std::string& name) {
 
 void EditorView::OnCopySpec() {
   copySource = currentModel;
-  controls_.widget(id::kPasteSpec)->setEnabled(true);
+  pasteReady_ = true;
+  controls_.widget(id::kPasteSpec)->setEnabled(HasModels());
 }
 
 void EditorView::OnCopyReferenceSpec() {
   copySource = reference.referenceModel + kMaxModels;
-  controls_.widget(id::kPasteSpec)->setEnabled(true);
+  pasteReady_ = true;
+  controls_.widget(id::kPasteSpec)->setEnabled(HasModels());
 }
 
 void EditorView::OnPasteSpec() {

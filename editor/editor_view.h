@@ -91,6 +91,10 @@ class EditorView : public QWidget {
   // step, before a command that leaves the model or the document. False when the command must stop.
   bool CommitPendingEdits();
   ModelSpec& CurrentModel() { return document_.models[static_cast<std::size_t>(currentModel)]; }
+  bool HasModels() const { return ClampCount(document_.modelCount, kMaxModels) > 0; }
+  // The model and step controls take edits only while the document has a model to take them; without
+  // one the model list says so.
+  void EnableModelEditing(bool enabled);
   // Whether the name or 梱包数 edit holds something else than it was shown with.
   bool ModelFieldsEdited() const;
   // The name and 梱包数 edits into the current model, with the name as Shift_JIS.
@@ -133,6 +137,7 @@ class EditorView : public QWidget {
   bool commentEdited_ = false;  // the comment edit differs from the stored comment
   QString shownName_;       // the name and 梱包数 edits as last shown
   QString shownPackCount_;
+  bool pasteReady_ = false;  // a copy since the document was attached
   QUndoStack undo_;
   QTimer deviceWatch_;
   std::vector<std::string> watchedPorts_;  // the ports present when the device was last looked for

@@ -190,6 +190,23 @@ TEST_F(DocumentSafetyTest, TypedValuesAreTakenInOrDroppedOnlyAfterTheQuestion) {
   }
 }
 
+// A file without models opens as a document nothing can be typed into: it never shows the modified mark
+// for edits that did not happen, and Save writes it as it is.
+TEST_F(DocumentSafetyTest, ADocumentWithoutModelsStaysAsItIsAndSaves) {
+  const std::vector<std::uint8_t> empty = {0, 0, 0, 0};
+  const QString path = WriteFile(QStringLiteral("empty.vrx2022"), empty);
+  Start(WithFile(path));
+  auto* name = static_cast<QLineEdit*>(Control(1029));
+  TypeText(name, QStringLiteral("NAME"));
+  static_cast<QPushButton*>(Control(1039))->click();
+  TypeComment(QStringLiteral("note"));
+  EXPECT_EQ(Caption(), QString::fromUtf8("empty.vrx2022 - set_vordane2022"));
+  Trigger(kFileSave);
+  EXPECT_TRUE(prompts_.log.isEmpty()) << prompts_.log.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(ReadFile(path), empty);
+  EXPECT_EQ(Caption(), QString::fromUtf8("empty.vrx2022 - set_vordane2022"));
+}
+
 TEST_F(DocumentSafetyTest, SaveAsTakesTheTypedCommentToo) {
   const QString first = WriteFile(QStringLiteral("first.vrx2022"), WorkedExampleBytes());
   Start(WithFile(first));

@@ -239,6 +239,46 @@ TEST_F(EditorTest, EveryEditCanBeUndoneAndRedone) {
   }
 }
 
+// A document whose file holds no models has no model to edit: the model and step controls are closed
+// and the model list says why, so nothing is typed only to be lost, and nothing marks it modified.
+TEST_F(EditorTest, ADocumentWithoutModelsTakesNoEditsUntilOneWithModelsIsAttached) {
+  static_cast<SpecSet&>(document) = TwoModels();  // the slots behind the count still hold models
+  document.modelCount = 0;
+  Open();
+  const SpecSet before = document;
+  std::vector<int> modelControls = {1001, 1002, 1036, 1037, 1038, 1039, 1040, 1041, 1042, 1078};
+  for (int id = 1003; id <= 1034; ++id) modelControls.push_back(id);
+  for (const int id : modelControls) EXPECT_FALSE(Enabled(id)) << id;
+  EXPECT_EQ(Combo(1001)->placeholderText(), QString::fromUtf8("このファイルには機種がありません"));
+  EXPECT_EQ(Edit(1029)->text(), QString()) << "no model's name is shown";
+  EXPECT_EQ(Comment()->toPlainText(), QString());
+  EXPECT_EQ(List(1002)->count(), 0);
+
+  // What the user tries does nothing: the controls take no keys, their buttons no clicks.
+  TypeText(Edit(1029), QStringLiteral("NAME"));
+  TypeText(Edit(1031), QStringLiteral("9"));
+  TypeComment(Comment(), QStringLiteral("note"));
+  for (const int button : {1039, 1034, 1032, 1033, 1037}) Click(button);
+  prompts.openFileAnswers = {WriteSpecFile(QStringLiteral("ref.vrx2022"), TwoModels())};
+  Click(1074);
+  Click(1076);
+  EXPECT_FALSE(Enabled(1038)) << "a reference model has nowhere to go";
+  EXPECT_TRUE(view->TakeInEditsBeforeCommand());
+  EXPECT_EQ(static_cast<const SpecSet&>(document), before);
+  EXPECT_FALSE(document.isModified());
+  EXPECT_FALSE(view->undoStack().canUndo());
+  EXPECT_EQ(prompts.log, QStringList{QStringLiteral("open")});
+
+  // A document with models opens them again, and a copy opens paste.
+  document.modelCount = 2;
+  view->OnInitialUpdate();
+  for (const int id : modelControls) EXPECT_EQ(Enabled(id), id != 1038) << id;
+  EXPECT_EQ(Combo(1001)->placeholderText(), QString());
+  EXPECT_EQ(Edit(1029)->text(), QStringLiteral("M"));
+  Click(1037);
+  EXPECT_TRUE(Enabled(1038));
+}
+
 // The question about typed values never comes for a form the user has not touched, whatever it shows: a
 // limit rounded to one decimal, a method the list lacks, a flag byte other than 1, a model without steps,
 // a method the list offers only once the device is found.
