@@ -572,9 +572,9 @@ void EditorView::OnCopyReferenceSpec() {
 
 void EditorView::OnPasteSpec() {
   if (copySource < 0 || copySource >= 2 * kMaxModels) return;
-  // A comment typed into the model pasted over comes back with the undo.
+  // The typed comment is an edit of its own, so that the paste's undo gives it back.
+  if (!CommitPendingEdits()) return;
   const ModelSpec before = CurrentModel();
-  if (!CommitComment()) return;
   const auto source = static_cast<std::size_t>(copySource % kMaxModels);
   CurrentModel() = copySource < kMaxModels ? document_.models[source] : reference.referenceModels[source];
   RecordEdit(before, QString::fromUtf8(kSpecPaste));

@@ -239,6 +239,57 @@ TEST_F(EditorTest, EveryEditCanBeUndoneAndRedone) {
   }
 }
 
+// Undo gives back what the user had before the paste: the comment typed into the model pasted over.
+TEST_F(EditorTest, UndoOfAPasteGivesBackTheCommentTypedBeforeIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> copy;
+  };
+  const Case cases[] = {
+      {"model",
+       [this] {
+         ChooseModel(1);
+         Click(1037);
+         ChooseModel(0);
+       }},
+      {"reference model",
+       [this] {
+         SpecSet reference;
+         reference.modelCount = 1;
+         reference.models[0] = ModelWithSteps({90});
+         reference.models[0].comment = "from the reference";
+         prompts.openFileAnswers = {WriteSpecFile(QStringLiteral("ref.vrx2022"), reference)};
+         Click(1074);
+         Click(1076);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.reset();
+    static_cast<SpecSet&>(document) = TwoModels();
+    document.setModifiedFlag(false);
+    prompts = FakePrompts();
+    Open();
+    const SpecSet opened = document;
+    c.copy();
+    TypeComment(Comment(), QStringLiteral(" typed"));
+    Click(1038);
+    const SpecSet pasted = document;
+    ASSERT_NE(document.models[0].comment, "first typed");
+
+    view->Undo();
+    EXPECT_EQ(document.models[0].comment, "first typed");
+    EXPECT_EQ(Comment()->toPlainText(), QStringLiteral("first typed"));
+    EXPECT_TRUE(document.isModified()) << "the typed comment is not in the file";
+    view->Undo();
+    EXPECT_EQ(static_cast<const SpecSet&>(document), opened);
+    EXPECT_FALSE(document.isModified());
+    view->Redo();
+    view->Redo();
+    EXPECT_EQ(static_cast<const SpecSet&>(document), pasted);
+  }
+}
+
 // A document whose file holds no models has no model to edit: the model and step controls are closed
 // and the model list says why, so nothing is typed only to be lost, and nothing marks it modified.
 TEST_F(EditorTest, ADocumentWithoutModelsTakesNoEditsUntilOneWithModelsIsAttached) {
