@@ -100,7 +100,9 @@ FileOutcome WriteWholeFile(const QString& path, std::span<const std::uint8_t> by
   }
   errno = 0;
   const qint64 written = file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-  if (written != static_cast<qint64>(bytes.size()) || !file.commit()) {
+  // Flushed here: commit() renames even when its own last flush failed, and a file that fits the
+  // write buffer fails only there, on a full disk for one.
+  if (written != static_cast<qint64>(bytes.size()) || !file.flush() || !file.commit()) {
     const int error = errno;
     file.cancelWriting();
     return FileOutcome::Failure(FileSystemErrorMessage(error != 0 ? error : EIO, path));

@@ -218,6 +218,18 @@ std::string MountSmallFileSystem(const QString& folder, const char* size) {
   return {};
 }
 
+// In a child: fills the file system that holds `path` with that file, to its last block.
+std::string FillFileSystem(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return "cannot make " + path.toStdString();
+  const std::vector<char> block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  const int error = errno;
+  ::close(fd);
+  return error == ENOSPC ? std::string() : "the disk did not fill: " + std::string(std::strerror(error));
+}
+
 // A file written by the test, readable without root.
 std::string MakeOpenFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
@@ -228,20 +240,23 @@ std::string MakeOpenFile(const QString& path, const QByteArray& bytes) {
 
 // A save that cannot make its temporary file, or cannot finish it, stops and leaves the old file
 // exactly as it was: it never writes into the file itself. The write runs without root, where a folder
-// without write permission stops it; a full disk comes from a small tmpfs.
+// without write permission stops it; a full disk is a small tmpfs filled up. A file that the write
+// buffer holds whole fails only at its last flush, which must stop the save too.
 TEST_F(FileIo, AFailedSaveLeavesTheOldFileAsItWas) {
   const QByteArray old(64 * 1024, 'o');
+  const QByteArray small(3 * 4096, 'n');
   const QByteArray larger(512 * 1024, 'n');
   struct Case {
     const char* what;
     bool folderWritable;
-    bool fullDisk;  // the new contents do not fit on the disk
+    bool fullDisk;
     QByteArray contents;
   };
   const Case cases[] = {
       {"folder without write permission", false, false, QByteArray("new")},
-      {"folder without write permission on a full disk", false, true, larger},
-      {"full disk", true, true, larger},
+      {"folder without write permission on a full disk", false, true, small},
+      {"full disk, a file of a few blocks", true, true, small},
+      {"full disk, a larger file", true, true, larger},
   };
   ASSERT_EQ(::chmod(Native(dir_.path()).constData(), 0755), 0);
   QStringList skipped;
@@ -258,6 +273,9 @@ TEST_F(FileIo, AFailedSaveLeavesTheOldFileAsItWas) {
       }
       if (!QDir().mkdir(folder)) return "cannot make the folder";
       if (std::string error = MakeOpenFile(target, old); !error.empty()) return error;
+      if (c.fullDisk) {
+        if (std::string error = FillFileSystem(root + QStringLiteral("/filler")); !error.empty()) return error;
+      }
       if (::chmod(Native(folder).constData(), c.folderWritable ? 0777 : 0555) != 0) return "cannot lock the folder";
       if (!GiveUpRoot()) return "skip: root cannot be given up";
       if (!c.folderWritable && ::access(Native(folder).constData(), W_OK) == 0) {
