@@ -73,7 +73,7 @@ bool Application::InitInstance(const StartOptions& options) {
   connect(&commands_, &DocumentCommands::recentFilesChanged, this, &Application::UpdateRecentFileMenu);
   connect(&commands_, &DocumentCommands::documentAttached, view_, &EditorView::OnInitialUpdate);
   connect(&commands_, &DocumentCommands::documentSaved, view_, &EditorView::MarkSaved);
-  commands_.setPendingEditsCommitter([this] { return view_->CommitPendingEdits(); });
+  commands_.setEditsTakeIn([this] { return view_->TakeInEditsBeforeCommand(); });
   connect(view_, &EditorView::modificationChanged, this, &Application::UpdateCaption);
   connect(&view_->undoStack(), &QUndoStack::canUndoChanged, frame_->action(command::kEditUndo), &QAction::setEnabled);
   connect(&view_->undoStack(), &QUndoStack::canRedoChanged, frame_->action(command::kEditRedo), &QAction::setEnabled);

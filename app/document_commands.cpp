@@ -28,7 +28,7 @@ DocumentCommands::DocumentCommands(SpecDocument& document, Prompts& prompts, Rec
     : document_(document), prompts_(prompts), recentFiles_(recentFiles) {}
 
 bool DocumentCommands::SaveModified() {
-  if (!CommitPendingEdits()) return false;
+  if (!TakeInEdits()) return false;
   if (!document_.isModified()) return true;
   const QString question = QString::fromUtf8("%1 への変更を保存しますか?").arg(document_.title());
   switch (prompts_.AskYesNoCancel(window_, question)) {
@@ -51,7 +51,7 @@ bool DocumentCommands::FileNew() {
 }
 
 bool DocumentCommands::FileOpen() {
-  if (!CommitPendingEdits()) return false;
+  if (!TakeInEdits()) return false;
   FileDialogRequest request;
   request.title = QString::fromUtf8("開く");
   request.filters = SpecFileFilters();
@@ -96,14 +96,14 @@ DocumentCommands::OpenOutcome DocumentCommands::Open(const QString& path) {
 }
 
 bool DocumentCommands::FileSave() {
-  if (!CommitPendingEdits()) return false;
+  if (!TakeInEdits()) return false;
   const QFileInfo file(document_.pathName());
   if (document_.pathName().isEmpty() || !file.exists() || !file.isWritable()) return FileSaveAs();
   return SaveTo(document_.pathName());
 }
 
 bool DocumentCommands::FileSaveAs() {
-  if (!CommitPendingEdits()) return false;
+  if (!TakeInEdits()) return false;
   FileDialogRequest request;
   request.title = QString::fromUtf8("名前を付けて保存");
   request.filters = SpecFileFilters();

@@ -22,9 +22,9 @@ class DocumentCommands : public QObject {
 
   // The window that owns the dialogs.
   void setWindow(QWidget* window) { window_ = window; }
-  // Takes what the user typed and the document keeps into it before the document is saved or left;
-  // false stops the command (the user has been told why).
-  void setPendingEditsCommitter(std::function<bool()> commit) { commitPendingEdits_ = std::move(commit); }
+  // Takes what the user typed into the document before it is saved or left, asking about values not
+  // taken in; false stops the command (the user cancelled, or has been told why).
+  void setEditsTakeIn(std::function<bool()> takeIn) { takeInEdits_ = std::move(takeIn); }
 
   // Asks "%1 への変更を保存しますか?" while the document is modified; false when the user cancels or
   // the save fails, so that the caller keeps the document.
@@ -53,13 +53,13 @@ class DocumentCommands : public QObject {
   enum class OpenOutcome { Opened, Kept, LoadFailed };
   OpenOutcome Open(const QString& path);
   bool SaveTo(const QString& path);
-  bool CommitPendingEdits() { return !commitPendingEdits_ || commitPendingEdits_(); }
+  bool TakeInEdits() { return !takeInEdits_ || takeInEdits_(); }
 
   SpecDocument& document_;
   Prompts& prompts_;
   RecentFileList& recentFiles_;
   QWidget* window_ = nullptr;
-  std::function<bool()> commitPendingEdits_;
+  std::function<bool()> takeInEdits_;
 };
 
 }  // namespace vordane

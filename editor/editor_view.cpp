@@ -66,6 +66,11 @@ const char* const kStepDelete = "ステップの削除";
 const char* const kModelUpdate = "機種の更新";
 const char* const kSpecPaste = "規格貼付";
 
+// The controls that edit the current model and its steps: closed while the document has no model.
+constexpr int kModelEditControls[] = {id::kModelCombo, id::kName, id::kPackCount, id::kUpdateModel, id::kCopySpec,
+                                      id::kComment, kEditorStepPanel.stepList, id::kAddStep, id::kDeleteStep,
+                                      id::kUpdateStep, id::kAllStepsCurrent, id::kAllStepsVoltage, id::kAllStepsDelay};
+
 QString RefusedCharacterMessage(const QString& character) {
   return QString::fromUtf8("「%1」は使用できない文字です。").arg(character);
 }
@@ -149,7 +154,7 @@ void EditorView::BindHandlers() {
 }
 
 void EditorView::OnInitialUpdate() {
-  controls_.widget(id::kPasteSpec)->setEnabled(false);
+  pasteReady_ = false;  // the paste button closes with the form's redisplay below
 
   bool reported = false;
   const bool found = FindDevice(false, reported);
@@ -324,6 +329,50 @@ bool EditorView::CommitPendingEdits() {
   return true;
 }
 
+bool EditorView::TakeInEditsBeforeCommand() {
+  if (!CommitPendingEdits()) return false;
+  const bool stepEdited = steps_.DetailEdited();
+  const bool modelEdited = ModelFieldsEdited();
+  if (!stepEdited && !modelEdited) return true;
+  switch (prompts_.AskYesNoCancel(this, QString::fromUtf8("更新されていない変更があります。更新しますか?"))) {
+    case Prompts::SaveChoice::Cancel:
+      return false;
+    case Prompts::SaveChoice::No:
+      ShowCurrentModel(currentStep);
+      return true;
+    case Prompts::SaveChoice::Yes:
+      break;
+  }
+  // Both are read before either is shown again: showing the model rewrites every field.
+  std::optional<std::string> name;
+  if (modelEdited) {
+    QString refused;
+    name = ToShiftJis(controls_.get<QLineEdit>(id::kName)->text(), &refused);
+    if (!name) {
+      prompts_.ShowWarning(this, RefusedCharacterMessage(refused));
+      return false;
+    }
+  }
+  if (stepEdited) {
+    const ModelSpec before = CurrentModel();
+    StoreStepFromForm(currentStep);
+    RecordEdit(before, QString::fromUtf8(kStepUpdate));
+  }
+  if (name) {
+    const ModelSpec before = CurrentModel();
+    StoreModelFromForm(*name);
+    RecordEdit(before, QString::fromUtf8(kModelUpdate));
+  }
+  ShowChangedModel();
+  return true;
+}
+
+bool EditorView::ModelFieldsEdited() const {
+  return controls_.get<QLineEdit>(id::kName)->text() != shownName_ ||
+         ParseLenientInt(controls_.get<QLineEdit>(id::kPackCount)->text().toStdString()) !=
+             ParseLenientInt(shownPackCount_.toStdString());
+}
+
 void EditorView::OnCommentEdited() {
   const bool edited = controls_.get<QPlainTextEdit>(id::kComment)->toPlainText() != shownComment_;
   if (edited == commentEdited_) return;
@@ -361,16 +410,20 @@ void EditorView::RecordEdit(const ModelSpec& before, const QString& text) {
 void EditorView::ApplyModel(int model, const ModelSpec& content) {
   document_.models[static_cast<std::size_t>(model)] = content;
   currentModel = model;
-  FillModelCombo();
-  SelectCurrentModelEntry();
-  ShowCurrentModel(currentStep);
+  ShowChangedModel();
 }
 
 void EditorView::ShowCurrentModel(int step) {
-  const ModelSpec& model = CurrentModel();
+  // Without a model the form shows an empty one, whatever the slots behind the count still hold.
+  static const ModelSpec kNoModel;
+  const bool hasModels = HasModels();
+  EnableModelEditing(hasModels);
+  const ModelSpec& model = hasModels ? CurrentModel() : kNoModel;
   steps_.ShowModel(model, step);
-  controls_.get<QLineEdit>(id::kName)->setText(FromShiftJis(model.NameText()));
-  controls_.get<QLineEdit>(id::kPackCount)->setText(QString::number(model.packCount));
+  shownName_ = FromShiftJis(model.NameText());
+  shownPackCount_ = QString::number(model.packCount);
+  controls_.get<QLineEdit>(id::kName)->setText(shownName_);
+  controls_.get<QLineEdit>(id::kPackCount)->setText(shownPackCount_);
   // The edit's own form of the text: it turns a lone CR into a line break, and an untouched comment
   // must still compare equal to what it shows.
   auto* comment = controls_.get<QPlainTextEdit>(id::kComment);
@@ -378,6 +431,19 @@ void EditorView::ShowCurrentModel(int step) {
   comment->setPlainText(shownComment_);
   shownComment_ = comment->toPlainText();
   OnCommentEdited();
+}
+
+void EditorView::EnableModelEditing(bool enabled) {
+  for (const int control : kModelEditControls) controls_.widget(control)->setEnabled(enabled);
+  steps_.SetDetailEnabled(enabled);
+  controls_.widget(id::kPasteSpec)->setEnabled(enabled && pasteReady_);
+  controls_.get<QComboBox>(id::kModelCombo)->setPlaceholderText(enabled ? QString() : QString::fromUtf8("このファイルには機種がありません"));
+}
+
+void EditorView::ShowChangedModel() {
+  FillModelCombo();
+  SelectCurrentModelEntry();
+  ShowCurrentModel(currentStep);
 }
 
 void EditorView::OnSelchangeModelCombo() {
@@ -420,10 +486,13 @@ void EditorView::OnUpdateStep() {
 void EditorView::StoreStepFromForm(int slot) {
   ModelSpec& model = CurrentModel();
   StepSpec& step = model.steps[static_cast<std::size_t>(std::clamp(slot, 0, kMaxSteps - 1))];
+  const StepSpec typed = steps_.FormStep();
   // A stored method the list does not offer stays as it is.
-  if (const int method = steps_.SelectedMethod(); method >= 0) step.method = method;
-  step.powerSupply = steps_.PowerSupply();
-  steps_.ReadFlags(step);
+  if (typed.method >= 0) step.method = typed.method;
+  step.powerSupply = typed.powerSupply;
+  step.powerOutputs = typed.powerOutputs;
+  step.switchInputs = typed.switchInputs;
+  step.ledOutputs = typed.ledOutputs;
 
   // A checked all-steps box widens its field to every step in use; the slot itself gets it only when it
   // is one of them.
@@ -434,19 +503,14 @@ void EditorView::StoreStepFromForm(int slot) {
       assign(step);
     }
   };
-  const std::int32_t delay = steps_.Delay();
-  apply(id::kAllStepsDelay, [&](StepSpec& target) { target.delayMs = delay; });
-  const float currentLow = steps_.CurrentLow();
-  const float currentHigh = steps_.CurrentHigh();
+  apply(id::kAllStepsDelay, [&](StepSpec& target) { target.delayMs = typed.delayMs; });
   apply(id::kAllStepsCurrent, [&](StepSpec& target) {
-    target.currentLow = currentLow;
-    target.currentHigh = currentHigh;
+    target.currentLow = typed.currentLow;
+    target.currentHigh = typed.currentHigh;
   });
-  const float voltageLow = steps_.VoltageLow();
-  const float voltageHigh = steps_.VoltageHigh();
   apply(id::kAllStepsVoltage, [&](StepSpec& target) {
-    target.voltageLow = voltageLow;
-    target.voltageHigh = voltageHigh;
+    target.voltageLow = typed.voltageLow;
+    target.voltageHigh = typed.voltageHigh;
   });
 }
 
@@ -493,39 +557,41 @@ void EditorView::OnUpdateModel() {
     prompts_.ShowWarning(this, RefusedCharacterMessage(refused));
     return;
   }
-  CurrentModel().SetNameText(*name);
-  CurrentModel().packCount = ParseLenientInt(controls_.get<QLineEdit>(id::kPackCount)->text().toStdString());
+  StoreModelFromForm(*name);
   RecordEdit(before, QString::fromUtf8(kModelUpdate));
-  FillModelCombo();
-  SelectCurrentModelEntry();
-  ShowCurrentModel(currentStep);
+  ShowChangedModel();
+}
+
+void EditorView::StoreModelFromForm(const std::string& name) {
+  CurrentModel().SetNameText(name);
+  CurrentModel().packCount = ParseLenientInt(controls_.get<QLineEdit>(id::kPackCount)->text().toStdString());
 }
 
 void EditorView::OnCopySpec() {
   copySource = currentModel;
-  controls_.widget(id::kPasteSpec)->setEnabled(true);
+  pasteReady_ = true;
+  controls_.widget(id::kPasteSpec)->setEnabled(HasModels());
 }
 
 void EditorView::OnCopyReferenceSpec() {
   copySource = reference.referenceModel + kMaxModels;
-  controls_.widget(id::kPasteSpec)->setEnabled(true);
+  pasteReady_ = true;
+  controls_.widget(id::kPasteSpec)->setEnabled(HasModels());
 }
 
 void EditorView::OnPasteSpec() {
   if (copySource < 0 || copySource >= 2 * kMaxModels) return;
-  // A comment typed into the model pasted over comes back with the undo.
+  // The typed comment is an edit of its own, so that the paste's undo gives it back.
+  if (!CommitPendingEdits()) return;
   const ModelSpec before = CurrentModel();
-  if (!CommitComment()) return;
   const auto source = static_cast<std::size_t>(copySource % kMaxModels);
   CurrentModel() = copySource < kMaxModels ? document_.models[source] : reference.referenceModels[source];
   RecordEdit(before, QString::fromUtf8(kSpecPaste));
-  FillModelCombo();
-  SelectCurrentModelEntry();
-  ShowCurrentModel(currentStep);
+  ShowChangedModel();
 }
 
 void EditorView::OnWriteAllModels() {
-  if (!CommitPendingEdits()) return;
+  if (!TakeInEditsBeforeCommand()) return;
   // Nothing is shown or sent before the user has said yes.
   if (!ConfirmUpload(prompts_)) return;
   // The device gets the models as they are when the user asks, whatever the window does meanwhile.

@@ -39,9 +39,11 @@ class EditorView : public QWidget {
   // Takes the comment edit into the current model. False, after a warning, when the text holds a
   // character with no Shift_JIS form: the caller's command stops and the typed text stays for the user.
   bool CommitComment();
-  // Takes what the user typed and the document keeps (the comment) into the document, as one undoable
-  // step, before a command that leaves the model or the document. False when the command must stop.
-  bool CommitPendingEdits();
+  // Every command that saves, sends or leaves the document calls this first. It takes the comment in
+  // as CommitPendingEdits does, then asks about values typed into the step fields, the name or 梱包数
+  // and not taken in: はい takes them in as the two 更新 buttons do, いいえ shows the stored values
+  // again. False when the command must stop (キャンセル, or a character with no Shift_JIS form).
+  bool TakeInEditsBeforeCommand();
   void ShowCurrentModel(int step);
 
   // The document's edits, undone and redone a model at a time. Modified means: not at the stack's clean
@@ -85,7 +87,20 @@ class EditorView : public QWidget {
 
  private:
   void BindHandlers();
+  // Takes what the user typed and the document keeps (the comment) into the document, as one undoable
+  // step, before a command that leaves the model or the document. False when the command must stop.
+  bool CommitPendingEdits();
   ModelSpec& CurrentModel() { return document_.models[static_cast<std::size_t>(currentModel)]; }
+  bool HasModels() const { return ClampCount(document_.modelCount, kMaxModels) > 0; }
+  // The model and step controls take edits only while the document has a model to take them; without
+  // one the model list says so.
+  void EnableModelEditing(bool enabled);
+  // Whether the name or 梱包数 edit holds something else than it was shown with.
+  bool ModelFieldsEdited() const;
+  // The name and 梱包数 edits into the current model, with the name as Shift_JIS.
+  void StoreModelFromForm(const std::string& name);
+  // Shows the current model again after its name may have changed.
+  void ShowChangedModel();
   // Puts an edit of the current model, already made in place, on the undo stack when it changed
   // anything.
   void RecordEdit(const ModelSpec& before, const QString& text);
@@ -119,6 +134,9 @@ class EditorView : public QWidget {
   StepPanel steps_;
   QString shownComment_;  // the comment text as last shown, so an untouched edit keeps its exact bytes
   bool commentEdited_ = false;  // the comment edit differs from the stored comment
+  QString shownName_;       // the name and 梱包数 edits as last shown
+  QString shownPackCount_;
+  bool pasteReady_ = false;  // a copy since the document was attached
   QUndoStack undo_;
   QTimer deviceWatch_;
   std::vector<std::string> watchedPorts_;  // the ports present when the device was last looked for

@@ -57,7 +57,9 @@ StepPanel::StepPanel(const DialogControls& controls, const StepPanelIds& ids)
       voltageHigh_(controls.get<QLineEdit>(ids.voltageHigh)),
       switchInputs_(Boxes<9>(controls, ids.firstSwitchInput)),
       powerOutputs_(Boxes<3>(controls, ids.firstPowerOutput)),
-      ledOutputs_(Boxes<9>(controls, ids.firstLedOutput)) {}
+      ledOutputs_(Boxes<9>(controls, ids.firstLedOutput)) {
+  NoteShownStep();  // nothing is typed into a panel that has shown no step yet
+}
 
 void StepPanel::ShowModel(const ModelSpec& model, int slot) {
   // Filling the list is display, not the user's choice: no selection-change handler runs.
@@ -67,6 +69,7 @@ void StepPanel::ShowModel(const ModelSpec& model, int slot) {
   for (int i = 0; i < stepCount; ++i) stepList_->addItem(StepListLine(i, model.steps[static_cast<std::size_t>(i)]));
   stepList_->setCurrentRow(slot < stepCount ? slot : -1);
   ShowStep(model.steps[static_cast<std::size_t>(std::clamp(slot, 0, kMaxSteps - 1))]);
+  NoteShownStep();
 }
 
 void StepPanel::ShowStep(const StepSpec& step) {
@@ -96,6 +99,7 @@ void StepPanel::RefillMethodList(bool withSwWait, std::optional<std::int32_t> st
     ShowMethod(chosen);
   } else if (storedMethod) {
     ShowMethod(*storedMethod);
+    shownStep_.method = method_->currentIndex();  // shown by the program, not chosen by the user
   }
 }
 
@@ -107,23 +111,21 @@ void StepPanel::FillMethodList(bool withSwWait) {
   method_->setCurrentIndex(-1);
 }
 
-int StepPanel::SelectedMethod() const { return method_->currentIndex(); }
-
-std::int32_t StepPanel::Delay() const { return ParseLenientInt(delay_->text().toStdString()); }
-
-std::int32_t StepPanel::PowerSupply() const { return ParseLenientInt(powerSupply_->text().toStdString()); }
-
 float StepPanel::ReadReal(const QLineEdit* edit) const { return NarrowToFloat(ParseLenientDouble(edit->text().toStdString())); }
 
-float StepPanel::CurrentLow() const { return ReadReal(currentLow_); }
-float StepPanel::CurrentHigh() const { return ReadReal(currentHigh_); }
-float StepPanel::VoltageLow() const { return ReadReal(voltageLow_); }
-float StepPanel::VoltageHigh() const { return ReadReal(voltageHigh_); }
-
-void StepPanel::ReadFlags(StepSpec& step) const {
+StepSpec StepPanel::FormStep() const {
+  StepSpec step;
+  step.method = method_->currentIndex();
+  step.powerSupply = ParseLenientInt(powerSupply_->text().toStdString());
+  step.delayMs = ParseLenientInt(delay_->text().toStdString());
+  step.currentLow = ReadReal(currentLow_);
+  step.currentHigh = ReadReal(currentHigh_);
+  step.voltageLow = ReadReal(voltageLow_);
+  step.voltageHigh = ReadReal(voltageHigh_);
   ReadChecks(powerOutputs_, step.powerOutputs);
   ReadChecks(switchInputs_, step.switchInputs);
   ReadChecks(ledOutputs_, step.ledOutputs);
+  return step;
 }
 
 void StepPanel::SetDetailEnabled(bool enabled) {

@@ -53,14 +53,10 @@ class StepPanel {
 
   // The step as the detail controls give it: method index (-1 when no entry is selected), flags as 0/1, numbers read
   // leniently. The limits are narrowed to single precision.
-  int SelectedMethod() const;
-  std::int32_t Delay() const;
-  std::int32_t PowerSupply() const;
-  float CurrentLow() const;
-  float CurrentHigh() const;
-  float VoltageLow() const;
-  float VoltageHigh() const;
-  void ReadFlags(StepSpec& step) const;
+  StepSpec FormStep() const;
+  // Whether the detail controls would give another step than they gave when the step was shown: a
+  // value typed and not yet taken in. A number shown rounded and left alone is no change.
+  bool DetailEdited() const { return FormStep() != shownStep_; }
 
   void SetDetailEnabled(bool enabled);
   QListWidget* stepList() const { return stepList_; }
@@ -70,6 +66,8 @@ class StepPanel {
   void ShowStep(const StepSpec& step);
   void ShowMethod(std::int32_t method);
   float ReadReal(const QLineEdit* edit) const;
+  // Remembers what the detail controls give now, as shown.
+  void NoteShownStep() { shownStep_ = FormStep(); }
 
   QListWidget* stepList_;
   QComboBox* method_;
@@ -82,6 +80,7 @@ class StepPanel {
   std::array<QCheckBox*, 9> switchInputs_{};
   std::array<QCheckBox*, 3> powerOutputs_{};
   std::array<QCheckBox*, 9> ledOutputs_{};
+  StepSpec shownStep_;  // what the detail controls gave when the step was shown
 };
 
 }  // namespace vordane

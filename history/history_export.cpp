@@ -92,24 +92,23 @@ FileOutcome SaveDeviceLogCsv(const QString& path, const std::vector<ArchivedReco
 
 FileOutcome SaveWidgetPicture(const QString& path, QWidget& widget) {
   const QPixmap picture = widget.grab();
+  // Made whole in memory and written as every file is, so that a failed write leaves the old file.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
   if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
-    if (const FileOutcome writable = CheckWritable(path); !writable.ok) return writable;
-    QPdfWriter pdf(path);
+    QPdfWriter pdf(&buffer);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageOrientation(QPageLayout::Landscape);
     QPainter painter(&pdf);
     const QRect page = painter.viewport();
     const QSize fitted = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
     painter.drawPixmap(QRect(page.topLeft(), fitted), picture);
-    return painter.end() ? FileOutcome::Success() : FileOutcome::Failure(QString::fromUtf8("PDF を書き込めませんでした: ") + path);
-  }
-  QByteArray png;
-  {
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
+    if (!painter.end()) return FileOutcome::Failure(QString::fromUtf8("PDF を書き込めませんでした: ") + path);
+  } else {
     picture.save(&buffer, "PNG");
   }
-  return WriteWholeFile(path, {reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<std::size_t>(png.size())});
+  return WriteWholeFile(path, {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
 }
 
 }  // namespace vordane

@@ -173,7 +173,6 @@ void LogViewerDialog::OnSaveLog() {
   FileDialogRequest request;
   request.filters = {QStringLiteral("csv file(*.csv)")};
   request.defaultSuffix = QStringLiteral("csv");
-  request.confirmOverwrite = false;
   const QString path = prompts_.GetSaveFileName(this, request);
   if (path.isEmpty()) return;
   const FileOutcome outcome = SaveLogCsv(path, records_, listModel_->rows());

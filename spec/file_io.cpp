@@ -67,21 +67,42 @@ FileOutcome ReadWholeFile(const QString& path, std::vector<std::uint8_t>& bytes,
   return FileOutcome::Success();
 }
 
+namespace {
+
+// Why a save could not begin. The target has not been touched: only its temporary file failed.
+QString SaveStartFailureMessage(const QString& path, int error) {
+  const QFileInfo target(path);
+  if (!target.absoluteDir().exists()) return FileSystemErrorMessage(ENOENT, path);
+  const bool folderRefuses =
+      target.exists() && target.isWritable() && (error == EACCES || error == EPERM || error == EROFS);
+  if (!folderRefuses) return FileSystemErrorMessage(error, path);
+  return TemporaryFileRefusedMessage(QFileInfo(target.canonicalFilePath()).absolutePath(), path);
+}
+
+}  // namespace
+
+QString TemporaryFileRefusedMessage(const QString& folder, const QString& path) {
+  return QString::fromUtf8("フォルダー %1 に一時ファイルを作成できないため、保存できませんでした。%2 は変更されていません。"
+                           "別のフォルダーに保存してください。")
+      .arg(folder, path);
+}
+
 FileOutcome WriteWholeFile(const QString& path, std::span<const std::uint8_t> bytes) {
   if (const int refusal = ReplaceRefusal(path); refusal != 0) {
     return FileOutcome::Failure(FileSystemErrorMessage(refusal, path));
   }
+  // No direct-write fallback: writing into the target itself would leave it cut short by a full disk
+  // or a kill, which is the very damage the temporary file is there to prevent.
   QSaveFile file(path);
-  file.setDirectWriteFallback(true);
   errno = 0;
   if (!file.open(QIODevice::WriteOnly)) {
-    const int error = errno;
-    if (!QFileInfo(path).absoluteDir().exists()) return FileOutcome::Failure(FileSystemErrorMessage(ENOENT, path));
-    return FileOutcome::Failure(FileSystemErrorMessage(error != 0 ? error : EACCES, path));
+    return FileOutcome::Failure(SaveStartFailureMessage(path, errno != 0 ? errno : EACCES));
   }
   errno = 0;
   const qint64 written = file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-  if (written != static_cast<qint64>(bytes.size()) || !file.commit()) {
+  // Flushed here: commit() renames even when its own last flush failed, and a file that fits the
+  // write buffer fails only there, on a full disk for one.
+  if (written != static_cast<qint64>(bytes.size()) || !file.flush() || !file.commit()) {
     const int error = errno;
     file.cancelWriting();
     return FileOutcome::Failure(FileSystemErrorMessage(error != 0 ? error : EIO, path));
@@ -91,7 +112,7 @@ FileOutcome WriteWholeFile(const QString& path, std::span<const std::uint8_t> by
 
 FileOutcome CheckWritable(const QString& path) {
   const int error = WriteProbeError(path);
-  return error == 0 ? FileOutcome::Success() : FileOutcome::Failure(FileSystemErrorMessage(error, path));
+  return error == 0 ? FileOutcome::Success() : FileOutcome::Failure(SaveStartFailureMessage(path, error));
 }
 
 }  // namespace vordane

@@ -31,13 +31,18 @@ QString UnexpectedFormatMessage();
 FileOutcome ReadWholeFile(const QString& path, std::vector<std::uint8_t>& bytes, qint64 largest = kLargestSpecFile);
 
 // Writes through a temporary file beside the target, renamed over it only when complete, so a
-// failed write leaves the previous file untouched and no partial file behind. When only the folder
-// refuses the temporary file, the target itself is rewritten. An existing target that is not a
-// regular file, and a link another user planted in a shared sticky folder, are refused.
+// failed or killed write leaves the previous file untouched and no partial file behind. A folder that
+// refuses the temporary file stops the write with TemporaryFileRefusedMessage(); the target is never
+// written in place. An existing target that is not a regular file, and a link another user planted in
+// a shared sticky folder, are refused.
 FileOutcome WriteWholeFile(const QString& path, std::span<const std::uint8_t> bytes);
 
-// Whether WriteWholeFile could write `path`, asked before costly work whose result would go there.
-// Nothing at the path changes.
+// The message for an existing file `path` that could not be replaced because its folder `folder`
+// refuses new files: it names the folder and says the file is unchanged.
+QString TemporaryFileRefusedMessage(const QString& folder, const QString& path);
+
+// Whether WriteWholeFile could write `path`, asked before costly work whose result would go there:
+// with the same messages, a folder that refuses the temporary file included. Nothing at the path changes.
 FileOutcome CheckWritable(const QString& path);
 
 }  // namespace vordane

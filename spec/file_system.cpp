@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -109,12 +110,21 @@ int ReplaceRefusal(const QString& path) {
 int WriteProbeError(const QString& path) {
   if (const int refusal = ReplaceRefusal(path); refusal != 0) return refusal;
   const QByteArray name = QFile::encodeName(path);
-  int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  const bool created = fd < 0 && errno == ENOENT;
-  if (created) fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  ::close(fd);
-  if (created) ::unlink(name.constData());
+  // An existing file must open for writing, as the save asks of it before it starts;
+  const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+  } else if (errno != ENOENT) {
+    return errno;
+  }
+  // and the folder it really lives in must take a new file, since the save writes its temporary file there.
+  const QFileInfo target(path);
+  const QString folder = QFileInfo(target.exists() ? target.canonicalFilePath() : target.absoluteFilePath()).absolutePath();
+  QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.write-probe-XXXXXX"));
+  const int probeFd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (probeFd < 0) return errno;
+  ::unlink(probe.constData());
+  ::close(probeFd);
   return 0;
 }
 

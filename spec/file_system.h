@@ -26,8 +26,8 @@ RegularFileRead ReadRegularFile(const QString& path, std::int64_t largest);
 int ReplaceRefusal(const QString& path);
 
 // The C library error that would stop writing `path`, found without changing anything there: the
-// refusals above, then an existing file opened for writing without truncation, or a missing one
-// created and removed again. 0 when the write may go ahead.
+// refusals above, then an existing file opened for writing without truncation, then a new file
+// created and removed again in the folder the file lives in. 0 when the write may go ahead.
 int WriteProbeError(const QString& path);
 
 }  // namespace vordane

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -16,6 +17,13 @@ const QString& Caption() {
 
 QWidget* OwnerOr(QWidget* parent) { return parent ? parent : QApplication::activeWindow(); }
 
+// The name as it will be written: a name typed without an extension gets the default one, as the
+// dialog itself adds it, so that the question about an existing file is asked of the real name.
+QString WithDefaultSuffix(const QString& path, const QString& suffix) {
+  if (path.isEmpty() || suffix.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+  return path + QLatin1Char('.') + suffix;
+}
+
 QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                 QMessageBox::StandardButtons buttons) {
   QMessageBox box(icon, Caption(), text, buttons, OwnerOr(parent));
@@ -28,7 +36,8 @@ QString RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDi
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setNameFilters(request.filters);
   dialog.setDefaultSuffix(request.defaultSuffix);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+  // Prompts asks about an existing file itself, once the default suffix is on the name.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   if (!request.proposedName.isEmpty()) dialog.selectFile(request.proposedName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().constFirst();
@@ -128,7 +137,16 @@ QString Prompts::GetOpenFileName(QWidget* parent, const FileDialogRequest& reque
 
 QString Prompts::GetSaveFileName(QWidget* parent, const FileDialogRequest& request) {
   const OpenPrompt open(*this);
-  return DoGetSaveFileName(parent, request);
+  FileDialogRequest shown = request;
+  for (;;) {
+    const QString path = WithDefaultSuffix(DoGetSaveFileName(parent, shown), request.defaultSuffix);
+    // Only a file can be replaced; a folder or a missing name is the write's to report.
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return path;
+    if (AskYesNo(parent, QString::fromUtf8("%1 は既に存在します。\n上書きしますか?").arg(QFileInfo(path).fileName()))) {
+      return path;
+    }
+    shown.proposedName = path;
+  }
 }
 
 std::unique_ptr<Progress> Prompts::StartProgress(QWidget* parent, const QString& label) {

@@ -19,7 +19,6 @@ struct FileDialogRequest {
   QStringList filters;        // "label (patterns)", the first selected
   QString proposedName;       // file or path proposed in the dialog
   QString defaultSuffix;      // added to a name typed without an extension, without the dot
-  bool confirmOverwrite = true;
 };
 
 // A progress display with a cancel button for long work (model transfer, log read).
@@ -68,6 +67,8 @@ class Prompts : public Reporter {
   bool AskYesNo(QWidget* parent, const QString& text, QuestionCloser* closer = nullptr);
   // The chosen path, or empty when cancelled.
   QString GetOpenFileName(QWidget* parent, const FileDialogRequest& request);
+  // The chosen path with the default suffix added to a name typed without one. An existing file is
+  // chosen only after the question whether to replace it; いいえ shows the dialog again.
   QString GetSaveFileName(QWidget* parent, const FileDialogRequest& request);
   // A progress display over `parent` until the returned object is destroyed.
   std::unique_ptr<Progress> StartProgress(QWidget* parent, const QString& label);
@@ -94,6 +95,7 @@ class Prompts : public Reporter {
   virtual SaveChoice DoAskYesNoCancel(QWidget* parent, const QString& text) = 0;
   virtual bool DoAskYesNo(QWidget* parent, const QString& text) = 0;
   virtual QString DoGetOpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+  // The path as the dialog gives it; the question about an existing file is not the dialog's.
   virtual QString DoGetSaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
   virtual std::unique_ptr<Progress> DoStartProgress(QWidget* parent, const QString& label) = 0;
   virtual void DoRunModal(QDialog& dialog) = 0;

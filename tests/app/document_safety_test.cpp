@@ -107,6 +107,106 @@ TEST_F(DocumentSafetyTest, ATypedCommentReachesTheFileThroughEveryCommand) {
   }
 }
 
+// Values typed into a step field and the name, without 更新: every command that saves or leaves the
+// document asks about them first. はい takes them in (and the document is then saved or asked about),
+// いいえ drops them, キャンセル stops the command with the typed values still there.
+TEST_F(DocumentSafetyTest, TypedValuesAreTakenInOrDroppedOnlyAfterTheQuestion) {
+  const QString typedQuestion = QString::fromUtf8("yesnocancel: 更新されていない変更があります。更新しますか?");
+  const QString saveQuestion = QString::fromUtf8("yesnocancel: first.vrx2022 への変更を保存しますか?");
+  struct Command {
+    const char* what;
+    bool leaves;  // the document is left: the save question follows a take-in
+    std::function<void(const QString& other)> run;
+  };
+  const QString savedAs = dir_.filePath(QStringLiteral("saved-as.vrx2022"));
+  const Command commands[] = {
+      {"save", false, [this](const QString&) { Trigger(kFileSave); }},
+      {"save as",
+       false,
+       [&](const QString&) {
+         prompts_.saveFileAnswers.push_back(savedAs);
+         Trigger(kFileSaveAs);
+       }},
+      {"new", true, [this](const QString&) { Trigger(kFileNew); }},
+      {"open",
+       true,
+       [this](const QString& other) {
+         prompts_.openFileAnswers.push_back(other);
+         Trigger(kFileOpen);
+       }},
+      {"recent file", true, [this](const QString&) { PickRecentFile(1); }},
+      {"drop", true, [this](const QString& other) { Drop(other); }},
+      {"hand-over",
+       true,
+       [this](const QString& other) {
+         app_->OpenHandedOverFile(other);
+         QCoreApplication::processEvents();
+       }},
+      {"exit", true, [this](const QString&) { Trigger(kAppExit); }},
+  };
+  for (const Command& command : commands) {
+    for (const Prompts::SaveChoice answer :
+         {Prompts::SaveChoice::Yes, Prompts::SaveChoice::No, Prompts::SaveChoice::Cancel}) {
+      SCOPED_TRACE(std::string(command.what) + " answered " + std::to_string(static_cast<int>(answer)));
+      app_.reset();
+      prompts_ = FakePrompts();
+      QFile::remove(savedAs);
+      const QString first = WriteFile(QStringLiteral("first.vrx2022"), WorkedExampleBytes());
+      const QString other = WriteFile(QStringLiteral("other.vrx2022"), WorkedExampleBytes());
+      ASSERT_NO_FATAL_FAILURE(StartOn(first, other));
+      frame().show();
+      auto* delay = static_cast<QLineEdit*>(Control(1031));
+      auto* name = static_cast<QLineEdit*>(Control(1029));
+      delay->selectAll();
+      TypeText(delay, QStringLiteral("777"));
+      name->selectAll();
+      TypeText(name, QStringLiteral("NEW"));
+      prompts_.log.clear();
+      prompts_.yesNoCancelAnswers = {answer, Prompts::SaveChoice::Yes};
+
+      command.run(other);
+      const bool takenIn = answer == Prompts::SaveChoice::Yes;
+      QStringList questions = {typedQuestion};
+      if (takenIn && command.leaves) questions.append(saveQuestion);
+      EXPECT_EQ(prompts_.log.filter(QStringLiteral("yesnocancel: ")), questions);
+      EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QLatin1Char('|')).toStdString();
+
+      // Where the document went: the file it was saved to holds the typed values only after はい.
+      const QString written = QString::fromUtf8(command.what) == QStringLiteral("save as") ? savedAs : first;
+      if (answer == Prompts::SaveChoice::Cancel) {
+        EXPECT_FALSE(QFile::exists(savedAs));
+        EXPECT_EQ(ReadFile(first), WorkedExampleBytes());
+        EXPECT_EQ(app_->document().pathName(), first);
+        EXPECT_EQ(delay->text(), QStringLiteral("777")) << "the typed values stay for the user";
+        EXPECT_EQ(name->text(), QStringLiteral("NEW"));
+        EXPECT_TRUE(frame().isVisible());
+        continue;
+      }
+      SpecSet stored;
+      ASSERT_EQ(LoadSpecFile(ReadFile(written), stored), SpecLoadResult::Ok);
+      EXPECT_EQ(stored.models[0].steps[0].delayMs, takenIn ? 777 : 500);
+      EXPECT_EQ(stored.models[0].NameText(), takenIn ? "NEW" : "AB");
+    }
+  }
+}
+
+// A file without models opens as a document nothing can be typed into: it never shows the modified mark
+// for edits that did not happen, and Save writes it as it is.
+TEST_F(DocumentSafetyTest, ADocumentWithoutModelsStaysAsItIsAndSaves) {
+  const std::vector<std::uint8_t> empty = {0, 0, 0, 0};
+  const QString path = WriteFile(QStringLiteral("empty.vrx2022"), empty);
+  Start(WithFile(path));
+  auto* name = static_cast<QLineEdit*>(Control(1029));
+  TypeText(name, QStringLiteral("NAME"));
+  static_cast<QPushButton*>(Control(1039))->click();
+  TypeComment(QStringLiteral("note"));
+  EXPECT_EQ(Caption(), QString::fromUtf8("empty.vrx2022 - set_vordane2022"));
+  Trigger(kFileSave);
+  EXPECT_TRUE(prompts_.log.isEmpty()) << prompts_.log.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(ReadFile(path), empty);
+  EXPECT_EQ(Caption(), QString::fromUtf8("empty.vrx2022 - set_vordane2022"));
+}
+
 TEST_F(DocumentSafetyTest, SaveAsTakesTheTypedCommentToo) {
   const QString first = WriteFile(QStringLiteral("first.vrx2022"), WorkedExampleBytes());
   Start(WithFile(first));

@@ -58,7 +58,15 @@ TEST_F(ShellTest, OpenThenSaveAsGivesBackTheSameBytes) {
   EXPECT_EQ(saveAs.title, QString::fromUtf8("名前を付けて保存"));
   EXPECT_EQ(saveAs.proposedName, example);
   EXPECT_EQ(saveAs.defaultSuffix, QStringLiteral("vrx2022"));
-  EXPECT_TRUE(saveAs.confirmOverwrite);
+
+  // Save As onto a file that is there replaces it only after the question.
+  prompts_.log.clear();
+  prompts_.saveFileAnswers.push_back(example);
+  prompts_.yesNoAnswers.push_back(true);
+  app_->document().models[0].SetNameText("ZZ");
+  Trigger(kFileSaveAs);
+  EXPECT_EQ(prompts_.log, (QStringList{QStringLiteral("save"), QString::fromUtf8("yesno: example.vrx2022 は既に存在します。\n上書きしますか?")}));
+  EXPECT_EQ(ReadFile(example).at(4), 'Z');
 }
 
 TEST_F(ShellTest, SaveOfAnUntitledDocumentAsksForAName) {

@@ -117,8 +117,19 @@ TEST_F(EditorTest, SpecCsvButtonWritesTheListingAndReportsAFileItCannotWrite) {
   Click(1079);
   ASSERT_EQ(prompts.fileRequests.size(), 1u);
   EXPECT_EQ(prompts.fileRequests[0].filters, QStringList{QStringLiteral("Vordane(*.csv)")});
-  EXPECT_TRUE(prompts.fileRequests[0].confirmOverwrite);
   QFile file(path + QStringLiteral(".csv"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("1,M,\"typed, then saved\"\r\n2,,\r\n"));
+  file.close();
+
+  // The same name again: the file is there now, and stays unless the user says to replace it.
+  Comment()->setPlainText(QStringLiteral("changed"));
+  prompts.saveFileAnswers = {path};
+  prompts.yesNoAnswers = {false};
+  prompts.log.clear();
+  Click(1079);
+  EXPECT_EQ(prompts.log, (QStringList{QStringLiteral("save"), QString::fromUtf8("yesno: list.csv は既に存在します。\n上書きしますか?"),
+                                      QStringLiteral("save")}));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("1,M,\"typed, then saved\"\r\n2,,\r\n"));
 

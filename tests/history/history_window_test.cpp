@@ -303,6 +303,15 @@ TEST_P(HistoryWindowTest, ExportsWriteTheShownRecords) {
   expected += '\r';
   EXPECT_EQ(lines[1], expected);
   EXPECT_TRUE(lines[2].isEmpty());
+
+  // A name typed with another extension over an existing file: kept unless the user says to replace it.
+  const QString existing = dir_.filePath(QStringLiteral("sheet.txt"));
+  QFile::copy(dir_.filePath(QStringLiteral("log.csv")), existing);
+  prompts_.log.clear();
+  prompts_.yesNoAnswers = {false};
+  EXPECT_EQ(SaveWith(window_->exportSpreadsheetButton(), QStringLiteral("sheet.txt")).toStdString(), LogCsvText(records, rows));
+  EXPECT_EQ(prompts_.log, (QStringList{QStringLiteral("save"), u("yesno: sheet.txt は既に存在します。\n上書きしますか?"),
+                                       QStringLiteral("save")}));
 }
 
 TEST_P(HistoryWindowTest, ManyRecordsAreFetchedAPageAtATime) {

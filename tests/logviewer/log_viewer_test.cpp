@@ -597,10 +597,11 @@ TEST_F(LogViewerSaveTest, SavesTheListedRecordsFieldByField) {
   modelFilter()->setCurrentIndex(2);
   const QString path = dir_.filePath(QStringLiteral("log.csv"));
   {
-    QFile existing(path);  // replaced without a question
+    QFile existing(path);  // replaced after the question
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("old contents that are longer than nothing\r\n");
   }
+  prompts_.yesNoAnswers = {true};
   const QByteArray bytes = SaveTo(path);
 
   ASSERT_EQ(prompts_.fileRequests.size(), 1u);
@@ -608,9 +609,9 @@ TEST_F(LogViewerSaveTest, SavesTheListedRecordsFieldByField) {
   EXPECT_EQ(request.filters, QStringList{QStringLiteral("csv file(*.csv)")});
   EXPECT_EQ(request.defaultSuffix, QStringLiteral("csv"));
   EXPECT_TRUE(request.proposedName.isEmpty());
-  EXPECT_FALSE(request.confirmOverwrite);
   EXPECT_EQ(prompts_.log, (QStringList{QString::fromUtf8("progress: 装置から記録を読み込んでいます…"),
-                                       QStringLiteral("save")}));
+                                       QStringLiteral("save"),
+                                       QString::fromUtf8("yesno: log.csv は既に存在します。\n上書きしますか?")}));
 
   ASSERT_TRUE(bytes.endsWith("\r\n"));
   const QStringList lines = QString::fromLatin1(bytes.chopped(2)).split(QStringLiteral("\r\n"));
@@ -663,6 +664,45 @@ TEST_F(LogViewerSaveTest, ModelNameIsWrittenAsItsShiftJisBytes) {
   const QByteArray bytes = SaveTo(dir_.filePath(QStringLiteral("beta.csv")));
   const std::string name = ShiftJis("ベータ");
   EXPECT_TRUE(bytes.contains(QByteArray("\r\n3,") + QByteArray::fromStdString(name) + ",2023/ 4/ 6,"));
+}
+
+// Whatever the name typed, with the default extension, another one or none, an existing file is replaced
+// only when the user says so; いいえ brings the dialog back with that name.
+TEST_F(LogViewerSaveTest, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
+  ASSERT_NO_FATAL_FAILURE(Open(MixedLog()));
+  Read();
+  struct Case {
+    const char* typed;
+    const char* existing;  // the file the name means
+  };
+  for (const Case& c : {Case{"kept.txt", "kept.txt"}, Case{"kept", "kept.csv"}, Case{"kept.csv", "kept.csv"}}) {
+    SCOPED_TRACE(c.typed);
+    const QString existing = dir_.filePath(QString::fromUtf8(c.existing));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("theirs");
+    file.close();
+    const QString question = QString::fromUtf8("yesno: %1 は既に存在します。\n上書きしますか?").arg(QString::fromUtf8(c.existing));
+    const auto saveAnswering = [&](bool replace) {
+      prompts_ = FakePrompts();
+      prompts_.saveFileAnswers = {dir_.filePath(QString::fromUtf8(c.typed))};  // the second dialog is cancelled
+      prompts_.yesNoAnswers = {replace};
+      saveButton()->click();
+      EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+      const QByteArray bytes = file.readAll();
+      file.close();
+      return bytes;
+    };
+
+    EXPECT_EQ(saveAnswering(false), QByteArray("theirs"));
+    EXPECT_EQ(prompts_.log, (QStringList{QStringLiteral("save"), question, QStringLiteral("save")}));
+    ASSERT_EQ(prompts_.fileRequests.size(), 2u);
+    EXPECT_EQ(prompts_.fileRequests[1].proposedName, existing);
+
+    EXPECT_TRUE(saveAnswering(true).startsWith("no,name,"));
+    EXPECT_EQ(prompts_.log, (QStringList{QStringLiteral("save"), question}));
+    EXPECT_TRUE(prompts_.warnings.isEmpty());
+  }
 }
 
 TEST_F(LogViewerSaveTest, CancelledDialogWritesNothingAndSaysNothing) {

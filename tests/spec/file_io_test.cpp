@@ -8,10 +8,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <functional>
+#include <thread>
+
+#include "tests/support/qt_printers.h"
 
 namespace vordane {
 namespace {
@@ -164,39 +172,182 @@ TEST_F(FileIo, LinkOfAnotherUserInASharedStickyFolderIsNotFollowed) {
   }
 }
 
-// Runs `write` without the power to ignore permissions: as root in a child process that has given up
-// root, otherwise here. Gives what `write` returned.
-bool WithoutPrivilege(const std::function<bool()>& write) {
-  if (::geteuid() != 0) return write();
+// Runs `work` in a child process and gives back the text it returned, or "(child died)". The child may
+// give up root or mount a file system of its own without touching this process.
+std::string InChild(const std::function<std::string()>& work) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return "(no pipe)";
   const pid_t child = ::fork();
   if (child == 0) {
-    const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-    ::_exit(dropped && write() ? 0 : 1);
+    ::close(pipeEnds[0]);
+    const std::string text = work();
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+      const ssize_t count = ::write(pipeEnds[1], text.data() + sent, text.size() - sent);
+      if (count <= 0) ::_exit(1);
+      sent += static_cast<std::size_t>(count);
+    }
+    ::_exit(0);
   }
+  ::close(pipeEnds[1]);
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = ::read(pipeEnds[0], buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(pipeEnds[0]);
   int status = 0;
-  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const bool exited = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return exited ? text : "(child died)";
 }
 
-TEST_F(FileIo, SaveIntoAFolderThatRefusesNewFilesRewritesTheTargetInPlace) {
-  const QString folder = PathOf("locked");
-  const QString target = PathOf("locked/spec.vrx2022");
-  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("locked")));
-  Write(target, "old contents");
-  ASSERT_EQ(::chmod(Native(target).constData(), 0666), 0);
-  ASSERT_EQ(::chmod(Native(dir_.path()).constData(), 0755), 0);
-  ASSERT_EQ(::chmod(Native(folder).constData(), 0555), 0);
-  if (!WithoutPrivilege([&] { return ::access(Native(target).constData(), W_OK) == 0; })) {
-    ASSERT_EQ(::chmod(Native(folder).constData(), 0755), 0);
-    GTEST_SKIP() << "the temporary folder cannot be reached without root";
-  }
+// In a child: root gives up the power to ignore permissions; anyone else has none to give up.
+bool GiveUpRoot() { return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0); }
 
-  EXPECT_TRUE(WithoutPrivilege([&] { return WriteWholeFile(target, Bytes{'n', 'e', 'w'}).ok; }));
-  EXPECT_EQ(Read(target), QByteArray("new"));
-  EXPECT_TRUE(WithoutPrivilege([&] { return CheckWritable(target).ok; }));
-  // A new file there still cannot be made, and the check says so without leaving anything behind.
-  EXPECT_FALSE(WithoutPrivilege([&] { return CheckWritable(PathOf("locked/other")).ok; }));
-  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("spec.vrx2022")});
-  ASSERT_EQ(::chmod(Native(folder).constData(), 0755), 0);
+// In a child: a tmpfs of `size` over `folder`, in a mount namespace of the child's own. Empty when it is
+// there, else why not.
+std::string MountSmallFileSystem(const QString& folder, const char* size) {
+  const std::string options = std::string("size=") + size + ",mode=0755";
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.c_str()) != 0) {
+    return std::string("no small file system can be mounted here (") + std::strerror(errno) + ")";
+  }
+  return {};
+}
+
+// In a child: fills the file system that holds `path` with that file, to its last block.
+std::string FillFileSystem(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return "cannot make " + path.toStdString();
+  const std::vector<char> block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  const int error = errno;
+  ::close(fd);
+  return error == ENOSPC ? std::string() : "the disk did not fill: " + std::string(std::strerror(error));
+}
+
+// A file written by the test, readable without root.
+std::string MakeOpenFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return "cannot write " + path.toStdString();
+  file.close();
+  return ::chmod(QFile::encodeName(path).constData(), 0666) == 0 ? std::string() : "cannot open up " + path.toStdString();
+}
+
+// A save that cannot make its temporary file, or cannot finish it, stops and leaves the old file
+// exactly as it was: it never writes into the file itself. The write runs without root, where a folder
+// without write permission stops it; a full disk is a small tmpfs filled up. A file that the write
+// buffer holds whole fails only at its last flush, which must stop the save too.
+TEST_F(FileIo, AFailedSaveLeavesTheOldFileAsItWas) {
+  const QByteArray old(64 * 1024, 'o');
+  const QByteArray small(3 * 4096, 'n');
+  const QByteArray larger(512 * 1024, 'n');
+  struct Case {
+    const char* what;
+    bool folderWritable;
+    bool fullDisk;
+    QByteArray contents;
+  };
+  const Case cases[] = {
+      {"folder without write permission", false, false, QByteArray("new")},
+      {"folder without write permission on a full disk", false, true, small},
+      {"full disk, a file of a few blocks", true, true, small},
+      {"full disk, a larger file", true, true, larger},
+  };
+  ASSERT_EQ(::chmod(Native(dir_.path()).constData(), 0755), 0);
+  QStringList skipped;
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString root = PathOf("case") + QString::number(++number);
+    const QString folder = root + QStringLiteral("/folder");
+    const QString target = folder + QStringLiteral("/spec.vrx2022");
+    ASSERT_TRUE(QDir().mkpath(root));
+    const std::string report = InChild([&]() -> std::string {
+      if (c.fullDisk) {
+        if (std::string refusal = MountSmallFileSystem(root, "256k"); !refusal.empty()) return "skip: " + refusal;
+      }
+      if (!QDir().mkdir(folder)) return "cannot make the folder";
+      if (std::string error = MakeOpenFile(target, old); !error.empty()) return error;
+      if (c.fullDisk) {
+        if (std::string error = FillFileSystem(root + QStringLiteral("/filler")); !error.empty()) return error;
+      }
+      if (::chmod(Native(folder).constData(), c.folderWritable ? 0777 : 0555) != 0) return "cannot lock the folder";
+      if (!GiveUpRoot()) return "skip: root cannot be given up";
+      if (!c.folderWritable && ::access(Native(folder).constData(), W_OK) == 0) {
+        return "skip: folder permissions do not stop this process";
+      }
+      const FileOutcome checked = CheckWritable(target);
+      const FileOutcome written = WriteWholeFile(target, Bytes(c.contents.begin(), c.contents.end()));
+      // One line each: what the check said, what the save said, the file afterwards, the folder's entries.
+      return (checked.ok ? std::string("ok") : checked.message.toStdString()) + "\n" +
+             (written.ok ? std::string("ok") : written.message.toStdString()) + "\n" +
+             (Read(target) == old ? "old" : "changed to " + std::to_string(Read(target).size()) + " bytes") + "\n" +
+             QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).join(QLatin1Char(',')).toStdString();
+    });
+    if (report.rfind("skip: ", 0) == 0) {
+      skipped.append(QString::fromStdString(c.what + (": " + report.substr(6))));
+      continue;
+    }
+    const QString refused = TemporaryFileRefusedMessage(folder, target);
+    const QString full = target + QString::fromUtf8(" へのアクセス中にディスクがいっぱいになりました。");
+    EXPECT_EQ(QString::fromStdString(report).split(QLatin1Char('\n')),
+              (QStringList{c.folderWritable ? QStringLiteral("ok") : refused, c.folderWritable ? full : refused,
+                           QStringLiteral("old"), QStringLiteral("spec.vrx2022")}));
+  }
+  EXPECT_EQ(TemporaryFileRefusedMessage(QStringLiteral("/data"), QStringLiteral("/data/a.vrx2022")),
+            QString::fromUtf8("フォルダー /data に一時ファイルを作成できないため、保存できませんでした。"
+                              "/data/a.vrx2022 は変更されていません。別のフォルダーに保存してください。"));
+  if (!skipped.isEmpty()) GTEST_SKIP() << skipped.join(QStringLiteral("; ")).toStdString();
+}
+
+// A save killed at any moment leaves the old file or the new one, each whole. A child saves the two in
+// turn until it is killed, a little later in each round; the folder that refuses the temporary file is
+// the case where a save used to write into the file itself.
+TEST_F(FileIo, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
+  const QByteArray old(2 << 20, 'o');
+  const QByteArray replacement((2 << 20) + 1, 'n');
+  const Bytes oldBytes(old.begin(), old.end());
+  const Bytes newBytes(replacement.begin(), replacement.end());
+  ASSERT_EQ(::chmod(Native(dir_.path()).constData(), 0755), 0);
+  for (const bool folderWritable : {true, false}) {
+    SCOPED_TRACE(folderWritable ? "writable folder" : "folder without write permission");
+    const QString folder = PathOf(folderWritable ? "open" : "locked");
+    const QString target = folder + QStringLiteral("/spec.vrx2022");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(MakeOpenFile(target, old), std::string());
+    ASSERT_EQ(::chmod(Native(folder).constData(), folderWritable ? 0777 : 0555), 0);
+    if (!folderWritable &&
+        InChild([&] { return GiveUpRoot() && ::access(Native(folder).constData(), W_OK) != 0 ? "locked" : ""; }) != "locked") {
+      GTEST_SKIP() << "folder permissions do not stop this process; the writable folder ran";
+    }
+    for (int round = 0; round < 24; ++round) {
+      int ready[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::close(ready[0]);
+        if (!GiveUpRoot() || ::write(ready[1], "r", 1) != 1) ::_exit(1);
+        for (int i = 0;; ++i) WriteWholeFile(target, i % 2 == 0 ? newBytes : oldBytes);
+      }
+      ::close(ready[1]);
+      char started = 0;
+      EXPECT_EQ(::read(ready[0], &started, 1), 1);
+      ::close(ready[0]);
+      // Not a wait for anything: the moment of the kill, from the first save's start to some saves later.
+      std::this_thread::sleep_for(std::chrono::microseconds(round * round * 40));
+      ::kill(child, SIGKILL);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      const QByteArray now = Read(target);
+      EXPECT_TRUE(now == old || now == replacement) << "round " << round << ": " << now.size() << " bytes";
+    }
+  }
 }
 
 TEST_F(FileIo, CheckWritableChangesNothing) {

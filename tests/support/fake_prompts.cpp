@@ -1,6 +1,5 @@
 #include "tests/support/fake_prompts.h"
 
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace vordane::test {
@@ -61,12 +60,8 @@ QString FakePrompts::DoGetSaveFileName(QWidget*, const FileDialogRequest& reques
   fileRequests.push_back(request);
   Shown(QStringLiteral("save"));
   if (saveFileAnswers.empty()) return {};
-  QString answer = saveFileAnswers.front();
+  const QString answer = saveFileAnswers.front();
   saveFileAnswers.pop_front();
-  // As the real dialog does: a name typed without an extension gets the default one.
-  if (!answer.isEmpty() && !request.defaultSuffix.isEmpty() && QFileInfo(answer).suffix().isEmpty()) {
-    answer += QLatin1Char('.') + request.defaultSuffix;
-  }
   return answer;
 }
 

@@ -19,7 +19,7 @@ class FakePrompts : public Prompts {
   std::deque<bool> yesNoAnswers;
   std::deque<bool> okCancelAnswers;
   std::deque<QString> openFileAnswers;
-  std::deque<QString> saveFileAnswers;
+  std::deque<QString> saveFileAnswers;  // as typed: Prompts adds the default suffix and asks before a file is replaced
   // A progress display answers "cancelled" once this many steps are done (never when negative).
   int cancelProgressAt = -1;
   // Every progress update, as "done/total".
