@@ -415,7 +415,7 @@ TEST_F(VordanectlDevice, ADeviceThatStopsAnsweringIsNeverASuccess) {
       {"upload", 10,
        "error SetUSBTool Rx 機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。書き込んだ機種: #01 #02。", -1},
       {"options", 3, "装置から設定を読めませんでした。", -1},
-      {"options", 4, "error SetUSBTool Rx", -1},
+      {"options", 4, "error SetUSBTool Rx 設定を書き込めませんでした。", -1},
       {"log", 3, "装置が応答しません。記録を読み込めませんでした。", -1},
       {"log", 4, "装置から記録の件数を読めませんでした。", -1},
       // Selection, count, read index, then four records: the fifth does not arrive.

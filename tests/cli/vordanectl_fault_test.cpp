@@ -220,8 +220,8 @@ class FaultyDevice : public ::testing::Test {
          kIdentify + 1,
          kIdentify + 1,
          1,
-         lost,
-         late},
+         lost + " 設定を書き込めませんでした。",
+         late + " 設定を書き込めませんでした。"},
         // The sixth record is lost, or the device restarts after sending the fifth; the one write is the
         // read position.
         {"log",
