@@ -88,14 +88,19 @@ bool DeviceLink::Identify() {
 
 void DeviceLink::SettleLine() {
   unsettled_ = false;
-  // A device that never stops sending is given up on after a few rounds; the next reply then fails.
-  constexpr int kMostRounds = 4;
+  // A device that never stops sending is given up on after a few quiet periods' time; the next reply
+  // then fails on the bytes behind it.
+  constexpr int kMostPeriods = 4;
   TraceEvent(FormatC("after a failed exchange: waiting until the line has been quiet for %lld ms",
                      static_cast<long long>(writeTimeout_.count())));
+  const auto giveUp = std::chrono::steady_clock::now() + kMostPeriods * writeTimeout_;
   std::size_t dropped = 0;
-  for (int round = 0; round < kMostRounds && port_ && !hungUp_; ++round) {
+  while (port_ && !hungUp_) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds(0)) break;
     std::array<std::uint8_t, 1> byte;
-    if (port_->ReadExactly(byte, writeTimeout_) == 0) {
+    if (port_->ReadExactly(byte, std::min(writeTimeout_, left)) == 0) {
+      if (left < writeTimeout_) break;  // quiet only for what was left
       TraceEvent(FormatC("the line is quiet; %zu late bytes dropped", dropped));
       return;
     }
@@ -168,11 +173,9 @@ bool DeviceLink::ReadDeviceOptions() {
   return true;
 }
 
-std::optional<bool> DeviceLink::StillSelected(std::int32_t slot) {
+std::optional<std::int32_t> DeviceLink::SelectionAfterRecord(std::int32_t slot) {
   TraceEvent(FormatC("is model #%02d still selected? (a device that restarted has model #01)", slot + 1));
-  const std::optional<std::int32_t> selected = ReadCurrentModel();
-  if (!selected) return std::nullopt;
-  return *selected == slot;
+  return ReadCurrentModel();
 }
 
 bool DeviceLink::SelectModel(std::int32_t model) { return WriteNumber(Command::SelectModel, model); }

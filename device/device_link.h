@@ -109,9 +109,10 @@ class DeviceLink {
     bool wasQuiet_;
   };
 
-  // Whether the device still has `slot` selected (ReadCurrentModel): a device that restarts goes back to
-  // model 0 and forgets the selection, and a model record names no slot. nullopt when it did not answer.
-  std::optional<bool> StillSelected(std::int32_t slot);
+  // The model the device has selected (ReadCurrentModel), asked to confirm that it is still `slot`: a
+  // device that restarts goes back to model 0 and forgets the selection, and a model record names no
+  // slot. The trace says why it is asked. nullopt when it did not answer.
+  std::optional<std::int32_t> SelectionAfterRecord(std::int32_t slot);
 
   // Whether a port's open failure has been reported already; marks it reported.
   bool FirstReportFor(const std::string& path) { return reportedPorts_.insert(path).second; }

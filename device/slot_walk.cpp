@@ -10,7 +10,7 @@ using End = SlotWalk::End;
 // Writes slot 0's own record there again after a write that a restarted device took as model 0's.
 bool RepairSlotZero(DeviceLink& link, const std::function<bool(int slot)>& move) {
   link.TraceEvent("writing model #01 again: the device may have taken the last record as model #01's");
-  return link.SelectModel(0) && move(0) && link.StillSelected(0) == std::optional<bool>(true);
+  return link.SelectModel(0) && move(0) && link.SelectionAfterRecord(0) == 0;
 }
 
 // Puts the device's selection back. After a failure that has been reported, a device that no longer
@@ -42,21 +42,27 @@ SlotWalk WalkSlots(DeviceLink& link, int count, bool writes, const std::function
       break;
     }
     const bool moved = move(slot);
-    const std::optional<bool> still = moved ? link.StillSelected(slot) : std::nullopt;
-    if (!moved || !still) {
+    const std::optional<std::int32_t> selected = moved ? link.SelectionAfterRecord(slot) : std::nullopt;
+    if (!selected) {
       if (writes) walk.uncertain.insert(slot);
       fail(slot);
       break;
     }
-    if (!*still) {
-      walk.restarted = true;
+    if (*selected != slot) {
+      walk.restarted = *selected == 0;
+      walk.strayed = *selected;
       fail(slot);
       if (writes) {
-        // The record went to the model the device had selected then, model 0 after a restart, or to this
-        // slot when the restart came just after it.
+        // The record went to the model the device had selected then: model 0 after a restart, which is
+        // written again, or whatever model a device that loses its selection otherwise names; or to
+        // this slot, when the change came just after it.
         walk.uncertain.insert(slot);
-        walk.written.erase(0);
-        (RepairSlotZero(link, move) ? walk.written : walk.uncertain).insert(0);
+        if (*selected == 0) {
+          walk.written.erase(0);
+          (RepairSlotZero(link, move) ? walk.written : walk.uncertain).insert(0);
+        } else if (*selected > 0 && *selected < kMaxModels) {
+          walk.uncertain.insert(*selected);
+        }
       }
       break;
     }
@@ -79,7 +85,12 @@ std::string SlotNames(const std::set<int>& slots) {
 
 std::string WalkFailure(const SlotWalk& walk, const std::function<std::string(int slot)>& label, const char* verb) {
   if (!walk.answered) return "装置が応答しません。";
-  std::string text = walk.restarted ? "装置が再起動した可能性があります。" : "";
+  std::string text;
+  if (walk.restarted) {
+    text = "装置が再起動した可能性があります。";
+  } else if (walk.strayed) {
+    text = FormatC("装置の選択機種が #%02lld に変わっていました。", static_cast<long long>(*walk.strayed) + 1);
+  }
   if (walk.failedSlot >= 0) text += "機種 " + label(walk.failedSlot) + " を" + verb + "ませんでした。";
   if (!walk.selectionKept && walk.failedSlot < 0) text += "装置の選択機種を元に戻せませんでした。";
   return text;

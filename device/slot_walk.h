@@ -10,6 +10,7 @@
 #include <string>
 
 #include "device/device_link.h"
+#include "spec/spec_set.h"
 
 namespace vordane {
 
@@ -19,6 +20,7 @@ struct SlotWalk {
   bool answered = false;       // the device told which model it had selected
   int failedSlot = -1;         // the slot whose move failed; -1 when the failure came before or after
   bool restarted = false;      // the device had model 0 selected where another slot was: it may have restarted
+  std::optional<std::int32_t> strayed;  // the model the device had selected instead of the slot moved
   bool selectionKept = false;  // the device's own selection was read and put back
   // For writes: the slots written and confirmed, and those that may or may not hold what was sent (a
   // write without its acknowledgement, or model 0 after a restart when writing it again failed).
@@ -39,8 +41,9 @@ SlotWalk WalkSlots(DeviceLink& link, int count, bool writes, const std::function
 std::string SlotNames(const std::set<int>& slots);
 
 // What a failed pass says first: "機種 <label(slot)> を<verb>ませんでした。" for the slot that failed
-// (verb "読み込め", "書き込め", ...), after "装置が再起動した可能性があります。" where that is why; or that
-// the device did not answer, or did not get its selection back.
+// (verb "読み込め", "書き込め", ...), after "装置が再起動した可能性があります。" or the model the device
+// had selected instead, where that is why; or that the device did not answer, or did not get its
+// selection back.
 std::string WalkFailure(const SlotWalk& walk, const std::function<std::string(int slot)>& label, const char* verb);
 
 // For a pass that wrote: which of the device's models were rewritten, and which may have been.

@@ -59,14 +59,14 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
       break;
     }
   }
-  const std::optional<bool> kept = link.StillSelected(*selection);
-  if (kept == false) {
+  const std::optional<std::int32_t> after = link.SelectionAfterRecord(*selection);
+  if (after && *after != *selection) {
     records.clear();
     link.reporter().Warn("装置が再起動した可能性があります。読み込んだ記録は使えません。もう一度読み込んでください。");
     outcome.result = LogReadResult::Failed;
     return outcome;
   }
-  if (!kept) {
+  if (!after) {
     link.reporter().Warn(FormatC("記録 %d 件を読み込みましたが、装置が最後の確認に応答しません。", static_cast<int>(records.size())));
     outcome.result = LogReadResult::Failed;
     return outcome;

@@ -142,6 +142,53 @@ TEST(WriteAllModels, VerifyReadsEveryModelBackAndListsThoseThatDiffer) {
   }
 }
 
+// After each record the device must still have the slot selected. Model 0 there means a restart (the
+// record went to model #01, which is written again); any other model is named as possibly written.
+TEST(WriteAllModels, ASelectionThatMovedAfterARecordFailsAndNamesWhereTheRecordMayHaveGone) {
+  struct Case {
+    const char* what;
+    std::int32_t answered;  // what the device says it has selected after the third model's record
+    std::string message;
+  };
+  const Case cases[] = {
+      {"restart", 0,
+       "装置が再起動した可能性があります。機種 #03 M2 を書き込めませんでした。書き込みを中止しました。"
+       "書き込んだ機種: #01 #02。書き込まれたか分からない機種: #03。"},
+      {"another slot", 12,
+       "装置の選択機種が #13 に変わっていました。機種 #03 M2 を書き込めませんでした。書き込みを中止しました。"
+       "書き込んだ機種: #01 #02。書き込まれたか分からない機種: #03 #13。"},
+      {"out of range", 0x7FFFFFFF,
+       "装置の選択機種が #2147483648 に変わっていました。機種 #03 M2 を書き込めませんでした。書き込みを中止しました。"
+       "書き込んだ機種: #01 #02。書き込まれたか分からない機種: #03。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingReporter reporter;
+    DeviceLink link(reporter);
+    sim::SimDevice device;
+    int records = 0;
+    bool lied = false;
+    link.Attach(std::make_unique<MemoryTransport>([&](std::span<const std::uint8_t> request) {
+                  std::vector<std::uint8_t> reply;
+                  if (request[0] == 0x85) ++records;
+                  if (request[0] == 0x04 && records == 3 && !lied) {
+                    lied = true;
+                    AppendLE<std::int32_t>(reply, c.answered);
+                    return reply;
+                  }
+                  device.Feed(request, reply);
+                  return reply;
+                }),
+                "memory");
+    SpecSet set;
+    set.modelCount = 5;
+    for (int i = 0; i < 5; ++i) set.models[static_cast<std::size_t>(i)].SetNameText("M" + std::to_string(i));
+    EXPECT_EQ(WriteAllModels(link, set, false).result, TransferResult::Failed);
+    EXPECT_EQ(reporter.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(device.modelImage(0), EncodeModelRecord(set.models[0])) << "model #01 whole";
+  }
+}
+
 TEST(WriteAllModels, TenModelsAndReservedBytesGoBackUnchanged) {
   Rig rig;
   ModelRecord image = rig.device.modelImage(2);
