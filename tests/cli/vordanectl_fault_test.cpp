@@ -28,6 +28,7 @@
 #include "sim/pty_simulator.h"
 #include "spec/spec_file.h"
 #include "tests/cli/run_vordanectl.h"
+#include "tests/support/fault_points.h"
 
 namespace vordane::cli {
 namespace {
@@ -450,15 +451,6 @@ TEST_F(FaultyDevice, WaitingForAnAcknowledgementCostsNoProcessorTime) {
 constexpr int kSweepTimeoutMs = 250;
 constexpr int kLateByMs = 400;  // later than either time-out
 
-// The fault of kind `kind` at request k, in vordane-devsim's words, so that a failing case can be rerun.
-std::string FaultAt(const std::string& kind, int k) {
-  if (kind == "silent") return "drop-after=" + std::to_string(k - 1);
-  if (kind == "hangup") return "hangup=" + std::to_string(k - 1);
-  if (kind == "reset") return "reset=" + std::to_string(k - 1);
-  if (kind == "late") return "late=" + std::to_string(k) + ":" + std::to_string(kLateByMs);
-  return kind + "=" + std::to_string(k);  // short, junk
-}
-
 struct SweepCase {
   const char* command;
   const char* fault;
@@ -516,7 +508,7 @@ TEST_P(FaultSweep, EveryRequest) {
   ASSERT_GT(reference.requests, 3);
   const std::string kind = GetParam().fault;
   for (int k = 1; k <= reference.requests; ++k) {
-    const std::string fault = FaultAt(kind, k);
+    const std::string fault = test::FaultAt(kind, k, kLateByMs);
     SCOPED_TRACE("vordanectl " + command.args.join(QLatin1Char(' ')).toStdString() +
                  " --timeout 250 --write-timeout 250 against vordane-devsim --fault " + fault);
     const Observed seen = Observe(command, *sim::ParseSimFault(fault), {}, timeouts);
@@ -528,7 +520,7 @@ TEST_P(FaultSweep, EveryRequest) {
 std::vector<SweepCase> SweepCases() {
   std::vector<SweepCase> cases;
   for (const char* command : {"download", "upload", "upload --verify", "options", "log", "backup", "restore"}) {
-    for (const char* fault : {"silent", "hangup", "reset", "short", "late", "junk"}) cases.push_back({command, fault});
+    for (const char* fault : test::kFaultKinds) cases.push_back({command, fault});
   }
   return cases;
 }

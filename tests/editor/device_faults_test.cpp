@@ -27,20 +27,6 @@ QStringList Messages(const std::vector<std::string>& utf8, const QString& port) 
   return messages;
 }
 
-// The spec set the user has open: every model told apart from the device's by name and pack count.
-SpecSet DocumentModels() {
-  SpecSet set;
-  for (int i = 0; i < kMaxModels; ++i) {
-    ModelSpec& model = set.models[static_cast<std::size_t>(i)];
-    model.SetNameText("DOC" + std::to_string(i));
-    model.packCount = 500 + i;
-    model.stepCount = 1;
-    model.steps[0].delayMs = 10 + i;
-    model.comment = "comment " + std::to_string(i);
-  }
-  return set;
-}
-
 // Each case of a table runs as its own test, named by the case.
 struct CaseName {
   template <typename Case>

@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include "device/model_record.h"
-#include "device/serial_port_transport.h"
 #include "sim/default_models.h"
 #include "sim/sim_device.h"
 #include "spec/shift_jis.h"
@@ -16,26 +15,6 @@ namespace vordane::test {
 namespace {
 
 const QString kNoDevice = QStringLiteral("-------------------------");
-
-// Finds the simulator wherever its pseudo-terminal is now, as the port list finds a device plugged in
-// again under another name.
-class SimulatorFinder : public DeviceFinder {
- public:
-  explicit SimulatorFinder(sim::PtySimulator& simulator) : simulator_(simulator) {}
-  bool Connect(DeviceLink& link) override {
-    if (simulator_.hungUp()) return false;
-    if (link.hasPort() && link.portPath() == simulator_.path()) return false;
-    return ConnectDeviceAt(link, opener_, simulator_.path());
-  }
-  std::vector<std::string> PresentPorts() const override {
-    if (simulator_.hungUp()) return {};
-    return {simulator_.path()};
-  }
-
- private:
-  sim::PtySimulator& simulator_;
-  SerialPortOpener opener_;
-};
 
 class DeviceReplugTest : public EditorTest {
  protected:

@@ -9,11 +9,11 @@
 #include <QTest>
 
 #include "device/model_record.h"
-#include "device/serial_port_transport.h"
 #include "logviewer/log_viewer_dialog.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/fault_points.h"
 
 namespace vordane::test {
 namespace {
@@ -23,14 +23,6 @@ constexpr int kLateByMs = 400;  // later than either time-out
 constexpr int kLogRecords = 10;
 constexpr std::int32_t kSelection = 7;
 
-std::string FaultAt(const std::string& kind, int k) {
-  if (kind == "silent") return "drop-after=" + std::to_string(k - 1);
-  if (kind == "hangup") return "hangup=" + std::to_string(k - 1);
-  if (kind == "reset") return "reset=" + std::to_string(k - 1);
-  if (kind == "late") return "late=" + std::to_string(k) + ":" + std::to_string(kLateByMs);
-  return kind + "=" + std::to_string(k);  // short, junk
-}
-
 // The first and last four requests and every tenth between.
 std::vector<int> SampleOf(int requests) {
   std::vector<int> ks;
@@ -38,36 +30,6 @@ std::vector<int> SampleOf(int requests) {
     if (k <= 4 || k > requests - 4 || k % 10 == 0) ks.push_back(k);
   }
   return ks;
-}
-
-// Finds the simulator wherever its pseudo-terminal is now, and nothing while it is unplugged.
-class SimulatorFinder : public DeviceFinder {
- public:
-  explicit SimulatorFinder(sim::PtySimulator& simulator) : simulator_(simulator) {}
-  bool Connect(DeviceLink& link) override {
-    if (simulator_.hungUp() || (link.hasPort() && link.portPath() == simulator_.path())) return false;
-    return ConnectDeviceAt(link, opener_, simulator_.path());
-  }
-  std::vector<std::string> PresentPorts() const override {
-    return simulator_.hungUp() ? std::vector<std::string>{} : std::vector<std::string>{simulator_.path()};
-  }
-
- private:
-  sim::PtySimulator& simulator_;
-  SerialPortOpener opener_;
-};
-
-// The user's spec set: every model told apart from the device's.
-SpecSet UsersModels() {
-  SpecSet set;
-  for (int i = 0; i < kMaxModels; ++i) {
-    ModelSpec& model = set.models[static_cast<std::size_t>(i)];
-    model.SetNameText("USER" + std::to_string(i));
-    model.packCount = 500 + i;
-    model.stepCount = 1;
-    model.comment = "comment " + std::to_string(i);
-  }
-  return set;
 }
 
 // One run of an action: a device, a window on the user's document, and what they show afterwards.
@@ -110,7 +72,7 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
  protected:
   // Sets up the run up to the action; `fault`, when given, strikes from then on.
   void Prepare(ActionRun& run, const std::optional<std::string>& fault) {
-    static_cast<SpecSet&>(run.document) = UsersModels();
+    static_cast<SpecSet&>(run.document) = DocumentModels();
     sim::SimDevice simulated;
     simulated.SetIdentity("ABC", "2.0");
     simulated.SetSelectedModel(kSelection);
@@ -128,7 +90,7 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
         std::string error;
         ASSERT_TRUE(run.device->Replug(&error)) << error;
       }
-      static_cast<SpecSet&>(run.document) = UsersModels();  // what the user has open now
+      static_cast<SpecSet&>(run.document) = DocumentModels();  // what the user has open now
       run.view->FillModelCombo();
       run.view->ShowCurrentModel(0);
       run.view->MarkSaved();
@@ -198,14 +160,14 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
     const SpecSet& models = run.document;
     switch (GetParam().action) {
       case Action::StartUp:
-        EXPECT_TRUE(models == UsersModels() || models == static_cast<const SpecSet&>(clean.document));
+        EXPECT_TRUE(models == DocumentModels() || models == static_cast<const SpecSet&>(clean.document));
         if (models != static_cast<const SpecSet&>(clean.document)) {
           EXPECT_FALSE(warnings.isEmpty());
         }
         EXPECT_FALSE(run.document.isModified());
         break;
       case Action::Replug:
-        if (models == UsersModels()) {
+        if (models == DocumentModels()) {
           EXPECT_FALSE(run.document.isModified());
           EXPECT_EQ(run.view->undoStack().count(), 0);
           if (run.prompts.log.contains(QString::fromUtf8("yesno: 装置の機種を読み込みますか?"))) {
@@ -215,12 +177,12 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
           EXPECT_EQ(models, static_cast<const SpecSet&>(clean.document));
           EXPECT_TRUE(run.document.isModified());
           run.view->Undo();
-          EXPECT_EQ(static_cast<const SpecSet&>(run.document), UsersModels()) << "one undo step";
+          EXPECT_EQ(static_cast<const SpecSet&>(run.document), DocumentModels()) << "one undo step";
         }
         break;
       case Action::Upload:
       case Action::UploadVerify:
-        EXPECT_EQ(models, UsersModels());
+        EXPECT_EQ(models, DocumentModels());
         if (run.prompts.warnings.contains(QString::fromUtf8("書き込みました"))) {
           EXPECT_TRUE(succeeded) << warnings.toStdString();
           EXPECT_EQ(images, cleanImages) << "success claimed for another device";
@@ -260,7 +222,7 @@ TEST_P(DeviceSweep, SampledRequests) {
     ASSERT_EQ(clean.prompts.warnings, QStringList{QString::fromUtf8("書き込みました")});
   }
   for (const int k : SampleOf(requests)) {
-    const std::string fault = FaultAt(GetParam().fault, k);
+    const std::string fault = FaultAt(GetParam().fault, k, kLateByMs);
     SCOPED_TRACE(std::string(GetParam().name) + " with the device's fault " + fault + " (counted from the action's first request)");
     ActionRun run;
     ASSERT_NO_FATAL_FAILURE(Prepare(run, fault));
@@ -276,7 +238,7 @@ std::vector<SweepCase> SweepCases() {
       {"UploadVerify", Action::UploadVerify}, {"TargetRemoval", Action::TargetRemoval}, {"LogRead", Action::LogRead}};
   std::vector<SweepCase> cases;
   for (const auto& [name, action] : actions) {
-    for (const char* fault : {"silent", "hangup", "reset", "short", "late", "junk"}) cases.push_back({name, action, fault});
+    for (const char* fault : test::kFaultKinds) cases.push_back({name, action, fault});
   }
   return cases;
 }

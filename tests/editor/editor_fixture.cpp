@@ -2,10 +2,25 @@
 
 #include <QFile>
 
+#include "device/serial_port_transport.h"
 #include "sim/sim_device.h"
 #include "spec/spec_file.h"
 
 namespace vordane::test {
+
+SimulatorFinder::SimulatorFinder(sim::PtySimulator& simulator)
+    : simulator_(simulator), opener_(std::make_unique<SerialPortOpener>()) {}
+
+SimulatorFinder::~SimulatorFinder() = default;
+
+bool SimulatorFinder::Connect(DeviceLink& link) {
+  if (simulator_.hungUp() || (link.hasPort() && link.portPath() == simulator_.path())) return false;
+  return ConnectDeviceAt(link, *opener_, simulator_.path());
+}
+
+std::vector<std::string> SimulatorFinder::PresentPorts() const {
+  return simulator_.hungUp() ? std::vector<std::string>{} : std::vector<std::string>{simulator_.path()};
+}
 
 void EditorTest::StartDevice(const std::string& version, std::int32_t targetRemovalNg) {
   sim::SimDevice simulated;
@@ -58,6 +73,19 @@ void EditorTest::ChooseModel(int index) {
 }
 
 void EditorTest::ChooseStep(int row) { List(1002)->setCurrentRow(row); }
+
+SpecSet DocumentModels() {
+  SpecSet set;
+  for (int i = 0; i < kMaxModels; ++i) {
+    ModelSpec& model = set.models[static_cast<std::size_t>(i)];
+    model.SetNameText("DOC" + std::to_string(i));
+    model.packCount = 500 + i;
+    model.stepCount = 1;
+    model.steps[0].delayMs = 10 + i;
+    model.comment = "comment " + std::to_string(i);
+  }
+  return set;
+}
 
 ModelSpec ModelWithSteps(std::initializer_list<int> delays) {
   ModelSpec model;

@@ -19,6 +19,23 @@
 
 namespace vordane::test {
 
+// Finds the simulator wherever its pseudo-terminal is now, as the port list finds a device plugged in
+// again under another name, and nothing while it is unplugged.
+class SimulatorFinder : public DeviceFinder {
+ public:
+  explicit SimulatorFinder(sim::PtySimulator& simulator);
+  ~SimulatorFinder() override;
+  bool Connect(DeviceLink& link) override;
+  std::vector<std::string> PresentPorts() const override;
+
+ private:
+  sim::PtySimulator& simulator_;
+  std::unique_ptr<PortOpener> opener_;
+};
+
+// The spec set the user has open: every model told apart from the device's by name and pack count.
+SpecSet DocumentModels();
+
 // A model named "M" of steps whose delays are `delays` (telling the steps apart).
 ModelSpec ModelWithSteps(std::initializer_list<int> delays);
 
