@@ -92,7 +92,7 @@ int RunOptions(const Command& self, const QStringList& args) {
   if (!FirmwareAtLeast(link.FirmwareVersion, kFirmwareForTargetRemoval)) {
     return Failure(QStringLiteral("この装置のファームウェアには、ターゲットを抜くとNG の設定がありません。"));
   }
-  if (!link.ReadDeviceOptions()) return session.Fail("装置から設定を読めませんでした。");
+  if (!ReadOptionsConfirmed(link)) return session.FailWith("装置から設定を読めませんでした。");
   // The write error alone would not say what it was writing.
   if (wanted && !WriteTargetRemovalNg(link, *wanted)) return session.FailWith("設定を書き込めませんでした。");
   const std::int32_t value = link.options.TargetRemovalNg;
@@ -148,12 +148,9 @@ int RunLog(const Command& self, const QStringList& args) {
       return true;
     });
   }
-  // What arrived is written even when the device stopped answering (the exit code says it is short);
-  // a read that brought nothing leaves a file already at that path as it was.
+  // Only a whole read makes the file: a read that failed leaves a file already at that path as it was.
   FileOutcome saved = FileOutcome::Success();
-  if (outcome.result == LogReadResult::Done || !records.empty()) {
-    saved = SaveLogCsv(parsed->positional[0], records, FilterLog(records, filter));
-  }
+  if (outcome.result == LogReadResult::Done) saved = SaveLogCsv(parsed->positional[0], records, FilterLog(records, filter));
   // Every record read goes into the archive, whatever the filters let into the file, and also when the
   // file could not be written.
   StoreReadRecords(*archive, session.link().name(), records);

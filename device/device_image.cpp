@@ -39,19 +39,21 @@ VerifyOutcome VerifyModels(DeviceLink& link, std::span<const ModelRecord> expect
 
 std::optional<DeviceImage> ReadDeviceImage(DeviceLink& link, const SlotProgress& progress) {
   DeviceImage image;
-  const SlotWalk walk = WalkSlots(
-      link, kMaxModels, false,
-      [&](int slot) { return link.ReadModelRecord(image.models[static_cast<std::size_t>(slot)]); }, progress);
-  if (walk.end != SlotWalk::End::Done) {
-    link.reporter().Warn(WalkFailure(walk, SlotLabel, "読み込め"));
-    return std::nullopt;
-  }
+  // The option block first: bytes behind the last reply of a command would go unseen, and a pass over
+  // the models ends with a write whose acknowledgement is never read as data.
   if (HasOptionBlock(link)) {
     if (!link.ReadDeviceOptions()) {
       link.reporter().Warn("装置の設定を読み込めませんでした。");
       return std::nullopt;
     }
     image.options = EncodeDeviceOptions(link.options);
+  }
+  const SlotWalk walk = WalkSlots(
+      link, kMaxModels, false,
+      [&](int slot) { return link.ReadModelRecord(image.models[static_cast<std::size_t>(slot)]); }, progress);
+  if (walk.end != SlotWalk::End::Done) {
+    link.reporter().Warn(WalkFailure(walk, SlotLabel, "読み込め"));
+    return std::nullopt;
   }
   return image;
 }

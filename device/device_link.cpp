@@ -109,12 +109,24 @@ void DeviceLink::SettleLine() {
   TraceEvent(FormatC("the line did not go quiet; %zu late bytes dropped", dropped));
 }
 
+bool DeviceLink::LineClearBeforeRequest() {
+  lastReplyDoubted_ = false;
+  const std::size_t stale = port_->DiscardInput();
+  if (stale == 0 || std::chrono::steady_clock::now() - lastReply_ > writeTimeout_) return true;
+  TraceEvent(FormatC("%zu bytes came after the last reply: it may have been shifted, the request is not sent", stale));
+  lastReplyDoubted_ = true;
+  unsettled_ = true;
+  return false;
+}
+
 // A failed query is reported by its caller, which knows what was being read.
 bool DeviceLink::Query(Command command, std::span<std::uint8_t> reply) {
   if (!port_ || hungUp_) return false;
   if (unsettled_) SettleLine();
+  if (!hungUp_ && !LineClearBeforeRequest()) return false;
   const bool ok = !hungUp_ && GetUSBTool(*port_, timeout_, static_cast<std::uint8_t>(command), 0, reply);
   unsettled_ = !ok && !hungUp_;
+  if (ok) lastReply_ = std::chrono::steady_clock::now();
   return ok;
 }
 
@@ -126,10 +138,15 @@ bool DeviceLink::Write(Command command, std::span<const std::uint8_t> payload) {
     return false;
   }
   if (unsettled_) SettleLine();
+  if (!hungUp_ && !LineClearBeforeRequest()) {
+    if (reporter) reporter->Warn("error SetUSBTool Tx");
+    return false;
+  }
   HeldReport held;
   const bool ok = !hungUp_ && SetUSBTool(*port_, writeTimeout_, static_cast<std::uint8_t>(command), 0, payload, &held);
   if (hungUp_) return FailGone();
   unsettled_ = !ok;
+  if (ok) lastReply_ = std::chrono::steady_clock::now();
   if (held.message() && reporter) reporter->Warn(*held.message());
   return ok;
 }

@@ -114,6 +114,10 @@ class DeviceLink {
   // slot. The trace says why it is asked. nullopt when it did not answer.
   std::optional<std::int32_t> SelectionAfterRecord(std::int32_t slot);
 
+  // Whether the last exchange failed because bytes came after the reply before it, which therefore may
+  // have been shifted too (junk inside a reply whose tail came late).
+  bool lastReplyDoubted() const { return lastReplyDoubted_; }
+
   // Whether a port's open failure has been reported already; marks it reported.
   bool FirstReportFor(const std::string& path) { return reportedPorts_.insert(path).second; }
 
@@ -128,6 +132,9 @@ class DeviceLink {
   // read as the reply to the next request: waits until the line has been quiet for the write time-out,
   // dropping what comes meanwhile.
   void SettleLine();
+  // Drops input waiting before a request. Bytes that came within the write time-out of the last reply
+  // belong to it, and it may have been shifted: the request is not sent and fails.
+  bool LineClearBeforeRequest();
   // After a hang-up: says once (unless quiet) that the device is gone; always false.
   bool FailGone();
 
@@ -139,6 +146,8 @@ class DeviceLink {
   bool hungUp_ = false;
   bool goneReported_ = false;
   bool unsettled_ = false;  // an exchange failed: the line must go quiet before the next request
+  bool lastReplyDoubted_ = false;
+  std::chrono::steady_clock::time_point lastReply_{};  // when the last exchange that succeeded ended
   std::function<void()> onHangUp_;
   std::string label_;
   std::string name_;

@@ -84,6 +84,15 @@ UploadOutcome WriteAllModels(DeviceLink& link, const SpecSet& set, bool verify, 
   return outcome;
 }
 
+bool ReadOptionsConfirmed(DeviceLink& link) {
+  const DeviceOptions held = link.options;
+  if (!link.ReadDeviceOptions()) return false;
+  const DeviceOptions first = link.options;
+  if (link.ReadDeviceOptions() && link.options == first) return true;
+  link.options = held;
+  return false;
+}
+
 bool WriteTargetRemovalNg(DeviceLink& link, bool removedTargetIsNg) {
   link.options.TargetRemovalNg = removedTargetIsNg ? 1 : 0;
   return link.WriteDeviceOptions();

@@ -39,6 +39,11 @@ struct UploadOutcome {
 // counts both passes.
 UploadOutcome WriteAllModels(DeviceLink& link, const SpecSet& set, bool verify, const SlotProgress& progress = {});
 
+// Reads the option block twice and keeps it only when both arrive whole and equal: junk inside a reply
+// whose tail comes late shifts it without a trace, but then also shifts the second reply. Used before
+// the block is sent back, and where it is shown with nothing read after it.
+bool ReadOptionsConfirmed(DeviceLink& link);
+
 // Changes the one option the program knows and sends the whole option block back.
 bool WriteTargetRemovalNg(DeviceLink& link, bool removedTargetIsNg);
 

@@ -618,14 +618,22 @@ void EditorView::OnWriteAllModels() {
   }
 }
 
-// A write that failed may or may not have been stored: the box shows what the device holds when it
-// still answers, and closes when it does not.
+// The block is read afresh before it is sent back, so that the device's other settings go back as the
+// device holds them now. A write that failed may or may not have been stored: the box shows what the
+// device holds when it still answers, and closes when it does not.
 void EditorView::OnTargetRemovalNgClicked() {
   auto* box = controls_.get<QCheckBox>(id::kTargetRemovalNg);
-  if (WriteTargetRemovalNg(deviceLink, box->isChecked())) return;
-  const bool reread = deviceLink.ReadDeviceOptions();
+  const bool wanted = box->isChecked();
   const QSignalBlocker blocker(box);
-  box->setChecked(reread ? deviceLink.options.TargetRemovalNg != 0 : box->isChecked());
+  if (!ReadOptionsConfirmed(deviceLink)) {
+    box->setChecked(!wanted);
+    box->setEnabled(false);
+    prompts_.ShowWarning(this, QString::fromUtf8("装置が応答しません。装置の設定を読み込めませんでした。"));
+    return;
+  }
+  if (WriteTargetRemovalNg(deviceLink, wanted)) return;
+  const bool reread = deviceLink.ReadDeviceOptions();
+  box->setChecked(reread ? deviceLink.options.TargetRemovalNg != 0 : wanted);
   box->setEnabled(reread && deviceLink.connected);
   prompts_.ShowWarning(this, QString::fromUtf8(reread ? "装置の設定を書き込めませんでした。表示は装置の今の設定です。"
                                                       : "装置の設定を書き込めませんでした。装置の設定は確かめられません。"));

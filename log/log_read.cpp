@@ -45,7 +45,10 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     const bool read = link.ReadLogRecord(bytes) &&
                       (i == 0 || bytes != first || (link.SetLogReadIndex(i) && link.ReadLogRecord(bytes)));
     if (!read) {
-      link.reporter().Warn(FormatC("記録 %d 件のうち %d 件を読み込みました。装置からの応答が途切れました。", total, i));
+      // Bytes after the record before may have been its own tail: that record is not kept either.
+      if (link.lastReplyDoubted() && i > 0 && !records.empty()) records.pop_back();
+      link.reporter().Warn(FormatC("記録 %d 件のうち %d 件を読み込みました。装置からの応答が途切れました。", total,
+                                   i > 0 ? static_cast<int>(records.size()) : 0));
       outcome.result = LogReadResult::Failed;
       return outcome;
     }
@@ -60,6 +63,7 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     }
   }
   const std::optional<std::int32_t> after = link.SelectionAfterRecord(*selection);
+  if (!after && link.lastReplyDoubted() && !records.empty()) records.pop_back();
   if (after && *after != *selection) {
     records.clear();
     link.reporter().Warn("装置が再起動した可能性があります。読み込んだ記録は使えません。もう一度読み込んでください。");

@@ -415,11 +415,14 @@ TEST_F(VordanectlDevice, ADeviceThatStopsAnsweringIsNeverASuccess) {
       {"upload", 10,
        "error SetUSBTool Rx 機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。書き込んだ機種: #01 #02。", -1},
       {"options", 3, "装置から設定を読めませんでした。", -1},
-      {"options", 4, "error SetUSBTool Rx 設定を書き込めませんでした。", -1},
+      // The block is read twice (it must come the same), then written.
+      {"options", 4, "装置から設定を読めませんでした。", -1},
+      {"options", 5, "error SetUSBTool Rx 設定を書き込めませんでした。", -1},
       {"log", 3, "装置が応答しません。記録を読み込めませんでした。", -1},
       {"log", 4, "装置から記録の件数を読めませんでした。", -1},
-      // Selection, count, read index, then four records: the fifth does not arrive.
-      {"log", 10, "記録 10 件のうち 4 件を読み込みました。装置からの応答が途切れました。", 4},
+      // Selection, count, read index, then four records: the fifth does not arrive, and the file is not
+      // made from a read that failed.
+      {"log", 10, "記録 10 件のうち 4 件を読み込みました。装置からの応答が途切れました。", -1},
   };
   for (const Case& c : cases) {
     const std::string name = c.name;

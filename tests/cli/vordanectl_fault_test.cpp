@@ -22,7 +22,6 @@
 #include "device/device_options.h"
 #include "device/log_record.h"
 #include "device/model_record.h"
-#include "log/log_csv.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "sim/pty_simulator.h"
@@ -83,14 +82,6 @@ SimDevice StartingDevice(SimFault fault) {
   device.SetSelectedModel(kSelection);
   device.SetFault(fault);
   return device;
-}
-
-// The CSV of the first `count` log records, as the log command writes it.
-Bytes LogCsv(int count) {
-  std::vector<int> rows;
-  for (int i = 0; i < count; ++i) rows.push_back(i);
-  const std::string text = LogCsvText(Records(), rows);
-  return {text.begin(), text.end()};
 }
 
 // Holds the device's `held`-th pause (from 1; 0: none) until Open(), so a late acknowledgement stays
@@ -213,12 +204,12 @@ class FaultyDevice : public ::testing::Test {
          2 * kUploadModels + 1 + 3,
          "機種 #03 を読み返せませんでした。" + allWritten,
          late + " 機種 #03 を読み返せませんでした。" + allWritten},
-        // Read the option block, then write it: the write is lost or acknowledged too late.
+        // Read the option block twice, then write it: the write is lost or acknowledged too late.
         {"options",
          {QStringLiteral("options"), QStringLiteral("--target-removal-ng"), QStringLiteral("on")},
          nullptr,
          false,
-         kIdentify + 1,
+         kIdentify + 2,
          kIdentify + 1,
          1,
          lost + " 設定を書き込めませんでした。",
@@ -238,8 +229,8 @@ class FaultyDevice : public ::testing::Test {
          {QStringLiteral("backup"), Path("out.vrxdump")},
          "out.vrxdump",
          true,
-         third - 1,
-         third - 1,
+         third,  // the option block is read first
+         third,
          3,
          "機種 #03 を読み込めませんでした。",
          late + " 機種 #03 を読み込めませんでした。"},
@@ -313,17 +304,16 @@ class FaultyDevice : public ::testing::Test {
     }
   }
 
-  // A command the fault ended: one line, nothing claimed on stdout, the output file as it was (the log
-  // keeps the records that arrived whole), and every model image and the option block either as they
-  // were or as the well-behaved run left them, never a mixture.
-  void ExpectFailed(const CommandCase& command, const Observed& seen, const std::string& message,
-                    int logRecordsKept) const {
+  // A command the fault ended: one line, nothing claimed on stdout, the output file as it was, and
+  // every model image and the option block either as they were or as the well-behaved run left them,
+  // never a mixture.
+  void ExpectFailed(const CommandCase& command, const Observed& seen, const std::string& message) const {
     const Observed reference = Observe(command, {});
     EXPECT_EQ(seen.run.exitCode, 1);
     EXPECT_EQ(seen.run.out, "");
     EXPECT_EQ(seen.run.err, "vordanectl: " + message + "\n");
     if (command.output) {
-      EXPECT_EQ(seen.file, logRecordsKept > 0 && std::string(command.label) == "log" ? LogCsv(logRecordsKept) : kOldFile);
+      EXPECT_EQ(seen.file, kOldFile) << "a command that failed makes no file";
     }
     for (int i = 0; i < kMaxModels; ++i) {
       const ModelRecord& image = seen.device.models[static_cast<std::size_t>(i)];
@@ -383,7 +373,7 @@ TEST_F(FaultyDevice, ARestartMidWayIsHarmlessOrSeen) {
       continue;
     }
     ExpectFailed(command, Observe(command, restart),
-                 "装置が再起動した可能性があります。読み込んだ記録は使えません。もう一度読み込んでください。", 0);
+                 "装置が再起動した可能性があります。読み込んだ記録は使えません。もう一度読み込んでください。");
   }
 }
 
@@ -405,7 +395,7 @@ TEST_F(FaultyDevice, ARestartBetweenSelectAndRecordIsSeenAtThatRecord) {
     SCOPED_TRACE(label);
     const CommandCase command = Command(label);
     const Observed seen = Observe(command, SimFault{SimFault::Kind::Reset, command.resetAfter});
-    ExpectFailed(command, seen, message, 0);
+    ExpectFailed(command, seen, message);
     const ModelRecord& first = seen.device.models[0];
     EXPECT_TRUE(first == before_.models[0] || first == Observe(command, {}).device.models[0]) << "model #01 whole";
   }
@@ -417,7 +407,7 @@ TEST_F(FaultyDevice, AnUnplugMidWayEndsTheCommandWithOneLine) {
   for (const CommandCase& command : Commands()) {
     SCOPED_TRACE(command.label);
     const Observed seen = Observe(command, SimFault{SimFault::Kind::HangUp, command.hangUpAfter});
-    ExpectFailed(command, seen, command.hangUpMessage, 5);
+    ExpectFailed(command, seen, command.hangUpMessage);
   }
 }
 
@@ -427,7 +417,7 @@ TEST_F(FaultyDevice, AnAcknowledgementLaterThanTheWriteTimeOutEndsTheCommandWith
     SCOPED_TRACE(command.label);
     const Observed seen = Observe(command, *sim::ParseSimFault("slow-ack=1"), std::make_shared<PauseGate>(command.heldWrite, 0ms),
                                   {QStringLiteral("--write-timeout"), QStringLiteral("300")});
-    ExpectFailed(command, seen, command.lateAckMessage, 0);
+    ExpectFailed(command, seen, command.lateAckMessage);
   }
 }
 
@@ -478,9 +468,7 @@ class FaultSweep : public FaultyDevice, public ::testing::WithParamInterface<Swe
     ASSERT_TRUE(seen.run.err.starts_with("vordanectl: ")) << seen.run.err;
     EXPECT_EQ(std::count(seen.run.err.begin(), seen.run.err.end(), '\n'), 1) << "one line: " << seen.run.err;
     if (command.output) {
-      bool whole = seen.file == kOldFile;
-      for (int n = 1; n <= kLogRecords && !whole && std::string(command.label) == "log"; ++n) whole = seen.file == LogCsv(n);
-      EXPECT_TRUE(whole) << "the output file is neither as it was nor whole records";
+      EXPECT_EQ(seen.file, kOldFile) << "a command that failed changed its file";
     }
     for (int i = 0; i < kMaxModels; ++i) {
       const auto slot = static_cast<std::size_t>(i);

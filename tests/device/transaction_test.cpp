@@ -126,7 +126,10 @@ TEST(GetUSBTool, AReplyWithMoreBytesBehindItFails) {
   EXPECT_EQ(transport.pendingInput(), 0u) << "the rest is dropped, not left for the next reply";
 }
 
-TEST(GetUSBTool, InputLeftFromEarlierRepliesIsDiscardedBeforeTheRequest) {
+// Input waiting before the first request (a device coming up) is dropped. Bytes that come right after
+// a reply may be that reply's own tail, pushed back by junk inside it: the next request is not sent and
+// fails, and the line is clear again after it.
+TEST(GetUSBTool, InputLeftBeforeARequestIsDiscardedAndRightAfterAReplyDoubtsIt) {
   RecordingReporter reporter;
   DeviceLink link(reporter);
   sim::SimDevice device;
@@ -134,7 +137,13 @@ TEST(GetUSBTool, InputLeftFromEarlierRepliesIsDiscardedBeforeTheRequest) {
   MemoryTransport& transport = AttachSimulated(link, device);
   transport.InjectInput(Bytes({0xEE, 0xEE, 0xEE}));
   EXPECT_EQ(link.ReadCurrentModel(), 7);
+  EXPECT_FALSE(link.lastReplyDoubted());
   transport.InjectInput(Bytes({0xEE}));
+  const std::size_t sent = transport.writes().size();
+  EXPECT_FALSE(link.SelectModel(2));
+  EXPECT_TRUE(link.lastReplyDoubted());
+  EXPECT_EQ(transport.writes().size(), sent) << "not sent";
+  EXPECT_EQ(reporter.messages, std::vector<std::string>{"error SetUSBTool Tx"});
   EXPECT_TRUE(link.SelectModel(2));
   EXPECT_EQ(link.ReadCurrentModel(), 2);
 }

@@ -258,20 +258,22 @@ struct OptionCase {
   const char* fault;
   std::vector<std::string> warnings;
   bool boxOpen;  // afterwards, showing the device's setting
+  bool written;  // the device has the new setting
 };
 
 void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
 
+// The block is read afresh before it is sent back; a device that does not give it whole gets no write.
 // The simulated device takes every write it receives whole, answered or not. After a failed write the
 // box shows the device's setting when the device still answers, and closes when it does not.
-const char* const kOptionsUnsure = "装置の設定を書き込めませんでした。装置の設定は確かめられません。";
 const OptionCase kOptionCases[] = {
-    {"Silent", "silent", {"error SetUSBTool Rx", kOptionsUnsure}, false},
+    {"Silent", "silent", {kOptionsUnread}, false, false},
     {"ShortAcknowledgement",
      "short-ack",
      {"error SetUSBTool Rx", "装置の設定を書き込めませんでした。表示は装置の今の設定です。"},
+     true,
      true},
-    {"SurplusBytes", "extra-bytes", {"error SetUSBTool Rx", kOptionsUnsure}, false},
+    {"SurplusBytes", "extra-bytes", {kOptionsUnread}, false, false},
 };
 
 class OptionWriteFaultTest : public DeviceFaultTest, public ::testing::WithParamInterface<OptionCase> {};
@@ -289,7 +291,7 @@ TEST_P(OptionWriteFaultTest, SendsTheWholeBlockAndReportsAFailureOnce) {
 
   EXPECT_EQ(prompts.warnings, Messages(c.warnings, {}));
   DeviceOptions expected = before;
-  expected.TargetRemovalNg = 1;
+  expected.TargetRemovalNg = c.written ? 1 : before.TargetRemovalNg;
   EXPECT_EQ(Options(), expected) << "the device's own settings go back exactly as read";
   EXPECT_EQ(Enabled(1077), c.boxOpen);
   if (c.boxOpen) {
@@ -331,11 +333,7 @@ class UnpluggedDeviceTest : public DeviceFaultTest, public ::testing::WithParamI
 const UnpluggedCase kUnpluggedCases[] = {
     {"Upload", &UnpluggedDeviceTest::Upload, {std::string("装置が応答しません。") + kNothingRewritten}, false, true},
     // A write names the unplug instead of the write error.
-    {"TargetRemoval",
-     &UnpluggedDeviceTest::ToggleTargetRemoval,
-     {"装置との接続が切れました (%1)。装置を接続し直してください。", kOptionsUnsure},
-     false,
-     false},
+    {"TargetRemoval", &UnpluggedDeviceTest::ToggleTargetRemoval, {kOptionsUnread}, false, false},
     {"LogRead", &UnpluggedDeviceTest::ReadLog, {"装置が応答しません。記録を読み込めませんでした。"}, true, true},
     {"Reinitialisation", &UnpluggedDeviceTest::Reinitialise, {kOptionsUnread}, false, false},
 };
