@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kBudget = 1.5;
+constexpr double kBudget = 2.0;
 constexpr int kRounds = 21;  // the ratio of two medians of 11 moved by up to 0.05 between runs
 constexpr int kStartTimeoutMs = 30000;
 

@@ -11,12 +11,10 @@
 #include "ui/prompts.h"
 #include "app/application.h"
 #include "app/single_instance.h"
-#include "app/startup_heap.h"
 #include "bench/startup_idle.h"
 #include "editor/device_finder.h"
 
 int main(int argc, char** argv) {
-  vordane::PrepareStartUpHeap();
   vordane::FontConfigurationPreload fontConfiguration;
   QApplication application(argc, argv);
   // Qt gives fontconfig's configuration back with the application object: whichever way main() returns,
