@@ -215,11 +215,7 @@ TEST_F(EditorTest, EveryEditCanBeUndoneAndRedone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    view.reset();
-    static_cast<SpecSet&>(document) = TwoModels();
-    document.setModifiedFlag(false);
-    prompts = FakePrompts();
-    Open();
+    OpenAgain(TwoModels());
     ChooseStep(1);
     const SpecSet before = document;
     c.edit();
@@ -265,11 +261,7 @@ TEST_F(EditorTest, UndoOfAPasteGivesBackTheCommentTypedBeforeIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    view.reset();
-    static_cast<SpecSet&>(document) = TwoModels();
-    document.setModifiedFlag(false);
-    prompts = FakePrompts();
-    Open();
+    OpenAgain(TwoModels());
     const SpecSet opened = document;
     c.copy();
     TypeComment(Comment(), QStringLiteral(" typed"));

@@ -41,6 +41,14 @@ void EditorTest::Open(std::unique_ptr<DeviceFinder> finder) {
   view->OnInitialUpdate();
 }
 
+void EditorTest::OpenAgain(const SpecSet& set) {
+  view.reset();
+  static_cast<SpecSet&>(document) = set;
+  document.setModifiedFlag(false);
+  prompts = FakePrompts();
+  Open();
+}
+
 void EditorTest::BreakDevice(const std::string& fault) {
   std::optional<sim::SimFault> parsed = sim::ParseSimFault(fault);
   ASSERT_TRUE(parsed) << fault;

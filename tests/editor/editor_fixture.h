@@ -48,6 +48,9 @@ class EditorTest : public ::testing::Test {
   // was started.
   void Open(std::unique_ptr<DeviceFinder> finder = nullptr);
 
+  // A new view on `set`, unmodified, with fresh prompts: for each case of a table.
+  void OpenAgain(const SpecSet& set);
+
   // Makes the device misbehave from now on: a fault of the simulator ("hangup=N", "drop-after=N", ...),
   // whose count of exchanges counts from now.
   void BreakDevice(const std::string& fault);
