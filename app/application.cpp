@@ -15,7 +15,7 @@
 #include "editor/editor_view.h"
 #include "history/history_window.h"
 #include "logviewer/chosen_archive.h"
-#include "spec/file_io.h"
+#include "text/file_io.h"
 
 #include <cerrno>
 

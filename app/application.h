@@ -12,7 +12,7 @@
 #include "app/document_commands.h"
 #include "ui/prompts.h"
 #include "app/recent_file_list.h"
-#include "spec/spec_document.h"
+#include "specset/spec_document.h"
 
 namespace vordane {
 

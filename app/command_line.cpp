@@ -2,7 +2,7 @@
 
 #include <QCommandLineParser>
 
-#include "log/archive_url.h"
+#include "archive/archive_url.h"
 
 namespace vordane {
 

@@ -8,7 +8,7 @@
 
 #include "ui/prompts.h"
 #include "app/recent_file_list.h"
-#include "spec/spec_document.h"
+#include "specset/spec_document.h"
 
 class QWidget;
 

@@ -20,7 +20,7 @@
 #include "history/history_charts.h"
 #include "history/history_record_model.h"
 #include "history/history_window.h"
-#include "log/archive.h"
+#include "archive/archive.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 

@@ -17,7 +17,7 @@
 #include "bench/budget.h"
 #include "bench/quiet_reporter.h"
 #include "device/serial_port_transport.h"
-#include "log/log_read.h"
+#include "inspectionlog/log_read.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "sim/pty_simulator.h"

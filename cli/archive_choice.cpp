@@ -2,8 +2,8 @@
 
 #include "cli/cli_command.h"
 #include "cli/device_session.h"
-#include "log/archive.h"
-#include "spec/shift_jis.h"
+#include "archive/archive.h"
+#include "text/shift_jis.h"
 
 namespace vordane::cli {
 

@@ -11,11 +11,11 @@
 #include "cli/archive_choice.h"
 #include "cli/cli_command.h"
 #include "cli/parsed_args.h"
-#include "log/archive.h"
-#include "log/log_csv.h"
-#include "spec/csv_text.h"
-#include "spec/number_text.h"
-#include "spec/spec_set.h"
+#include "archive/archive.h"
+#include "inspectionlog/log_csv.h"
+#include "text/csv_text.h"
+#include "text/number_text.h"
+#include "specset/spec_set.h"
 
 namespace vordane::cli {
 namespace {

@@ -13,11 +13,11 @@
 #include "device/firmware.h"
 #include "device/model_record.h"
 #include "device/model_transfer.h"
-#include "log/log_csv.h"
-#include "log/log_filter.h"
-#include "log/log_read.h"
-#include "spec/spec_document.h"
-#include "spec/shift_jis.h"
+#include "inspectionlog/log_csv.h"
+#include "inspectionlog/log_filter.h"
+#include "inspectionlog/log_read.h"
+#include "specset/spec_document.h"
+#include "text/shift_jis.h"
 
 namespace vordane::cli {
 namespace {

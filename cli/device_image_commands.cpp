@@ -8,8 +8,8 @@
 #include "device/port_listing.h"
 #include "device/qt_port_catalog.h"
 #include "device/serial_port_transport.h"
-#include "spec/file_io.h"
-#include "spec/number_text.h"
+#include "text/file_io.h"
+#include "text/number_text.h"
 
 namespace vordane::cli {
 namespace {

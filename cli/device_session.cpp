@@ -8,7 +8,7 @@
 #include "device/discovery.h"
 #include "device/qt_port_catalog.h"
 #include "device/serial_port_transport.h"
-#include "spec/file_io.h"
+#include "text/file_io.h"
 
 namespace vordane::cli {
 namespace {

@@ -7,8 +7,8 @@
 #include "cli/cli_command.h"
 #include "cli/spec_json.h"
 #include "cli/spec_listing.h"
-#include "spec/spec_document.h"
-#include "spec/spec_csv.h"
+#include "specset/spec_document.h"
+#include "specset/spec_csv.h"
 
 namespace vordane::cli {
 namespace {

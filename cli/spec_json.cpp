@@ -7,8 +7,8 @@
 
 #include "cli/float_text.h"
 #include "cli/hex_text.h"
-#include "spec/number_text.h"
-#include "spec/shift_jis.h"
+#include "text/number_text.h"
+#include "text/shift_jis.h"
 
 namespace vordane::cli {
 namespace {

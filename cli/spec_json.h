@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "spec/spec_set.h"
+#include "specset/spec_set.h"
 
 namespace vordane::cli {
 

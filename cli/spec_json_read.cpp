@@ -13,7 +13,7 @@
 
 #include "cli/float_text.h"
 #include "cli/hex_text.h"
-#include "spec/shift_jis.h"
+#include "text/shift_jis.h"
 
 namespace vordane::cli {
 namespace {

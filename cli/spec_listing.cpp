@@ -1,7 +1,7 @@
 #include "cli/spec_listing.h"
 
 #include "cli/float_text.h"
-#include "spec/shift_jis.h"
+#include "text/shift_jis.h"
 
 namespace vordane::cli {
 namespace {

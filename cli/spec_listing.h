@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "spec/spec_set.h"
+#include "specset/spec_set.h"
 
 namespace vordane::cli {
 

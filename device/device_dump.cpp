@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "spec/little_endian.h"
+#include "text/little_endian.h"
 
 namespace vordane {
 namespace {

@@ -1,7 +1,7 @@
 #include "device/device_image.h"
 
 #include "device/firmware.h"
-#include "spec/number_text.h"
+#include "text/number_text.h"
 
 namespace vordane {
 namespace {

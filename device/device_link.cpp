@@ -7,8 +7,8 @@
 #include "device/firmware.h"
 #include "device/transaction.h"
 #include "device/wire_trace.h"
-#include "spec/little_endian.h"
-#include "spec/number_text.h"
+#include "text/little_endian.h"
+#include "text/number_text.h"
 
 namespace vordane {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "spec/little_endian.h"
+#include "text/little_endian.h"
 
 namespace vordane {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "spec/little_endian.h"
-#include "spec/spec_set.h"
+#include "text/little_endian.h"
+#include "specset/spec_set.h"
 
 namespace vordane {
 namespace {

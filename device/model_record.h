@@ -8,7 +8,7 @@
 #include <span>
 
 #include "device/protocol.h"
-#include "spec/spec_set.h"
+#include "specset/spec_set.h"
 
 namespace vordane {
 

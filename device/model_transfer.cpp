@@ -2,8 +2,8 @@
 
 #include "device/device_image.h"
 #include "device/model_record.h"
-#include "spec/number_text.h"
-#include "spec/shift_jis.h"
+#include "text/number_text.h"
+#include "text/shift_jis.h"
 
 namespace vordane {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device/slot_walk.h"
-#include "spec/spec_set.h"
+#include "specset/spec_set.h"
 
 namespace vordane {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "spec/number_text.h"
+#include "text/number_text.h"
 
 namespace vordane {
 namespace {

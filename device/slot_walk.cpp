@@ -1,6 +1,6 @@
 #include "device/slot_walk.h"
 
-#include "spec/number_text.h"
+#include "text/number_text.h"
 
 namespace vordane {
 namespace {

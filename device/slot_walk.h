@@ -10,7 +10,7 @@
 #include <string>
 
 #include "device/device_link.h"
-#include "spec/spec_set.h"
+#include "specset/spec_set.h"
 
 namespace vordane {
 

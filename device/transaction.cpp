@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "device/protocol.h"
-#include "spec/little_endian.h"
+#include "text/little_endian.h"
 
 namespace vordane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QTime>
 
-#include "spec/number_text.h"
+#include "text/number_text.h"
 
 namespace vordane {
 

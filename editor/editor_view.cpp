@@ -17,10 +17,10 @@
 #include "device/model_transfer.h"
 #include "logviewer/log_viewer_dialog.h"
 #include "res/dialog_template.h"
-#include "spec/file_io.h"
-#include "spec/number_text.h"
-#include "spec/shift_jis.h"
-#include "spec/spec_csv.h"
+#include "text/file_io.h"
+#include "text/number_text.h"
+#include "text/shift_jis.h"
+#include "specset/spec_csv.h"
 
 namespace vordane {
 namespace {

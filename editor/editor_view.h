@@ -15,7 +15,7 @@
 #include "editor/device_finder.h"
 #include "editor/reference_panel.h"
 #include "editor/step_panel.h"
-#include "spec/spec_document.h"
+#include "specset/spec_document.h"
 
 namespace vordane {
 

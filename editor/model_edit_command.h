@@ -5,7 +5,7 @@
 #include <QUndoCommand>
 #include <functional>
 
-#include "spec/spec_set.h"
+#include "specset/spec_set.h"
 
 namespace vordane {
 

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "spec/file_io.h"
-#include "spec/shift_jis.h"
-#include "spec/spec_file.h"
+#include "text/file_io.h"
+#include "text/shift_jis.h"
+#include "specset/spec_file.h"
 
 namespace vordane {
 

@@ -8,7 +8,7 @@
 #include "ui/dialog_builder.h"
 #include "ui/prompts.h"
 #include "editor/step_panel.h"
-#include "spec/spec_set.h"
+#include "specset/spec_set.h"
 
 class QComboBox;
 class QLabel;

@@ -7,7 +7,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "spec/number_text.h"
+#include "text/number_text.h"
 
 namespace vordane {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "ui/dialog_builder.h"
-#include "spec/spec_set.h"
+#include "specset/spec_set.h"
 
 class QCheckBox;
 class QComboBox;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "device/log_record.h"
-#include "log/log_csv.h"
-#include "log/log_filter.h"
+#include "inspectionlog/log_csv.h"
+#include "inspectionlog/log_filter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vordane::LogRecordBytes bytes{};

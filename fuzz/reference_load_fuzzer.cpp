@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "spec/spec_file.h"
+#include "specset/spec_file.h"
 
 namespace {
 

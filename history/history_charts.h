@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <vector>
 
-#include "log/archive.h"
+#include "archive/archive.h"
 
 class QComboBox;
 class QSpinBox;

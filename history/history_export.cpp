@@ -9,10 +9,10 @@
 #include <numeric>
 
 #include "history/history_steps.h"
-#include "log/archive_columns.h"
-#include "log/log_csv.h"
-#include "spec/csv_text.h"
-#include "spec/shift_jis.h"
+#include "archive/archive_columns.h"
+#include "inspectionlog/log_csv.h"
+#include "text/csv_text.h"
+#include "text/shift_jis.h"
 
 namespace vordane {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "log/archive_query.h"
-#include "spec/file_io.h"
+#include "archive/archive_query.h"
+#include "text/file_io.h"
 
 class QWidget;
 

@@ -3,8 +3,8 @@
 #include <QBrush>
 #include <QColor>
 
-#include "log/archive_columns.h"
-#include "spec/shift_jis.h"
+#include "archive/archive_columns.h"
+#include "text/shift_jis.h"
 
 namespace vordane {
 namespace {

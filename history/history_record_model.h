@@ -7,7 +7,7 @@
 #include <QAbstractTableModel>
 #include <vector>
 
-#include "log/archive.h"
+#include "archive/archive.h"
 
 namespace vordane {
 

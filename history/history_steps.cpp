@@ -3,7 +3,7 @@
 #include <QBrush>
 #include <QHeaderView>
 
-#include "spec/spec_set.h"
+#include "specset/spec_set.h"
 
 namespace vordane {
 namespace {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "log/archive_query.h"
+#include "archive/archive_query.h"
 
 namespace vordane {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "ui/prompts.h"
-#include "log/archive.h"
+#include "archive/archive.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,7 +1,7 @@
 #include "logviewer/chosen_archive.h"
 
 #include "ui/settings_keys.h"
-#include "log/archive_url.h"
+#include "archive/archive_url.h"
 
 namespace vordane {
 namespace {

@@ -1,7 +1,7 @@
 #include "logviewer/log_list_model.h"
 
-#include "log/log_filter.h"
-#include "spec/shift_jis.h"
+#include "inspectionlog/log_filter.h"
+#include "text/shift_jis.h"
 
 namespace vordane {
 

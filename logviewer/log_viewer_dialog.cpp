@@ -9,13 +9,13 @@
 #include <QSignalBlocker>
 
 #include "ui/settings_keys.h"
-#include "log/archive.h"
+#include "archive/archive.h"
 #include "logviewer/chosen_archive.h"
-#include "log/log_csv.h"
+#include "inspectionlog/log_csv.h"
 #include "logviewer/log_list_model.h"
-#include "log/log_read.h"
-#include "spec/number_text.h"
-#include "spec/shift_jis.h"
+#include "inspectionlog/log_read.h"
+#include "text/number_text.h"
+#include "text/shift_jis.h"
 
 namespace vordane {
 namespace {

@@ -11,8 +11,8 @@
 #include "ui/prompts.h"
 #include "device/device_link.h"
 #include "device/log_record.h"
-#include "log/log_filter.h"
-#include "spec/spec_set.h"
+#include "inspectionlog/log_filter.h"
+#include "specset/spec_set.h"
 
 namespace vordane {
 

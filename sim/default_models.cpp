@@ -3,7 +3,7 @@
 #include <QString>
 #include <array>
 
-#include "spec/shift_jis.h"
+#include "text/shift_jis.h"
 
 namespace vordane::sim {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "device/device_options.h"
-#include "spec/spec_set.h"
+#include "specset/spec_set.h"
 
 namespace vordane::sim {
 

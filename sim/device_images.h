@@ -9,7 +9,7 @@
 #include "device/device_options.h"
 #include "device/log_record.h"
 #include "sim/device_layout.h"
-#include "spec/spec_set.h"
+#include "specset/spec_set.h"
 
 namespace vordane::sim {
 

@@ -12,10 +12,10 @@
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "sim/pty_simulator.h"
-#include "spec/file_io.h"
-#include "spec/number_text.h"
-#include "spec/shift_jis.h"
-#include "spec/spec_file.h"
+#include "text/file_io.h"
+#include "text/number_text.h"
+#include "text/shift_jis.h"
+#include "specset/spec_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device/log_record.h"
-#include "spec/spec_set.h"
+#include "specset/spec_set.h"
 
 namespace vordane::sim {
 

@@ -16,7 +16,7 @@
 #include "device/device_options.h"
 #include "device/log_record.h"
 #include "sim/device_images.h"
-#include "spec/spec_set.h"
+#include "specset/spec_set.h"
 
 namespace vordane::sim {
 

@@ -11,7 +11,7 @@
 #include <QUrl>
 
 #include "editor/editor_view.h"
-#include "spec/spec_file.h"
+#include "specset/spec_file.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/support/typing.h"
 

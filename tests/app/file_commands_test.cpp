@@ -13,7 +13,7 @@
 
 #include "ui/settings_keys.h"
 #include "editor/editor_view.h"
-#include "spec/spec_file.h"
+#include "specset/spec_file.h"
 #include "tests/app/shell_fixture.h"
 
 namespace vordane::test {

@@ -11,7 +11,7 @@
 #include "ui/settings_keys.h"
 #include "editor/editor_view.h"
 #include "history/history_window.h"
-#include "log/archive.h"
+#include "archive/archive.h"
 #include "tests/app/shell_fixture.h"
 
 namespace vordane::test {

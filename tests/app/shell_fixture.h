@@ -10,7 +10,7 @@
 #include "app/main_window.h"
 #include "app/application.h"
 #include "editor/device_finder.h"
-#include "tests/spec/spec_fixtures.h"
+#include "tests/specset/spec_fixtures.h"
 #include "tests/support/fake_prompts.h"
 
 namespace vordane::test {

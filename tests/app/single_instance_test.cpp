@@ -19,7 +19,7 @@
 
 #include "editor/editor_view.h"
 #include "sim/pty_simulator.h"
-#include "spec/spec_file.h"
+#include "specset/spec_file.h"
 #include "tests/app/shell_fixture.h"
 
 namespace vordane::test {

@@ -1,7 +1,7 @@
 #pragma once
 // A full spec set that exercises everything the JSON form must carry exactly.
 
-#include "spec/spec_set.h"
+#include "specset/spec_set.h"
 
 namespace vordane::test {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "spec/spec_file.h"
+#include "specset/spec_file.h"
 #include "tests/cli/rich_spec_set.h"
-#include "tests/spec/spec_fixtures.h"
+#include "tests/specset/spec_fixtures.h"
 
 namespace vordane::cli {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/spec/spec_fixtures.h"
+#include "tests/specset/spec_fixtures.h"
 
 namespace vordane::cli {
 namespace {

@@ -7,14 +7,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "log/archive.h"
-#include "log/log_csv.h"
+#include "archive/archive.h"
+#include "inspectionlog/log_csv.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "sim/pty_simulator.h"
-#include "spec/shift_jis.h"
+#include "text/shift_jis.h"
 #include "tests/cli/run_vordanectl.h"
-#include "tests/log/archive_fixture_records.h"
+#include "tests/archive/archive_fixture_records.h"
 
 namespace vordane::cli {
 namespace {

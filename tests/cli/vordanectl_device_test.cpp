@@ -15,14 +15,14 @@
 #include "device/device_options.h"
 #include "device/log_record.h"
 #include "device/model_record.h"
-#include "log/log_csv.h"
+#include "inspectionlog/log_csv.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "sim/pty_simulator.h"
-#include "spec/number_text.h"
-#include "spec/spec_file.h"
+#include "text/number_text.h"
+#include "specset/spec_file.h"
 #include "tests/cli/run_vordanectl.h"
-#include "tests/spec/spec_fixtures.h"
+#include "tests/specset/spec_fixtures.h"
 
 namespace vordane::cli {
 namespace {

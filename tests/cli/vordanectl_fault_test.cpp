@@ -25,7 +25,7 @@
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "sim/pty_simulator.h"
-#include "spec/spec_file.h"
+#include "specset/spec_file.h"
 #include "tests/cli/run_vordanectl.h"
 #include "tests/support/fault_points.h"
 

@@ -6,10 +6,10 @@
 
 #include "cli/spec_json.h"
 #include "cli/spec_listing.h"
-#include "spec/spec_file.h"
+#include "specset/spec_file.h"
 #include "tests/cli/rich_spec_set.h"
 #include "tests/cli/run_vordanectl.h"
-#include "tests/spec/spec_fixtures.h"
+#include "tests/specset/spec_fixtures.h"
 
 namespace vordane::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include "device/firmware.h"
 #include "device/log_record.h"
 #include "device/model_record.h"
-#include "spec/little_endian.h"
+#include "text/little_endian.h"
 #include "sim/default_models.h"
 #include "tests/device/device_test_support.h"
 

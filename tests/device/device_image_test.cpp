@@ -6,7 +6,7 @@
 #include "device/device_image.h"
 #include "device/model_record.h"
 #include "device/model_transfer.h"
-#include "spec/little_endian.h"
+#include "text/little_endian.h"
 #include "tests/device/device_test_support.h"
 
 namespace vordane::test {

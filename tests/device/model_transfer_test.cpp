@@ -5,7 +5,7 @@
 #include "device/model_record.h"
 #include "device/model_transfer.h"
 #include "sim/default_models.h"
-#include "spec/little_endian.h"
+#include "text/little_endian.h"
 #include "tests/device/device_test_support.h"
 
 namespace vordane::test {

@@ -4,7 +4,7 @@
 
 #include "device/serial_port_transport.h"
 #include "sim/sim_device.h"
-#include "spec/spec_file.h"
+#include "specset/spec_file.h"
 
 namespace vordane::test {
 

@@ -1,6 +1,6 @@
 #include "device/model_record.h"
 #include "sim/default_models.h"
-#include "spec/shift_jis.h"
+#include "text/shift_jis.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace vordane::test {

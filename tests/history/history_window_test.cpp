@@ -26,11 +26,11 @@
 #include "history/history_record_model.h"
 #include "history/history_steps.h"
 #include "history/history_window.h"
-#include "log/log_csv.h"
+#include "inspectionlog/log_csv.h"
 #include "sim/log_generator.h"
 #include "sim/default_models.h"
-#include "tests/log/archive_fixture_records.h"
-#include "tests/log/archive_engine_test.h"
+#include "tests/archive/archive_fixture_records.h"
+#include "tests/archive/archive_engine_test.h"
 #include "tests/support/fake_prompts.h"
 
 namespace vordane::test {

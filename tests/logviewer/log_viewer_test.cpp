@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "ui/settings_keys.h"
-#include "log/archive.h"
+#include "archive/archive.h"
 #include "logviewer/chosen_archive.h"
 #include "logviewer/log_viewer_dialog.h"
-#include "log/log_read.h"
+#include "inspectionlog/log_read.h"
 #include "sim/pty_simulator.h"
-#include "spec/shift_jis.h"
+#include "text/shift_jis.h"
 #include "tests/device/device_test_support.h"
 #include "tests/support/fake_prompts.h"
 

@@ -1,0 +1,289 @@
+#include "archive/archive.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <atomic>
+#include <cerrno>
+#include <future>
+#include <set>
+#include <string_view>
+
+#include "archive/archive_columns.h"
+#include "archive/archive_filter_sql.h"
+#include "archive/archive_insert.h"
+#include "archive/archive_schema.h"
+#include "archive/archive_sql.h"
+#include "text/shift_jis.h"
+
+namespace vordane {
+namespace {
+
+using Engine = ArchiveUrl::Engine;
+
+// How long a writer waits for another program's transaction on the same SQLite file.
+constexpr int kSqliteBusyMs = 60000;
+// Records between two progress calls, whose values are made ready together.
+constexpr std::size_t kProgressEvery = 1000;
+constexpr int kLastStep = kLogStepEntries - 1;
+
+QString NextConnectionName() {
+  static std::atomic<int> next{0};
+  return QStringLiteral("vordane-archive-%1").arg(next++);
+}
+
+// The file is made readable by its owner only before SQLite first opens it (SQLite gives its WAL and
+// shared-memory files the same mode).
+bool PrepareSqliteFile(const QString& path, QString* error) {
+  const QFileInfo info(path);
+  if (!QDir().mkpath(info.absolutePath())) {
+    if (error) *error = QStringLiteral("フォルダー %1 を作成できません。").arg(info.absolutePath());
+    return false;
+  }
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  if (errno == EEXIST) return true;
+  if (error) *error = QStringLiteral("%1 を作成できません。").arg(path);
+  return false;
+}
+
+bool DriverMissing(const char* driver, const char* package, QString* error) {
+  if (QSqlDatabase::isDriverAvailable(QString::fromLatin1(driver))) return false;
+  if (error) *error = QStringLiteral("Qt の %1 ドライバーがありません（%2）。").arg(QString::fromLatin1(driver), QString::fromLatin1(package));
+  return true;
+}
+
+bool Connect(const ArchiveUrl& url, const QString& name, QString* error) {
+  QSqlDatabase db;
+  if (url.engine == Engine::Sqlite) {
+    if (DriverMissing("QSQLITE", "libqt6sql6-sqlite", error) || !PrepareSqliteFile(url.path, error)) return false;
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(url.path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs));
+  } else {
+    if (DriverMissing("QPSQL", "libqt6sql6-psql", error)) return false;
+    db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(url.host);
+    db.setUserName(url.user);
+    db.setDatabaseName(url.database);
+    db.setPort(url.port);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+  }
+  if (!db.open()) {
+    if (error) *error = db.lastError().text();
+    return false;
+  }
+  // The server's notices ("already exists, skipping") are not the user's business.
+  if (url.engine == Engine::Postgres) return RunSql(db, QStringLiteral("SET client_min_messages = warning"), error);
+  // A new archive gets pages of 16 KiB (a record is 700 bytes): a store of a whole device log then makes a
+  // quarter of the writes into the log and of the checkpoint's copies that pages of 4 KiB take. The size
+  // must be set before the first table and before WAL mode; an archive made earlier keeps its own.
+  if (!RunSql(db, QStringLiteral("PRAGMA page_size=16384"), error)) return false;
+  // Readers go on while a writer stores, and a writer killed half-way leaves only its log behind.
+  QSqlQuery wal(db);
+  if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !wal.next() ||
+      wal.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
+    if (error) *error = QStringLiteral("%1 を WAL モードにできません。").arg(url.path);
+    return false;
+  }
+  // In WAL mode NORMAL still keeps every transaction whole, a crash or power loss only may drop the last
+  // ones. SQLite's own page cache (2 MiB) is kept: a larger one made a store slower (each page of it new
+  // memory to fault in and clear) and a large archive no faster, and a reader's cache is its memory.
+  return RunSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
+}
+
+Tally TallyAt(const QSqlQuery& row, int first) {
+  Tally tally;
+  tally.total = row.value(first).toLongLong();
+  tally.ok = row.value(first + 1).toLongLong();
+  tally.ng = row.value(first + 2).toLongLong();
+  tally.other = tally.total - tally.ok - tally.ng;
+  return tally;
+}
+
+// The device and the models (slot and name) of stored records in the tables the history window's
+// choices come from; the few distinct ones of a store, each once.
+bool StoreChoices(QSqlDatabase& db, const QString& device, std::span<const LogRecord> records, QString* error) {
+  if (records.empty()) return true;
+  QSqlQuery insertDevice(db);
+  insertDevice.prepare(QStringLiteral("INSERT INTO record_devices (device) VALUES (?) ON CONFLICT DO NOTHING"));
+  insertDevice.bindValue(0, device);
+  if (!RunPrepared(insertDevice, error)) return false;
+  std::set<std::pair<std::int32_t, std::string_view>> models;
+  for (const LogRecord& record : records) models.emplace(record.modelIndex, record.ModelNameText());
+  QSqlQuery insertModel(db);
+  insertModel.prepare(
+      QStringLiteral("INSERT INTO record_models (model_slot, model_name) VALUES (?, ?) ON CONFLICT DO NOTHING"));
+  for (const auto& [slot, name] : models) {
+    insertModel.bindValue(0, slot);
+    insertModel.bindValue(1, FromShiftJis(name));
+    if (!RunPrepared(insertModel, error)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int schemaVersion) {
+  const std::optional<ArchiveUrl> url = ParseArchiveUrl(text, error);
+  if (!url) return nullptr;
+  std::unique_ptr<Archive> archive(new Archive(NextConnectionName(), url->engine));
+  if (!Connect(*url, archive->connectionName_, error)) return nullptr;
+  QSqlDatabase db = archive->database();
+  archive->schemaVersion_ = BringSchemaTo(db, url->engine, schemaVersion, error);
+  if (archive->schemaVersion_ < 0) return nullptr;
+  return archive;
+}
+
+Archive::Archive(QString connectionName, ArchiveUrl::Engine engine)
+    : connectionName_(std::move(connectionName)), engine_(engine) {}
+
+Archive::~Archive() {
+  database().close();
+  QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QSqlDatabase Archive::database() const { return QSqlDatabase::database(connectionName_, false); }
+
+StoreOutcome Archive::Store(const QString& device, std::span<const LogRecord> records, const StoreProgress& progress) {
+  StoreOutcome outcome;
+  QSqlDatabase db = database();
+  SqlTransaction transaction(db, engine_, &outcome.error);
+  if (!transaction.begun()) return outcome;
+  const std::unique_ptr<RecordInserter> inserter = RecordInserter::Make(db, engine_, schemaVersion_, &outcome.error);
+  if (!inserter) return outcome;
+  // The values of the next part (its digests, texts and bytes) are made on another thread while SQLite or
+  // the server stores this part: making them took about a quarter of a store's time.
+  const int version = schemaVersion_;
+  const auto valuesFrom = [&records, &device, version](std::size_t from) {
+    const std::span<const LogRecord> part = records.subspan(from, std::min(kProgressEvery, records.size() - from));
+    return std::async(std::launch::async, [part, &device, version] { return RecordValues(version, device, part); });
+  };
+  qint64 added = 0;
+  std::future<QVariantList> next = valuesFrom(0);
+  for (std::size_t done = 0; done < records.size();) {
+    const std::size_t part = std::min(kProgressEvery, records.size() - done);
+    const QVariantList values = next.get();
+    if (done + part < records.size()) next = valuesFrom(done + part);
+    if (!inserter->Insert(values, part, added, &outcome.error)) return outcome;
+    done += part;
+    if (progress && done < records.size()) progress(static_cast<qsizetype>(done), static_cast<qsizetype>(records.size()));
+  }
+  if (schemaVersion_ >= 4 && !StoreChoices(db, device, records, &outcome.error)) return outcome;
+  if (!transaction.Commit(&outcome.error)) return outcome;
+  if (progress) progress(static_cast<qsizetype>(records.size()), static_cast<qsizetype>(records.size()));
+  outcome.ok = true;
+  outcome.added = added;
+  return outcome;
+}
+
+std::optional<QSqlQuery> Archive::Select(const QString& statement, const QVariantList& values) {
+  QSqlQuery query(database());
+  query.setForwardOnly(true);
+  if (!query.prepare(statement)) {
+    lastError_ = SqlErrorText(query);
+    return std::nullopt;
+  }
+  for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(static_cast<int>(i), values[i]);
+  if (!RunPrepared(query, &lastError_)) return std::nullopt;
+  return query;
+}
+
+std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& filter) {
+  const SqlStatement statement = YieldByDayStatement(filter);
+  std::optional<QSqlQuery> rows = Select(statement.text, statement.values);
+  if (!rows) return std::nullopt;
+  std::vector<DaySummary> days;
+  while (rows->next()) days.push_back({rows->value(0).toString(), TallyAt(*rows, 1)});
+  return days;
+}
+
+std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilter& filter) {
+  const SqlCondition condition = FilterCondition(filter);
+  std::optional<QSqlQuery> rows =
+      Select(QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM records") +
+                 condition.where + QStringLiteral(" GROUP BY model_slot, model_name ORDER BY model_slot, model_name"),
+             condition.values);
+  if (!rows) return std::nullopt;
+  std::vector<ModelSummary> models;
+  while (rows->next()) models.push_back({rows->value(0).toInt(), rows->value(1).toString(), TallyAt(*rows, 2)});
+  return models;
+}
+
+std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& filter) {
+  // One row per step count and set of NG entries (a few dozen, read off an index), the entries counted
+  // here: a statement that summed each entry's two conditions over every record took twice as long.
+  const SqlCondition condition = FilterCondition(filter);
+  std::optional<QSqlQuery> rows = Select(QStringLiteral("SELECT step_count, ng_steps, COUNT(*) FROM records") +
+                                             condition.where + QStringLiteral(" GROUP BY step_count, ng_steps"),
+                                         condition.values);
+  if (!rows) return std::nullopt;
+  std::vector<StepSummary> steps;
+  for (int s = 1; s <= kLastStep; ++s) steps.push_back({s, 0, 0});
+  while (rows->next()) {
+    const qint64 stepCount = rows->value(0).toLongLong();
+    const auto ngBits = static_cast<std::uint32_t>(rows->value(1).toLongLong());
+    const qint64 records = rows->value(2).toLongLong();
+    for (StepSummary& step : steps) {
+      if (stepCount <= step.step) continue;  // the record has no such entry
+      step.checked += records;
+      if ((ngBits & (1u << step.step)) != 0) step.ng += records;
+    }
+  }
+  return steps;
+}
+
+std::optional<ArchiveStats> Archive::Stats() {
+  // Three statements in one, so that the first and last date each come off the end of an index.
+  std::optional<QSqlQuery> span = Select(QStringLiteral("SELECT (SELECT COUNT(*) FROM records), (SELECT MIN(rec_date) FROM "
+                                                        "records), (SELECT MAX(rec_date) FROM records)"),
+                                         {});
+  if (!span || !span->next()) return std::nullopt;
+  ArchiveStats stats;
+  stats.records = span->value(0).toLongLong();
+  stats.firstDate = span->value(1).toString();
+  stats.lastDate = span->value(2).toString();
+  std::optional<QSqlQuery> devices = Select(QStringLiteral("SELECT device FROM record_devices ORDER BY device"), {});
+  if (!devices) return std::nullopt;
+  while (devices->next()) stats.devices.push_back(devices->value(0).toString());
+  return stats;
+}
+
+std::optional<std::vector<ArchivedModel>> Archive::Models() {
+  std::optional<QSqlQuery> rows =
+      Select(QStringLiteral("SELECT model_slot, model_name FROM record_models ORDER BY model_slot, model_name"), {});
+  if (!rows) return std::nullopt;
+  std::vector<ArchivedModel> models;
+  while (rows->next()) models.push_back({rows->value(0).toInt(), rows->value(1).toString()});
+  return models;
+}
+
+std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
+  const SqlCondition condition = FilterCondition(filter);
+  std::optional<QSqlQuery> row = Select(QStringLiteral("SELECT COUNT(*) FROM records") + condition.where, condition.values);
+  if (!row || !row->next()) return std::nullopt;
+  return row->value(0).toLongLong();
+}
+
+std::optional<std::vector<ArchivedRecord>> Archive::Records(const ArchiveFilter& filter, const RecordOrder& order,
+                                                            qint64 limit, qint64 offset) {
+  const SqlStatement statement = RecordsStatement(filter, order, limit, offset);
+  std::optional<QSqlQuery> rows = Select(statement.text, statement.values);
+  if (!rows) return std::nullopt;
+  std::vector<ArchivedRecord> records;
+  while (rows->next()) {
+    const std::optional<LogRecord> record = DecodeStoredRecord(rows->value(2).toByteArray());
+    if (record) records.push_back({rows->value(0).toLongLong(), rows->value(1).toString(), *record});
+  }
+  return records;
+}
+
+}  // namespace vordane

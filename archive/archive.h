@@ -1,0 +1,88 @@
+#pragma once
+// The inspection archive: every log record read from a device, kept whole (its 700 bytes) with the
+// columns that queries need beside it, in a SQLite file or on a PostgreSQL server (see archive_url.h).
+// A record read again from the same device is stored once, also when several PCs store the same
+// records at the same moment. Each store is one transaction: a store that fails or is killed leaves
+// the archive as it was.
+//
+// The queries behind the history window and `vordanectl archive` are here too (archive_query.h):
+// yield by day and by model and NG by step come from aggregate queries, records from paged queries.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "device/log_record.h"
+#include "archive/archive_query.h"
+#include "archive/archive_url.h"
+
+namespace vordane {
+
+// The schema this program writes. Version 1: the records and their query columns; version 2 adds the
+// NG steps of each record and the indexes that summaries and the history window's filters use; version
+// 3 an index in the order of the time taken, the history window's first order; version 4 indexes in
+// that order overall, by device and by model that answer the window's queries alone, and the archive's
+// devices and models in tables of their own.
+inline constexpr int kArchiveSchemaVersion = 4;
+
+struct StoreOutcome {
+  bool ok = false;
+  qint64 added = 0;  // records that were new to the archive
+  QString error;     // when !ok
+};
+
+// Called now and then while storing with the records handled so far and the number to store.
+using StoreProgress = std::function<void(qsizetype done, qsizetype total)>;
+
+class Archive {
+ public:
+  // Opens the archive (creating an SQLite file, mode 0600, and its folder when missing) and creates or
+  // upgrades its schema to `schemaVersion` in one transaction. An archive whose schema is newer than
+  // this program knows is refused. A lower `schemaVersion` builds an archive of that older schema.
+  static std::unique_ptr<Archive> Open(const QString& url, QString* error,
+                                       int schemaVersion = kArchiveSchemaVersion);
+  ~Archive();
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+
+  int schemaVersion() const { return schemaVersion_; }
+  ArchiveUrl::Engine engine() const { return engine_; }
+
+  // Stores the records read from the device named `device`, in one transaction.
+  StoreOutcome Store(const QString& device, std::span<const LogRecord> records, const StoreProgress& progress = {});
+
+  // Summaries over the records that pass `filter`; nullopt when the query failed (lastError()).
+  std::optional<std::vector<DaySummary>> YieldByDay(const ArchiveFilter& filter);
+  std::optional<std::vector<ModelSummary>> YieldByModel(const ArchiveFilter& filter);
+  std::optional<std::vector<StepSummary>> NgByStep(const ArchiveFilter& filter);
+  std::optional<ArchiveStats> Stats();
+  // Each model slot with each name it has had, in slot and name order.
+  std::optional<std::vector<ArchivedModel>> Models();
+
+  // The records that pass `filter`: how many, and one page of them in the chosen order (a `limit` of
+  // 0 or less: all of them).
+  std::optional<qint64> Count(const ArchiveFilter& filter);
+  std::optional<std::vector<ArchivedRecord>> Records(const ArchiveFilter& filter, const RecordOrder& order,
+                                                     qint64 limit, qint64 offset = 0);
+
+  QString lastError() const { return lastError_; }
+
+ private:
+  Archive(QString connectionName, ArchiveUrl::Engine engine);
+  QSqlDatabase database() const;
+  // Runs a query with its values bound; nullopt with lastError() set when it fails.
+  std::optional<QSqlQuery> Select(const QString& statement, const QVariantList& values);
+
+  QString connectionName_;
+  ArchiveUrl::Engine engine_;
+  int schemaVersion_ = 0;
+  QString lastError_;
+};
+
+}  // namespace vordane

@@ -1,0 +1,160 @@
+#include "archive/archive_insert.h"
+
+#include <sqlite3.h>
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariantList>
+#include <algorithm>
+#include <span>
+
+#include "archive/archive_columns.h"
+#include "archive/archive_sql.h"
+
+namespace vordane {
+namespace {
+
+constexpr std::size_t kRowsPerStatement = 100;
+
+// One prepared insert of a fixed number of rows.
+class InsertStatement {
+ public:
+  virtual ~InsertStatement() = default;
+  // Runs the statement with `values`, as many as its placeholders; adds the rows it inserted to `added`.
+  virtual bool Run(std::span<const QVariant> values, qint64& added, QString* error) = 0;
+};
+
+class QtInsertStatement final : public InsertStatement {
+ public:
+  explicit QtInsertStatement(QSqlDatabase& db) : query_(db) {}
+
+  bool Prepare(const QString& text, QString* error) {
+    if (query_.prepare(text)) return true;
+    if (error) *error = SqlErrorText(query_);
+    return false;
+  }
+
+  bool Run(std::span<const QVariant> values, qint64& added, QString* error) override {
+    for (std::size_t i = 0; i < values.size(); ++i) query_.bindValue(static_cast<int>(i), values[i]);
+    if (!RunPrepared(query_, error)) return false;
+    added += std::max(query_.numRowsAffected(), 0);
+    return true;
+  }
+
+ private:
+  QSqlQuery query_;
+};
+
+class SqliteInsertStatement final : public InsertStatement {
+ public:
+  explicit SqliteInsertStatement(sqlite3* db) : db_(db) {}
+  ~SqliteInsertStatement() override { sqlite3_finalize(statement_); }
+  SqliteInsertStatement(const SqliteInsertStatement&) = delete;
+  SqliteInsertStatement& operator=(const SqliteInsertStatement&) = delete;
+
+  bool Prepare(const QString& text, QString* error) {
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &statement_, nullptr) == SQLITE_OK ||
+           Failed(error);
+  }
+
+  bool Run(std::span<const QVariant> values, qint64& added, QString* error) override {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (!Bind(static_cast<int>(i) + 1, values[i])) return Failed(error);
+    }
+    const int stepped = sqlite3_step(statement_);
+    sqlite3_reset(statement_);
+    if (stepped != SQLITE_DONE) return Failed(error);
+    added += sqlite3_changes(db_);
+    return true;
+  }
+
+ private:
+  // The archive's columns hold text, bytes and integers only.
+  bool Bind(int position, const QVariant& value) {
+    switch (value.typeId()) {
+      case QMetaType::QString: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(statement_, position, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
+               SQLITE_OK;
+      }
+      case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(statement_, position, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) ==
+               SQLITE_OK;
+      }
+      default:
+        return sqlite3_bind_int64(statement_, position, value.toLongLong()) == SQLITE_OK;
+    }
+  }
+
+  bool Failed(QString* error) const {
+    if (error) *error = QString::fromUtf8(sqlite3_errmsg(db_));
+    return false;
+  }
+
+  sqlite3* db_;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+// The connection's own SQLite handle (Qt's SQLite driver is built on the system's libsqlite3, as this
+// program is); null when the driver gives none.
+sqlite3* SqliteHandle(const QSqlDatabase& db) {
+  const QVariant handle = db.driver()->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+template <typename Statement, typename Connection>
+std::unique_ptr<InsertStatement> Prepared(Connection connection, const QString& text, QString* error) {
+  auto statement = std::make_unique<Statement>(connection);
+  return statement->Prepare(text, error) ? std::move(statement) : nullptr;
+}
+
+// Full statements of many rows, the last few records one by one.
+class BatchInserter final : public RecordInserter {
+ public:
+  BatchInserter(std::unique_ptr<InsertStatement> batch, std::unique_ptr<InsertStatement> single)
+      : batch_(std::move(batch)), single_(std::move(single)) {}
+
+  bool Insert(const QVariantList& values, std::size_t records, qint64& added, QString* error) override {
+    const std::span<const QVariant> all(values.constData(), static_cast<std::size_t>(values.size()));
+    const std::size_t perRecord = records == 0 ? 0 : all.size() / records;
+    for (std::size_t at = 0; records > 0;) {
+      const bool full = records >= kRowsPerStatement;
+      const std::size_t rows = full ? kRowsPerStatement : 1;
+      if (!(full ? *batch_ : *single_).Run(all.subspan(at, perRecord * rows), added, error)) return false;
+      at += perRecord * rows;
+      records -= rows;
+    }
+    return true;
+  }
+
+ private:
+  std::unique_ptr<InsertStatement> batch_;
+  std::unique_ptr<InsertStatement> single_;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordInserter> RecordInserter::Make(QSqlDatabase& db, ArchiveUrl::Engine engine, int version,
+                                                     QString* error) {
+  const QString batchText = InsertRecordStatement(engine, version, kRowsPerStatement);
+  const QString singleText = InsertRecordStatement(engine, version, 1);
+  std::unique_ptr<InsertStatement> batch;
+  std::unique_ptr<InsertStatement> single;
+  if (engine == ArchiveUrl::Engine::Postgres) {
+    batch = Prepared<QtInsertStatement, QSqlDatabase&>(db, batchText, error);
+    single = batch ? Prepared<QtInsertStatement, QSqlDatabase&>(db, singleText, error) : nullptr;
+  } else if (sqlite3* handle = SqliteHandle(db)) {
+    batch = Prepared<SqliteInsertStatement>(handle, batchText, error);
+    single = batch ? Prepared<SqliteInsertStatement>(handle, singleText, error) : nullptr;
+  } else if (error) {
+    *error = QStringLiteral("SQLite の接続を使えません。");
+  }
+  if (!single) return nullptr;
+  return std::make_unique<BatchInserter>(std::move(batch), std::move(single));
+}
+
+}  // namespace vordane

@@ -1,0 +1,167 @@
+#include "archive/archive_schema.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+#include "archive/archive_columns.h"
+#include "archive/archive_sql.h"
+
+namespace vordane {
+namespace {
+
+using Engine = ArchiveUrl::Engine;
+
+// The records table as version `withNgSteps ? 4 : 1` creates it, named `name`, unique on `key`.
+QString RecordsTable(Engine engine, const char* name, bool withNgSteps, const char* key) {
+  const bool sqlite = engine == Engine::Sqlite;
+  return QStringLiteral(
+             "CREATE TABLE %1 ("
+             "id %2, device TEXT NOT NULL, digest %3 NOT NULL, record_bytes %3 NOT NULL, "
+             "rec_date TEXT NOT NULL, rec_time TEXT NOT NULL, model_slot INTEGER NOT NULL, "
+             "model_name TEXT NOT NULL, result INTEGER NOT NULL, record_no INTEGER NOT NULL, "
+             "record_count INTEGER NOT NULL, record_sum INTEGER NOT NULL, step_count INTEGER NOT NULL, %4"
+             "UNIQUE (%5))")
+      .arg(QString::fromLatin1(name),
+           sqlite ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("BIGSERIAL PRIMARY KEY"),
+           sqlite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA"),
+           withNgSteps ? QStringLiteral("ng_steps INTEGER NOT NULL DEFAULT 0, ") : QString(), QString::fromLatin1(key));
+}
+
+// Version 1: the records, their bytes and the columns queries filter and group by.
+bool CreateVersion1(QSqlDatabase& db, Engine engine, QString* error) {
+  return RunSql(db, RecordsTable(engine, "records", false, "device, digest"), error);
+}
+
+// Version 2: each record's NG steps as bits (filled in from the kept bytes), and indexes for the
+// date and model filters.
+bool UpgradeToVersion2(QSqlDatabase& db, Engine, QString* error) {
+  if (!RunSql(db, QStringLiteral("ALTER TABLE records ADD COLUMN ng_steps INTEGER NOT NULL DEFAULT 0"), error)) {
+    return false;
+  }
+  // In slices by id, so that neither engine holds a result open while the same connection updates.
+  QSqlQuery select(db);
+  select.prepare(QStringLiteral("SELECT id, record_bytes FROM records WHERE id > ? ORDER BY id LIMIT 1000"));
+  QSqlQuery update(db);
+  update.prepare(QStringLiteral("UPDATE records SET ng_steps = ? WHERE id = ?"));
+  for (qlonglong last = 0;;) {
+    select.bindValue(0, last);
+    if (!RunPrepared(select, error)) return false;
+    bool any = false;
+    std::vector<std::pair<qlonglong, std::int32_t>> bits;
+    while (select.next()) {
+      any = true;
+      last = select.value(0).toLongLong();
+      const std::optional<LogRecord> record = DecodeStoredRecord(select.value(1).toByteArray());
+      if (!record) continue;
+      if (const std::int32_t ng = NgStepBits(*record); ng != 0) bits.emplace_back(last, ng);
+    }
+    select.finish();
+    if (!any) break;
+    for (const auto& [id, ng] : bits) {
+      update.bindValue(0, ng);
+      update.bindValue(1, id);
+      if (!RunPrepared(update, error)) return false;
+    }
+  }
+  return RunSql(db, QStringLiteral("CREATE INDEX records_date ON records (rec_date)"), error) &&
+         RunSql(db, QStringLiteral("CREATE INDEX records_model ON records (model_slot, rec_date)"), error);
+}
+
+// Version 3: an index in the history window's first order (time taken), so that its first page of a
+// large archive is read off the index instead of sorting every record.
+bool UpgradeToVersion3(QSqlDatabase& db, Engine, QString* error) {
+  return RunSql(db, QStringLiteral("CREATE INDEX records_taken ON records (rec_date, rec_time, id)"), error);
+}
+
+// Version 4: what the history window asks on every filter change is read off an index alone. Three
+// indexes keep the records in the order of the time taken: all of them, within a device and within a
+// model slot; each carries the columns that the filters, the yield and the NG steps need, so that a
+// page, a day summary or a count reads the index and no record. The devices and the models (slot and
+// name) the archive holds get tables of their own, so that the window's choices read a few rows instead
+// of every record. The indexes of versions 2 and 3 are covered by the new ones.
+//
+// The key that keeps a record stored once becomes device, date, time and digest: the same bytes still
+// give the same key, and a store, whose records come in the order of time, adds to the key's index at
+// its end instead of all over it. SQLite cannot change a table's key, so its table is made anew.
+bool UpgradeToVersion4(QSqlDatabase& db, Engine engine, QString* error) {
+  static const char* const kOldIndexes[] = {"DROP INDEX records_date", "DROP INDEX records_model",
+                                            "DROP INDEX records_taken"};
+  static const char* const kAdditions[] = {
+      "CREATE INDEX records_by_time ON records (rec_date, rec_time, id, result, step_count, ng_steps)",
+      "CREATE INDEX records_by_device ON records "
+      "(device, rec_date, rec_time, id, model_slot, result, step_count, ng_steps)",
+      "CREATE INDEX records_by_model ON records "
+      "(model_slot, rec_date, rec_time, id, device, result, step_count, ng_steps)",
+      "CREATE TABLE record_devices (device TEXT NOT NULL PRIMARY KEY)",
+      "CREATE TABLE record_models (model_slot INTEGER NOT NULL, model_name TEXT NOT NULL, "
+      "PRIMARY KEY (model_slot, model_name))",
+      "INSERT INTO record_devices (device) SELECT DISTINCT device FROM records",
+      "INSERT INTO record_models (model_slot, model_name) SELECT DISTINCT model_slot, model_name FROM records",
+  };
+  const QString columns = QStringLiteral(
+      "id, device, digest, record_bytes, rec_date, rec_time, model_slot, model_name, result, record_no, "
+      "record_count, record_sum, step_count, ng_steps");
+  QStringList statements;
+  for (const char* statement : kOldIndexes) statements.append(QString::fromLatin1(statement));
+  if (engine == Engine::Sqlite) {
+    statements << RecordsTable(engine, "records_keyed", true, kRecordKey)
+               << QStringLiteral("INSERT INTO records_keyed (%1) SELECT %1 FROM records").arg(columns)
+               << QStringLiteral("DROP TABLE records") << QStringLiteral("ALTER TABLE records_keyed RENAME TO records");
+  } else {
+    statements << QStringLiteral("ALTER TABLE records DROP CONSTRAINT records_device_digest_key")
+               << QStringLiteral("ALTER TABLE records ADD CONSTRAINT records_key UNIQUE (%1)")
+                      .arg(QString::fromLatin1(kRecordKey));
+  }
+  for (const char* statement : kAdditions) statements.append(QString::fromLatin1(statement));
+  for (const QString& statement : statements) {
+    if (!RunSql(db, statement, error)) return false;
+  }
+  return true;
+}
+
+using SchemaStep = bool (*)(QSqlDatabase& db, Engine engine, QString* error);
+// kSteps[v - 1] brings version v - 1 to version v.
+constexpr SchemaStep kSteps[] = {CreateVersion1, UpgradeToVersion2, UpgradeToVersion3, UpgradeToVersion4};
+constexpr int kKnownVersion = static_cast<int>(std::size(kSteps));
+
+}  // namespace
+
+int BringSchemaTo(QSqlDatabase& db, Engine engine, int target, QString* error) {
+  SqlTransaction transaction(db, engine, error);
+  if (!transaction.begun()) return -1;
+  // On a server the transaction-scoped lock serialises programs that create or upgrade the schema; the
+  // number is the archive's own, any constant works.
+  if (engine == Engine::Postgres && !RunSql(db, QStringLiteral("SELECT pg_advisory_xact_lock(720220220)"), error)) {
+    return -1;
+  }
+  if (!RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"), error)) {
+    return -1;
+  }
+  QSqlQuery current(db);
+  if (!current.exec(QStringLiteral("SELECT MAX(version) FROM schema_version"))) {
+    if (error) *error = SqlErrorText(current);
+    return -1;
+  }
+  const int version = current.next() ? current.value(0).toInt() : 0;
+  current.finish();
+  if (version > target || version > kKnownVersion) {
+    if (error) *error = QStringLiteral("この履歴は新しい版のプログラムで作られています（版 %1）。").arg(version);
+    return -1;
+  }
+  for (int step = version; step < target && step < kKnownVersion; ++step) {
+    if (!kSteps[step](db, engine, error)) return -1;
+  }
+  const int reached = std::min(target, kKnownVersion);
+  if (reached != version) {
+    QSqlQuery record(db);
+    record.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
+    record.bindValue(0, reached);
+    if (!RunSql(db, QStringLiteral("DELETE FROM schema_version"), error) || !RunPrepared(record, error)) return -1;
+  }
+  if (!transaction.Commit(error)) return -1;
+  return reached;
+}
+
+}  // namespace vordane

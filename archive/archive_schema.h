@@ -1,0 +1,18 @@
+#pragma once
+// The archive's schema and its versions. The version is kept in the table schema_version; an archive
+// is created by applying the steps from version 1 up, and upgraded by applying the steps it lacks, all
+// in one transaction that holds the archive's write lock, so two programs opening a new archive at the
+// same moment create it once.
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "archive/archive_url.h"
+
+namespace vordane {
+
+// Brings the schema to `target` and returns the version it now has, or -1 with `error` set. An archive
+// newer than `target` is left as it is and refused.
+int BringSchemaTo(QSqlDatabase& db, ArchiveUrl::Engine engine, int target, QString* error);
+
+}  // namespace vordane

@@ -1,0 +1,50 @@
+#include "inspectionlog/log_csv.h"
+
+#include "text/csv_text.h"
+#include "text/number_text.h"
+
+namespace vordane {
+namespace {
+
+void AppendHeader(std::string& out, const LogRecord* first) {
+  out += "no,name,date,time,ok/ng code,state,count,sum,device,";
+  for (int s = 1; first && s < first->stepCount; ++s) out += "step ok/ng code,current, L, H, voltage, L, H,";
+  out += "\r\n";
+}
+
+void AppendStep(std::string& out, const LogRecord& record, std::size_t s) {
+  const auto code = static_cast<unsigned>(record.stepResult[s]);
+  if (record.stepMethod[s] == kCheckOkNgMethod) {
+    out += FormatC(record.stepResult[s] == 0 ? "%01X, OK selected,,,,,," : "%01X, NG selected,,,,,,", code);
+    return;
+  }
+  out += FormatC("%01X,%3.1f,%3.1f,%3.1f,%3.2f,%3.2f,%3.2f,", code, double{record.current[s]},
+                 double{record.currentLimit[s][0]}, double{record.currentLimit[s][1]}, double{record.voltage[s]},
+                 double{record.voltageLimit[s][0]}, double{record.voltageLimit[s][1]});
+}
+
+void AppendRecord(std::string& out, const LogRecord& record) {
+  out += FormatC("%lld,", static_cast<long long>(record.no) + 1);
+  AppendCsvField(out, record.ModelNameText());
+  out += FormatC(",%4d/%2d/%2d,%2d:%2d:%2d,%02X,%s,%d,%d,%d,", record.year + 1980, record.month, record.day,
+                 record.hour, record.minute, record.second, static_cast<unsigned>(record.result),
+                 record.result == 0 ? "OK" : "NG", record.count, record.sum, record.device);
+  for (int s = 1; s < record.stepCount; ++s) AppendStep(out, record, static_cast<std::size_t>(s));
+  out += "\r\n";
+}
+
+}  // namespace
+
+std::string LogCsvText(std::span<const LogRecord> records, std::span<const int> rows) {
+  std::string out;
+  AppendHeader(out, rows.empty() ? nullptr : &records[static_cast<std::size_t>(rows.front())]);
+  for (const int row : rows) AppendRecord(out, records[static_cast<std::size_t>(row)]);
+  return out;
+}
+
+FileOutcome SaveLogCsv(const QString& path, std::span<const LogRecord> records, std::span<const int> rows) {
+  const std::string text = LogCsvText(records, rows);
+  return WriteWholeFile(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+}  // namespace vordane

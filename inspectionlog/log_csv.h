@@ -1,0 +1,20 @@
+#pragma once
+// The log CSV file: a header sized by the first listed record, then one line per listed record with
+// all its step entries. Lines end with CR LF; a field holding a comma, quote, CR or LF is quoted.
+
+#include <QString>
+#include <span>
+#include <string>
+
+#include "device/log_record.h"
+#include "text/file_io.h"
+
+namespace vordane {
+
+// The file's bytes for the records that `rows` names (the viewer's row map), in row order.
+std::string LogCsvText(std::span<const LogRecord> records, std::span<const int> rows);
+
+// Writes the file (replacing it) with the program's file messages on failure.
+FileOutcome SaveLogCsv(const QString& path, std::span<const LogRecord> records, std::span<const int> rows);
+
+}  // namespace vordane

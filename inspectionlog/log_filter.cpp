@@ -1,0 +1,76 @@
+#include "inspectionlog/log_filter.h"
+
+#include <algorithm>
+
+#include "text/number_text.h"
+
+namespace vordane {
+
+LogDate DateOf(const LogRecord& record) { return {record.year, record.month, record.day}; }
+
+void AddLogDate(std::vector<LogDate>& dates, const LogRecord& record) {
+  const LogDate date = DateOf(record);
+  if (std::find(dates.begin(), dates.end(), date) != dates.end()) return;
+  if (dates.size() >= static_cast<std::size_t>(kMaxLogDates)) return;
+  dates.push_back(date);
+}
+
+std::vector<LogDate> CollectLogDates(std::span<const LogRecord> records) {
+  std::vector<LogDate> dates;
+  for (const LogRecord& record : records) AddLogDate(dates, record);
+  return dates;
+}
+
+std::string LogDateText(const LogDate& date) { return FormatC("%4d/%2d/%2d", date.year + 1980, date.month, date.day); }
+
+LogFilter FilterFromSelections(int modelSelection, int modelItemCount, int dateSelection, int dateItemCount,
+                               std::span<const LogDate> dates) {
+  LogFilter filter;
+  if (modelSelection != modelItemCount - 1) filter.modelIndex = modelSelection;
+  if (dateSelection != dateItemCount - 1) {
+    if (dateSelection >= 0 && static_cast<std::size_t>(dateSelection) < dates.size()) {
+      filter.date = dates[static_cast<std::size_t>(dateSelection)];
+    } else {
+      filter.passesNothing = true;
+    }
+  }
+  return filter;
+}
+
+bool PassesFilter(const LogRecord& record, const LogFilter& filter) {
+  if (filter.passesNothing) return false;
+  if (filter.modelIndex && *filter.modelIndex != record.modelIndex) return false;
+  return !filter.date || *filter.date == DateOf(record);
+}
+
+std::vector<int> FilterLog(std::span<const LogRecord> records, const LogFilter& filter) {
+  std::vector<int> rows;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (PassesFilter(records[i], filter)) rows.push_back(static_cast<int>(i));
+  }
+  return rows;
+}
+
+std::string LogListLine(const LogRecord& record) {
+  static constexpr const char* kResultTexts[] = {"OK", "NG", "--"};
+  const std::string name(record.ModelNameText());
+  std::string line = FormatC("%4d/%2d/%2d %2d:%2d:%2d %s(%lld)", record.year + 1980, record.month, record.day,
+                             record.hour, record.minute, record.second, name.c_str(),
+                             static_cast<long long>(record.modelIndex) + 1);
+  if (record.result >= 0 && record.result <= 2) line += kResultTexts[record.result];
+  return line;
+}
+
+std::vector<std::string> LogStepLines(const LogRecord& record) {
+  std::vector<std::string> lines;
+  for (int s = 1; s < record.stepCount; ++s) {
+    const auto i = static_cast<std::size_t>(s);
+    lines.push_back(FormatC("%2d: %5.1f(%5.1f-%5.1f) %5.1f(%5.2f-%5.2f)", s, double{record.current[i]},
+                            double{record.currentLimit[i][0]}, double{record.currentLimit[i][1]},
+                            double{record.voltage[i]}, double{record.voltageLimit[i][0]},
+                            double{record.voltageLimit[i][1]}));
+  }
+  return lines;
+}
+
+}  // namespace vordane

@@ -1,0 +1,21 @@
+#include "specset/spec_set.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text/shift_jis.h"
+
+namespace vordane {
+
+std::string_view ModelSpec::NameText() const {
+  const auto* end = std::find(name.begin(), name.end(), '\0');
+  return {name.data(), static_cast<std::size_t>(end - name.begin())};
+}
+
+void ModelSpec::SetNameText(std::string_view shiftJis) {
+  const std::size_t length = ShiftJisPrefixLength(shiftJis, kModelNameBytes - 1);
+  std::memcpy(name.data(), shiftJis.data(), length);
+  name[length] = '\0';
+}
+
+}  // namespace vordane

@@ -1,0 +1,457 @@
+// The inspection archive on both engines: each record stored once (also by two writers at the same
+// moment), summaries against hand counts, paged queries, the upgrade from schema version 1, and a
+// writer killed inside its transaction.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "archive/archive.h"
+#include "archive/archive_columns.h"
+#include "archive/archive_filter_sql.h"
+#include "sim/default_models.h"
+#include "sim/log_generator.h"
+#include "tests/archive/archive_fixture_records.h"
+#include "tests/archive/archive_engine_test.h"
+
+namespace vordane::test {
+namespace {
+
+using Engine = ArchiveUrl::Engine;
+
+const QString kDeviceA = QStringLiteral("DEVICE-A");
+const QString kDeviceB = QStringLiteral("DEVICE-B");
+
+class ArchiveTest : public ArchiveEngineTest {
+ protected:
+  std::unique_ptr<Archive> Open(int schemaVersion = kArchiveSchemaVersion) const {
+    QString error;
+    std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error, schemaVersion);
+    EXPECT_TRUE(archive) << error.toStdString();
+    return archive;
+  }
+
+  static void StoreFixture(Archive& archive) {
+    const std::vector<DeviceRecord> fixture = SummaryFixture();
+    for (const QString& device : {kDeviceA, kDeviceB}) {
+      const StoreOutcome stored = archive.Store(device, RecordsOf(fixture, device));
+      ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+    }
+  }
+
+  // "slot name" of each model the archive lists.
+  static QStringList ModelTexts(Archive& archive) {
+    QStringList texts;
+    const auto models = archive.Models();
+    EXPECT_TRUE(models) << archive.lastError().toStdString();
+    for (const ArchivedModel& model : models.value_or(std::vector<ArchivedModel>{})) {
+      texts.append(QStringLiteral("%1 %2").arg(model.slot).arg(model.name));
+    }
+    return texts;
+  }
+
+  static std::vector<LogRecord> All(Archive& archive, const ArchiveFilter& filter = {}, const RecordOrder& order = {}) {
+    std::vector<LogRecord> records;
+    const auto rows = archive.Records(filter, order, 0);
+    EXPECT_TRUE(rows) << archive.lastError().toStdString();
+    for (const ArchivedRecord& row : rows.value_or(std::vector<ArchivedRecord>{})) records.push_back(row.record);
+    return records;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, ArchiveTest, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineLabel);
+
+TEST_P(ArchiveTest, ARecordReadAgainIsStoredOnceAndKeptWhole) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(archive->schemaVersion(), kArchiveSchemaVersion);
+  std::vector<LogRecord> log = sim::GenerateLog(sim::DefaultModels(), 300, 7);
+  log[5].reserved = -123456789;  // the bytes the program does not read are kept too
+  const std::span<const LogRecord> first(log.data(), 200);
+  StoreOutcome stored = archive->Store(kDeviceA, first);
+  ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+  EXPECT_EQ(stored.added, 200);
+
+  // A later read brings the same 200 and 100 new ones; another device's identical records are its own.
+  stored = archive->Store(kDeviceA, log);
+  ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+  EXPECT_EQ(stored.added, 100);
+  stored = archive->Store(kDeviceB, first.subspan(0, 10));
+  EXPECT_EQ(stored.added, 10);
+  EXPECT_EQ(archive->Count({}), 310);
+
+  ArchiveFilter deviceA;
+  deviceA.device = kDeviceA;
+  const auto rows = archive->Records(deviceA, {RecordColumn::Taken}, 0);
+  ASSERT_TRUE(rows);
+  std::vector<LogRecord> expected = log;
+  std::stable_sort(expected.begin(), expected.end(), [](const LogRecord& x, const LogRecord& y) {
+    return std::tie(x.year, x.month, x.day, x.hour, x.minute, x.second) <
+           std::tie(y.year, y.month, y.day, y.hour, y.minute, y.second);
+  });
+  std::vector<LogRecord> archived;
+  for (const ArchivedRecord& row : *rows) archived.push_back(row.record);
+  EXPECT_EQ(archived, expected);
+}
+
+TEST_P(ArchiveTest, SummariesMatchHandCounts) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+
+  const auto days = archive->YieldByDay({});
+  ASSERT_TRUE(days) << archive->lastError().toStdString();
+  ASSERT_EQ(days->size(), 3u);
+  const struct {
+    const char* date;
+    qint64 total, ok, ng, other;
+  } expectedDays[] = {{"2023-04-01", 3, 1, 1, 1}, {"2023-04-02", 1, 1, 0, 0}, {"2023-04-03", 2, 1, 0, 1}};
+  for (std::size_t i = 0; i < days->size(); ++i) {
+    const DaySummary& day = (*days)[i];
+    EXPECT_EQ(day.date.toStdString(), expectedDays[i].date);
+    EXPECT_EQ(day.tally.total, expectedDays[i].total) << day.date.toStdString();
+    EXPECT_EQ(day.tally.ok, expectedDays[i].ok) << day.date.toStdString();
+    EXPECT_EQ(day.tally.ng, expectedDays[i].ng) << day.date.toStdString();
+    EXPECT_EQ(day.tally.other, expectedDays[i].other) << day.date.toStdString();
+  }
+  EXPECT_DOUBLE_EQ((*days)[0].tally.yield(), 1.0 / 3.0);
+
+  const auto models = archive->YieldByModel({});
+  ASSERT_TRUE(models) << archive->lastError().toStdString();
+  ASSERT_EQ(models->size(), 3u);
+  EXPECT_EQ((*models)[0].slot, 0);
+  EXPECT_EQ((*models)[0].name, QStringLiteral("LED-A"));
+  EXPECT_EQ((*models)[0].tally.total, 3);
+  EXPECT_EQ((*models)[0].tally.other, 1);
+  EXPECT_EQ((*models)[1].slot, 2);
+  EXPECT_EQ((*models)[1].tally.ok, 1);
+  EXPECT_EQ((*models)[1].tally.other, 1);
+  EXPECT_EQ((*models)[2].slot, 19);
+  EXPECT_EQ((*models)[2].tally.ok, 1);
+
+  const auto steps = archive->NgByStep({});
+  ASSERT_TRUE(steps) << archive->lastError().toStdString();
+  ASSERT_EQ(steps->size(), 19u);
+  std::vector<std::pair<qint64, qint64>> expectedSteps(19, {1, 0});  // entries 5..18: only the 20-step record
+  expectedSteps[0] = {5, 1};
+  expectedSteps[1] = {4, 1};
+  expectedSteps[2] = {2, 0};
+  expectedSteps[3] = {2, 1};
+  expectedSteps[18] = {1, 1};
+  for (std::size_t i = 0; i < steps->size(); ++i) {
+    EXPECT_EQ((*steps)[i].step, static_cast<int>(i) + 1);
+    EXPECT_EQ(std::make_pair((*steps)[i].checked, (*steps)[i].ng), expectedSteps[i]) << "entry " << i + 1;
+  }
+
+  const auto stats = archive->Stats();
+  ASSERT_TRUE(stats);
+  EXPECT_EQ(stats->records, 6);
+  EXPECT_EQ(stats->devices, QStringList({kDeviceA, kDeviceB}));
+  EXPECT_EQ(stats->firstDate, QStringLiteral("2023-04-01"));
+  EXPECT_EQ(stats->lastDate, QStringLiteral("2023-04-03"));
+}
+
+TEST_P(ArchiveTest, FiltersNarrowSummariesAndPages) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+
+  ArchiveFilter slot0;
+  slot0.modelSlot = 0;
+  const auto steps = archive->NgByStep(slot0);
+  ASSERT_TRUE(steps);
+  EXPECT_EQ(std::make_pair((*steps)[0].checked, (*steps)[0].ng), std::make_pair(qint64{3}, qint64{1}));
+  EXPECT_EQ(std::make_pair((*steps)[1].checked, (*steps)[1].ng), std::make_pair(qint64{2}, qint64{1}));
+  EXPECT_EQ((*steps)[2].checked, 0);
+
+  ArchiveFilter span;
+  span.from = QDate(2023, 4, 2);
+  span.to = QDate(2023, 4, 3);
+  span.device = kDeviceA;
+  const auto days = archive->YieldByDay(span);
+  ASSERT_TRUE(days);
+  ASSERT_EQ(days->size(), 2u);
+  EXPECT_EQ((*days)[1].date, QStringLiteral("2023-04-03"));
+  EXPECT_EQ((*days)[1].tally.total, 1);
+
+  // A name text is a part of the name, never a pattern: "_" and "%" match only themselves.
+  const struct {
+    QString text;
+    qint64 count;
+  } names[] = {{QStringLiteral("led-"), 6}, {QStringLiteral("-c"), 2}, {QStringLiteral("LED_"), 0},
+               {QStringLiteral("%"), 0}, {QStringLiteral("T"), 1}};
+  for (const auto& name : names) {
+    ArchiveFilter filter;
+    filter.nameText = name.text;
+    EXPECT_EQ(archive->Count(filter), name.count) << name.text.toStdString();
+  }
+  ArchiveFilter ok;
+  ok.result = 0;
+  EXPECT_EQ(archive->Count(ok), 3);
+
+  // Pages of two in a chosen order add up to the whole list in that order.
+  const RecordOrder bySumDown{RecordColumn::Sum, true};
+  const std::vector<LogRecord> whole = All(*archive, {}, bySumDown);
+  ASSERT_EQ(whole.size(), 6u);
+  for (std::size_t i = 1; i < whole.size(); ++i) EXPECT_GE(whole[i - 1].sum, whole[i].sum);
+  std::vector<LogRecord> paged;
+  for (qint64 offset = 0; offset < 6; offset += 2) {
+    const auto page = archive->Records({}, bySumDown, 2, offset);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->size(), 2u);
+    for (const ArchivedRecord& row : *page) paged.push_back(row.record);
+  }
+  EXPECT_EQ(paged, whole);
+}
+
+// An archive of each earlier version, upgraded: its records kept, the NG steps filled in (from version
+// 1), and the devices and models it holds listed; stores after the upgrade still meet the old rows' key
+// and add to the lists.
+TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) {
+  for (const int from : {1, 3}) {
+    SCOPED_TRACE(from);
+    QString skip;
+    QString failure;
+    location_ = ArchiveLocation::Make(GetParam(), &skip, &failure);  // a new archive for each version
+    ASSERT_TRUE(location_) << failure.toStdString();
+    {
+      const std::unique_ptr<Archive> old = Open(from);
+      ASSERT_TRUE(old);
+      EXPECT_EQ(old->schemaVersion(), from);
+      StoreFixture(*old);
+    }
+    const std::unique_ptr<Archive> archive = Open();
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->schemaVersion(), kArchiveSchemaVersion);
+    EXPECT_EQ(All(*archive).size(), 6u);
+    const auto steps = archive->NgByStep({});
+    ASSERT_TRUE(steps) << archive->lastError().toStdString();
+    EXPECT_EQ(std::make_pair((*steps)[0].checked, (*steps)[0].ng), std::make_pair(qint64{5}, qint64{1}));
+    EXPECT_EQ((*steps)[3].ng, 1);
+    EXPECT_EQ((*steps)[18].ng, 1);
+    EXPECT_EQ(archive->Stats().value_or(ArchiveStats{}).devices, QStringList({kDeviceA, kDeviceB}));
+    EXPECT_EQ(ModelTexts(*archive), QStringList({QStringLiteral("0 LED-A"), QStringLiteral("2 LED-C"),
+                                                 QStringLiteral("19 LED-T")}));
+
+    EXPECT_EQ(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).added, 0);
+    const LogRecord renamed = InspectionRecord(2023, 4, 4, 8, 2, "LED-C2", 0, 3);
+    EXPECT_EQ(archive->Store(QStringLiteral("DEVICE-C"), std::vector<LogRecord>{renamed}).added, 1);
+    EXPECT_EQ(archive->Stats().value_or(ArchiveStats{}).devices,
+              QStringList({kDeviceA, kDeviceB, QStringLiteral("DEVICE-C")}));
+    EXPECT_EQ(ModelTexts(*archive), QStringList({QStringLiteral("0 LED-A"), QStringLiteral("2 LED-C"),
+                                                 QStringLiteral("2 LED-C2"), QStringLiteral("19 LED-T")}));
+
+    // A program that knows only the older version leaves the newer archive alone.
+    QString error;
+    EXPECT_FALSE(Archive::Open(location_->url(), &error, from));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Open()->schemaVersion(), kArchiveSchemaVersion);
+  }
+}
+
+// Starts archive_writer storing `records` records of `seed` as `device`; returns once it said "ready".
+std::unique_ptr<QProcess> StartWriter(const QString& url, int records, int seed, int holdAt = -1) {
+  auto writer = std::make_unique<QProcess>();
+  QStringList args = {url, kDeviceA, QString::number(records), QString::number(seed)};
+  if (holdAt >= 0) args << QString::number(holdAt);
+  writer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  writer->start(QStringLiteral(ARCHIVE_WRITER_PATH), args);
+  EXPECT_TRUE(writer->waitForStarted());
+  return writer;
+}
+
+// Waits until the writer has printed a whole line and returns it.
+QByteArray NextLine(QProcess& writer) {
+  while (!writer.canReadLine()) {
+    if (!writer.waitForReadyRead(60000)) return {};
+  }
+  return writer.readLine().trimmed();
+}
+
+TEST_P(ArchiveTest, TwoWritersStoringTheSameRecordsAtOnceStoreThemOnce) {
+  const std::unique_ptr<Archive> archive = Open();  // created before, as a plant's archive would be
+  ASSERT_TRUE(archive);
+  constexpr int kRecords = 3000;
+  const auto first = StartWriter(location_->url(), kRecords, 11);
+  const auto second = StartWriter(location_->url(), kRecords, 11);
+  ASSERT_EQ(NextLine(*first), "ready");
+  ASSERT_EQ(NextLine(*second), "ready");
+  first->write("go\n");
+  second->write("go\n");
+  qint64 added = 0;
+  for (QProcess* writer : {first.get(), second.get()}) {
+    const QByteArray line = NextLine(*writer);
+    ASSERT_TRUE(line.startsWith("added ")) << line.toStdString();
+    added += line.mid(6).toLongLong();
+    ASSERT_TRUE(writer->waitForFinished(60000));
+    EXPECT_EQ(writer->exitCode(), 0);
+  }
+  EXPECT_EQ(added, kRecords);
+  EXPECT_EQ(archive->Count({}), kRecords);
+}
+
+TEST_P(ArchiveTest, AWriterKilledWhileStoringLeavesTheArchiveAsBefore) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  const auto writer = StartWriter(location_->url(), 6000, 3, 3000);
+  ASSERT_EQ(NextLine(*writer), "ready");
+  writer->write("go\n");
+  ASSERT_EQ(NextLine(*writer), "holding");  // 3,000 records inside the open transaction
+  ::kill(static_cast<pid_t>(writer->processId()), SIGKILL);
+  ASSERT_TRUE(writer->waitForFinished(60000));
+  EXPECT_EQ(writer->exitStatus(), QProcess::CrashExit);
+
+  // Opened anew, as the next program would find it; the server has ended the killed session.
+  const std::unique_ptr<Archive> after = Open();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->Count({}), 6);
+  const StoreOutcome stored = after->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 6000, 3));
+  ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+  EXPECT_EQ(stored.added, 6000);
+}
+
+// SQLite only: the file's mode, its journal and page size, its folder made on demand, and the default place.
+TEST(SqliteArchive, FileIsPrivateInWalModeAndItsFolderIsMade) {
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("plant/line 1/archive.sqlite"));
+  QString error;
+  {
+    const std::unique_ptr<Archive> archive = Archive::Open(QStringLiteral("sqlite:") + path, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    EXPECT_TRUE(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).ok);
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
+    db.setDatabaseName(path);
+    ASSERT_TRUE(db.open());
+    QSqlQuery mode(QStringLiteral("PRAGMA journal_mode"), db);
+    ASSERT_TRUE(mode.next());
+    EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal"));
+    QSqlQuery pageSize(QStringLiteral("PRAGMA page_size"), db);
+    ASSERT_TRUE(pageSize.next());
+    EXPECT_EQ(pageSize.value(0).toInt(), 16384);
+    QSqlQuery version(QStringLiteral("SELECT version FROM schema_version"), db);
+    ASSERT_TRUE(version.next());
+    EXPECT_EQ(version.value(0).toInt(), kArchiveSchemaVersion);
+    EXPECT_FALSE(version.next());
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
+}
+
+// SQLite's plan for what the history window asks on a filter change: a page of records in the order of
+// the time taken, and the yield by day. Each reads an index in that order: no query sorts or reads every
+// record, whatever the archive's size (without statistics the plan does not depend on it).
+TEST(SqliteArchive, TheHistoryWindowsQueriesReadAnIndexInTheirOrder) {
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+  QString error;
+  ASSERT_TRUE(Archive::Open(QStringLiteral("sqlite:") + path, &error)) << error.toStdString();
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plans"));
+  db.setDatabaseName(path);
+  ASSERT_TRUE(db.open());
+  const auto plan = [&db](const SqlStatement& statement) {
+    QSqlQuery query(db);
+    EXPECT_TRUE(query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.text));
+    for (qsizetype i = 0; i < statement.values.size(); ++i) query.bindValue(static_cast<int>(i), statement.values[i]);
+    EXPECT_TRUE(query.exec());
+    QStringList steps;
+    while (query.next()) steps.append(query.value(3).toString());
+    return steps.join(QStringLiteral("; ")).toStdString();
+  };
+  ArchiveFilter device;
+  device.device = kDeviceA;
+  ArchiveFilter model;
+  model.modelSlot = 2;
+  ArchiveFilter both = device;
+  both.modelSlot = 2;
+  ArchiveFilter dates = model;
+  dates.from = QDate(2023, 4, 1);
+  dates.to = QDate(2023, 4, 2);
+  ArchiveFilter result;
+  result.result = 1;
+  for (const ArchiveFilter& filter : {ArchiveFilter{}, device, model, both, dates, result}) {
+    for (const bool descending : {false, true}) {
+      const std::string page = plan(RecordsStatement(filter, {RecordColumn::Taken, descending}, 200, 0));
+      EXPECT_NE(page.find("USING INDEX records_by_"), std::string::npos) << page;
+      EXPECT_EQ(page.find("TEMP B-TREE"), std::string::npos) << page;
+    }
+    const std::string days = plan(YieldByDayStatement(filter));
+    EXPECT_NE(days.find("USING COVERING INDEX records_by_"), std::string::npos) << days;
+    EXPECT_EQ(days.find("TEMP B-TREE"), std::string::npos) << days;
+  }
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("plans"));
+}
+
+TEST(SqliteArchive, AnArchiveThatCannotBeMadeIsReportedNotCreated) {
+  const QTemporaryDir dir;
+  QFile blocker(dir.filePath(QStringLiteral("file")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  QString error;
+  EXPECT_FALSE(Archive::Open(QStringLiteral("sqlite:") + blocker.fileName() + QStringLiteral("/archive.sqlite"), &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+// The key that keeps a record stored once must stay what earlier versions stored: the SHA-256 of the
+// record's 700 bytes.
+TEST(ArchiveColumnsTest, TheDigestIsTheSha256OfTheRecordsBytes) {
+  for (const LogRecord& record : sim::GenerateLog(sim::DefaultModels(), 3, 5)) {
+    const LogRecordBytes bytes = EncodeLogRecord(record);
+    const QByteArray expected = QCryptographicHash::hash(
+        QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), QCryptographicHash::Sha256);
+    EXPECT_EQ(RecordDigest(bytes).toHex().toStdString(), expected.toHex().toStdString());
+  }
+}
+
+TEST(ArchiveUrlTest, FormsAndRefusals) {
+  const struct {
+    const char* text;
+    bool ok;
+    ArchiveUrl::Engine engine;
+    const char* pathOrHost;
+    const char* user;
+    int port;
+    const char* database;
+  } cases[] = {
+      {"sqlite:/tmp/a b/archive.sqlite", true, Engine::Sqlite, "/tmp/a b/archive.sqlite", "", -1, ""},
+      {"sqlite:relative.sqlite", true, Engine::Sqlite, "relative.sqlite", "", -1, ""},
+      {"postgresql://qc@plant-db/inspections", true, Engine::Postgres, "plant-db", "qc", -1, "inspections"},
+      {"postgresql://qc@127.0.0.1:5433/inspections", true, Engine::Postgres, "127.0.0.1", "qc", 5433, "inspections"},
+      {"postgresql://qc:secret@plant-db/inspections", false, Engine::Postgres, "", "", -1, ""},
+      {"postgresql://qc@plant-db/", false, Engine::Postgres, "", "", -1, ""},
+      {"postgresql://qc@plant-db/a/b", false, Engine::Postgres, "", "", -1, ""},
+      {"postgresql://qc@plant-db/db?sslmode=disable", false, Engine::Postgres, "", "", -1, ""},
+      {"sqlite:", false, Engine::Sqlite, "", "", -1, ""},
+      {"mysql://qc@plant-db/db", false, Engine::Sqlite, "", "", -1, ""},
+      {"/home/qc/archive.sqlite", false, Engine::Sqlite, "", "", -1, ""},
+  };
+  for (const auto& c : cases) {
+    QString error;
+    const std::optional<ArchiveUrl> url = ParseArchiveUrl(QString::fromUtf8(c.text), &error);
+    ASSERT_EQ(url.has_value(), c.ok) << c.text;
+    if (!url) {
+      EXPECT_FALSE(error.isEmpty()) << c.text;
+      EXPECT_FALSE(error.contains(QStringLiteral("secret"))) << c.text;
+      continue;
+    }
+    EXPECT_EQ(url->engine, c.engine) << c.text;
+    EXPECT_EQ((c.engine == Engine::Sqlite ? url->path : url->host).toStdString(), c.pathOrHost) << c.text;
+    EXPECT_EQ(url->user.toStdString(), c.user) << c.text;
+    EXPECT_EQ(url->port, c.port) << c.text;
+    EXPECT_EQ(url->database.toStdString(), c.database) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace vordane::test

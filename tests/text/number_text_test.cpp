@@ -1,0 +1,120 @@
+#include "text/number_text.h"
+
+#include <clocale>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace vordane {
+namespace {
+
+// Runs the body under a locale whose decimal separator is a comma, when the machine has one.
+class CommaLocale {
+ public:
+  CommaLocale() {
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "C.UTF-8"}) {
+      if (std::setlocale(LC_ALL, name)) break;
+    }
+  }
+  ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST(NumberText, FormatsLikePrintfInTheCLocale) {
+  CommaLocale locale;
+  EXPECT_EQ(FormatC("%4.1f", 2.5), " 2.5");
+  EXPECT_EQ(FormatC("step %d: %d   %5.1f %5.1f   %5.2f %5.2f", 1, 2, 10.25, 20.0, 2.85, 3.4),
+            "step 1: 2    10.2  20.0    2.85  3.40");
+  EXPECT_EQ(FormatC("#%02d %s", 3, "AB"), "#03 AB");
+  EXPECT_EQ(FormatC("%02X,%01X", 1, 11), "01,B");
+  EXPECT_EQ(FormatC("%s", std::string(300, 'x').c_str()).size(), 300u);
+}
+
+// Lengths around the formatter's first buffer: the text must come out whole, last character included.
+TEST(NumberText, FormatsTextAroundTheFirstBufferSizeWhole) {
+  for (const int width : {126, 127, 128, 129}) {
+    SCOPED_TRACE(width);
+    const std::string padded = FormatC("%*d", width, 7);
+    EXPECT_EQ(padded, std::string(static_cast<std::size_t>(width) - 1, ' ') + "7");
+    const std::string real = FormatC("%.*f", width - 2, 0.5);  // "0." and width - 2 decimals
+    ASSERT_EQ(real.size(), static_cast<std::size_t>(width));
+    EXPECT_EQ(real.substr(0, 3), "0.5");
+    EXPECT_EQ(real.back(), '0');
+  }
+}
+
+TEST(NumberText, LenientIntegers) {
+  struct Case {
+    const char* text;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {"42", 42},           {"  -10", -10},  {"+7x", 7},      {"1.5", 1},
+      {"", 0},              {"-", 0},        {"abc", 0},      {"0x10", 0},
+      {"99999999999", 2147483647},           {"-99999999999", -2147483647 - 1},
+      {"\t\r\n\v\f 5", 5},                     {"\xA0" "5", 0},  // only the C locale's blanks are skipped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseLenientInt(c.text), c.value);
+  }
+  EXPECT_EQ(ParseLenientInt(std::string(5000, '9')), 2147483647);
+}
+
+TEST(NumberText, LenientReals) {
+  CommaLocale locale;
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"2.5", 2.5},   {" 2.87", 2.87}, {"-3", -3.0},  {".5", 0.5},    {"5.", 5.0},
+      {"1e3", 1000},  {"1e", 1.0},     {"2,5", 2.0},  {"", 0.0},      {"-", 0.0},
+      {".", 0.0},     {"0x10", 0.0},   {"inf", 0.0},  {"nan", 0.0},   {"1e-999", 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_DOUBLE_EQ(ParseLenientDouble(c.text), c.value);
+  }
+  EXPECT_TRUE(std::isinf(ParseLenientDouble("1e999")));
+  EXPECT_DOUBLE_EQ(ParseLenientDouble(std::string(400, '1') + "e-400"), 0.1111111111111111);  // no overflow on the way
+}
+
+// What an input method types: full-width digits, signs, full stop, exponent letters and spaces.
+TEST(NumberText, WideFormsReadAsTheirAsciiForms) {
+  struct Case {
+    const char* text;
+    double real;
+    std::int32_t integer;
+  };
+  const Case cases[] = {
+      {"１５０．５", 150.5, 150},
+      {"－２", -2.0, -2},
+      {"\xE2\x88\x92" "３", -3.0, -3},  // U+2212 minus sign
+      {"＋７", 7.0, 7},
+      {"　　４２", 42.0, 42},             // ideographic spaces lead
+      {"０１２３４５６７８９", 123456789.0, 123456789},
+      {"１ｅ３", 1000.0, 1},
+      {"２Ｅ－２", 0.02, 2},
+      {"－．５", -0.5, 0},
+      {"1５.2", 15.2, 15},                 // mixed widths
+      {"５ 0", 5.0, 5},                     // a blank inside ends the number
+      {"ａ５", 0.0, 0},                     // other full-width letters are not part of a number
+      {"\xEF\xBC", 0.0, 0},               // a cut sequence is left alone
+      {"\xEF\xBC\x9A", 0.0, 0},           // U+FF1A (colon) lies just past the digits
+      {"\xEF\xBC\x8F", 0.0, 0},           // U+FF0F (solidus) just before them
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_DOUBLE_EQ(ParseLenientDouble(c.text), c.real);
+    EXPECT_EQ(ParseLenientInt(c.text), c.integer);
+  }
+}
+
+TEST(NumberText, NarrowingHoldsTheFloatRange) {
+  EXPECT_EQ(NarrowToFloat(2.87), 2.87f);
+  EXPECT_EQ(NarrowToFloat(1e300), std::numeric_limits<float>::max());
+  EXPECT_EQ(NarrowToFloat(-ParseLenientDouble("1e999")), -std::numeric_limits<float>::max());
+}
+
+}  // namespace
+}  // namespace vordane
