@@ -1,6 +1,7 @@
 #include "app/single_instance.h"
 
 #include <QDir>
+#include <QLocalSocket>
 #include <QtEndian>
 #include <optional>
 
@@ -24,13 +25,13 @@ constexpr qint64 kLengthBytes = 4;
 constexpr quint32 kLongestPath = 64 * 1024;
 
 bool SomeoneListens(const QString& serverName) {
-  LocalSocket probe;
+  QLocalSocket probe;
   probe.connectToServer(serverName);
   return probe.waitForConnected(kProbeTimeoutMs);
 }
 
 // The user of the program at the other end of a connected socket.
-std::optional<SingleInstance::UserId> PeerUser(const LocalSocket& socket) {
+std::optional<SingleInstance::UserId> PeerUser(const QLocalSocket& socket) {
 #if defined(SO_PEERCRED)
   ucred credentials{};
   socklen_t size = sizeof credentials;
@@ -44,7 +45,7 @@ std::optional<SingleInstance::UserId> PeerUser(const LocalSocket& socket) {
 #endif
 }
 
-bool PeerIs(const LocalSocket& socket, SingleInstance::UserId user) { return PeerUser(socket) == user; }
+bool PeerIs(const QLocalSocket& socket, SingleInstance::UserId user) { return PeerUser(socket) == user; }
 
 QByteArray Frame(const QString& file) {
   const QByteArray path = file.toUtf8();
@@ -79,7 +80,7 @@ QString SingleInstance::DefaultServerName() {
 bool SingleInstance::HandToRunningInstance(const QString& serverName, const QString& file, UserId trustedUser) {
   const QByteArray frame = Frame(file);
   if (frame.size() - kLengthBytes > kLongestPath) return false;
-  LocalSocket socket;
+  QLocalSocket socket;
   socket.connectToServer(serverName);
   if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
   if (!PeerIs(socket, trustedUser)) return false;  // someone else's listener: start on our own
@@ -90,33 +91,33 @@ bool SingleInstance::HandToRunningInstance(const QString& serverName, const QStr
 }
 
 bool SingleInstance::Listen(const QString& serverName) {
-  server_.setSocketOptions(LocalServer::UserAccessOption);
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
   // Listening would take the name over even from a live instance, so ask first.
   if (SomeoneListens(serverName)) return false;
   // Nobody answers: whatever is left on the name is from an instance that did not end cleanly.
-  LocalServer::removeServer(serverName);
+  QLocalServer::removeServer(serverName);
   return server_.listen(serverName);
 }
 
 void SingleInstance::Serve() {
-  connect(&server_, &LocalServer::newConnection, this, &SingleInstance::OnConnection, Qt::UniqueConnection);
+  connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::OnConnection, Qt::UniqueConnection);
   OnConnection();
 }
 
 void SingleInstance::OnConnection() {
-  while (LocalSocket* socket = server_.nextPendingConnection()) {
-    connect(socket, &LocalSocket::disconnected, socket, &QObject::deleteLater);
+  while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     if (!PeerIs(*socket, trustedUser_)) {
       socket->abort();
       socket->deleteLater();
       continue;
     }
-    connect(socket, &LocalSocket::readyRead, this, [this, socket] { Answer(*socket); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Answer(*socket); });
     Answer(*socket);  // its hand-over may have come in before Serve
   }
 }
 
-void SingleInstance::Answer(LocalSocket& socket) {
+void SingleInstance::Answer(QLocalSocket& socket) {
   if (socket.bytesAvailable() < kLengthBytes) return;
   const quint32 length = qFromBigEndian<quint32>(socket.peek(kLengthBytes).constData());
   if (length > kLongestPath) {

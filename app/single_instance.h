@@ -4,10 +4,11 @@
 // behind by a crashed instance is removed by the next start. Both ends make sure the other end belongs
 // to the same user, so that no other user's program ever learns a path or hands one over.
 
+#include <QLocalServer>
 #include <QObject>
 #include <QString>
 
-#include "app/local_socket.h"
+class QLocalSocket;
 
 namespace vordane {
 
@@ -43,10 +44,10 @@ class SingleInstance : public QObject {
 
  private:
   void OnConnection();
-  void Answer(LocalSocket& socket);
+  void Answer(QLocalSocket& socket);
 
   UserId trustedUser_;
-  LocalServer server_;
+  QLocalServer server_;
 };
 
 }  // namespace vordane

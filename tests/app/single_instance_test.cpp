@@ -173,6 +173,36 @@ TEST_F(SingleInstanceTest, OversizedHandOverIsRefused) {
   EXPECT_EQ(files.count(), 0);
 }
 
+// The running instance may answer and go at once (it was closing): the answer still counts. Its end here
+// is made with the system's calls alone, on a thread of its own.
+TEST_F(SingleInstanceTest, AnswerOfAnInstanceThatClosesAtOnceCounts) {
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray bytes = serverName_.toLocal8Bit();
+  ASSERT_LT(static_cast<std::size_t>(bytes.size()), sizeof address.sun_path);
+  std::copy(bytes.begin(), bytes.end(), address.sun_path);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  const QByteArray path("/plans/a.vrx2022");
+  std::future<QByteArray> received = std::async(std::launch::async, [listener, &path] {
+    const int accepted = ::accept(listener, nullptr, nullptr);
+    QByteArray frame(4 + path.size(), '\0');
+    qsizetype got = 0;
+    while (accepted >= 0 && got < frame.size()) {
+      const ssize_t n = ::read(accepted, frame.data() + got, static_cast<std::size_t>(frame.size() - got));
+      if (n <= 0) break;
+      got += n;
+    }
+    if (accepted >= 0 && ::write(accepted, "+", 1) == 1) ::close(accepted);
+    return frame.left(got);
+  });
+  EXPECT_TRUE(SingleInstance::HandToRunningInstance(serverName_, QString::fromUtf8(path)));
+  EXPECT_EQ(received.get(), QByteArray::fromHex("00000010") + path);
+  ::close(listener);
+}
+
 TEST(SingleInstanceName, LiesInAFolderNoOtherUserCanEnter) {
   const QFileInfo socket(SingleInstance::DefaultServerName());
   ASSERT_TRUE(socket.isAbsolute());
