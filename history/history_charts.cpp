@@ -1,5 +1,6 @@
 #include "history/history_charts.h"
 
+#include <QChartView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,18 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "history/chart_drawing.h"
+#include "history/chart_view.h"
 
 namespace vordane {
 namespace {
-
-// What a tab shows in place of its chart where charts cannot be drawn.
-QWidget* NewNoChartView(const QString& reason) {
-  auto* label = new QLabel(QString::fromUtf8("グラフを表示できません (%1)").arg(reason));
-  label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
-  return label;
-}
 
 QString Fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
@@ -55,9 +48,7 @@ Distribution SpreadOf(const std::vector<ArchivedRecord>& records, int step, Meas
 }
 
 HistoryCharts::HistoryCharts(QWidget* parent) : QTabWidget(parent) {
-  QString reason;
-  drawing_ = LoadChartDrawing(&reason);
-  for (QWidget*& view : views_) view = drawing_ ? drawing_->NewView() : NewNoChartView(reason);
+  for (QChartView*& view : views_) view = NewChartView();
   addTab(views_[kDays], QString::fromUtf8("日別良品率"));
   addTab(views_[kSteps], QString::fromUtf8("工程別NG"));
 
@@ -170,8 +161,6 @@ bool HistoryCharts::ShowSpread() {
   return true;
 }
 
-void HistoryCharts::Draw(Tab tab, const BarChart& chart) {
-  if (drawing_) drawing_->Draw(*views_[tab], chart);
-}
+void HistoryCharts::Draw(Tab tab, const BarChart& chart) { DrawChart(*views_[tab], chart); }
 
 }  // namespace vordane

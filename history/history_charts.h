@@ -8,13 +8,13 @@
 
 #include "archive/archive.h"
 
+class QChartView;
 class QComboBox;
 class QSpinBox;
 
 namespace vordane {
 
 struct BarChart;
-class ChartDrawing;
 
 // How the measured values of one step entry spread: `bins` equal ranges from `low` to `high`, each
 // split into the values within that record's limits and those outside them.
@@ -48,8 +48,8 @@ class HistoryCharts : public QTabWidget {
   // The day summaries behind the day chart.
   const std::vector<DaySummary>& days() const { return days_; }
 
-  // The view that shows the tab's chart: a QChartView, or a text that says why charts cannot be drawn.
-  QWidget* view(Tab tab) const { return views_[tab]; }
+  // The view that shows the tab's chart.
+  QChartView* view(Tab tab) const { return views_[tab]; }
   QSpinBox* spreadStep() const { return spreadStep_; }
   QComboBox* spreadQuantity() const { return spreadQuantity_; }
 
@@ -66,8 +66,7 @@ class HistoryCharts : public QTabWidget {
   void RedrawSpread();
   void Draw(Tab tab, const BarChart& chart);
 
-  const ChartDrawing* drawing_;  // nullptr where charts cannot be drawn
-  QWidget* views_[3] = {};
+  QChartView* views_[3] = {};
   QSpinBox* spreadStep_;
   QComboBox* spreadQuantity_;
   std::vector<DaySummary> days_;

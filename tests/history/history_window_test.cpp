@@ -187,11 +187,8 @@ TEST_P(HistoryWindowTest, PickedRecordShowsItsStepsWithFailingValuesInRed) {
   EXPECT_FALSE(red(1, kStepCurrent));  // 0.0 within 0.0 - 0.0
 }
 
-// The chart that a tab shows, drawn by the chart module; nullptr where the module did not load.
-const QChart* ChartOf(const HistoryWindow& window, HistoryCharts::Tab tab) {
-  const auto* view = qobject_cast<const QChartView*>(window.charts()->view(tab));
-  return view ? view->chart() : nullptr;
-}
+// The chart that a tab shows.
+const QChart* ChartOf(const HistoryWindow& window, HistoryCharts::Tab tab) { return window.charts()->view(tab)->chart(); }
 
 // The day chart's bars and line, read back from the chart, against the archive's own summary.
 void ExpectDayChartMatches(const HistoryWindow& window, Archive& archive) {

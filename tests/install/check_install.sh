@@ -20,10 +20,6 @@ for file in share/applications/setvordane2022.desktop share/mime/packages/setvor
   [[ -f "$prefix/$file" ]] || fail "$file is not installed"
 done
 
-# The history window's chart module, where the program looks for it: beside bin/, in the library folder.
-compgen -G "$prefix/lib*/set_vordane2022/set_vordane2022_charts.so" >/dev/null ||
-  compgen -G "$prefix/lib/*/set_vordane2022/set_vordane2022_charts.so" >/dev/null || fail "chart module is not installed"
-
 # The icons and the type are well-formed XML; the desktop entry passes the desktop's own validator.
 xmllint --noout "$prefix/share/mime/packages/setvordane2022.xml" "$prefix"/share/icons/hicolor/scalable/*/*.svg
 desktop-file-validate "$prefix/share/applications/setvordane2022.desktop"
