@@ -1,8 +1,7 @@
 #include "archive/archive_columns.h"
 
-#include <QCryptographicHash>
-#include <QLibrary>
 #include <QStringList>
+#include <openssl/sha.h>
 
 #include "text/number_text.h"
 #include "text/shift_jis.h"
@@ -44,19 +43,6 @@ const StoredColumn kStoredColumns[] = {
     {"ng_steps", 2, [](const RowSource& row) { return QVariant(NgStepBits(row.record)); }},
 };
 
-using Sha256Function = unsigned char* (*)(const unsigned char* bytes, std::size_t size, unsigned char* digest);
-
-// OpenSSL's SHA-256, which uses the processor's SHA instructions where it has them; Qt's own one costs
-// more than everything else a store does for a record. The library is loaded with the first digest
-// rather than linked, which would load it at every start of the program; without it Qt's one serves.
-Sha256Function LibcryptoSha256() {
-  static const Sha256Function function = [] {
-    QLibrary libcrypto(QStringLiteral("crypto"), 3);
-    return reinterpret_cast<Sha256Function>(libcrypto.resolve("SHA256"));
-  }();
-  return function;
-}
-
 }  // namespace
 
 QString ArchiveDateText(const LogRecord& record) {
@@ -75,15 +61,12 @@ std::int32_t NgStepBits(const LogRecord& record) {
   return static_cast<std::int32_t>(bits);
 }
 
+// OpenSSL's SHA-256 uses the processor's SHA instructions where it has them; Qt's own one costs more
+// than everything else a store does for a record.
 QByteArray RecordDigest(const LogRecordBytes& bytes) {
-  constexpr int kSha256Bytes = 32;
-  if (const Sha256Function sha256 = LibcryptoSha256()) {
-    QByteArray digest(kSha256Bytes, Qt::Uninitialized);
-    sha256(bytes.data(), bytes.size(), reinterpret_cast<unsigned char*>(digest.data()));
-    return digest;
-  }
-  return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                  QCryptographicHash::Sha256);
+  QByteArray digest(SHA256_DIGEST_LENGTH, Qt::Uninitialized);
+  SHA256(bytes.data(), bytes.size(), reinterpret_cast<unsigned char*>(digest.data()));
+  return digest;
 }
 
 std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes) {
