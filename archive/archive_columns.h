@@ -18,7 +18,7 @@ namespace vordane {
 QString ArchiveDateText(const LogRecord& record);
 QString ArchiveTimeText(const LogRecord& record);
 
-// Bit s set for each step entry s (1 .. stepCount - 1) whose OK/NG code is not 0.
+// Bit s set for each step entry s (1 .. StepEntries() - 1) whose OK/NG code is not 0.
 std::int32_t NgStepBits(const LogRecord& record);
 
 // SHA-256 of the record's bytes: with the device's name, the key that keeps a record stored once.

@@ -1,6 +1,6 @@
 // The inspection archive on both engines: each record stored once (also by two writers at the same
-// moment), summaries against hand counts, paged queries, the upgrade from schema version 1, and a
-// writer killed inside its transaction.
+// moment) with the bytes the device sent, summaries against hand counts, paged queries, the upgrade
+// from schema version 1, and a writer killed inside its transaction.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,6 +17,7 @@
 #include "archive/archive_filter_sql.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
+#include "text/little_endian.h"
 #include "tests/archive/archive_fixture_records.h"
 #include "tests/archive/archive_engine_test.h"
 
@@ -98,6 +99,40 @@ TEST_P(ArchiveTest, ARecordReadAgainIsStoredOnceAndKeptWhole) {
   std::vector<LogRecord> archived;
   for (const ArchivedRecord& row : *rows) archived.push_back(row.record);
   EXPECT_EQ(archived, expected);
+}
+
+// The archive keeps the 700 bytes the device sent and keys a record by them: records that differ only in
+// their step count (offsets 652..655), both above the 20 entries a record has, are two records, each
+// kept with its own bytes; only the query column reads the count as 20.
+TEST_P(ArchiveTest, TheDevicesBytesAreKeptExactlyAndTellRecordsApart) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  LogRecordBytes sent = EncodeLogRecord(InspectionRecord(2023, 4, 1, 8, 0, "LED-A", 0, 3));
+  std::vector<QByteArray> sentBytes;
+  std::vector<LogRecord> read;
+  for (const std::int32_t stepCount : {21, 25}) {
+    PutLE<std::int32_t>(sent.data() + 652, stepCount);
+    sentBytes.emplace_back(reinterpret_cast<const char*>(sent.data()), static_cast<qsizetype>(sent.size()));
+    read.push_back(DecodeLogRecord(sent));
+  }
+  StoreOutcome stored = archive->Store(kDeviceA, read);
+  ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+  EXPECT_EQ(stored.added, 2);
+  EXPECT_EQ(archive->Store(kDeviceA, read).added, 0);  // each is still stored once
+
+  QString error;
+  const auto blobs = location_->Sql(QStringLiteral("SELECT record_bytes FROM records ORDER BY id"), {}, &error);
+  ASSERT_TRUE(blobs) << error.toStdString();
+  ASSERT_EQ(blobs->size(), 2);
+  EXPECT_EQ((*blobs)[0].toByteArray().toHex().toStdString(), sentBytes[0].toHex().toStdString());
+  EXPECT_EQ((*blobs)[1].toByteArray().toHex().toStdString(), sentBytes[1].toHex().toStdString());
+  EXPECT_EQ(location_->Sql(QStringLiteral("SELECT DISTINCT step_count FROM records")), QVariantList{20});
+  const auto digests = location_->Sql(QStringLiteral("SELECT digest FROM records ORDER BY id"));
+  ASSERT_TRUE(digests);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const QByteArray expected = QCryptographicHash::hash(sentBytes[i], QCryptographicHash::Sha256);
+    EXPECT_EQ((*digests)[static_cast<qsizetype>(i)].toByteArray(), expected) << i;
+  }
 }
 
 TEST_P(ArchiveTest, SummariesMatchHandCounts) {

@@ -7,14 +7,18 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "archive/archive.h"
 #include "inspectionlog/log_csv.h"
 #include "sim/default_models.h"
+#include "sim/device_images.h"
 #include "sim/log_generator.h"
 #include "sim/pty_simulator.h"
 #include "text/shift_jis.h"
 #include "tests/cli/run_vordanectl.h"
 #include "tests/archive/archive_fixture_records.h"
+#include "tests/archive/archive_location.h"
 
 namespace vordane::cli {
 namespace {
@@ -87,6 +91,32 @@ TEST_F(VordanectlLogArchive, EveryRecordReadIsKeptOnceUnderTheDevicesName) {
   const auto key = [](const LogRecord& r) { return std::tie(r.year, r.month, r.day, r.hour, r.minute, r.second); };
   std::stable_sort(expected.begin(), expected.end(), [&](const LogRecord& x, const LogRecord& y) { return key(x) < key(y); });
   EXPECT_EQ(kept, expected);
+}
+
+// What is kept is each record's 700 bytes as the simulator sent them, built from its own table of
+// offsets: two records that differ only in a step count above 20 stay two.
+TEST_F(VordanectlLogArchive, TheBytesTheDeviceSentAreKept) {
+  std::vector<LogRecord> log = log_;
+  log[3].stepCount = 21;
+  log[4] = log[3];
+  log[4].stepCount = 25;
+  simulator_->WithDevice([&log](sim::SimDevice& device) { device.SetLog(log); });
+  const QString url = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("exact.sqlite"));
+  const Outcome run = ReadLog({QStringLiteral("--archive"), url});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+
+  QString error;
+  const auto kept = test::SqlOnArchive(url, QStringLiteral("SELECT record_bytes FROM records"), {}, &error);
+  ASSERT_TRUE(kept) << error.toStdString();
+  std::multiset<QByteArray> keptBytes;
+  for (const QVariant& bytes : *kept) keptBytes.insert(bytes.toByteArray());
+  std::multiset<QByteArray> sentBytes;
+  for (const LogRecord& record : log) {
+    const sim::LogImage image = sim::MakeLogImage(record);
+    sentBytes.emplace(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size()));
+  }
+  EXPECT_EQ(keptBytes.size(), 40u);
+  EXPECT_TRUE(keptBytes == sentBytes);
 }
 
 TEST_F(VordanectlLogArchive, ArchiveNamedOrTurnedOff) {
