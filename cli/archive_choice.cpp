@@ -19,8 +19,8 @@ std::optional<ArchiveChoice> ChooseArchive(const ParsedArgs& args) {
   return ArchiveChoice{true, named->second};
 }
 
-void StoreReadRecords(const ArchiveChoice& choice, const std::string& device, std::span<const LogRecord> records) {
-  if (!choice.store || records.empty()) return;
+bool StoreReadRecords(const ArchiveChoice& choice, const std::string& device, std::span<const LogRecord> records) {
+  if (!choice.store || records.empty()) return true;
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(choice.url, &error);
   if (archive) {
@@ -28,10 +28,11 @@ void StoreReadRecords(const ArchiveChoice& choice, const std::string& device, st
     const StoreOutcome stored = archive->Store(FromShiftJis(device), records, [&](qsizetype done, qsizetype total) {
       progress.Show(static_cast<int>(done), static_cast<int>(total));
     });
-    if (stored.ok) return;
+    if (stored.ok) return true;
     error = stored.error;
   }
   Notice(QStringLiteral("記録を履歴に保存できませんでした: %1").arg(error));
+  return false;
 }
 
 }  // namespace vordane::cli

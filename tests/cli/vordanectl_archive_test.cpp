@@ -133,13 +133,13 @@ TEST_F(VordanectlLogArchive, ArchiveNamedOrTurnedOff) {
   EXPECT_FALSE(QFile::exists(DefaultArchive()));
 }
 
-TEST_F(VordanectlLogArchive, AnArchiveThatFailsCostsNothingButOneWarning) {
-  // An archive under a plain file cannot be made; the CSV is written all the same and the command
-  // succeeds, with one line that says what was not kept.
+TEST_F(VordanectlLogArchive, AnArchiveThatFailsIsOneWarningAndExitCode3AfterTheFile) {
+  // An archive under a plain file cannot be made; the CSV is written all the same, with one line that
+  // says what was not kept, and the exit code tells a script that the archive lacks the records.
   QFile blocker(dir_.filePath(QStringLiteral("blocker")));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   const Outcome run = ReadLog({QStringLiteral("--archive"), QStringLiteral("sqlite:") + blocker.fileName() + QStringLiteral("/a.sqlite")});
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 3);
   EXPECT_EQ(FileText(csv_), CsvText(log_));
   EXPECT_TRUE(run.err.starts_with("vordanectl: 記録を履歴に保存できませんでした: ")) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
