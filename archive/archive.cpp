@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <future>
 #include <set>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "archive/archive_insert.h"
 #include "archive/archive_schema.h"
 #include "archive/archive_sql.h"
+#include "archive/sqlite_file.h"
 #include "text/shift_jis.h"
 
 namespace vordane {
@@ -61,13 +63,86 @@ bool DriverMissing(const char* driver, const char* package, QString* error) {
   return true;
 }
 
-bool Connect(const ArchiveUrl& url, const QString& name, QString* error) {
+// Refuses a file that is no archive before SQLite opens it, saying what the file is; creates a missing
+// one. False with `error` set; `readOnly` tells whether this user may only read the file.
+bool AcceptSqliteFile(const QString& path, bool* readOnly, QString* error) {
+  const SqliteFileCheck check = CheckSqliteFile(path);
+  *readOnly = false;
+  switch (check.kind) {
+    case SqliteFileCheck::Kind::Absent:
+      return PrepareSqliteFile(path, error);
+    case SqliteFileCheck::Kind::Empty:
+    case SqliteFileCheck::Kind::Database:
+      *readOnly = !check.writable;
+      return true;
+    case SqliteFileCheck::Kind::NotSqlite:
+      if (error) *error = QStringLiteral("検査履歴のファイルではありません（SQLite のデータベースではありません）");
+      return false;
+    case SqliteFileCheck::Kind::Truncated:
+      if (error) {
+        *error = QStringLiteral("ファイルが途中で切れています（%1 バイトのはずが %2 バイトしかありません）")
+                     .arg(check.expected)
+                     .arg(check.size);
+      }
+      return false;
+    case SqliteFileCheck::Kind::Damaged:
+      if (error) *error = QStringLiteral("ファイルが壊れています（SQLite の見出しが正しくありません）");
+      return false;
+    case SqliteFileCheck::Kind::Unreadable: {
+      const QString why = QString::fromLocal8Bit(std::strerror(check.openError));
+      if (error) *error = QStringLiteral("ファイルを読めません（%1）").arg(why);
+      return false;
+    }
+  }
+  return false;
+}
+
+QString OpenFailure(const QSqlError& error, Engine engine) {
+  if (engine == Engine::Sqlite) return SqlErrorText(error, true);
+  return QStringLiteral("サーバーに接続できません（%1）").arg(SqlErrorText(error, false));
+}
+
+// What each new connection is set to.
+bool PrepareSession(QSqlDatabase& db, const ArchiveUrl& url, bool readOnly, QString* error) {
+  // The server's notices ("already exists, skipping") are not the user's business.
+  if (url.engine == Engine::Postgres) return RunSql(db, QStringLiteral("SET client_min_messages = warning"), error);
+  // Nothing is written to a file that holds another database; reading its list of tables also tells a
+  // damaged first page at once.
+  bool holdsArchive = false;
+  if (!SqliteHoldsArchiveOrNothing(db, &holdsArchive, error)) return false;
+  if (readOnly) return true;
+  // A new archive gets pages of 16 KiB (a record is 700 bytes): a store of a whole device log then makes a
+  // quarter of the writes into the log and of the checkpoint's copies that pages of 4 KiB take. The size
+  // must be set before the first table and before WAL mode; an archive made earlier keeps its own.
+  if (!RunSql(db, QStringLiteral("PRAGMA page_size=16384"), error)) return false;
+  // Readers go on while a writer stores, and a writer killed half-way leaves only its log behind.
+  QSqlQuery wal(db);
+  if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !wal.next()) {
+    if (error) *error = SqlErrorText(wal);
+    return false;
+  }
+  if (wal.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
+    if (error) *error = QStringLiteral("WAL モードにできません（%1 のままです）").arg(wal.value(0).toString());
+    return false;
+  }
+  // In WAL mode NORMAL still keeps every transaction whole, a crash or power loss only may drop the last
+  // ones. SQLite's own page cache (2 MiB) is kept: a larger one made a store slower (each page of it new
+  // memory to fault in and clear) and a large archive no faster, and a reader's cache is its memory.
+  return RunSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
+}
+
+bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, QString* error) {
   QSqlDatabase db;
+  *readOnly = false;
   if (url.engine == Engine::Sqlite) {
-    if (DriverMissing("QSQLITE", "libqt6sql6-sqlite", error) || !PrepareSqliteFile(url.path, error)) return false;
+    if (DriverMissing("QSQLITE", "libqt6sql6-sqlite", error) || !AcceptSqliteFile(url.path, readOnly, error)) {
+      return false;
+    }
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(url.path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2")
+                             .arg(kSqliteBusyMs)
+                             .arg(*readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
   } else {
     if (DriverMissing("QPSQL", "libqt6sql6-psql", error)) return false;
     db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -78,26 +153,10 @@ bool Connect(const ArchiveUrl& url, const QString& name, QString* error) {
     db.setConnectOptions(QStringLiteral("connect_timeout=10"));
   }
   if (!db.open()) {
-    if (error) *error = db.lastError().text();
+    if (error) *error = OpenFailure(db.lastError(), url.engine);
     return false;
   }
-  // The server's notices ("already exists, skipping") are not the user's business.
-  if (url.engine == Engine::Postgres) return RunSql(db, QStringLiteral("SET client_min_messages = warning"), error);
-  // A new archive gets pages of 16 KiB (a record is 700 bytes): a store of a whole device log then makes a
-  // quarter of the writes into the log and of the checkpoint's copies that pages of 4 KiB take. The size
-  // must be set before the first table and before WAL mode; an archive made earlier keeps its own.
-  if (!RunSql(db, QStringLiteral("PRAGMA page_size=16384"), error)) return false;
-  // Readers go on while a writer stores, and a writer killed half-way leaves only its log behind.
-  QSqlQuery wal(db);
-  if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !wal.next() ||
-      wal.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
-    if (error) *error = QStringLiteral("%1 を WAL モードにできません。").arg(url.path);
-    return false;
-  }
-  // In WAL mode NORMAL still keeps every transaction whole, a crash or power loss only may drop the last
-  // ones. SQLite's own page cache (2 MiB) is kept: a larger one made a store slower (each page of it new
-  // memory to fault in and clear) and a large archive no faster, and a reader's cache is its memory.
-  return RunSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
+  return PrepareSession(db, url, *readOnly, error);
 }
 
 Tally TallyAt(const QSqlQuery& row, int first) {
@@ -135,16 +194,24 @@ bool StoreChoices(QSqlDatabase& db, const QString& device, std::span<const LogRe
 std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int schemaVersion) {
   const std::optional<ArchiveUrl> url = ParseArchiveUrl(text, error);
   if (!url) return nullptr;
-  std::unique_ptr<Archive> archive(new Archive(NextConnectionName(), url->engine));
-  if (!Connect(*url, archive->connectionName_, error)) return nullptr;
+  std::unique_ptr<Archive> archive(
+      new Archive(NextConnectionName(), url->engine, url->engine == Engine::Sqlite ? url->path : text));
+  QString reason;
+  if (!Connect(*url, archive->connectionName_, &archive->readOnly_, &reason)) {
+    if (error) *error = archive->Named(reason);
+    return nullptr;
+  }
   QSqlDatabase db = archive->database();
-  archive->schemaVersion_ = BringSchemaTo(db, url->engine, schemaVersion, error);
-  if (archive->schemaVersion_ < 0) return nullptr;
+  archive->schemaVersion_ = BringSchemaTo(db, url->engine, schemaVersion, archive->readOnly_, &reason);
+  if (archive->schemaVersion_ < 0) {
+    if (error) *error = archive->Named(reason);
+    return nullptr;
+  }
   return archive;
 }
 
-Archive::Archive(QString connectionName, ArchiveUrl::Engine engine)
-    : connectionName_(std::move(connectionName)), engine_(engine) {}
+Archive::Archive(QString connectionName, ArchiveUrl::Engine engine, QString name)
+    : connectionName_(std::move(connectionName)), engine_(engine), name_(std::move(name)) {}
 
 Archive::~Archive() {
   database().close();
@@ -153,7 +220,21 @@ Archive::~Archive() {
 
 QSqlDatabase Archive::database() const { return QSqlDatabase::database(connectionName_, false); }
 
+QString Archive::Named(const QString& reason) const { return name_ + QStringLiteral(": ") + reason; }
+
 StoreOutcome Archive::Store(const QString& device, std::span<const LogRecord> records, const StoreProgress& progress) {
+  StoreOutcome outcome;
+  if (readOnly_) {
+    outcome.error = Named(QStringLiteral("書き込めないファイルなので、記録を保存できません"));
+    return outcome;
+  }
+  outcome = StoreOnce(device, records, progress);
+  if (!outcome.ok) outcome.error = Named(outcome.error);
+  return outcome;
+}
+
+StoreOutcome Archive::StoreOnce(const QString& device, std::span<const LogRecord> records,
+                                const StoreProgress& progress) {
   StoreOutcome outcome;
   QSqlDatabase db = database();
   SqlTransaction transaction(db, engine_, &outcome.error);
@@ -185,36 +266,50 @@ StoreOutcome Archive::Store(const QString& device, std::span<const LogRecord> re
   return outcome;
 }
 
-std::optional<QSqlQuery> Archive::Select(const QString& statement, const QVariantList& values) {
+bool Archive::ForEachRow(const QString& statement, const QVariantList& values, const RowTaker& take) {
+  QString reason;
   QSqlQuery query(database());
   query.setForwardOnly(true);
-  if (!query.prepare(statement)) {
-    lastError_ = SqlErrorText(query);
-    return std::nullopt;
+  bool ran = query.prepare(statement);
+  for (qsizetype i = 0; ran && i < values.size(); ++i) query.bindValue(static_cast<int>(i), values[i]);
+  ran = ran && query.exec();
+  if (!ran) {
+    reason = SqlErrorText(query);
+  } else {
+    while (query.next()) {
+      if (!take(query, &reason)) break;
+    }
+    if (reason.isEmpty() && !FetchFailed(query, &reason)) return true;
   }
-  for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(static_cast<int>(i), values[i]);
-  if (!RunPrepared(query, &lastError_)) return std::nullopt;
-  return query;
+  lastError_ = Named(reason);
+  return false;
 }
 
 std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& filter) {
   const SqlStatement statement = YieldByDayStatement(filter);
-  std::optional<QSqlQuery> rows = Select(statement.text, statement.values);
-  if (!rows) return std::nullopt;
   std::vector<DaySummary> days;
-  while (rows->next()) days.push_back({rows->value(0).toString(), TallyAt(*rows, 1)});
+  const bool ok = ForEachRow(
+      statement.text, statement.values,
+      [&days](const QSqlQuery& row, QString*) {
+        days.push_back({row.value(0).toString(), TallyAt(row, 1)});
+        return true;
+      });
+  if (!ok) return std::nullopt;
   return days;
 }
 
 std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilter& filter) {
   const SqlCondition condition = FilterCondition(filter);
-  std::optional<QSqlQuery> rows =
-      Select(QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM records") +
-                 condition.where + QStringLiteral(" GROUP BY model_slot, model_name ORDER BY model_slot, model_name"),
-             condition.values);
-  if (!rows) return std::nullopt;
   std::vector<ModelSummary> models;
-  while (rows->next()) models.push_back({rows->value(0).toInt(), rows->value(1).toString(), TallyAt(*rows, 2)});
+  const bool ok = ForEachRow(
+      QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM records") +
+          condition.where + QStringLiteral(" GROUP BY model_slot, model_name ORDER BY model_slot, model_name"),
+      condition.values,
+      [&models](const QSqlQuery& row, QString*) {
+        models.push_back({row.value(0).toInt(), row.value(1).toString(), TallyAt(row, 2)});
+        return true;
+      });
+  if (!ok) return std::nullopt;
   return models;
 }
 
@@ -222,67 +317,99 @@ std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& f
   // One row per step count and set of NG entries (a few dozen, read off an index), the entries counted
   // here: a statement that summed each entry's two conditions over every record took twice as long.
   const SqlCondition condition = FilterCondition(filter);
-  std::optional<QSqlQuery> rows = Select(QStringLiteral("SELECT step_count, ng_steps, COUNT(*) FROM records") +
-                                             condition.where + QStringLiteral(" GROUP BY step_count, ng_steps"),
-                                         condition.values);
-  if (!rows) return std::nullopt;
   std::vector<StepSummary> steps;
   for (int s = 1; s <= kLastStep; ++s) steps.push_back({s, 0, 0});
-  while (rows->next()) {
-    const qint64 stepCount = rows->value(0).toLongLong();
-    const auto ngBits = static_cast<std::uint32_t>(rows->value(1).toLongLong());
-    const qint64 records = rows->value(2).toLongLong();
-    for (StepSummary& step : steps) {
-      if (stepCount <= step.step) continue;  // the record has no such entry
-      step.checked += records;
-      if ((ngBits & (1u << step.step)) != 0) step.ng += records;
-    }
-  }
+  const bool ok = ForEachRow(
+      QStringLiteral("SELECT step_count, ng_steps, COUNT(*) FROM records") + condition.where +
+          QStringLiteral(" GROUP BY step_count, ng_steps"),
+      condition.values,
+      [&steps](const QSqlQuery& row, QString*) {
+        const qint64 stepCount = row.value(0).toLongLong();
+        const auto ngBits = static_cast<std::uint32_t>(row.value(1).toLongLong());
+        const qint64 records = row.value(2).toLongLong();
+        for (StepSummary& step : steps) {
+          if (stepCount <= step.step) continue;  // the record has no such entry
+          step.checked += records;
+          if ((ngBits & (1u << step.step)) != 0) step.ng += records;
+        }
+        return true;
+      });
+  if (!ok) return std::nullopt;
   return steps;
 }
 
 std::optional<ArchiveStats> Archive::Stats() {
   // Three statements in one, so that the first and last date each come off the end of an index.
-  std::optional<QSqlQuery> span = Select(QStringLiteral("SELECT (SELECT COUNT(*) FROM records), (SELECT MIN(rec_date) FROM "
-                                                        "records), (SELECT MAX(rec_date) FROM records)"),
-                                         {});
-  if (!span || !span->next()) return std::nullopt;
-  ArchiveStats stats;
-  stats.records = span->value(0).toLongLong();
-  stats.firstDate = span->value(1).toString();
-  stats.lastDate = span->value(2).toString();
-  std::optional<QSqlQuery> devices = Select(QStringLiteral("SELECT device FROM record_devices ORDER BY device"), {});
-  if (!devices) return std::nullopt;
-  while (devices->next()) stats.devices.push_back(devices->value(0).toString());
+  std::optional<ArchiveStats> stats;
+  const bool spanOk = ForEachRow(
+      QStringLiteral("SELECT (SELECT COUNT(*) FROM records), (SELECT MIN(rec_date) FROM records), "
+                     "(SELECT MAX(rec_date) FROM records)"),
+      {},
+      [&stats](const QSqlQuery& row, QString*) {
+        stats = ArchiveStats{row.value(0).toLongLong(), {}, row.value(1).toString(), row.value(2).toString()};
+        return true;
+      });
+  if (!spanOk) return std::nullopt;
+  if (!stats) {
+    lastError_ = Named(QStringLiteral("件数の問い合わせが結果を返しませんでした"));
+    return std::nullopt;
+  }
+  const bool devicesOk = ForEachRow(
+      QStringLiteral("SELECT device FROM record_devices ORDER BY device"), {},
+      [&stats](const QSqlQuery& row, QString*) {
+        stats->devices.push_back(row.value(0).toString());
+        return true;
+      });
+  if (!devicesOk) return std::nullopt;
   return stats;
 }
 
 std::optional<std::vector<ArchivedModel>> Archive::Models() {
-  std::optional<QSqlQuery> rows =
-      Select(QStringLiteral("SELECT model_slot, model_name FROM record_models ORDER BY model_slot, model_name"), {});
-  if (!rows) return std::nullopt;
   std::vector<ArchivedModel> models;
-  while (rows->next()) models.push_back({rows->value(0).toInt(), rows->value(1).toString()});
+  const bool ok = ForEachRow(
+      QStringLiteral("SELECT model_slot, model_name FROM record_models ORDER BY model_slot, model_name"), {},
+      [&models](const QSqlQuery& row, QString*) {
+        models.push_back({row.value(0).toInt(), row.value(1).toString()});
+        return true;
+      });
+  if (!ok) return std::nullopt;
   return models;
 }
 
 std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
   const SqlCondition condition = FilterCondition(filter);
-  std::optional<QSqlQuery> row = Select(QStringLiteral("SELECT COUNT(*) FROM records") + condition.where, condition.values);
-  if (!row || !row->next()) return std::nullopt;
-  return row->value(0).toLongLong();
+  std::optional<qint64> count;
+  const bool ok = ForEachRow(
+      QStringLiteral("SELECT COUNT(*) FROM records") + condition.where, condition.values,
+      [&count](const QSqlQuery& row, QString*) {
+        count = row.value(0).toLongLong();
+        return true;
+      });
+  if (!ok) return std::nullopt;
+  if (!count) lastError_ = Named(QStringLiteral("件数の問い合わせが結果を返しませんでした"));
+  return count;
 }
 
 std::optional<std::vector<ArchivedRecord>> Archive::Records(const ArchiveFilter& filter, const RecordOrder& order,
                                                             qint64 limit, qint64 offset) {
   const SqlStatement statement = RecordsStatement(filter, order, limit, offset);
-  std::optional<QSqlQuery> rows = Select(statement.text, statement.values);
-  if (!rows) return std::nullopt;
   std::vector<ArchivedRecord> records;
-  while (rows->next()) {
-    const std::optional<LogRecord> record = DecodeStoredRecord(rows->value(2).toByteArray());
-    if (record) records.push_back({rows->value(0).toLongLong(), rows->value(1).toString(), *record});
-  }
+  const bool ok = ForEachRow(
+      statement.text, statement.values,
+      [&records](const QSqlQuery& row, QString* reason) {
+        const QByteArray bytes = row.value(2).toByteArray();
+        const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
+        if (!record) {
+          *reason = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）")
+                        .arg(row.value(0).toLongLong())
+                        .arg(bytes.size())
+                        .arg(kLogRecordBytes);
+          return false;
+        }
+        records.push_back({row.value(0).toLongLong(), row.value(1).toString(), *record});
+        return true;
+      });
+  if (!ok) return std::nullopt;
   return records;
 }
 

@@ -5,8 +5,12 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <numeric>
+
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,8 +22,10 @@
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "text/little_endian.h"
-#include "tests/archive/archive_fixture_records.h"
 #include "tests/archive/archive_engine_test.h"
+#include "tests/archive/archive_fixture_records.h"
+#include "tests/archive/damaged_archive.h"
+#include "tests/archive/read_only_file.h"
 
 namespace vordane::test {
 namespace {
@@ -28,6 +34,11 @@ using Engine = ArchiveUrl::Engine;
 
 const QString kDeviceA = QStringLiteral("DEVICE-A");
 const QString kDeviceB = QStringLiteral("DEVICE-B");
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class ArchiveTest : public ArchiveEngineTest {
  protected:
@@ -290,6 +301,28 @@ TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) 
   }
 }
 
+// A record that another program stored with other than 700 bytes makes a query that meets it fail
+// whole, naming the archive and the record, instead of being left out of the answer.
+TEST_P(ArchiveTest, AStoredRecordOfTheWrongSizeFailsTheQueryThatMeetsIt) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  QString error;
+  ASSERT_TRUE(location_->Sql(
+      QStringLiteral("UPDATE records SET record_bytes = ? WHERE id = (SELECT MIN(id) FROM records WHERE result = 1)"),
+      {QByteArray(699, 'x')}, &error))
+      << error.toStdString();
+  EXPECT_FALSE(archive->Records({}, {RecordColumn::Taken}, 0));
+  const QString said = archive->lastError();
+  EXPECT_TRUE(said.startsWith(archive->name() + QStringLiteral(": 記録 "))) << said.toStdString();
+  EXPECT_TRUE(said.endsWith(QStringLiteral(" が 699 バイトです（記録は 700 バイト）"))) << said.toStdString();
+  EXPECT_FALSE(archive->name().isEmpty());
+  ArchiveFilter ok;
+  ok.result = 0;
+  EXPECT_EQ(archive->Records(ok, {RecordColumn::Taken}, 0).value_or(std::vector<ArchivedRecord>{}).size(), 3u);
+  EXPECT_EQ(archive->Count({}), 6);
+}
+
 // Starts archive_writer storing `records` records of `seed` as `device`; returns once it said "ready".
 std::unique_ptr<QProcess> StartWriter(const QString& url, int records, int seed, int holdAt = -1) {
   auto writer = std::make_unique<QProcess>();
@@ -427,6 +460,142 @@ TEST(SqliteArchive, TheHistoryWindowsQueriesReadAnIndexInTheirOrder) {
   db.close();
   db = QSqlDatabase();
   QSqlDatabase::removeDatabase(QStringLiteral("plans"));
+}
+
+// A file that is not a whole archive is refused before anything is written to it, with a message that
+// names the file and says what it is: damaged, not an archive, cut short, or of a newer schema.
+TEST(SqliteArchive, EachKindOfBadFileIsToldForWhatItIsAndLeftAsItWas) {
+  const QTemporaryDir dir;
+  const QString good = dir.filePath(QStringLiteral("good.sqlite"));
+  {
+    QString error;
+    const std::unique_ptr<Archive> archive = Archive::Open(QStringLiteral("sqlite:") + good, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    ASSERT_TRUE(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).ok);
+  }  // closed: every page in the file, no write-ahead log beside it
+  const qint64 size = QFileInfo(good).size();
+  using Spoil = std::function<bool(const QString& path, QString* error)>;
+  const auto copyThen = [&good](Spoil spoil) {
+    return
+        [&good, spoil](const QString& path, QString* error) { return QFile::copy(good, path) && spoil(path, error); };
+  };
+  const auto cutTo = [](qint64 bytes) {
+    return [bytes](const QString& path, QString*) { return QFile::resize(path, bytes); };
+  };
+  const struct {
+    const char* what;
+    Spoil spoil;
+    const char* said;
+  } cases[] = {
+      {"page size in the header zeroed",
+       copyThen([](const QString& path, QString* error) { return OverwriteBytes(path, 16, 2, '\0', error); }),
+       "ファイルが壊れています（SQLite の見出しが正しくありません）"},
+      {"first page after the header overwritten",
+       copyThen([](const QString& path, QString* error) { return OverwriteBytes(path, 100, 4000, '\xA5', error); }),
+       "ファイルが壊れています（"},
+      {"a text file",
+       [](const QString& path, QString*) {
+         QFile file(path);
+         return file.open(QIODevice::WriteOnly) && file.write("date,total\r\n2023-04-01,3\r\n") > 0;
+       },
+       "検査履歴のファイルではありません（SQLite のデータベースではありません）"},
+      {"another program's database",
+       [](const QString& path, QString* error) {
+         return SqlOnArchive(QStringLiteral("sqlite:") + path, QStringLiteral("CREATE TABLE parts (id INTEGER)"), {},
+                             error)
+             .has_value();
+       },
+       "検査履歴のファイルではありません（ほかのデータベースです）"},
+      {"cut in half", copyThen(cutTo(size / 2)), "ファイルが途中で切れています（"},
+      {"cut inside its header", copyThen(cutTo(50)),
+       "ファイルが途中で切れています（100 バイトのはずが 50 バイトしかありません）"},
+      {"made by a newer program", copyThen([](const QString& path, QString* error) {
+         return SqlOnArchive(QStringLiteral("sqlite:") + path, QStringLiteral("UPDATE schema_version SET version = 99"),
+                             {}, error)
+             .has_value();
+       }),
+       "この履歴は新しい版のプログラムで作られています（版 99）。"},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = dir.filePath(QStringLiteral("bad-%1.sqlite").arg(number++));
+    QString error;
+    ASSERT_TRUE(c.spoil(path, &error)) << error.toStdString();
+    const QByteArray before = ReadFile(path);
+    EXPECT_FALSE(Archive::Open(QStringLiteral("sqlite:") + path, &error));
+    EXPECT_TRUE(error.startsWith(path + QStringLiteral(": "))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.said))) << error.toStdString();
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+  }
+}
+
+// An archive of 5,000 records with one damaged page: a query whose rows reach the page fails whole and
+// says so, naming the file; rows before the page and queries that never read it still answer.
+TEST(SqliteArchive, AQueryThatReachesADamagedPageFailsWhole) {
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+  const QString url = QStringLiteral("sqlite:") + path;
+  QString error;
+  {
+    const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    ASSERT_TRUE(archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 5000, 3)).ok);
+  }
+  ASSERT_TRUE(DamageLeafPage(path, QStringLiteral("records"), &error)) << error.toStdString();
+  {
+    const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    EXPECT_FALSE(archive->Records({}, {RecordColumn::Taken}, 0));
+    EXPECT_TRUE(archive->lastError().startsWith(path + QStringLiteral(": ファイルが壊れています（")))
+        << archive->lastError().toStdString();
+    const auto firstPage = archive->Records({}, {RecordColumn::Taken}, 200);
+    ASSERT_TRUE(firstPage) << archive->lastError().toStdString();
+    EXPECT_EQ(firstPage->size(), 200u);
+    const auto days = archive->YieldByDay({});  // counted off an index, which is whole
+    ASSERT_TRUE(days) << archive->lastError().toStdString();
+    EXPECT_EQ(std::accumulate(days->begin(), days->end(), qint64{0},
+                              [](qint64 sum, const DaySummary& day) { return sum + day.tally.total; }),
+              5000);
+  }
+  ASSERT_TRUE(DamageLeafPage(path, QStringLiteral("records_by_time"), &error)) << error.toStdString();
+  const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  EXPECT_FALSE(archive->YieldByDay({}));
+  EXPECT_TRUE(archive->lastError().startsWith(path + QStringLiteral(": ファイルが壊れています（")))
+      << archive->lastError().toStdString();
+}
+
+// A file this user may not write is opened for reading: every query answers, a store is refused with a
+// message that says why, and the file stays as it was.
+TEST(SqliteArchive, AFileThisUserMayNotWriteIsReadAsItIsAndRefusesStores) {
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+  const QString url = QStringLiteral("sqlite:") + path;
+  QString error;
+  {
+    const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    for (const QString& device : {kDeviceA, kDeviceB}) {
+      ASSERT_TRUE(archive->Store(device, RecordsOf(SummaryFixture(), device)).ok);
+    }
+  }
+  ASSERT_TRUE(MakeReadOnly(path, &error)) << error.toStdString();
+  const QByteArray before = ReadFile(path);
+  {
+    const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    EXPECT_TRUE(archive->readOnly());
+    EXPECT_EQ(archive->Count({}), 6);
+    EXPECT_EQ(archive->Records({}, {RecordColumn::Taken}, 0).value_or(std::vector<ArchivedRecord>{}).size(), 6u);
+    EXPECT_EQ(archive->YieldByDay({}).value_or(std::vector<DaySummary>{}).size(), 3u);
+    EXPECT_EQ(archive->Stats().value_or(ArchiveStats{}).devices, QStringList({kDeviceA, kDeviceB}));
+    const StoreOutcome stored = archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 10, 1));
+    EXPECT_FALSE(stored.ok);
+    EXPECT_EQ(stored.error, path + QStringLiteral(": 書き込めないファイルなので、記録を保存できません"));
+  }
+  EXPECT_EQ(ReadFile(path), before);
 }
 
 TEST(SqliteArchive, AnArchiveThatCannotBeMadeIsReportedNotCreated) {
