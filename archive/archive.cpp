@@ -102,7 +102,7 @@ QString OpenFailure(const QSqlError& error, Engine engine) {
   return QStringLiteral("サーバーに接続できません（%1）").arg(SqlErrorText(error, false));
 }
 
-// What each new connection is set to.
+// What each new connection is set to, also one opened again after the server restarted.
 bool PrepareSession(QSqlDatabase& db, const ArchiveUrl& url, bool readOnly, QString* error) {
   // The server's notices ("already exists, skipping") are not the user's business.
   if (url.engine == Engine::Postgres) return RunSql(db, QStringLiteral("SET client_min_messages = warning"), error);
@@ -195,7 +195,7 @@ std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int 
   const std::optional<ArchiveUrl> url = ParseArchiveUrl(text, error);
   if (!url) return nullptr;
   std::unique_ptr<Archive> archive(
-      new Archive(NextConnectionName(), url->engine, url->engine == Engine::Sqlite ? url->path : text));
+      new Archive(NextConnectionName(), *url, url->engine == Engine::Sqlite ? url->path : text));
   QString reason;
   if (!Connect(*url, archive->connectionName_, &archive->readOnly_, &reason)) {
     if (error) *error = archive->Named(reason);
@@ -210,8 +210,8 @@ std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int 
   return archive;
 }
 
-Archive::Archive(QString connectionName, ArchiveUrl::Engine engine, QString name)
-    : connectionName_(std::move(connectionName)), engine_(engine), name_(std::move(name)) {}
+Archive::Archive(QString connectionName, ArchiveUrl url, QString name)
+    : connectionName_(std::move(connectionName)), url_(std::move(url)), engine_(url_.engine), name_(std::move(name)) {}
 
 Archive::~Archive() {
   database().close();
@@ -222,6 +222,20 @@ QSqlDatabase Archive::database() const { return QSqlDatabase::database(connectio
 
 QString Archive::Named(const QString& reason) const { return name_ + QStringLiteral(": ") + reason; }
 
+bool Archive::ReopenIfBroken(QString* reason) {
+  if (engine_ != Engine::Postgres) return false;
+  QSqlDatabase db = database();
+  // A statement that failed on a live connection fails again; one on a broken connection says nothing
+  // more than the probe does.
+  if (RunSql(db, QStringLiteral("SELECT 1"), nullptr)) return false;
+  db.close();
+  if (!db.open()) {
+    *reason = OpenFailure(db.lastError(), engine_);
+    return false;
+  }
+  return PrepareSession(db, url_, false, reason);
+}
+
 StoreOutcome Archive::Store(const QString& device, std::span<const LogRecord> records, const StoreProgress& progress) {
   StoreOutcome outcome;
   if (readOnly_) {
@@ -229,7 +243,11 @@ StoreOutcome Archive::Store(const QString& device, std::span<const LogRecord> re
     return outcome;
   }
   outcome = StoreOnce(device, records, progress);
-  if (!outcome.ok) outcome.error = Named(outcome.error);
+  // A store is one transaction, which a broken connection has rolled back: it runs once more whole.
+  if (!outcome.ok) {
+    if (ReopenIfBroken(&outcome.error)) outcome = StoreOnce(device, records, progress);
+    if (!outcome.ok) outcome.error = Named(outcome.error);
+  }
   return outcome;
 }
 
@@ -266,20 +284,30 @@ StoreOutcome Archive::StoreOnce(const QString& device, std::span<const LogRecord
   return outcome;
 }
 
-bool Archive::ForEachRow(const QString& statement, const QVariantList& values, const RowTaker& take) {
+bool Archive::ForEachRow(const QString& statement, const QVariantList& values, const RowTaker& take,
+                         const std::function<void()>& restart) {
   QString reason;
-  QSqlQuery query(database());
-  query.setForwardOnly(true);
-  bool ran = query.prepare(statement);
-  for (qsizetype i = 0; ran && i < values.size(); ++i) query.bindValue(static_cast<int>(i), values[i]);
-  ran = ran && query.exec();
-  if (!ran) {
-    reason = SqlErrorText(query);
-  } else {
-    while (query.next()) {
-      if (!take(query, &reason)) break;
-    }
-    if (reason.isEmpty() && !FetchFailed(query, &reason)) return true;
+  for (int run = 0; run < 2; ++run) {
+    if (run > 0) restart();
+    {
+      QSqlQuery query(database());
+      query.setForwardOnly(true);
+      bool ran = query.prepare(statement);
+      for (qsizetype i = 0; ran && i < values.size(); ++i) query.bindValue(static_cast<int>(i), values[i]);
+      ran = ran && query.exec();
+      if (ran) {
+        while (query.next()) {
+          if (!take(query, &reason)) {
+            lastError_ = Named(reason);
+            return false;
+          }
+        }
+        if (!FetchFailed(query, &reason)) return true;
+      } else {
+        reason = SqlErrorText(query);
+      }
+    }  // the failed query is let go before its connection is opened again
+    if (run > 0 || !ReopenIfBroken(&reason)) break;
   }
   lastError_ = Named(reason);
   return false;
@@ -293,7 +321,8 @@ std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& 
       [&days](const QSqlQuery& row, QString*) {
         days.push_back({row.value(0).toString(), TallyAt(row, 1)});
         return true;
-      });
+      },
+      [&days] { days.clear(); });
   if (!ok) return std::nullopt;
   return days;
 }
@@ -308,7 +337,8 @@ std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilt
       [&models](const QSqlQuery& row, QString*) {
         models.push_back({row.value(0).toInt(), row.value(1).toString(), TallyAt(row, 2)});
         return true;
-      });
+      },
+      [&models] { models.clear(); });
   if (!ok) return std::nullopt;
   return models;
 }
@@ -318,7 +348,11 @@ std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& f
   // here: a statement that summed each entry's two conditions over every record took twice as long.
   const SqlCondition condition = FilterCondition(filter);
   std::vector<StepSummary> steps;
-  for (int s = 1; s <= kLastStep; ++s) steps.push_back({s, 0, 0});
+  const auto none = [&steps] {
+    steps.clear();
+    for (int s = 1; s <= kLastStep; ++s) steps.push_back({s, 0, 0});
+  };
+  none();
   const bool ok = ForEachRow(
       QStringLiteral("SELECT step_count, ng_steps, COUNT(*) FROM records") + condition.where +
           QStringLiteral(" GROUP BY step_count, ng_steps"),
@@ -333,7 +367,8 @@ std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& f
           if ((ngBits & (1u << step.step)) != 0) step.ng += records;
         }
         return true;
-      });
+      },
+      none);
   if (!ok) return std::nullopt;
   return steps;
 }
@@ -348,7 +383,8 @@ std::optional<ArchiveStats> Archive::Stats() {
       [&stats](const QSqlQuery& row, QString*) {
         stats = ArchiveStats{row.value(0).toLongLong(), {}, row.value(1).toString(), row.value(2).toString()};
         return true;
-      });
+      },
+      [&stats] { stats.reset(); });
   if (!spanOk) return std::nullopt;
   if (!stats) {
     lastError_ = Named(QStringLiteral("件数の問い合わせが結果を返しませんでした"));
@@ -359,7 +395,8 @@ std::optional<ArchiveStats> Archive::Stats() {
       [&stats](const QSqlQuery& row, QString*) {
         stats->devices.push_back(row.value(0).toString());
         return true;
-      });
+      },
+      [&stats] { stats->devices.clear(); });
   if (!devicesOk) return std::nullopt;
   return stats;
 }
@@ -371,7 +408,8 @@ std::optional<std::vector<ArchivedModel>> Archive::Models() {
       [&models](const QSqlQuery& row, QString*) {
         models.push_back({row.value(0).toInt(), row.value(1).toString()});
         return true;
-      });
+      },
+      [&models] { models.clear(); });
   if (!ok) return std::nullopt;
   return models;
 }
@@ -384,7 +422,8 @@ std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
       [&count](const QSqlQuery& row, QString*) {
         count = row.value(0).toLongLong();
         return true;
-      });
+      },
+      [&count] { count.reset(); });
   if (!ok) return std::nullopt;
   if (!count) lastError_ = Named(QStringLiteral("件数の問い合わせが結果を返しませんでした"));
   return count;
@@ -408,7 +447,8 @@ std::optional<std::vector<ArchivedRecord>> Archive::Records(const ArchiveFilter&
         }
         records.push_back({row.value(0).toLongLong(), row.value(1).toString(), *record});
         return true;
-      });
+      },
+      [&records] { records.clear(); });
   if (!ok) return std::nullopt;
   return records;
 }

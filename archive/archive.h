@@ -10,8 +10,9 @@
 //
 // Every failure is told, never a shorter result: a query whose rows stop on an error (a damaged page of
 // a file, a server gone) fails as a whole, and so does one that meets a stored record of the wrong size.
-// Messages name the archive and say why. An SQLite file this user may not write is opened for reading
-// only: queries work, a store fails.
+// Messages name the archive and say why. A server connection that broke (the server restarted) is
+// opened again once per query, which then runs once more. An SQLite file this user may not write is
+// opened for reading only: queries work, a store fails.
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -90,15 +91,21 @@ class Archive {
   // Takes one row; false with `reason` set for a row that cannot be used.
   using RowTaker = std::function<bool(const QSqlQuery& row, QString* reason)>;
 
-  Archive(QString connectionName, ArchiveUrl::Engine engine, QString name);
+  Archive(QString connectionName, ArchiveUrl url, QString name);
   QSqlDatabase database() const;
-  // Runs a query with its values bound and hands each row to `take`. False with lastError() set when it
-  // fails, also when a fetch fails after some rows.
-  bool ForEachRow(const QString& statement, const QVariantList& values, const RowTaker& take);
+  // Runs a query with its values bound and hands each row to `take`. A query that fails on a broken
+  // server connection runs once more on a new one, after `restart` has dropped what the failed run
+  // took. False with lastError() set when it fails, also when a fetch fails after some rows.
+  bool ForEachRow(const QString& statement, const QVariantList& values, const RowTaker& take,
+                  const std::function<void()>& restart);
   StoreOutcome StoreOnce(const QString& device, std::span<const LogRecord> records, const StoreProgress& progress);
+  // After a failure: true when the server connection had broken and has been opened again; false when it
+  // had not broken, or with `reason` set when it cannot be opened again.
+  bool ReopenIfBroken(QString* reason);
   QString Named(const QString& reason) const;
 
   QString connectionName_;
+  ArchiveUrl url_;
   ArchiveUrl::Engine engine_;
   QString name_;
   bool readOnly_ = false;

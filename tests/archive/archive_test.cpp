@@ -26,6 +26,7 @@
 #include "tests/archive/archive_fixture_records.h"
 #include "tests/archive/damaged_archive.h"
 #include "tests/archive/read_only_file.h"
+#include "tests/archive/test_server.h"
 
 namespace vordane::test {
 namespace {
@@ -321,6 +322,59 @@ TEST_P(ArchiveTest, AStoredRecordOfTheWrongSizeFailsTheQueryThatMeetsIt) {
   ok.result = 0;
   EXPECT_EQ(archive->Records(ok, {RecordColumn::Taken}, 0).value_or(std::vector<ArchivedRecord>{}).size(), 3u);
   EXPECT_EQ(archive->Count({}), 6);
+}
+
+// The archive on the test server, which these cases stop and start again (run alone, see test_server.h).
+class ArchiveServerRestart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QString skip;
+    QString failure;
+    if (!TestServerControllable(&skip)) GTEST_SKIP() << skip.toStdString();
+    location_ = ArchiveLocation::Make(Engine::Postgres, &skip, &failure);
+    if (!failure.isEmpty()) FAIL() << failure.toStdString();
+    if (!location_) GTEST_SKIP() << skip.toStdString();
+  }
+
+  std::unique_ptr<ArchiveLocation> location_;
+};
+
+// A query or a store after a restart runs on a connection opened anew; while the server is down each
+// fails with a message that names the archive and says why, and once it is back the same archive object
+// answers again.
+TEST_F(ArchiveServerRestart, QueriesAndStoresGoOnAfterARestartAndSayWhyWhileItIsDown) {
+  QString error;
+  const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  ASSERT_TRUE(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).ok);
+  const auto restart = [] {
+    StoppedTestServer stopped;
+    ASSERT_FALSE(stopped.failed()) << stopped.error().toStdString();
+    ASSERT_TRUE(stopped.Start()) << stopped.error().toStdString();
+  };
+  ASSERT_NO_FATAL_FAILURE(restart());
+  EXPECT_EQ(archive->Count({}), 5) << archive->lastError().toStdString();
+  ASSERT_NO_FATAL_FAILURE(restart());
+  const StoreOutcome stored = archive->Store(kDeviceB, RecordsOf(SummaryFixture(), kDeviceB));
+  EXPECT_TRUE(stored.ok) << stored.error.toStdString();
+
+  {
+    StoppedTestServer down;
+    ASSERT_FALSE(down.failed()) << down.error().toStdString();
+    for (int query = 0; query < 2; ++query) {
+      EXPECT_FALSE(archive->YieldByDay({}));
+      const QString said = archive->lastError();
+      EXPECT_TRUE(said.startsWith(location_->url() + QStringLiteral(": サーバーに接続できません（")))
+          << said.toStdString();
+      EXPECT_GT(said.size(), location_->url().size() + 20) << said.toStdString();
+    }
+    const StoreOutcome refused = archive->Store(kDeviceB, sim::GenerateLog(sim::DefaultModels(), 3, 9));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.error.startsWith(location_->url() + QStringLiteral(": "))) << refused.error.toStdString();
+    ASSERT_TRUE(down.Start()) << down.error().toStdString();
+  }
+  EXPECT_EQ(archive->Count({}), 6) << archive->lastError().toStdString();
+  EXPECT_EQ(archive->Records({}, {RecordColumn::Taken}, 0).value_or(std::vector<ArchivedRecord>{}).size(), 6u);
 }
 
 // Starts archive_writer storing `records` records of `seed` as `device`; returns once it said "ready".

@@ -22,6 +22,7 @@
 #include "tests/archive/archive_location.h"
 #include "tests/archive/damaged_archive.h"
 #include "tests/archive/read_only_file.h"
+#include "tests/archive/test_server.h"
 
 namespace vordane::cli {
 namespace {
@@ -165,6 +166,48 @@ TEST_F(VordanectlLogArchive, AnArchiveFileThatCannotBeWrittenIsExitCode3WithItsR
                          ": 書き込めないファイルなので、記録を保存できません\n");
   EXPECT_EQ(FileText(csv_), CsvText(log_));
   EXPECT_EQ(test::ReadBytes(path), before);
+}
+
+// The read goes into an archive on the test server, which the case stops and starts again (run alone,
+// see test_server.h): while it is down the command ends with exit code 3 and says why; once it is back
+// the next read is stored.
+class VordanectlLogServerRestart : public VordanectlLogArchive {
+ protected:
+  void SetUp() override {
+    QString skip;
+    QString failure;
+    if (!test::TestServerControllable(&skip)) GTEST_SKIP() << skip.toStdString();
+    location_ = test::ArchiveLocation::Make(ArchiveUrl::Engine::Postgres, &skip, &failure);
+    if (!failure.isEmpty()) FAIL() << failure.toStdString();
+    if (!location_) GTEST_SKIP() << skip.toStdString();
+    VordanectlLogArchive::SetUp();
+  }
+
+  std::unique_ptr<test::ArchiveLocation> location_;
+};
+
+TEST_F(VordanectlLogServerRestart, AReadWhileTheServerIsDownIsExitCode3AndTheNextOneIsStored) {
+  const std::string url = location_->url().toStdString();
+  {
+    test::StoppedTestServer down;
+    ASSERT_FALSE(down.failed()) << down.error().toStdString();
+    const Outcome run = ReadLog({QStringLiteral("--archive"), location_->url()});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(
+        run.err.starts_with("vordanectl: 記録を履歴に保存できませんでした: " + url + ": サーバーに接続できません（"))
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(FileText(csv_), CsvText(log_));
+    const Outcome stats = test::RunVordanectl(
+        {QStringLiteral("archive"), QStringLiteral("stats"), QStringLiteral("--archive"), location_->url()});
+    EXPECT_EQ(stats.exitCode, 1);
+    EXPECT_TRUE(stats.err.starts_with("vordanectl: 履歴を開けませんでした: " + url + ": サーバーに接続できません（"))
+        << stats.err;
+    ASSERT_TRUE(down.Start()) << down.error().toStdString();
+  }
+  const Outcome run = ReadLog({QStringLiteral("--archive"), location_->url()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(OpenArchive(location_->url())->Count({}), 40);
 }
 
 TEST_F(VordanectlLogArchive, RecordsThatArrivedBeforeTheDeviceStoppedAreKept) {
