@@ -85,6 +85,13 @@ bool HistoryCharts::Show(Archive& archive, const ArchiveFilter& filter) {
   return ShowCurrentIfStale();
 }
 
+void HistoryCharts::Clear() {
+  days_.clear();
+  stepsStale_ = false;
+  spreadStale_ = false;
+  for (QChartView* view : views_) ClearChart(*view);
+}
+
 bool HistoryCharts::ShowCurrentIfStale() {
   if (!archive_) return true;
   if (currentIndex() == kSteps && stepsStale_) return ShowSteps();
