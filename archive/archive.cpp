@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -64,16 +65,19 @@ bool DriverMissing(const char* driver, const char* package, QString* error) {
 }
 
 // Refuses a file that is no archive before SQLite opens it, saying what the file is; creates a missing
-// one. False with `error` set; `readOnly` tells whether this user may only read the file.
-bool AcceptSqliteFile(const QString& path, bool* readOnly, QString* error) {
+// one. False with `error` set; `readOnly` tells whether this user may only read the file, `unchanging`
+// whether it must be read as a file that nothing changes (SqliteFileCheck::readAsUnchanging).
+bool AcceptSqliteFile(const QString& path, bool* readOnly, bool* unchanging, QString* error) {
   const SqliteFileCheck check = CheckSqliteFile(path);
   *readOnly = false;
+  *unchanging = false;
   switch (check.kind) {
     case SqliteFileCheck::Kind::Absent:
       return PrepareSqliteFile(path, error);
     case SqliteFileCheck::Kind::Empty:
     case SqliteFileCheck::Kind::Database:
       *readOnly = !check.writable;
+      *unchanging = check.readAsUnchanging;
       return true;
     case SqliteFileCheck::Kind::NotSqlite:
       if (error) *error = QStringLiteral("検査履歴のファイルではありません（SQLite のデータベースではありません）");
@@ -135,14 +139,24 @@ bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, QString
   QSqlDatabase db;
   *readOnly = false;
   if (url.engine == Engine::Sqlite) {
-    if (DriverMissing("QSQLITE", "libqt6sql6-sqlite", error) || !AcceptSqliteFile(url.path, readOnly, error)) {
+    bool unchanging = false;
+    if (DriverMissing("QSQLITE", "libqt6sql6-sqlite", error) ||
+        !AcceptSqliteFile(url.path, readOnly, &unchanging, error)) {
       return false;
     }
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(url.path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2")
-                             .arg(kSqliteBusyMs)
-                             .arg(*readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs);
+    if (*readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    if (unchanging) {
+      // SQLite reads such a file without its shared memory only when told that nothing changes it; a
+      // program that could change it would need the folder this user may not write.
+      db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(url.path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                         QStringLiteral("?immutable=1"));
+      options += QStringLiteral(";QSQLITE_OPEN_URI");
+    } else {
+      db.setDatabaseName(url.path);
+    }
+    db.setConnectOptions(options);
   } else {
     if (DriverMissing("QPSQL", "libqt6sql6-psql", error)) return false;
     db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -22,11 +23,16 @@ std::uint32_t BigEndian(const std::uint8_t* bytes, int count) {
   return value;
 }
 
-// Bytes of the write-ahead log beside the file: while it holds pages, the file itself may be shorter
-// than the database.
-qint64 WalBytes(const QString& path) {
+// The size of the file SQLite keeps beside the database with `suffix`; -1 when there is none.
+qint64 CompanionBytes(const QString& path, const char* suffix) {
   struct stat info {};
-  return ::stat(QFile::encodeName(path + QStringLiteral("-wal")).constData(), &info) == 0 ? info.st_size : 0;
+  const QByteArray name = QFile::encodeName(path + QString::fromLatin1(suffix));
+  return ::stat(name.constData(), &info) == 0 ? info.st_size : -1;
+}
+
+bool FolderWritable(const QString& path) {
+  const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+  return ::access(folder.constData(), W_OK) == 0;
 }
 
 }  // namespace
@@ -83,7 +89,10 @@ SqliteFileCheck CheckSqliteFile(const QString& path) {
   const std::uint32_t pages = BigEndian(header.data() + 28, 4);
   const bool pagesValid = pages != 0 && BigEndian(header.data() + 24, 4) == BigEndian(header.data() + 92, 4);
   check.kind = SqliteFileCheck::Kind::Database;
-  if (WalBytes(path) > 0) return check;  // SQLite takes the newest pages from the log
+  const qint64 walBytes = CompanionBytes(path, "-wal");
+  check.readAsUnchanging =
+      !check.writable && !FolderWritable(path) && (walBytes < 0 || CompanionBytes(path, "-shm") < 0);
+  if (walBytes > 0) return check;  // SQLite takes the newest pages from the log
   if (check.size % pageSize != 0) {
     check.kind = SqliteFileCheck::Kind::Truncated;
     check.expected = (check.size / pageSize + 1) * pageSize;

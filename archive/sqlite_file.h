@@ -23,6 +23,10 @@ struct SqliteFileCheck {
   qint64 expected = 0;    // Truncated: bytes its header says it has
   bool writable = false;  // whether this user may open it for writing (Absent: false)
   int openError = 0;      // Unreadable: errno of the open
+  // A file read only, in a folder where SQLite cannot make its shared-memory and log files beside it and
+  // finds none there (read-only media, another user's folder): it can only be read as a file that
+  // nothing changes meanwhile.
+  bool readAsUnchanging = false;
 };
 
 SqliteFileCheck CheckSqliteFile(const QString& path);

@@ -621,11 +621,9 @@ TEST(SqliteArchive, AQueryThatReachesADamagedPageFailsWhole) {
       << archive->lastError().toStdString();
 }
 
-// A file this user may not write is opened for reading: every query answers, a store is refused with a
+// The archive at `path`, stored and then made read-only: every query answers, a store is refused with a
 // message that says why, and the file stays as it was.
-TEST(SqliteArchive, AFileThisUserMayNotWriteIsReadAsItIsAndRefusesStores) {
-  const QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+void ExpectReadAsItIs(const QString& path, bool folderToo) {
   const QString url = QStringLiteral("sqlite:") + path;
   QString error;
   {
@@ -635,7 +633,8 @@ TEST(SqliteArchive, AFileThisUserMayNotWriteIsReadAsItIsAndRefusesStores) {
       ASSERT_TRUE(archive->Store(device, RecordsOf(SummaryFixture(), device)).ok);
     }
   }
-  ASSERT_TRUE(MakeReadOnly(path, &error)) << error.toStdString();
+  const ReadOnlyFile readOnly(path, folderToo);
+  ASSERT_EQ(readOnly.error(), QString());
   const QByteArray before = ReadFile(path);
   {
     const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
@@ -650,6 +649,17 @@ TEST(SqliteArchive, AFileThisUserMayNotWriteIsReadAsItIsAndRefusesStores) {
     EXPECT_EQ(stored.error, path + QStringLiteral(": 書き込めないファイルなので、記録を保存できません"));
   }
   EXPECT_EQ(ReadFile(path), before);
+}
+
+// A file this user may not write is opened for reading, also in a folder this user may not write (as on
+// read-only media, where SQLite cannot put its shared memory beside it).
+TEST(SqliteArchive, AFileThisUserMayNotWriteIsReadAsItIsAndRefusesStores) {
+  for (const bool folderToo : {false, true}) {
+    SCOPED_TRACE(folderToo ? "read-only folder" : "read-only file");
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+    ASSERT_NO_FATAL_FAILURE(ExpectReadAsItIs(path, folderToo));
+  }
 }
 
 TEST(SqliteArchive, AnArchiveThatCannotBeMadeIsReportedNotCreated) {

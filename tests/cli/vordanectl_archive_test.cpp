@@ -157,8 +157,8 @@ TEST_F(VordanectlLogArchive, AnArchiveFileThatCannotBeWrittenIsExitCode3WithItsR
     const std::unique_ptr<Archive> archive = OpenArchive(QStringLiteral("sqlite:") + path);
     ASSERT_TRUE(archive);
   }
-  QString error;
-  ASSERT_TRUE(test::MakeReadOnly(path, &error)) << error.toStdString();
+  const test::ReadOnlyFile readOnly(path, false);
+  ASSERT_EQ(readOnly.error(), QString());
   const test::Bytes before = test::ReadBytes(path);
   const Outcome run = ReadLog({QStringLiteral("--archive"), QStringLiteral("sqlite:") + path});
   EXPECT_EQ(run.exitCode, 3);
@@ -277,9 +277,11 @@ TEST_F(VordanectlArchiveCommands, ExportWritesTheLogCsvOfTheSelectedRecords) {
   EXPECT_EQ(FileText(out), CsvText({fixture[0], fixture[1], fixture[2]}));
 }
 
-// A file this user may not write is summarised, exported and counted as any other.
+// A file this user may not write, in a folder this user may not write either (as on read-only media), is
+// summarised, exported and counted as any other.
 TEST_F(VordanectlArchiveCommands, AFileThisUserMayNotWriteIsReadAsItIs) {
-  const QString out = dir_.filePath(QStringLiteral("export.csv"));
+  const QTemporaryDir elsewhere;
+  const QString out = elsewhere.filePath(QStringLiteral("export.csv"));
   const QStringList commands[] = {{QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("model")},
                                   {QStringLiteral("export"), out},
                                   {QStringLiteral("stats")}};
@@ -287,8 +289,8 @@ TEST_F(VordanectlArchiveCommands, AFileThisUserMayNotWriteIsReadAsItIs) {
   for (const QStringList& command : commands) writable.push_back(RunArchive(command));
   const std::string exported = FileText(out);
   ASSERT_TRUE(QFile::remove(out));
-  QString error;
-  ASSERT_TRUE(test::MakeReadOnly(dir_.filePath(QStringLiteral("archive.sqlite")), &error)) << error.toStdString();
+  const test::ReadOnlyFile readOnly(dir_.filePath(QStringLiteral("archive.sqlite")), true);
+  ASSERT_EQ(readOnly.error(), QString());
   for (std::size_t i = 0; i < std::size(commands); ++i) {
     SCOPED_TRACE(commands[i].join(QLatin1Char(' ')).toStdString());
     const Outcome run = RunArchive(commands[i]);

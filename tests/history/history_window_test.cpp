@@ -490,10 +490,12 @@ TEST_F(HistoryDamagedArchiveTest, AnExportThatMeetsTheDamagedPageWritesNothing) 
   }
 }
 
-// A file this user may not write is shown and exported as any other.
+// A file this user may not write, in a folder this user may not write either (as on read-only media), is
+// shown and exported as any other.
 TEST(HistoryReadOnlyArchiveTest, AFileThisUserMayNotWriteIsShownAndExported) {
   const QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+  const QTemporaryDir readOnlyDir;
+  const QString path = readOnlyDir.filePath(QStringLiteral("archive.sqlite"));
   QString error;
   {
     const std::unique_ptr<Archive> archive = Archive::Open(QStringLiteral("sqlite:") + path, &error);
@@ -502,7 +504,8 @@ TEST(HistoryReadOnlyArchiveTest, AFileThisUserMayNotWriteIsShownAndExported) {
       ASSERT_TRUE(archive->Store(entry.device, std::vector<LogRecord>{entry.record}).ok);
     }
   }
-  ASSERT_TRUE(MakeReadOnly(path, &error)) << error.toStdString();
+  const ReadOnlyFile readOnly(path, true);
+  ASSERT_EQ(readOnly.error(), QString());
   FakePrompts prompts;
   const std::unique_ptr<HistoryWindow> window = HistoryWindow::Open(QStringLiteral("sqlite:") + path, prompts);
   ASSERT_TRUE(window);
