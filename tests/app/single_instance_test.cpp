@@ -221,8 +221,11 @@ TEST(SingleInstanceSocket, IsTheOwnersOnlyAndGoesWithTheInstance) {
     ASSERT_TRUE(running.Listen(name));
     const QFileInfo socket(name);
     ASSERT_TRUE(socket.exists());
-    EXPECT_EQ(socket.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
-              QFile::Permissions());
+    // Qt makes it 0700; what counts is that neither the group nor others may connect.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(socket.permissions() & others, QFile::Permissions());
+    EXPECT_TRUE(socket.permissions() & QFile::WriteOwner);
     // The folder it was made in first is gone again.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("instance")});
