@@ -53,7 +53,7 @@ std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records) {
     std::vector<std::string> fields = {text(DeviceLabel(stored.device)),
                                        text(ArchiveDateText(r)),
                                        text(ArchiveTimeText(r)),
-                                       std::to_string(r.no),
+                                       std::to_string(LogCsvNo(r)),
                                        std::to_string(static_cast<long long>(r.modelIndex) + 1),
                                        text(FromShiftJis(r.ModelNameText())),
                                        text(ResultText(ResultClassOf(r.result))),

@@ -14,7 +14,8 @@ class QWidget;
 namespace vordane {
 
 // The UTF-8 file's bytes: a byte order mark (spreadsheets take the file as UTF-8 by it), a header line,
-// then one line per record with its 19 step entries; lines end with CR LF.
+// then one line per record with its 19 step entries; lines end with CR LF. Its numbers are those the
+// window shows, and the device log CSV writes.
 std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records);
 
 FileOutcome SaveSpreadsheetCsv(const QString& path, const std::vector<ArchivedRecord>& records);

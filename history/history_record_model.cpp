@@ -4,6 +4,7 @@
 #include <QColor>
 
 #include "archive/archive_columns.h"
+#include "inspectionlog/log_csv.h"
 #include "text/shift_jis.h"
 
 namespace vordane {
@@ -80,7 +81,7 @@ QVariant HistoryRecordModel::data(const QModelIndex& index, int role) const {
     case kResult:
       return ResultText(ResultClassOf(record.result));
     case kNo:
-      return QString::number(record.no);
+      return QString::number(LogCsvNo(record));
     case kCount:
       return QString::number(record.count);
     case kSum:

@@ -195,6 +195,36 @@ TEST_P(HistoryWindowTest, EveryChoiceShowsTheRowsThatBearItsTextAndNoOthers) {
   EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
 }
 
+// The "no" of a record is one number wherever the user sees it: the table, the spreadsheet CSV and the
+// device log CSV, which writes the device's number plus one (in a wider type: the device's number may be
+// the largest int32).
+TEST_P(HistoryWindowTest, TheRecordsNumberIsTheSameInTheTableAndBothExports) {
+  const struct {
+    std::int32_t no;
+    const char* shown;
+  } cases[] = {{17, "18"}, {-1, "0"}, {2147483647, "2147483648"}};
+  std::vector<LogRecord> records;
+  for (const auto& c : cases) {
+    records.push_back(InspectionRecord(2023, 4, 1, 8 + static_cast<int>(records.size()), 0, "LED-A", 0, 1));
+    records.back().no = c.no;
+  }
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), records));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  QStringList expected;
+  for (const auto& c : cases) expected.append(QString::fromLatin1(c.shown));
+  EXPECT_EQ(Column(HistoryRecordModel::kNo), expected);
+  const auto firstFields = [](const QByteArray& csv, int field) {
+    QStringList values;
+    const QList<QByteArray> lines = csv.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+      if (!lines[i].isEmpty()) values.append(QString::fromUtf8(lines[i].split(',')[field]));
+    }
+    return values;
+  };
+  EXPECT_EQ(firstFields(SaveWith(window_->exportDeviceLogButton(), QStringLiteral("log.csv")), 0), expected);
+  EXPECT_EQ(firstFields(SaveWith(window_->exportSpreadsheetButton(), QStringLiteral("sheet.csv")), 3), expected);
+}
+
 TEST_P(HistoryWindowTest, ClickingAColumnHeaderSortsByItAndAgainReversesIt) {
   ASSERT_NO_FATAL_FAILURE(StoreFixture());
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
@@ -366,7 +396,7 @@ TEST_P(HistoryWindowTest, ExportsWriteTheShownRecords) {
   ASSERT_EQ(lines.size(), 3);  // header, one record, nothing after the last CR LF
   EXPECT_TRUE(lines[0].startsWith("\xEF\xBB\xBF" "装置,日付,時刻,no,機種番号,機種,結果,count,sum,工程数,1:方法,1:電流,"));
   QByteArray expected =
-      "DEVICE-A,2023-04-01,09:00:00,901,1,LED-A,NG,1,9,2,"
+      "DEVICE-A,2023-04-01,09:00:00,902,1,LED-A,NG,1,9,2,"
       "SW IN,12.5,0.0,0.0,0.00,2.25,3.50,OK,"
       "SW IN,0.0,0.0,0.0,0.00,0.00,0.00,NG";
   expected += QByteArray(17 * 8, ',');
