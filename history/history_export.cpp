@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 #include "history/history_record_model.h"
 #include "history/history_steps.h"
@@ -37,6 +38,12 @@ FileOutcome WriteText(const QString& path, const std::string& text) {
 
 }  // namespace
 
+std::string SpreadsheetText(std::string text) {
+  const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+  if (formula) text.insert(0, 1, '\'');
+  return text;
+}
+
 std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records) {
   std::string out = "\xEF\xBB\xBF";
   std::vector<std::string> header = {"装置", "日付", "時刻", "no", "機種番号", "機種", "結果", "count", "sum", "工程数"};
@@ -47,7 +54,8 @@ std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records) {
     }
   }
   AppendLine(out, header);
-  const auto text = [](const QString& value) { return value.toStdString(); };
+  // Numbers go out as numbers; every text (names, the date, labels) through SpreadsheetText().
+  const auto text = [](const QString& value) { return SpreadsheetText(value.toStdString()); };
   for (const ArchivedRecord& stored : records) {
     const LogRecord& r = stored.record;
     std::vector<std::string> fields = {text(DeviceLabel(stored.device)),

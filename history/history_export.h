@@ -18,6 +18,11 @@ namespace vordane {
 // window shows, and the device log CSV writes.
 std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records);
 
+// A text cell as a spreadsheet takes it for text: one that starts with "=", "+", "-", "@", TAB or CR,
+// which a spreadsheet would read as a formula, gets a leading "'". Names come from the device and
+// the plant, and a formula in them would run on the computer of whoever opens the file.
+std::string SpreadsheetText(std::string text);
+
 FileOutcome SaveSpreadsheetCsv(const QString& path, const std::vector<ArchivedRecord>& records);
 FileOutcome SaveDeviceLogCsv(const QString& path, const std::vector<ArchivedRecord>& records);
 
