@@ -111,11 +111,18 @@ Tally TallyAt(const QSqlQuery& row, int first) {
 
 // The device and the models (slot and name) of stored records in the tables the history window's
 // choices come from; the few distinct ones of a store, each once.
-bool StoreChoices(QSqlDatabase& db, const QString& device, std::span<const LogRecord> records, QString* error) {
+bool StoreChoices(QSqlDatabase& db, int version, const ArchivedDevice& device, std::span<const LogRecord> records,
+                  QString* error) {
   if (records.empty()) return true;
   QSqlQuery insertDevice(db);
-  insertDevice.prepare(QStringLiteral("INSERT INTO record_devices (device) VALUES (?) ON CONFLICT DO NOTHING"));
-  insertDevice.bindValue(0, device);
+  if (version >= 5) {
+    insertDevice.prepare(
+        QStringLiteral("INSERT INTO record_devices (device, device_serial) VALUES (?, ?) ON CONFLICT DO NOTHING"));
+    insertDevice.bindValue(1, device.serial);
+  } else {
+    insertDevice.prepare(QStringLiteral("INSERT INTO record_devices (device) VALUES (?) ON CONFLICT DO NOTHING"));
+  }
+  insertDevice.bindValue(0, device.name);
   if (!RunPrepared(insertDevice, error)) return false;
   std::set<std::pair<std::int32_t, std::string_view>> models;
   for (const LogRecord& record : records) models.emplace(record.modelIndex, record.ModelNameText());
@@ -153,7 +160,8 @@ Archive::~Archive() {
 
 QSqlDatabase Archive::database() const { return QSqlDatabase::database(connectionName_, false); }
 
-StoreOutcome Archive::Store(const QString& device, std::span<const LogRecord> records, const StoreProgress& progress) {
+StoreOutcome Archive::Store(const ArchivedDevice& device, std::span<const LogRecord> records,
+                            const StoreProgress& progress) {
   StoreOutcome outcome;
   QSqlDatabase db = database();
   SqlTransaction transaction(db, engine_, &outcome.error);
@@ -177,7 +185,7 @@ StoreOutcome Archive::Store(const QString& device, std::span<const LogRecord> re
     done += part;
     if (progress && done < records.size()) progress(static_cast<qsizetype>(done), static_cast<qsizetype>(records.size()));
   }
-  if (schemaVersion_ >= 4 && !StoreChoices(db, device, records, &outcome.error)) return outcome;
+  if (schemaVersion_ >= 4 && !StoreChoices(db, schemaVersion_, device, records, &outcome.error)) return outcome;
   if (!transaction.Commit(&outcome.error)) return outcome;
   if (progress) progress(static_cast<qsizetype>(records.size()), static_cast<qsizetype>(records.size()));
   outcome.ok = true;
@@ -197,12 +205,28 @@ std::optional<QSqlQuery> Archive::Select(const QString& statement, const QVarian
   return query;
 }
 
+bool Archive::FetchedWhole(const QSqlQuery& rows) {
+  if (!rows.lastError().isValid()) return true;
+  lastError_ = SqlErrorText(rows);
+  return false;
+}
+
 std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& filter) {
   const SqlStatement statement = YieldByDayStatement(filter);
   std::optional<QSqlQuery> rows = Select(statement.text, statement.values);
   if (!rows) return std::nullopt;
   std::vector<DaySummary> days;
-  while (rows->next()) days.push_back({rows->value(0).toString(), TallyAt(*rows, 1)});
+  std::optional<DaySummary> unknown;  // the empty date comes first; it is shown last
+  while (rows->next()) {
+    const QString date = rows->value(0).toString();
+    if (date.isEmpty()) {
+      unknown = DaySummary{kUnknownDay, TallyAt(*rows, 1)};
+    } else {
+      days.push_back({date, TallyAt(*rows, 1)});
+    }
+  }
+  if (!FetchedWhole(*rows)) return std::nullopt;
+  if (unknown) days.push_back(*unknown);
   return days;
 }
 
@@ -243,18 +267,30 @@ std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& f
 
 std::optional<ArchiveStats> Archive::Stats() {
   // Three statements in one, so that the first and last date each come off the end of an index.
-  std::optional<QSqlQuery> span = Select(QStringLiteral("SELECT (SELECT COUNT(*) FROM records), (SELECT MIN(rec_date) FROM "
-                                                        "records), (SELECT MAX(rec_date) FROM records)"),
-                                         {});
+  // A record whose date is not real has the empty date, before every real one.
+  std::optional<QSqlQuery> span =
+      Select(QStringLiteral("SELECT (SELECT COUNT(*) FROM records), (SELECT MIN(rec_date) FROM "
+                            "records WHERE rec_date > ''), (SELECT MAX(rec_date) FROM records)"),
+             {});
   if (!span || !span->next()) return std::nullopt;
   ArchiveStats stats;
   stats.records = span->value(0).toLongLong();
   stats.firstDate = span->value(1).toString();
   stats.lastDate = span->value(2).toString();
-  std::optional<QSqlQuery> devices = Select(QStringLiteral("SELECT device FROM record_devices ORDER BY device"), {});
+  std::optional<std::vector<ArchivedDevice>> devices = Devices();
   if (!devices) return std::nullopt;
-  while (devices->next()) stats.devices.push_back(devices->value(0).toString());
+  stats.devices = std::move(*devices);
   return stats;
+}
+
+std::optional<std::vector<ArchivedDevice>> Archive::Devices() {
+  std::optional<QSqlQuery> rows =
+      Select(QStringLiteral("SELECT device, device_serial FROM record_devices ORDER BY device, device_serial"), {});
+  if (!rows) return std::nullopt;
+  std::vector<ArchivedDevice> devices;
+  while (rows->next()) devices.emplace_back(rows->value(0).toString(), rows->value(1).toString());
+  if (!FetchedWhole(*rows)) return std::nullopt;
+  return devices;
 }
 
 std::optional<std::vector<ArchivedModel>> Archive::Models() {
@@ -280,8 +316,10 @@ std::optional<std::vector<ArchivedRecord>> Archive::Records(const ArchiveFilter&
   if (!rows) return std::nullopt;
   std::vector<ArchivedRecord> records;
   while (rows->next()) {
-    const std::optional<LogRecord> record = DecodeStoredRecord(rows->value(2).toByteArray());
-    if (record) records.push_back({rows->value(0).toLongLong(), rows->value(1).toString(), *record});
+    const std::optional<LogRecord> record = DecodeStoredRecord(rows->value(3).toByteArray());
+    if (record) {
+      records.push_back({rows->value(0).toLongLong(), {rows->value(1).toString(), rows->value(2).toString()}, *record});
+    }
   }
   return records;
 }

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "ui/prompts.h"
 #include "archive/archive.h"
@@ -63,6 +65,8 @@ class HistoryWindow : public QDialog {
   HistoryWindow(std::unique_ptr<Archive> archive, Prompts& prompts, QWidget* parent);
   void BuildControls();
   void FillChoices();
+  std::optional<ArchivedDevice> ChosenDevice() const;
+  std::optional<ArchivedModel> ChosenModel() const;
   void ApplyFilter();
   void UpdateCharts();
   void OnRecordSelected();
@@ -87,6 +91,8 @@ class HistoryWindow : public QDialog {
   QPushButton* exportDeviceLog_;
   QPushButton* exportSpreadsheet_;
   HistoryRecordModel* records_;
+  std::vector<ArchivedDevice> devices_;  // what the device list's items after "全装置" stand for
+  std::vector<ArchivedModel> models_;    // what the model list's items after "全機種" stand for
   qint64 allRecords_ = 0;  // as of the last Refresh()
   bool chartsPending_ = false;
   bool failureShown_ = false;  // one box per failing archive, not one per scroll step
