@@ -184,11 +184,18 @@ Tally TallyAt(const QSqlQuery& row, int first) {
 
 // The device and the models (slot and name) of stored records in the tables the history window's
 // choices come from; the few distinct ones of a store, each once.
-bool StoreChoices(QSqlDatabase& db, const QString& device, std::span<const LogRecord> records, QString* error) {
+bool StoreChoices(QSqlDatabase& db, int version, const ArchivedDevice& device, std::span<const LogRecord> records,
+                  QString* error) {
   if (records.empty()) return true;
   QSqlQuery insertDevice(db);
-  insertDevice.prepare(QStringLiteral("INSERT INTO record_devices (device) VALUES (?) ON CONFLICT DO NOTHING"));
-  insertDevice.bindValue(0, device);
+  if (version >= 5) {
+    insertDevice.prepare(
+        QStringLiteral("INSERT INTO record_devices (device, device_serial) VALUES (?, ?) ON CONFLICT DO NOTHING"));
+    insertDevice.bindValue(1, device.serial);
+  } else {
+    insertDevice.prepare(QStringLiteral("INSERT INTO record_devices (device) VALUES (?) ON CONFLICT DO NOTHING"));
+  }
+  insertDevice.bindValue(0, device.name);
   if (!RunPrepared(insertDevice, error)) return false;
   std::set<std::pair<std::int32_t, std::string_view>> models;
   for (const LogRecord& record : records) models.emplace(record.modelIndex, record.ModelNameText());
@@ -250,7 +257,8 @@ bool Archive::ReopenIfBroken(QString* reason) {
   return PrepareSession(db, url_, false, reason);
 }
 
-StoreOutcome Archive::Store(const QString& device, std::span<const LogRecord> records, const StoreProgress& progress) {
+StoreOutcome Archive::Store(const ArchivedDevice& device, std::span<const LogRecord> records,
+                            const StoreProgress& progress) {
   StoreOutcome outcome;
   if (readOnly_) {
     outcome.error = Named(QStringLiteral("書き込めないファイルなので、記録を保存できません"));
@@ -265,7 +273,7 @@ StoreOutcome Archive::Store(const QString& device, std::span<const LogRecord> re
   return outcome;
 }
 
-StoreOutcome Archive::StoreOnce(const QString& device, std::span<const LogRecord> records,
+StoreOutcome Archive::StoreOnce(const ArchivedDevice& device, std::span<const LogRecord> records,
                                 const StoreProgress& progress) {
   StoreOutcome outcome;
   QSqlDatabase db = database();
@@ -290,7 +298,7 @@ StoreOutcome Archive::StoreOnce(const QString& device, std::span<const LogRecord
     done += part;
     if (progress && done < records.size()) progress(static_cast<qsizetype>(done), static_cast<qsizetype>(records.size()));
   }
-  if (schemaVersion_ >= 4 && !StoreChoices(db, device, records, &outcome.error)) return outcome;
+  if (schemaVersion_ >= 4 && !StoreChoices(db, schemaVersion_, device, records, &outcome.error)) return outcome;
   if (!transaction.Commit(&outcome.error)) return outcome;
   if (progress) progress(static_cast<qsizetype>(records.size()), static_cast<qsizetype>(records.size()));
   outcome.ok = true;
@@ -330,14 +338,24 @@ bool Archive::ForEachRow(const QString& statement, const QVariantList& values, c
 std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& filter) {
   const SqlStatement statement = YieldByDayStatement(filter);
   std::vector<DaySummary> days;
+  std::optional<DaySummary> unknown;  // the empty date comes first; it is shown last
   const bool ok = ForEachRow(
       statement.text, statement.values,
-      [&days](const QSqlQuery& row, QString*) {
-        days.push_back({row.value(0).toString(), TallyAt(row, 1)});
+      [&days, &unknown](const QSqlQuery& row, QString*) {
+        const QString date = row.value(0).toString();
+        if (date.isEmpty()) {
+          unknown = DaySummary{kUnknownDay, TallyAt(row, 1)};
+        } else {
+          days.push_back({date, TallyAt(row, 1)});
+        }
         return true;
       },
-      [&days] { days.clear(); });
+      [&days, &unknown] {
+        days.clear();
+        unknown.reset();
+      });
   if (!ok) return std::nullopt;
+  if (unknown) days.push_back(*unknown);
   return days;
 }
 
@@ -389,9 +407,10 @@ std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& f
 
 std::optional<ArchiveStats> Archive::Stats() {
   // Three statements in one, so that the first and last date each come off the end of an index.
+  // A record whose date is not real has the empty date, before every real one.
   std::optional<ArchiveStats> stats;
   const bool spanOk = ForEachRow(
-      QStringLiteral("SELECT (SELECT COUNT(*) FROM records), (SELECT MIN(rec_date) FROM records), "
+      QStringLiteral("SELECT (SELECT COUNT(*) FROM records), (SELECT MIN(rec_date) FROM records WHERE rec_date > ''), "
                      "(SELECT MAX(rec_date) FROM records)"),
       {},
       [&stats](const QSqlQuery& row, QString*) {
@@ -404,15 +423,23 @@ std::optional<ArchiveStats> Archive::Stats() {
     lastError_ = Named(QStringLiteral("件数の問い合わせが結果を返しませんでした"));
     return std::nullopt;
   }
-  const bool devicesOk = ForEachRow(
-      QStringLiteral("SELECT device FROM record_devices ORDER BY device"), {},
-      [&stats](const QSqlQuery& row, QString*) {
-        stats->devices.push_back(row.value(0).toString());
+  std::optional<std::vector<ArchivedDevice>> devices = Devices();
+  if (!devices) return std::nullopt;
+  stats->devices = std::move(*devices);
+  return stats;
+}
+
+std::optional<std::vector<ArchivedDevice>> Archive::Devices() {
+  std::vector<ArchivedDevice> devices;
+  const bool ok = ForEachRow(
+      QStringLiteral("SELECT device, device_serial FROM record_devices ORDER BY device, device_serial"), {},
+      [&devices](const QSqlQuery& row, QString*) {
+        devices.emplace_back(row.value(0).toString(), row.value(1).toString());
         return true;
       },
-      [&stats] { stats->devices.clear(); });
-  if (!devicesOk) return std::nullopt;
-  return stats;
+      [&devices] { devices.clear(); });
+  if (!ok) return std::nullopt;
+  return devices;
 }
 
 std::optional<std::vector<ArchivedModel>> Archive::Models() {
@@ -450,7 +477,7 @@ std::optional<std::vector<ArchivedRecord>> Archive::Records(const ArchiveFilter&
   const bool ok = ForEachRow(
       statement.text, statement.values,
       [&records](const QSqlQuery& row, QString* reason) {
-        const QByteArray bytes = row.value(2).toByteArray();
+        const QByteArray bytes = row.value(3).toByteArray();
         const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
         if (!record) {
           *reason = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）")
@@ -459,7 +486,7 @@ std::optional<std::vector<ArchivedRecord>> Archive::Records(const ArchiveFilter&
                         .arg(kLogRecordBytes);
           return false;
         }
-        records.push_back({row.value(0).toLongLong(), row.value(1).toString(), *record});
+        records.push_back({row.value(0).toLongLong(), {row.value(1).toString(), row.value(2).toString()}, *record});
         return true;
       },
       [&records] { records.clear(); });

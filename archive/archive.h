@@ -35,8 +35,9 @@ namespace vordane {
 // NG steps of each record and the indexes that summaries and the history window's filters use; version
 // 3 an index in the order of the time taken, the history window's first order; version 4 indexes in
 // that order overall, by device and by model that answer the window's queries alone, and the archive's
-// devices and models in tables of their own.
-inline constexpr int kArchiveSchemaVersion = 4;
+// devices and models in tables of their own; version 5 the USB serial number that tells devices of the
+// same name apart, and the empty date for records whose date or time is not real.
+inline constexpr int kArchiveSchemaVersion = 5;
 
 struct StoreOutcome {
   bool ok = false;
@@ -67,14 +68,18 @@ class Archive {
   // An SQLite file this user may not write: read as it is, and nothing can be stored.
   bool readOnly() const { return readOnly_; }
 
-  // Stores the records read from the device named `device`, in one transaction.
-  StoreOutcome Store(const QString& device, std::span<const LogRecord> records, const StoreProgress& progress = {});
+  // Stores the records read from `device`, in one transaction.
+  StoreOutcome Store(const ArchivedDevice& device, std::span<const LogRecord> records,
+                     const StoreProgress& progress = {});
 
-  // Summaries over the records that pass `filter`; nullopt when the query failed (lastError()).
+  // Summaries over the records that pass `filter`; nullopt when the query failed (lastError()). The day
+  // summaries come in date order, the records whose date or time is not real last, as one kUnknownDay.
   std::optional<std::vector<DaySummary>> YieldByDay(const ArchiveFilter& filter);
   std::optional<std::vector<ModelSummary>> YieldByModel(const ArchiveFilter& filter);
   std::optional<std::vector<StepSummary>> NgByStep(const ArchiveFilter& filter);
   std::optional<ArchiveStats> Stats();
+  // Each device (name and serial number) the archive holds records of, in name and serial number order.
+  std::optional<std::vector<ArchivedDevice>> Devices();
   // Each model slot with each name it has had, in slot and name order.
   std::optional<std::vector<ArchivedModel>> Models();
 
@@ -98,7 +103,8 @@ class Archive {
   // took. False with lastError() set when it fails, also when a fetch fails after some rows.
   bool ForEachRow(const QString& statement, const QVariantList& values, const RowTaker& take,
                   const std::function<void()>& restart);
-  StoreOutcome StoreOnce(const QString& device, std::span<const LogRecord> records, const StoreProgress& progress);
+  StoreOutcome StoreOnce(const ArchivedDevice& device, std::span<const LogRecord> records,
+                         const StoreProgress& progress);
   // After a failure: true when the server connection had broken and has been opened again; false when it
   // had not broken, or with `reason` set when it cannot be opened again.
   bool ReopenIfBroken(QString* reason);

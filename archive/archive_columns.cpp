@@ -1,5 +1,6 @@
 #include "archive/archive_columns.h"
 
+#include <QDate>
 #include <QStringList>
 #include <openssl/sha.h>
 
@@ -11,7 +12,8 @@ namespace {
 
 // What one row is made from.
 struct RowSource {
-  const QString& device;
+  int version;  // of the schema
+  const ArchivedDevice& device;
   const LogRecord& record;
   const LogRecordBytes& bytes;
 };
@@ -28,10 +30,14 @@ QByteArray BytesOf(const LogRecordBytes& bytes) {
 
 // In binding order.
 const StoredColumn kStoredColumns[] = {
-    {"device", 1, [](const RowSource& row) { return QVariant(row.device); }},
+    {"device", 1, [](const RowSource& row) { return QVariant(row.device.name); }},
     {"digest", 1, [](const RowSource& row) { return QVariant(RecordDigest(row.bytes)); }},
     {"record_bytes", 1, [](const RowSource& row) { return QVariant(BytesOf(row.bytes)); }},
-    {"rec_date", 1, [](const RowSource& row) { return QVariant(ArchiveDateText(row.record)); }},
+    // Before version 5 every record had its date, real or not.
+    {"rec_date", 1,
+     [](const RowSource& row) {
+       return QVariant(row.version >= 5 ? StoredDateText(row.record) : ArchiveDateText(row.record));
+     }},
     {"rec_time", 1, [](const RowSource& row) { return QVariant(ArchiveTimeText(row.record)); }},
     {"model_slot", 1, [](const RowSource& row) { return QVariant(row.record.modelIndex); }},
     {"model_name", 1, [](const RowSource& row) { return QVariant(FromShiftJis(row.record.ModelNameText())); }},
@@ -41,6 +47,7 @@ const StoredColumn kStoredColumns[] = {
     {"record_sum", 1, [](const RowSource& row) { return QVariant(row.record.sum); }},
     {"step_count", 1, [](const RowSource& row) { return QVariant(row.record.StepEntries()); }},
     {"ng_steps", 2, [](const RowSource& row) { return QVariant(NgStepBits(row.record)); }},
+    {"device_serial", 5, [](const RowSource& row) { return QVariant(row.device.serial); }},
 };
 
 }  // namespace
@@ -51,6 +58,17 @@ QString ArchiveDateText(const LogRecord& record) {
 
 QString ArchiveTimeText(const LogRecord& record) {
   return QString::fromStdString(FormatC("%02d:%02d:%02d", record.hour, record.minute, record.second));
+}
+
+bool HasRealDateAndTime(const LogRecord& record) {
+  const int year = record.year + 1980;
+  const bool timeOfDay = record.hour >= 0 && record.hour <= 23 && record.minute >= 0 && record.minute <= 59 &&
+                         record.second >= 0 && record.second <= 59;
+  return timeOfDay && year >= 1 && year <= 9999 && QDate::isValid(year, record.month, record.day);
+}
+
+QString StoredDateText(const LogRecord& record) {
+  return HasRealDateAndTime(record) ? ArchiveDateText(record) : QStringLiteral("");  // empty, not NULL
 }
 
 std::int32_t NgStepBits(const LogRecord& record) {
@@ -89,16 +107,21 @@ QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows) 
   const QString insert = QStringLiteral("INTO records (%1) VALUES %2")
                              .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
   if (engine == ArchiveUrl::Engine::Sqlite) return QStringLiteral("INSERT OR IGNORE ") + insert;
-  return QStringLiteral("INSERT ") + insert + QStringLiteral(" ON CONFLICT (%1) DO NOTHING")
-      .arg(version >= 4 ? QString::fromLatin1(kRecordKey) : QStringLiteral("device, digest"));
+  return QStringLiteral("INSERT ") + insert + QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(RecordKey(version));
 }
 
-QVariantList RecordValues(int version, const QString& device, std::span<const LogRecord> records) {
+QString RecordKey(int version) {
+  if (version >= 5) return QStringLiteral("device, device_serial, rec_date, rec_time, digest");
+  if (version >= 4) return QStringLiteral("device, rec_date, rec_time, digest");
+  return QStringLiteral("device, digest");
+}
+
+QVariantList RecordValues(int version, const ArchivedDevice& device, std::span<const LogRecord> records) {
   QVariantList values;
   values.reserve(static_cast<qsizetype>(records.size() * std::size(kStoredColumns)));
   for (const LogRecord& record : records) {
     const LogRecordBytes bytes = EncodeLogRecord(record);
-    const RowSource row{device, record, bytes};
+    const RowSource row{version, device, record, bytes};
     for (const StoredColumn& column : kStoredColumns) {
       if (column.sinceVersion <= version) values.push_back(column.value(row));
     }

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "device/log_record.h"
+#include "archive/archive_query.h"
 #include "archive/archive_url.h"
 
 namespace vordane {
@@ -18,25 +19,31 @@ namespace vordane {
 QString ArchiveDateText(const LogRecord& record);
 QString ArchiveTimeText(const LogRecord& record);
 
+// Whether the record's date is a day of the calendar (years 1 to 9999) and its time one of that day
+// (00:00:00 to 23:59:59). A device whose clock was never set or went wrong sends others.
+bool HasRealDateAndTime(const LogRecord& record);
+// What the rec_date column holds: ArchiveDateText() for a record with a real date and time, else the
+// empty text, so that such records fall in no date range and are counted together, not as days.
+QString StoredDateText(const LogRecord& record);
+
 // Bit s set for each step entry s (1 .. StepEntries() - 1) whose OK/NG code is not 0.
 std::int32_t NgStepBits(const LogRecord& record);
 
-// SHA-256 of the record's bytes: with the device's name, the key that keeps a record stored once.
+// SHA-256 of the record's bytes: with the device, the key that keeps a record stored once.
 QByteArray RecordDigest(const LogRecordBytes& bytes);
 
 // The record kept in a row's bytes; nullopt for bytes of another length.
 std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes);
 
-// The columns whose values keep a record stored once, from schema version 4 on (before it: device and
-// digest).
-inline constexpr const char* kRecordKey = "device, rec_date, rec_time, digest";
+// The columns whose values keep a record stored once in schema `version`.
+QString RecordKey(int version);
 
 // The insert of `rows` records, with the columns that schema `version` has, that leaves out a record
-// the archive has: "INSERT INTO records (...) VALUES (?, ...), ... ON CONFLICT (device, digest) DO
+// the archive has: "INSERT INTO records (...) VALUES (?, ...), ... ON CONFLICT (<RecordKey>) DO
 // NOTHING" on a server; "INSERT OR IGNORE ..." on SQLite, where no row of it can fail otherwise, so
 // that SQLite keeps no journal of the statement's own to undo it alone.
 QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows);
 // The records' values, one record after the other, each in the insert statement's column order.
-QVariantList RecordValues(int version, const QString& device, std::span<const LogRecord> records);
+QVariantList RecordValues(int version, const ArchivedDevice& device, std::span<const LogRecord> records);
 
 }  // namespace vordane

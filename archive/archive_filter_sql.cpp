@@ -13,6 +13,23 @@ QString ContainsPattern(const QString& text) {
   return QLatin1Char('%') + escaped.toLower() + QLatin1Char('%');
 }
 
+namespace {
+
+// The condition of a result choice: fixed codes, no value of the user's.
+QString ResultTerm(ResultClass result) {
+  switch (result) {
+    case ResultClass::Ok:
+      return QStringLiteral("result = 0");
+    case ResultClass::Ng:
+      return QStringLiteral("result = 1");
+    case ResultClass::Other:
+      break;
+  }
+  return QStringLiteral("result <> 0 AND result <> 1");
+}
+
+}  // namespace
+
 SqlCondition FilterCondition(const ArchiveFilter& filter) {
   QStringList terms;
   SqlCondition condition;
@@ -20,11 +37,20 @@ SqlCondition FilterCondition(const ArchiveFilter& filter) {
     terms.push_back(QString::fromLatin1(term));
     condition.values.push_back(value);
   };
+  // An empty name is a name: bound as a null text it would be SQL's NULL, which equals nothing.
+  const auto text = [](const QString& value) { return QVariant(value.isNull() ? QStringLiteral("") : value); };
+  // A record whose date is not real has the empty rec_date, before every date.
   if (filter.from) add("rec_date >= ?", filter.from->toString(Qt::ISODate));
-  if (filter.to) add("rec_date <= ?", filter.to->toString(Qt::ISODate));
-  if (filter.modelSlot) add("model_slot = ?", *filter.modelSlot);
-  if (filter.device) add("device = ?", *filter.device);
-  if (filter.result) add("result = ?", *filter.result);
+  if (filter.to) add("rec_date > '' AND rec_date <= ?", filter.to->toString(Qt::ISODate));
+  if (filter.model) {
+    add("model_slot = ?", filter.model->slot);
+    add("model_name = ?", text(filter.model->name));
+  }
+  if (filter.device) {
+    add("device = ?", text(filter.device->name));
+    add("device_serial = ?", text(filter.device->serial));
+  }
+  if (filter.result) terms.push_back(ResultTerm(*filter.result));
   if (!filter.nameText.isEmpty()) add("LOWER(model_name) LIKE ? ESCAPE '!'", ContainsPattern(filter.nameText));
   if (!terms.isEmpty()) condition.where = QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
   return condition;
@@ -35,7 +61,9 @@ QString OrderClause(const RecordOrder& order) {
   QString columns;
   switch (order.column) {
     case RecordColumn::Taken: columns = QStringLiteral("rec_date%1, rec_time%1"); break;
-    case RecordColumn::Device: columns = QStringLiteral("device%1"); break;
+    case RecordColumn::Device:
+      columns = QStringLiteral("device%1, device_serial%1");
+      break;
     case RecordColumn::ModelSlot: columns = QStringLiteral("model_slot%1"); break;
     case RecordColumn::ModelName: columns = QStringLiteral("model_name%1"); break;
     case RecordColumn::Result: columns = QStringLiteral("result%1"); break;
@@ -55,8 +83,8 @@ QString TallyColumns() {
 
 SqlStatement RecordsStatement(const ArchiveFilter& filter, const RecordOrder& order, qint64 limit, qint64 offset) {
   const SqlCondition condition = FilterCondition(filter);
-  SqlStatement statement{QStringLiteral("SELECT id, device, record_bytes FROM records") + condition.where +
-                             OrderClause(order),
+  SqlStatement statement{QStringLiteral("SELECT id, device, device_serial, record_bytes FROM records") +
+                             condition.where + OrderClause(order),
                          condition.values};
   if (limit > 0) {
     statement.text += QStringLiteral(" LIMIT ? OFFSET ?");

@@ -28,10 +28,11 @@ QString OrderClause(const RecordOrder& order);
 // "COUNT(*), <OK count>, <NG count>" over the rows of a query, for a Tally.
 QString TallyColumns();
 
-// One page of the records that pass `filter` in `order` (id, device, record bytes); all of them when
-// `limit` is 0 or less.
+// One page of the records that pass `filter` in `order` (id, device, device serial number, record
+// bytes); all of them when `limit` is 0 or less.
 SqlStatement RecordsStatement(const ArchiveFilter& filter, const RecordOrder& order, qint64 limit, qint64 offset);
-// Per inspection date of the records that pass `filter`: the date and TallyColumns(), in date order.
+// Per inspection date of the records that pass `filter`: the date and TallyColumns(), in date order;
+// the records whose date is not real come first, under the empty date.
 SqlStatement YieldByDayStatement(const ArchiveFilter& filter);
 
 // The pattern for `LIKE ? ESCAPE '!'` that matches any text containing `text`.

@@ -1,5 +1,6 @@
 #include "archive/archive_schema.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -13,8 +14,9 @@ namespace {
 
 using Engine = ArchiveUrl::Engine;
 
-// The records table as version `withNgSteps ? 4 : 1` creates it, named `name`, unique on `key`.
-QString RecordsTable(Engine engine, const char* name, bool withNgSteps, const char* key) {
+// The records table as schema `version` creates it (from version 4 on; version 1 for an older one),
+// named `name`.
+QString RecordsTable(Engine engine, const char* name, int version) {
   const bool sqlite = engine == Engine::Sqlite;
   return QStringLiteral(
              "CREATE TABLE %1 ("
@@ -26,12 +28,14 @@ QString RecordsTable(Engine engine, const char* name, bool withNgSteps, const ch
       .arg(QString::fromLatin1(name),
            sqlite ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("BIGSERIAL PRIMARY KEY"),
            sqlite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA"),
-           withNgSteps ? QStringLiteral("ng_steps INTEGER NOT NULL DEFAULT 0, ") : QString(), QString::fromLatin1(key));
+           (version >= 4 ? QStringLiteral("ng_steps INTEGER NOT NULL DEFAULT 0, ") : QString()) +
+               (version >= 5 ? QStringLiteral("device_serial TEXT NOT NULL DEFAULT '', ") : QString()),
+           RecordKey(version));
 }
 
 // Version 1: the records, their bytes and the columns queries filter and group by.
 bool CreateVersion1(QSqlDatabase& db, Engine engine, QString* error) {
-  return RunSql(db, RecordsTable(engine, "records", false, "device, digest"), error);
+  return RunSql(db, RecordsTable(engine, "records", 1), error);
 }
 
 // Version 2: each record's NG steps as bits (filled in from the kept bytes), and indexes for the
@@ -107,13 +111,12 @@ bool UpgradeToVersion4(QSqlDatabase& db, Engine engine, QString* error) {
   QStringList statements;
   for (const char* statement : kOldIndexes) statements.append(QString::fromLatin1(statement));
   if (engine == Engine::Sqlite) {
-    statements << RecordsTable(engine, "records_keyed", true, kRecordKey)
+    statements << RecordsTable(engine, "records_keyed", 4)
                << QStringLiteral("INSERT INTO records_keyed (%1) SELECT %1 FROM records").arg(columns)
                << QStringLiteral("DROP TABLE records") << QStringLiteral("ALTER TABLE records_keyed RENAME TO records");
   } else {
     statements << QStringLiteral("ALTER TABLE records DROP CONSTRAINT records_device_digest_key")
-               << QStringLiteral("ALTER TABLE records ADD CONSTRAINT records_key UNIQUE (%1)")
-                      .arg(QString::fromLatin1(kRecordKey));
+               << QStringLiteral("ALTER TABLE records ADD CONSTRAINT records_key UNIQUE (%1)").arg(RecordKey(4));
   }
   for (const char* statement : kAdditions) statements.append(QString::fromLatin1(statement));
   for (const QString& statement : statements) {
@@ -122,9 +125,98 @@ bool UpgradeToVersion4(QSqlDatabase& db, Engine engine, QString* error) {
   return true;
 }
 
+// Whether a row's date and time texts are plainly real: in the calendar's range, with a day of the month
+// that every year has. The lengths are tested first, so that every part cast is a number. Only the
+// rows that fail it need to be read.
+constexpr const char* kPlainlyRealDate =
+    "CASE WHEN length(rec_date) = 10 AND length(rec_time) = 8 THEN "
+    "CASE WHEN CAST(substr(rec_date, 1, 4) AS INTEGER) BETWEEN 1 AND 9999 "
+    "AND CAST(substr(rec_date, 6, 2) AS INTEGER) BETWEEN 1 AND 12 "
+    "AND CAST(substr(rec_date, 9, 2) AS INTEGER) BETWEEN 1 AND "
+    "CASE CAST(substr(rec_date, 6, 2) AS INTEGER) WHEN 2 THEN 28 WHEN 4 THEN 30 WHEN 6 THEN 30 WHEN 9 THEN 30 "
+    "WHEN 11 THEN 30 ELSE 31 END "
+    "AND CAST(substr(rec_time, 1, 2) AS INTEGER) BETWEEN 0 AND 23 "
+    "AND CAST(substr(rec_time, 4, 2) AS INTEGER) BETWEEN 0 AND 59 "
+    "AND CAST(substr(rec_time, 7, 2) AS INTEGER) BETWEEN 0 AND 59 "
+    "THEN 1 ELSE 0 END ELSE 0 END = 1";
+
+// Gives the records whose date or time is not real the empty date (StoredDateText()). The rows that are
+// not plainly real (a 29th of February, and the unreal ones) are judged from their kept bytes.
+bool ClearUnrealDates(QSqlDatabase& db, QString* error) {
+  QSqlQuery candidates(db);
+  candidates.setForwardOnly(true);
+  if (!candidates.exec(QStringLiteral("SELECT id, record_bytes FROM records WHERE NOT (%1)")
+                           .arg(QString::fromLatin1(kPlainlyRealDate)))) {
+    if (error) *error = SqlErrorText(candidates);
+    return false;
+  }
+  std::vector<qlonglong> unreal;
+  while (candidates.next()) {
+    const std::optional<LogRecord> record = DecodeStoredRecord(candidates.value(1).toByteArray());
+    if (record && !HasRealDateAndTime(*record)) unreal.push_back(candidates.value(0).toLongLong());
+  }
+  if (candidates.lastError().isValid()) {
+    if (error) *error = SqlErrorText(candidates);
+    return false;
+  }
+  candidates.finish();
+  QSqlQuery clear(db);
+  clear.prepare(QStringLiteral("UPDATE records SET rec_date = '' WHERE id = ?"));
+  for (const qlonglong id : unreal) {
+    clear.bindValue(0, id);
+    if (!RunPrepared(clear, error)) return false;
+  }
+  return true;
+}
+
+// Version 5: a device is its name and the USB serial number of its port, and a record whose date or
+// time is not real has no date (it was a day of its own, one per such date).
+//
+// The serial number joins the records (empty for those stored before: their port's number was not
+// kept), the key that keeps a record stored once, the index within a device and the table of devices.
+// A model is its slot and its name: the index within a model slot becomes one within a slot and name,
+// and the index within a device carries the name, so that filters by model still read an index alone.
+// SQLite cannot change a table's key, so its table is made anew.
+bool UpgradeToVersion5(QSqlDatabase& db, Engine engine, QString* error) {
+  QStringList statements;
+  if (engine == Engine::Sqlite) {
+    const QString columns = QStringLiteral(
+        "id, device, digest, record_bytes, rec_date, rec_time, model_slot, model_name, result, record_no, "
+        "record_count, record_sum, step_count, ng_steps");
+    statements << RecordsTable(engine, "records_v5", 5)
+               << QStringLiteral("INSERT INTO records_v5 (%1) SELECT %1 FROM records").arg(columns)
+               << QStringLiteral("DROP TABLE records") << QStringLiteral("ALTER TABLE records_v5 RENAME TO records")
+               << QStringLiteral(
+                      "CREATE INDEX records_by_time ON records (rec_date, rec_time, id, result, step_count, ng_steps)");
+  } else {
+    statements << QStringLiteral("ALTER TABLE records ADD COLUMN device_serial TEXT NOT NULL DEFAULT ''")
+               << QStringLiteral("ALTER TABLE records DROP CONSTRAINT records_key")
+               << QStringLiteral("ALTER TABLE records ADD CONSTRAINT records_key UNIQUE (%1)").arg(RecordKey(5))
+               << QStringLiteral("DROP INDEX records_by_device") << QStringLiteral("DROP INDEX records_by_model");
+  }
+  statements << QStringLiteral(
+                    "CREATE INDEX records_by_device ON records (device, device_serial, rec_date, rec_time, id, "
+                    "model_slot, model_name, result, step_count, ng_steps)")
+             << QStringLiteral(
+                    "CREATE INDEX records_by_model ON records (model_slot, model_name, rec_date, rec_time, id, "
+                    "device, device_serial, result, step_count, ng_steps)")
+             << QStringLiteral(
+                    "CREATE TABLE record_devices_v5 (device TEXT NOT NULL, device_serial TEXT NOT NULL, "
+                    "PRIMARY KEY (device, device_serial))")
+             << QStringLiteral(
+                    "INSERT INTO record_devices_v5 (device, device_serial) SELECT device, '' FROM record_devices")
+             << QStringLiteral("DROP TABLE record_devices")
+             << QStringLiteral("ALTER TABLE record_devices_v5 RENAME TO record_devices");
+  for (const QString& statement : statements) {
+    if (!RunSql(db, statement, error)) return false;
+  }
+  return ClearUnrealDates(db, error);
+}
+
 using SchemaStep = bool (*)(QSqlDatabase& db, Engine engine, QString* error);
 // kSteps[v - 1] brings version v - 1 to version v.
-constexpr SchemaStep kSteps[] = {CreateVersion1, UpgradeToVersion2, UpgradeToVersion3, UpgradeToVersion4};
+constexpr SchemaStep kSteps[] = {CreateVersion1, UpgradeToVersion2, UpgradeToVersion3, UpgradeToVersion4,
+                                 UpgradeToVersion5};
 constexpr int kKnownVersion = static_cast<int>(std::size(kSteps));
 
 }  // namespace

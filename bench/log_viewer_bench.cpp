@@ -18,6 +18,7 @@
 #include "bench/budget.h"
 #include "bench/widget_bench_support.h"
 #include "device/discovery.h"
+#include "device/qt_port_catalog.h"
 #include "device/serial_port_transport.h"
 #include "logviewer/log_viewer_dialog.h"
 #include "sim/default_models.h"
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
   vordane::bench::BenchPrompts prompts("log_viewer");
   vordane::DeviceLink link(prompts);
   vordane::SerialPortOpener opener;
-  if (!vordane::ConnectDeviceAt(link, opener, simulator->path())) return 2;
+  if (!vordane::ConnectDeviceAt(link, vordane::QtPortCatalog(), opener, simulator->path())) return 2;
 
   const double idleMiB = vordane::bench::ResidentMiB();
   double viewerMiB = 0;

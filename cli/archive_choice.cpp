@@ -19,13 +19,15 @@ std::optional<ArchiveChoice> ChooseArchive(const ParsedArgs& args) {
   return ArchiveChoice{true, named->second};
 }
 
-bool StoreReadRecords(const ArchiveChoice& choice, const std::string& device, std::span<const LogRecord> records) {
+bool StoreReadRecords(const ArchiveChoice& choice, const std::string& device, const std::string& serialNumber,
+                      std::span<const LogRecord> records) {
   if (!choice.store || records.empty()) return true;
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(choice.url, &error);
   if (archive) {
     ProgressLine progress("archived");
-    const StoreOutcome stored = archive->Store(FromShiftJis(device), records, [&](qsizetype done, qsizetype total) {
+    const ArchivedDevice from(FromShiftJis(device), QString::fromStdString(serialNumber));
+    const StoreOutcome stored = archive->Store(from, records, [&](qsizetype done, qsizetype total) {
       progress.Show(static_cast<int>(done), static_cast<int>(total));
     });
     if (stored.ok) return true;

@@ -23,8 +23,10 @@ struct ArchiveChoice {
 // form (printed on stderr) or for --archive together with --no-archive, a usage error.
 std::optional<ArchiveChoice> ChooseArchive(const ParsedArgs& args);
 
-// Stores the records read from the device named `device` (Shift_JIS) in one transaction; false after one
-// line on stderr when they could not be stored. True when nothing was to be stored.
-bool StoreReadRecords(const ArchiveChoice& choice, const std::string& device, std::span<const LogRecord> records);
+// Stores the records read from the device named `device` (Shift_JIS) whose port reported `serialNumber`
+// (empty: none) in one transaction; false after one line on stderr when they could not be stored. True
+// when nothing was to be stored.
+bool StoreReadRecords(const ArchiveChoice& choice, const std::string& device, const std::string& serialNumber,
+                      std::span<const LogRecord> records);
 
 }  // namespace vordane::cli

@@ -2,9 +2,10 @@
 //   archive summary --by day|model|step [filters]   CSV on stdout, one header line
 //   archive export OUT.csv [filters]                the device log CSV of the selected records
 //   archive stats [--archive URL]                   record count, devices, date span
-// Filters: --from YYYY-MM-DD --to YYYY-MM-DD --model N (numbered from 1) --device NAME; --archive URL
-// picks the archive (the program's own by default). Exit codes as for every command: 0, 1 on a failed
-// archive or file, 2 for usage.
+// Filters: --from YYYY-MM-DD --to YYYY-MM-DD --model N:NAME (the slot numbered from 1 and the model's
+// name, as `summary --by model` lists them) --device DEVICE (as `stats` lists it: the name, and the serial
+// number in brackets where the device has one); --archive URL picks the archive (the program's own by
+// default). Exit codes as for every command: 0, 1 on a failed archive or file, 2 for usage.
 #include <QDate>
 #include <cstdio>
 
@@ -28,9 +29,10 @@ const QString kDevice = QStringLiteral("--device");
 const QStringList kFilterOptions = {kFrom, kTo, kModel, kDevice, kArchiveOption};
 
 const char kUsage[] =
-    "summary --by day|model|step [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--model N] [--device NAME] [--archive URL]\n"
-    "       vordanectl archive export OUT.csv [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--model N] [--device NAME] "
+    "summary --by day|model|step [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--model N:NAME] [--device DEVICE] "
     "[--archive URL]\n"
+    "       vordanectl archive export OUT.csv [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--model N:NAME] "
+    "[--device DEVICE] [--archive URL]\n"
     "       vordanectl archive stats [--archive URL]";
 
 std::optional<QDate> IsoDate(const QString& text) {
@@ -39,8 +41,18 @@ std::optional<QDate> IsoDate(const QString& text) {
   return date;
 }
 
-// The filter the options give; nullopt for a malformed one.
-std::optional<ArchiveFilter> FilterFrom(const ParsedArgs& args) {
+// "N:NAME": the slot numbered from 1, and the name (all that follows the colon).
+std::optional<ArchivedModel> ModelChoice(const QString& text) {
+  const qsizetype colon = text.indexOf(QLatin1Char(':'));
+  bool ok = false;
+  const int number = colon < 0 ? 0 : text.left(colon).toInt(&ok);
+  if (!ok || number < 1 || number > kMaxModels) return std::nullopt;
+  return ArchivedModel{number - 1, text.mid(colon + 1)};
+}
+
+// The filter the options give, but for the device, which is the archive's to find (`deviceText`);
+// nullopt for a malformed one.
+std::optional<ArchiveFilter> FilterFrom(const ParsedArgs& args, std::optional<QString>& deviceText) {
   ArchiveFilter filter;
   for (const auto& [option, value] : args.options) {
     if (option == kFrom || option == kTo) {
@@ -48,12 +60,10 @@ std::optional<ArchiveFilter> FilterFrom(const ParsedArgs& args) {
       if (!date) return std::nullopt;
       (option == kFrom ? filter.from : filter.to) = date;
     } else if (option == kModel) {
-      bool ok = false;
-      const int number = value.toInt(&ok);
-      if (!ok || number < 1 || number > kMaxModels) return std::nullopt;
-      filter.modelSlot = number - 1;
+      filter.model = ModelChoice(value);
+      if (!filter.model) return std::nullopt;
     } else if (option == kDevice) {
-      filter.device = value;
+      deviceText = value;
     }
   }
   return filter;
@@ -77,6 +87,22 @@ QStringList TallyFields(const Tally& tally) {
 
 int QueryFailed(const Archive& archive) {
   return Failure(QStringLiteral("履歴を読めませんでした: %1").arg(archive.lastError()));
+}
+
+// The device of the archive shown as `text`. A text no device is shown as selects no record; one that two
+// devices are shown as (a name that looks like another's name and serial number) cannot choose.
+int ChooseDevice(Archive& archive, const QString& text, ArchiveFilter& filter) {
+  const auto devices = archive.Devices();
+  if (!devices) return QueryFailed(archive);
+  filter.device = ArchivedDevice(text);
+  int shownAs = 0;
+  for (const ArchivedDevice& device : *devices) {
+    if (DeviceText(device) != text) continue;
+    filter.device = device;
+    ++shownAs;
+  }
+  if (shownAs > 1) return Failure(QStringLiteral("「%1」と表示される装置が複数あります。").arg(text));
+  return kExitOk;
 }
 
 int PrintSummary(Archive& archive, const QString& by, const ArchiveFilter& filter) {
@@ -123,8 +149,10 @@ int PrintStats(Archive& archive) {
   const auto stats = archive.Stats();
   if (!stats) return QueryFailed(archive);
   std::printf("records: %lld\n", static_cast<long long>(stats->records));
-  std::printf("devices: %s\n", stats->devices.join(QStringLiteral(", ")).toUtf8().constData());
-  if (stats->records == 0) {
+  QStringList devices;
+  for (const ArchivedDevice& device : stats->devices) devices.append(DeviceText(device));
+  std::printf("devices: %s\n", devices.join(QStringLiteral(", ")).toUtf8().constData());
+  if (stats->firstDate.isEmpty()) {  // no record, or none with a real date
     std::printf("dates: none\n");
   } else {
     std::printf("dates: %s to %s\n", stats->firstDate.toUtf8().constData(), stats->lastDate.toUtf8().constData());
@@ -143,7 +171,8 @@ int RunArchive(const Command& self, const QStringList& args) {
   const std::optional<ParsedArgs> parsed =
       ParseArgs(rest, stats ? QStringList{kArchiveOption} : summary ? kFilterOptions + QStringList{kBy} : kFilterOptions);
   if (!parsed || parsed->positional.size() != (exporting ? 1 : 0)) return UsageError(self);
-  const std::optional<ArchiveFilter> filter = FilterFrom(*parsed);
+  std::optional<QString> deviceText;
+  std::optional<ArchiveFilter> filter = FilterFrom(*parsed, deviceText);
   const std::optional<ArchiveChoice> choice = ChooseArchive(*parsed);
   const auto by = parsed->options.find(kBy);
   const bool byKnown = by != parsed->options.end() &&
@@ -153,6 +182,9 @@ int RunArchive(const Command& self, const QStringList& args) {
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(choice->url, &error);
   if (!archive) return Failure(QStringLiteral("履歴を開けませんでした: %1").arg(error));
+  if (deviceText) {
+    if (const int chosen = ChooseDevice(*archive, *deviceText, *filter); chosen != kExitOk) return chosen;
+  }
   if (summary) return PrintSummary(*archive, by->second, *filter);
   if (exporting) return Export(*archive, parsed->positional[0], *filter);
   return PrintStats(*archive);

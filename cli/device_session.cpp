@@ -69,8 +69,9 @@ int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
   }
   SerialPortOpener opener;
   const auto port = args.options.find(QStringLiteral("--port"));
-  const bool found = port != args.options.end() ? ConnectDeviceAt(link_, opener, port->second.toStdString())
-                                                : ConnectDevice(link_, QtPortCatalog(), opener);
+  const QtPortCatalog catalog;
+  const bool found = port != args.options.end() ? ConnectDeviceAt(link_, catalog, opener, port->second.toStdString())
+                                                : ConnectDevice(link_, catalog, opener);
   if (!found) return Fail("装置が見つかりません。");
   if (!link_.identified()) return Fail("装置が応答しません。");
   link_.connected = true;

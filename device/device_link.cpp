@@ -29,14 +29,15 @@ class HeldReport : public Reporter {
 
 DeviceLink::~DeviceLink() { ClosePort(); }
 
-void DeviceLink::Attach(std::unique_ptr<Transport> port, std::string path) {
+void DeviceLink::Attach(std::unique_ptr<Transport> port, std::string path, std::string serialNumber) {
   ClosePort();
   port_ = trace_ ? std::make_unique<TracingTransport>(std::move(port), trace_) : std::move(port);
   portPath_ = std::move(path);
+  serialNumber_ = std::move(serialNumber);
   hungUp_ = false;
   goneReported_ = false;
   port_->SetHangUpHandler([this] { OnHangUp(); });
-  TraceEvent("opened " + portPath_);
+  TraceEvent("opened " + portPath_ + (serialNumber_.empty() ? "" : " (serial number " + serialNumber_ + ")"));
 }
 
 void DeviceLink::ClosePort() {

@@ -30,13 +30,17 @@ class DeviceLink {
   DeviceLink(const DeviceLink&) = delete;
   DeviceLink& operator=(const DeviceLink&) = delete;
 
-  // Takes over an open port (the earlier one, if any, is closed).
-  void Attach(std::unique_ptr<Transport> port, std::string path);
-  // Closes the port, so that other programs and a later scan can open it; portPath() stays.
+  // Takes over an open port (the earlier one, if any, is closed) with the USB serial number the
+  // system reports for it (empty when it reports none, as for a pseudo-terminal).
+  void Attach(std::unique_ptr<Transport> port, std::string path, std::string serialNumber = {});
+  // Closes the port, so that other programs and a later scan can open it; portPath() and
+  // serialNumber() stay.
   void ClosePort();
   // Whether a port is open and has not hung up.
   bool hasPort() const { return port_ != nullptr && !hungUp_; }
   const std::string& portPath() const { return portPath_; }
+  // With the device's name, what tells two devices apart: two devices may bear the same name.
+  const std::string& serialNumber() const { return serialNumber_; }
 
   // Whether the port hung up (the device was unplugged). The port is closed then, `connected` is false,
   // and every transaction fails at once. The first write that fails on it says so
@@ -141,6 +145,7 @@ class DeviceLink {
   Reporter* reporter_;
   std::unique_ptr<Transport> port_;
   std::string portPath_;
+  std::string serialNumber_;
   std::chrono::milliseconds timeout_ = kDefaultDeviceTimeout;
   std::chrono::milliseconds writeTimeout_ = kDefaultWriteTimeout;
   bool hungUp_ = false;

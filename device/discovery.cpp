@@ -1,6 +1,8 @@
 #include "device/discovery.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "device/port_listing.h"
 
@@ -12,9 +14,21 @@ bool Readable(std::string_view property) { return property.size() < kDevicePrope
 std::string FriendlyNameText(const CandidatePort& port) { return "(" + port.name + ")"; }
 
 // A port whose device does not identify itself is let go at once, for other programs and a later scan.
-void Attach(DeviceLink& link, OpenedPort opened, const std::string& path) {
-  link.Attach(std::move(opened.transport), path);
+void Attach(DeviceLink& link, OpenedPort opened, const std::string& path, const std::string& serialNumber) {
+  link.Attach(std::move(opened.transport), path, serialNumber);
   if (!link.Identify()) link.ClosePort();
+}
+
+// The serial number the catalog lists for the port at `path`, named by its path, its name or a link to
+// it (such as /dev/serial/by-id/...).
+std::string SerialNumberOf(const PortCatalog& catalog, const std::string& path) {
+  for (const CandidatePort& port : catalog.Ports()) {
+    std::error_code unknown;
+    if (port.path == path || port.name == path || std::filesystem::equivalent(port.path, path, unknown)) {
+      return port.serialNumber;
+    }
+  }
+  return {};
 }
 
 OpenedPort OpenTraced(DeviceLink& link, PortOpener& opener, const std::string& path) {
@@ -52,19 +66,19 @@ bool ConnectDevice(DeviceLink& link, const PortCatalog& catalog, PortOpener& ope
       if (refused && link.FirstReportFor(port.path)) link.reporter().Warn(OpenFailureMessage(opened, port.path));
       continue;
     }
-    Attach(link, std::move(opened), port.path);
+    Attach(link, std::move(opened), port.path, port.serialNumber);
     return true;
   }
   return false;
 }
 
-bool ConnectDeviceAt(DeviceLink& link, PortOpener& opener, const std::string& path) {
+bool ConnectDeviceAt(DeviceLink& link, const PortCatalog& catalog, PortOpener& opener, const std::string& path) {
   OpenedPort opened = OpenTraced(link, opener, path);
   if (!opened.transport) {
     link.reporter().Warn(OpenFailureMessage(opened, path));
     return false;
   }
-  Attach(link, std::move(opened), path);
+  Attach(link, std::move(opened), path, SerialNumberOf(catalog, path));
   return true;
 }
 

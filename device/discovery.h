@@ -25,6 +25,8 @@ inline constexpr std::size_t kDevicePropertyBytes = 256;
 struct CandidatePort {
   std::string name;  // as in the friendly name, e.g. "COM3" or "ttyACM0"
   std::string path;  // what the opener opens
+  // The USB serial number of the port's device; empty when it has none (a pseudo-terminal).
+  std::string serialNumber = {};
 };
 
 struct SerialDevice {
@@ -60,17 +62,17 @@ class PortOpener {
 bool IsDevicePort(const PortCatalog& catalog, std::string_view hardwareIdText, std::string_view friendlyNameText);
 
 // Scans the catalog's ports in order. Only ports that match are opened; the first that opens is attached
-// to `link` and identified (queries 0x03, 0x01, 0x03). When identification fails the port is closed
-// again at once (link.identified() is false, portPath() names it). The port the link already holds is
-// skipped. A matching port that cannot be opened for lack of permission or because
-// another program holds it is reported once per program run. Returns whether a device was found;
-// on false the link is untouched.
+// to `link` with its serial number and identified (queries 0x03, 0x01, 0x03). When identification fails
+// the port is closed again at once (link.identified() is false, portPath() names it). The port the link
+// already holds is skipped. A matching port that cannot be opened for lack of permission or because
+// another program holds it is reported once per program run. Returns whether a device was found; on
+// false the link is untouched.
 bool ConnectDevice(DeviceLink& link, const PortCatalog& catalog, PortOpener& opener);
 
-// Opens and identifies the port at `path` without the catalog test (a port named by the user). A port
-// that cannot be opened is reported and false returned; one whose device fails identification is
-// closed again, as in the scan.
-bool ConnectDeviceAt(DeviceLink& link, PortOpener& opener, const std::string& path);
+// Opens and identifies the port at `path` without the catalog test (a port named by the user); the
+// serial number is the one the catalog lists for that port, if any. A port that cannot be opened is
+// reported and false returned; one whose device fails identification is closed again, as in the scan.
+bool ConnectDeviceAt(DeviceLink& link, const PortCatalog& catalog, PortOpener& opener, const std::string& path);
 
 // The text that explains why `path` could not be opened.
 std::string OpenFailureMessage(const OpenedPort& opened, const std::string& path);

@@ -30,7 +30,8 @@ bool PortNameLess(const std::string& a, const std::string& b) {
 std::vector<CandidatePort> QtPortCatalog::Ports() const {
   std::vector<CandidatePort> ports;
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-    ports.push_back({info.portName().toStdString(), info.systemLocation().toStdString()});
+    ports.push_back(
+        {info.portName().toStdString(), info.systemLocation().toStdString(), info.serialNumber().toStdString()});
   }
   std::sort(ports.begin(), ports.end(),
             [](const CandidatePort& a, const CandidatePort& b) { return PortNameLess(a.name, b.name); });

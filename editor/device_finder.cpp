@@ -21,14 +21,16 @@ std::vector<std::string> CatalogDeviceFinder::PresentPorts() const {
 }
 
 NamedPortFinder::NamedPortFinder(std::string path)
-    : path_(std::move(path)), opener_(std::make_unique<SerialPortOpener>()) {}
+    : path_(std::move(path)),
+      catalog_(std::make_unique<QtPortCatalog>()),
+      opener_(std::make_unique<SerialPortOpener>()) {}
 
 NamedPortFinder::~NamedPortFinder() = default;
 
 bool NamedPortFinder::Connect(DeviceLink& link) {
   // The port is held exclusively once found: a later initialisation does not find it again.
   if (link.hasPort() && link.portPath() == path_) return false;
-  return ConnectDeviceAt(link, *opener_, path_);
+  return ConnectDeviceAt(link, *catalog_, *opener_, path_);
 }
 
 std::vector<std::string> NamedPortFinder::PresentPorts() const {

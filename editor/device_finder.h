@@ -34,7 +34,8 @@ class CatalogDeviceFinder : public DeviceFinder {
   std::unique_ptr<PortOpener> opener_;
 };
 
-// Opens the named port (a simulator's pseudo-terminal, an adapter with another identifier).
+// Opens the named port (a simulator's pseudo-terminal, an adapter with another identifier); the system's
+// list of ports gives its serial number.
 class NamedPortFinder : public DeviceFinder {
  public:
   explicit NamedPortFinder(std::string path);
@@ -44,6 +45,7 @@ class NamedPortFinder : public DeviceFinder {
 
  private:
   std::string path_;
+  std::unique_ptr<PortCatalog> catalog_;
   std::unique_ptr<PortOpener> opener_;
 };
 

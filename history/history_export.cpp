@@ -6,8 +6,11 @@
 #include <QPdfWriter>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
 #include <numeric>
+#include <string_view>
 
+#include "history/history_record_model.h"
 #include "history/history_steps.h"
 #include "archive/archive_columns.h"
 #include "inspectionlog/log_csv.h"
@@ -35,6 +38,12 @@ FileOutcome WriteText(const QString& path, const std::string& text) {
 
 }  // namespace
 
+std::string SpreadsheetText(std::string text) {
+  const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+  if (formula) text.insert(0, 1, '\'');
+  return text;
+}
+
 std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records) {
   std::string out = "\xEF\xBB\xBF";
   std::vector<std::string> header = {"装置", "日付", "時刻", "no", "機種番号", "機種", "結果", "count", "sum", "工程数"};
@@ -45,25 +54,26 @@ std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records) {
     }
   }
   AppendLine(out, header);
+  // Numbers go out as numbers; every text (names, the date, labels) through SpreadsheetText().
+  const auto text = [](const QString& value) { return SpreadsheetText(value.toStdString()); };
   for (const ArchivedRecord& stored : records) {
     const LogRecord& r = stored.record;
-    const std::string result = r.result == 0 ? "OK" : r.result == 1 ? "NG" : "--";
-    std::vector<std::string> fields = {stored.device.toStdString(),
-                                       ArchiveDateText(r).toStdString(),
-                                       ArchiveTimeText(r).toStdString(),
-                                       std::to_string(r.no),
-                                       std::to_string(r.modelIndex + 1),
-                                       FromShiftJis(r.ModelNameText()).toStdString(),
-                                       result,
+    std::vector<std::string> fields = {text(DeviceLabel(stored.device)),
+                                       text(ArchiveDateText(r)),
+                                       text(ArchiveTimeText(r)),
+                                       std::to_string(LogCsvNo(r)),
+                                       std::to_string(static_cast<long long>(r.modelIndex) + 1),
+                                       text(FromShiftJis(r.ModelNameText())),
+                                       text(ResultText(ResultClassOf(r.result))),
                                        std::to_string(r.count),
                                        std::to_string(r.sum),
-                                       std::to_string(r.StepEntries() - 1 > 0 ? r.StepEntries() - 1 : 0)};
+                                       std::to_string(std::max(r.StepEntries() - 1, 0))};
     for (std::size_t s = 1; s < static_cast<std::size_t>(kLogStepEntries); ++s) {
       if (static_cast<int>(s) >= r.StepEntries()) {
         fields.insert(fields.end(), 8, std::string());
         continue;
       }
-      fields.push_back(StepMethodText(r.stepMethod[s]).toStdString());
+      fields.push_back(text(StepMethodText(r.stepMethod[s])));
       fields.push_back(Fixed(r.current[s], 1));
       fields.push_back(Fixed(r.currentLimit[s][0], 1));
       fields.push_back(Fixed(r.currentLimit[s][1], 1));

@@ -14,8 +14,14 @@ class QWidget;
 namespace vordane {
 
 // The UTF-8 file's bytes: a byte order mark (spreadsheets take the file as UTF-8 by it), a header line,
-// then one line per record with its 19 step entries; lines end with CR LF.
+// then one line per record with its 19 step entries; lines end with CR LF. Its numbers are those the
+// window shows, and the device log CSV writes.
 std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records);
+
+// A text cell as a spreadsheet takes it for text: one that starts with "=", "+", "-", "@", TAB or CR,
+// which a spreadsheet would read as a formula, gets a leading "'". Names come from the device and
+// the plant, and a formula in them would run on the computer of whoever opens the file.
+std::string SpreadsheetText(std::string text);
 
 FileOutcome SaveSpreadsheetCsv(const QString& path, const std::vector<ArchivedRecord>& records);
 FileOutcome SaveDeviceLogCsv(const QString& path, const std::vector<ArchivedRecord>& records);

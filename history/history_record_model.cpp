@@ -4,6 +4,7 @@
 #include <QColor>
 
 #include "archive/archive_columns.h"
+#include "inspectionlog/log_csv.h"
 #include "text/shift_jis.h"
 
 namespace vordane {
@@ -17,10 +18,24 @@ constexpr const char* kHeaders[HistoryRecordModel::kColumnCount] = {"日時", "�
 
 }  // namespace
 
-QString ResultText(std::int32_t result) {
-  if (result == 0) return QStringLiteral("OK");
-  if (result == 1) return QStringLiteral("NG");
-  return QStringLiteral("--");
+QString ResultText(ResultClass result) {
+  switch (result) {
+    case ResultClass::Ok:
+      return QStringLiteral("OK");
+    case ResultClass::Ng:
+      return QStringLiteral("NG");
+    case ResultClass::Other:
+      break;
+  }
+  return QString::fromUtf8("その他");
+}
+
+QString DeviceLabel(const ArchivedDevice& device) {
+  return DeviceText({device.name.isEmpty() ? QString::fromUtf8("(名前なし)") : device.name, device.serial});
+}
+
+QString ModelText(std::int32_t slot, const QString& name) {
+  return QString::number(static_cast<qint64>(slot) + 1) + QStringLiteral(": ") + name;
 }
 
 HistoryRecordModel::HistoryRecordModel(Archive& archive, QObject* parent)
@@ -67,13 +82,13 @@ QVariant HistoryRecordModel::data(const QModelIndex& index, int role) const {
     case kTaken:
       return ArchiveDateText(record) + QLatin1Char(' ') + ArchiveTimeText(record);
     case kDevice:
-      return stored->device;
+      return DeviceLabel(stored->device);
     case kModel:
-      return QStringLiteral("%1: %2").arg(record.modelIndex + 1).arg(FromShiftJis(record.ModelNameText()));
+      return ModelText(record.modelIndex, FromShiftJis(record.ModelNameText()));
     case kResult:
-      return ResultText(record.result);
+      return ResultText(ResultClassOf(record.result));
     case kNo:
-      return QString::number(record.no);
+      return QString::number(LogCsvNo(record));
     case kCount:
       return QString::number(record.count);
     case kSum:

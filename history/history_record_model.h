@@ -59,7 +59,12 @@ class HistoryRecordModel : public QAbstractTableModel {
   std::vector<ArchivedRecord> rows_;
 };
 
-// "OK", "NG" or "--" (any other code) for a record's overall result.
-QString ResultText(std::int32_t result);
+// "OK", "NG" or "その他" (any other code) for a record's overall result, as the result filter offers them.
+QString ResultText(ResultClass result);
+// "name (serial number)" for a device, "(名前なし)" for its name when it has none, as the device filter
+// offers it.
+QString DeviceLabel(const ArchivedDevice& device);
+// "N: name" for a model slot (zero-based) and name, as the model filter offers it.
+QString ModelText(std::int32_t slot, const QString& name);
 
 }  // namespace vordane

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/settings_keys.h"
 #include "history/history_charts.h"
@@ -26,8 +27,8 @@ namespace {
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
-// The result filter's items, in order, and the record codes they stand for.
-constexpr std::int32_t kResultCodes[] = {0, 1, 2};
+// What the result filter's items after "すべての結果" stand for, in order.
+constexpr ResultClass kResultChoices[] = {ResultClass::Ok, ResultClass::Ng, ResultClass::Other};
 
 }  // namespace
 
@@ -66,7 +67,8 @@ void HistoryWindow::BuildControls() {
     edit->setEnabled(false);
   }
   result_ = new QComboBox;
-  result_->addItems({u("すべての結果"), QStringLiteral("OK"), QStringLiteral("NG"), QStringLiteral("--")});
+  result_->addItem(u("すべての結果"));
+  for (const ResultClass choice : kResultChoices) result_->addItem(ResultText(choice));
   name_ = new QLineEdit;
   name_->setPlaceholderText(u("機種名の一部"));
   name_->setClearButtonEnabled(true);
@@ -144,31 +146,36 @@ void HistoryWindow::BuildControls() {
   connect(exportSpreadsheet_, &QPushButton::clicked, this, [this] { OnExport(true); });
 }
 
-// The devices and models the archive holds, keeping what was chosen when it is still there; a failure
-// keeps the choices too, for when the archive answers again.
+// The devices and models the archive holds, keeping what was chosen when it is still there. Each item
+// stands for one device (name and serial number) and one model (slot and name), the one it shows. A
+// failure keeps the choices too, for when the archive answers again.
 bool HistoryWindow::FillChoices() {
-  const auto stats = archive_->Stats();
-  const auto models = stats ? archive_->Models() : std::nullopt;
+  auto stats = archive_->Stats();
+  auto models = stats ? archive_->Models() : std::nullopt;
   if (!models) {
     ShowFailure(archive_->lastError());
     return false;
   }
   const QSignalBlocker quietDevices(device_);
   const QSignalBlocker quietModels(model_);
-  const QString device = device_->currentData().toString();
-  const QVariant slot = model_->currentData();
+  const std::optional<ArchivedDevice> device = ChosenDevice();
+  const std::optional<ArchivedModel> model = ChosenModel();
   device_->clear();
   device_->addItem(u("全装置"));
   model_->clear();
   model_->addItem(u("全機種"));
   allRecords_ = stats->records;
-  for (const QString& name : stats->devices) device_->addItem(name.isEmpty() ? u("(名前なし)") : name, name);
-  for (const ArchivedModel& model : *models) {
-    model_->addItem(QStringLiteral("%1: %2").arg(model.slot + 1).arg(model.name), model.slot);
+  devices_ = std::move(stats->devices);
+  models_ = std::move(*models);
+  for (const ArchivedDevice& each : devices_) device_->addItem(DeviceLabel(each));
+  for (const ArchivedModel& each : models_) model_->addItem(ModelText(each.slot, each.name));
+  if (const auto at = std::find(devices_.begin(), devices_.end(), device); at != devices_.end()) {
+    device_->setCurrentIndex(static_cast<int>(at - devices_.begin()) + 1);
   }
-  if (const int at = device_->findData(device); !device.isNull() && at > 0) device_->setCurrentIndex(at);
-  if (const int at = model_->findData(slot); slot.isValid() && at > 0) model_->setCurrentIndex(at);
-  if (stats->records > 0 && !dateRange_->isChecked()) {
+  if (const auto at = std::find(models_.begin(), models_.end(), model); at != models_.end()) {
+    model_->setCurrentIndex(static_cast<int>(at - models_.begin()) + 1);
+  }
+  if (!stats->firstDate.isEmpty() && !dateRange_->isChecked()) {
     const QSignalBlocker quietFrom(from_);
     const QSignalBlocker quietTo(to_);
     from_->setDate(QDate::fromString(stats->firstDate, Qt::ISODate));
@@ -182,15 +189,27 @@ void HistoryWindow::Refresh() {
   ApplyFilter();
 }
 
+std::optional<ArchivedDevice> HistoryWindow::ChosenDevice() const {
+  const int at = device_->currentIndex() - 1;
+  if (at < 0 || at >= static_cast<int>(devices_.size())) return std::nullopt;
+  return devices_[static_cast<std::size_t>(at)];
+}
+
+std::optional<ArchivedModel> HistoryWindow::ChosenModel() const {
+  const int at = model_->currentIndex() - 1;
+  if (at < 0 || at >= static_cast<int>(models_.size())) return std::nullopt;
+  return models_[static_cast<std::size_t>(at)];
+}
+
 ArchiveFilter HistoryWindow::CurrentFilter() const {
   ArchiveFilter filter;
-  if (device_->currentIndex() > 0) filter.device = device_->currentData().toString();
-  if (model_->currentIndex() > 0) filter.modelSlot = model_->currentData().toInt();
+  filter.device = ChosenDevice();
+  filter.model = ChosenModel();
   if (dateRange_->isChecked()) {
     filter.from = from_->date();
     filter.to = to_->date();
   }
-  if (result_->currentIndex() > 0) filter.result = kResultCodes[result_->currentIndex() - 1];
+  if (result_->currentIndex() > 0) filter.result = kResultChoices[result_->currentIndex() - 1];
   filter.nameText = name_->text().trimmed();
   return filter;
 }

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ui/prompts.h"
 #include "archive/archive.h"
@@ -73,6 +74,8 @@ class HistoryWindow : public QDialog {
   void BuildControls();
   // False when the archive failed (after ShowFailure()).
   bool FillChoices();
+  std::optional<ArchivedDevice> ChosenDevice() const;
+  std::optional<ArchivedModel> ChosenModel() const;
   void ApplyFilter();
   void UpdateCharts();
   void OnRecordSelected();
@@ -97,6 +100,8 @@ class HistoryWindow : public QDialog {
   QPushButton* exportDeviceLog_;
   QPushButton* exportSpreadsheet_;
   HistoryRecordModel* records_;
+  std::vector<ArchivedDevice> devices_;  // what the device list's items after "全装置" stand for
+  std::vector<ArchivedModel> models_;    // what the model list's items after "全機種" stand for
   std::optional<qint64> allRecords_;  // as of the last FillChoices(); none before it and after a failure
   bool chartsPending_ = false;
   bool failed_ = false;  // from a failed query until one succeeds again

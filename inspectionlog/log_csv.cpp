@@ -24,7 +24,7 @@ void AppendStep(std::string& out, const LogRecord& record, std::size_t s) {
 }
 
 void AppendRecord(std::string& out, const LogRecord& record) {
-  out += FormatC("%lld,", static_cast<long long>(record.no) + 1);
+  out += FormatC("%lld,", LogCsvNo(record));
   AppendCsvField(out, record.ModelNameText());
   out += FormatC(",%4d/%2d/%2d,%2d:%2d:%2d,%02X,%s,%d,%d,%d,", record.year + 1980, record.month, record.day,
                  record.hour, record.minute, record.second, static_cast<unsigned>(record.result),
@@ -34,6 +34,8 @@ void AppendRecord(std::string& out, const LogRecord& record) {
 }
 
 }  // namespace
+
+long long LogCsvNo(const LogRecord& record) { return static_cast<long long>(record.no) + 1; }
 
 std::string LogCsvText(std::span<const LogRecord> records, std::span<const int> rows) {
   std::string out;

@@ -11,6 +11,10 @@
 
 namespace vordane {
 
+// The record's number as the file's "no" column has it, and as the program shows it everywhere else:
+// the device's `no` plus one.
+long long LogCsvNo(const LogRecord& record);
+
 // The file's bytes for the records that `rows` names (the viewer's row map), in row order.
 std::string LogCsvText(std::span<const LogRecord> records, std::span<const int> rows);
 

@@ -93,14 +93,15 @@ void LogViewerDialog::OnReadLog() {
 }
 
 // After the records are on screen, so that an archive that fails costs the user nothing of the read.
-// The archive keeps each record of a device once, so a read that brings old records again adds only
-// the new ones.
+// The archive keeps each record of a device (its name and its port's serial number) once, so a read
+// that brings old records again adds only the new ones.
 void LogViewerDialog::StoreInArchive() {
   if (!controls_.get<QCheckBox>(kStoreInArchive)->isChecked() || records_.empty()) return;
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(ChosenArchiveUrl(), &error);
   if (archive) {
-    const StoreOutcome outcome = archive->Store(FromShiftJis(link_.name()), records_);
+    const ArchivedDevice device(FromShiftJis(link_.name()), QString::fromStdString(link_.serialNumber()));
+    const StoreOutcome outcome = archive->Store(device, records_);
     if (outcome.ok) return;
     error = outcome.error;
   }

@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "archive/archive.h"
 #include "archive/archive_columns.h"
@@ -27,6 +28,7 @@
 #include "tests/archive/damaged_archive.h"
 #include "tests/archive/read_only_file.h"
 #include "tests/archive/test_server.h"
+#include "tests/support/qt_printers.h"
 
 namespace vordane::test {
 namespace {
@@ -56,6 +58,15 @@ class ArchiveTest : public ArchiveEngineTest {
       const StoreOutcome stored = archive.Store(device, RecordsOf(fixture, device));
       ASSERT_TRUE(stored.ok) << stored.error.toStdString();
     }
+  }
+
+  // The devices the archive lists, as shown.
+  static QStringList DeviceTexts(Archive& archive) {
+    QStringList texts;
+    const auto stats = archive.Stats();
+    EXPECT_TRUE(stats) << archive.lastError().toStdString();
+    for (const ArchivedDevice& device : stats.value_or(ArchiveStats{}).devices) texts.append(DeviceText(device));
+    return texts;
   }
 
   // "slot name" of each model the archive lists.
@@ -199,7 +210,7 @@ TEST_P(ArchiveTest, SummariesMatchHandCounts) {
   const auto stats = archive->Stats();
   ASSERT_TRUE(stats);
   EXPECT_EQ(stats->records, 6);
-  EXPECT_EQ(stats->devices, QStringList({kDeviceA, kDeviceB}));
+  EXPECT_EQ(stats->devices, (std::vector<ArchivedDevice>{kDeviceA, kDeviceB}));
   EXPECT_EQ(stats->firstDate, QStringLiteral("2023-04-01"));
   EXPECT_EQ(stats->lastDate, QStringLiteral("2023-04-03"));
 }
@@ -210,7 +221,7 @@ TEST_P(ArchiveTest, FiltersNarrowSummariesAndPages) {
   StoreFixture(*archive);
 
   ArchiveFilter slot0;
-  slot0.modelSlot = 0;
+  slot0.model = ArchivedModel{0, QStringLiteral("LED-A")};
   const auto steps = archive->NgByStep(slot0);
   ASSERT_TRUE(steps);
   EXPECT_EQ(std::make_pair((*steps)[0].checked, (*steps)[0].ng), std::make_pair(qint64{3}, qint64{1}));
@@ -239,7 +250,7 @@ TEST_P(ArchiveTest, FiltersNarrowSummariesAndPages) {
     EXPECT_EQ(archive->Count(filter), name.count) << name.text.toStdString();
   }
   ArchiveFilter ok;
-  ok.result = 0;
+  ok.result = ResultClass::Ok;
   EXPECT_EQ(archive->Count(ok), 3);
 
   // Pages of two in a chosen order add up to the whole list in that order.
@@ -257,11 +268,167 @@ TEST_P(ArchiveTest, FiltersNarrowSummariesAndPages) {
   EXPECT_EQ(paged, whole);
 }
 
+// A filter's choice is what the rows show: a result is OK, NG or any other code, and a model is its slot
+// and its name (a slot holds another model when the device's spec set changed).
+TEST_P(ArchiveTest, EachFilterSelectsTheRecordsItsChoiceShows) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  const std::vector<LogRecord> renamed = {InspectionRecord(2023, 4, 2, 9, 0, "LED-A2", 7, 2),
+                                          InspectionRecord(2023, 4, 2, 10, 0, "LED-A2", -1, 2)};
+  ASSERT_TRUE(archive->Store(kDeviceA, renamed).ok);
+
+  const ArchivedModel ledA{0, QStringLiteral("LED-A")};
+  const ArchivedModel ledA2{0, QStringLiteral("LED-A2")};
+  struct Case {
+    const char* name;
+    std::optional<ResultClass> result;
+    std::optional<ArchivedModel> model;
+    qint64 count;
+  };
+  const Case cases[] = {
+      {"OK", ResultClass::Ok, std::nullopt, 3},
+      {"NG", ResultClass::Ng, std::nullopt, 1},
+      {"other: codes 2, 3, 7 and -1", ResultClass::Other, std::nullopt, 4},
+      {"slot 0 as LED-A", std::nullopt, ledA, 3},
+      {"slot 0 as LED-A2", std::nullopt, ledA2, 2},
+      {"slot 0 without a name", std::nullopt, ArchivedModel{0, QString()}, 0},
+      {"slot 2 as LED-C", std::nullopt, ArchivedModel{2, QStringLiteral("LED-C")}, 2},
+      {"slot 19 as LED-T", std::nullopt, ArchivedModel{19, QStringLiteral("LED-T")}, 1},
+      {"LED-A, other", ResultClass::Other, ledA, 1},
+      {"LED-A2, other", ResultClass::Other, ledA2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArchiveFilter filter;
+    filter.result = c.result;
+    filter.model = c.model;
+    EXPECT_EQ(archive->Count(filter), c.count);
+    const auto rows = archive->Records(filter, {}, 0);
+    ASSERT_TRUE(rows) << archive->lastError().toStdString();
+    EXPECT_EQ(static_cast<qint64>(rows->size()), c.count);
+    for (const ArchivedRecord& row : *rows) {
+      const ArchivedModel model{row.record.modelIndex, QString::fromLatin1(row.record.ModelNameText())};
+      EXPECT_EQ(c.result.value_or(ResultClassOf(row.record.result)), ResultClassOf(row.record.result))
+          << row.record.result;
+      EXPECT_EQ(c.model.value_or(model), model);
+    }
+    const auto days = archive->YieldByDay(filter);
+    ASSERT_TRUE(days);
+    qint64 summed = 0;
+    for (const DaySummary& day : *days) summed += day.tally.total;
+    EXPECT_EQ(summed, c.count);
+  }
+  // A summary by model has one row per slot and name.
+  const auto models = archive->YieldByModel({});
+  ASSERT_TRUE(models);
+  QStringList rows;
+  for (const ModelSummary& model : *models)
+    rows.append(QStringLiteral("%1 %2 %3").arg(model.slot).arg(model.name).arg(model.tally.total));
+  EXPECT_EQ(rows, QStringList({QStringLiteral("0 LED-A 3"), QStringLiteral("0 LED-A2 2"), QStringLiteral("2 LED-C 2"),
+                               QStringLiteral("19 LED-T 1")}));
+}
+
+// Two devices of one name are two devices when their ports reported different serial numbers: each
+// keeps the same records of its own, is listed, and is chosen alone. A name alone is the device that
+// reported none.
+TEST_P(ArchiveTest, DevicesOfOneNameAreToldApartByTheirSerialNumbers) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  const std::vector<LogRecord> log = sim::GenerateLog(sim::DefaultModels(), 5, 9);
+  const ArchivedDevice first(QStringLiteral("LINE-1"), QStringLiteral("SN-A"));
+  const ArchivedDevice second(QStringLiteral("LINE-1"), QStringLiteral("SN-B"));
+  const ArchivedDevice unnumbered(QStringLiteral("LINE-1"));
+  for (const ArchivedDevice& device : {first, second, unnumbered}) EXPECT_EQ(archive->Store(device, log).added, 5);
+  EXPECT_EQ(archive->Store(first, log).added, 0);
+  EXPECT_EQ(archive->Count({}), 15);
+  EXPECT_EQ(archive->Devices(), (std::vector<ArchivedDevice>{unnumbered, first, second}));
+  EXPECT_EQ(DeviceTexts(*archive),
+            QStringList({QStringLiteral("LINE-1"), QStringLiteral("LINE-1 (SN-A)"), QStringLiteral("LINE-1 (SN-B)")}));
+  for (const ArchivedDevice& device : {first, second, unnumbered}) {
+    SCOPED_TRACE(DeviceText(device).toStdString());
+    ArchiveFilter filter;
+    filter.device = device;
+    const auto rows = archive->Records(filter, {}, 0);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 5u);
+    for (const ArchivedRecord& row : *rows) EXPECT_EQ(row.device, device);
+  }
+}
+
+// A device whose clock was never set sends dates and times that are none: they are counted together
+// as one unknown day, fall in no date range, and keep their bytes.
+TEST_P(ArchiveTest, RecordsWithoutARealDateOrTimeAreCountedAsOneUnknownDay) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  struct Case {
+    const char* name;
+    int year, month, day, hour, minute, second;
+    bool real;
+  };
+  const Case cases[] = {
+      {"a day", 2023, 4, 1, 8, 0, 0, true},
+      {"29 February of a leap year", 2024, 2, 29, 23, 59, 59, true},
+      {"month 13, day 45", 2026, 13, 45, 8, 0, 0, false},
+      {"29 February of another year", 2023, 2, 29, 8, 0, 0, false},
+      {"31 April", 2023, 4, 31, 8, 0, 0, false},
+      {"month 0", 2023, 0, 10, 8, 0, 0, false},
+      {"day 0", 2023, 5, 0, 8, 0, 0, false},
+      {"hour 24", 2023, 4, 1, 24, 0, 0, false},
+      {"minute 60", 2023, 4, 1, 8, 60, 0, false},
+      {"second -1", 2023, 4, 1, 8, 0, -1, false},
+      {"year 0", 0, 1, 1, 8, 0, 0, false},
+      {"year 10000", 10000, 1, 1, 8, 0, 0, false},
+  };
+  std::vector<LogRecord> log;
+  for (const Case& c : cases) {
+    LogRecord record = InspectionRecord(c.year, c.month, c.day, c.hour, 0, "LED-A", c.real ? 0 : 1, 2);
+    record.minute = static_cast<std::int16_t>(c.minute);
+    record.second = static_cast<std::int16_t>(c.second);
+    log.push_back(record);
+  }
+  const StoreOutcome stored = archive->Store(kDeviceA, log);
+  ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+  EXPECT_EQ(archive->Count({}), static_cast<qint64>(std::size(cases)));
+
+  const auto days = archive->YieldByDay({});
+  ASSERT_TRUE(days) << archive->lastError().toStdString();
+  QStringList summary;
+  for (const DaySummary& day : *days)
+    summary.append(QStringLiteral("%1 %2/%3").arg(day.date).arg(day.tally.ok).arg(day.tally.total));
+  EXPECT_EQ(summary, QStringList({QStringLiteral("2023-04-01 1/1"), QStringLiteral("2024-02-29 1/1"),
+                                  QStringLiteral("日付不明 0/10")}));
+
+  const auto stats = archive->Stats();
+  ASSERT_TRUE(stats);
+  EXPECT_EQ(stats->firstDate, QStringLiteral("2023-04-01"));
+  EXPECT_EQ(stats->lastDate, QStringLiteral("2024-02-29"));
+  ArchiveFilter from;
+  from.from = QDate(1, 1, 1);
+  ArchiveFilter to;
+  to.to = QDate(9999, 12, 31);
+  ArchiveFilter both = from;
+  both.to = to.to;
+  for (const ArchiveFilter& range : {from, to, both}) EXPECT_EQ(archive->Count(range), 2);
+  const auto sortedBytes = [](const std::vector<LogRecord>& records) {
+    std::vector<LogRecordBytes> bytes;
+    for (const LogRecord& record : records) bytes.push_back(EncodeLogRecord(record));
+    std::sort(bytes.begin(), bytes.end());
+    return bytes;
+  };
+  EXPECT_EQ(sortedBytes(All(*archive)), sortedBytes(log)) << "every record is kept as it came";
+}
+
 // An archive of each earlier version, upgraded: its records kept, the NG steps filled in (from version
-// 1), and the devices and models it holds listed; stores after the upgrade still meet the old rows' key
-// and add to the lists.
+// 1), the devices and models it holds listed, and its records without a real date counted as one unknown
+// day (from version 4); stores after the upgrade still meet the old rows' key and add to the lists, and
+// the old rows are those of a device without a serial number.
 TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) {
-  for (const int from : {1, 3}) {
+  const std::vector<LogRecord> undated = {
+      InspectionRecord(2026, 13, 45, 8, 0, "LED-A", 0, 1), InspectionRecord(2023, 2, 29, 8, 0, "LED-A", 1, 1),
+      InspectionRecord(2023, 4, 31, 8, 0, "LED-A", 0, 1),  InspectionRecord(2023, 4, 30, 24, 0, "LED-A", 0, 1),
+      InspectionRecord(2024, 2, 29, 8, 0, "LED-A", 0, 1),  InspectionRecord(2023, 12, 31, 23, 0, "LED-A", 0, 1)};
+  for (const int from : {1, 3, 4}) {
     SCOPED_TRACE(from);
     QString skip;
     QString failure;
@@ -272,25 +439,37 @@ TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) 
       ASSERT_TRUE(old);
       EXPECT_EQ(old->schemaVersion(), from);
       StoreFixture(*old);
+      ASSERT_TRUE(old->Store(kDeviceB, undated).ok);
     }
     const std::unique_ptr<Archive> archive = Open();
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->schemaVersion(), kArchiveSchemaVersion);
-    EXPECT_EQ(All(*archive).size(), 6u);
+    EXPECT_EQ(All(*archive).size(), 12u);
+    const auto days = archive->YieldByDay({});
+    ASSERT_TRUE(days) << archive->lastError().toStdString();
+    QStringList dayTotals;
+    for (const DaySummary& day : *days) dayTotals.append(QStringLiteral("%1 %2").arg(day.date).arg(day.tally.total));
+    EXPECT_EQ(dayTotals, QStringList({QStringLiteral("2023-04-01 3"), QStringLiteral("2023-04-02 1"),
+                                      QStringLiteral("2023-04-03 2"), QStringLiteral("2023-12-31 1"),
+                                      QStringLiteral("2024-02-29 1"), QStringLiteral("日付不明 4")}));
     const auto steps = archive->NgByStep({});
     ASSERT_TRUE(steps) << archive->lastError().toStdString();
     EXPECT_EQ(std::make_pair((*steps)[0].checked, (*steps)[0].ng), std::make_pair(qint64{5}, qint64{1}));
     EXPECT_EQ((*steps)[3].ng, 1);
     EXPECT_EQ((*steps)[18].ng, 1);
-    EXPECT_EQ(archive->Stats().value_or(ArchiveStats{}).devices, QStringList({kDeviceA, kDeviceB}));
+    EXPECT_EQ(DeviceTexts(*archive), QStringList({kDeviceA, kDeviceB}));
     EXPECT_EQ(ModelTexts(*archive), QStringList({QStringLiteral("0 LED-A"), QStringLiteral("2 LED-C"),
                                                  QStringLiteral("19 LED-T")}));
 
     EXPECT_EQ(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).added, 0);
+    EXPECT_EQ(archive->Store(kDeviceB, undated).added, 0);
+    EXPECT_EQ(
+        archive->Store(ArchivedDevice(kDeviceA, QStringLiteral("SN-1")), RecordsOf(SummaryFixture(), kDeviceA)).added,
+        5);
     const LogRecord renamed = InspectionRecord(2023, 4, 4, 8, 2, "LED-C2", 0, 3);
     EXPECT_EQ(archive->Store(QStringLiteral("DEVICE-C"), std::vector<LogRecord>{renamed}).added, 1);
-    EXPECT_EQ(archive->Stats().value_or(ArchiveStats{}).devices,
-              QStringList({kDeviceA, kDeviceB, QStringLiteral("DEVICE-C")}));
+    EXPECT_EQ(DeviceTexts(*archive),
+              QStringList({kDeviceA, QStringLiteral("DEVICE-A (SN-1)"), kDeviceB, QStringLiteral("DEVICE-C")}));
     EXPECT_EQ(ModelTexts(*archive), QStringList({QStringLiteral("0 LED-A"), QStringLiteral("2 LED-C"),
                                                  QStringLiteral("2 LED-C2"), QStringLiteral("19 LED-T")}));
 
@@ -319,7 +498,7 @@ TEST_P(ArchiveTest, AStoredRecordOfTheWrongSizeFailsTheQueryThatMeetsIt) {
   EXPECT_TRUE(said.endsWith(QStringLiteral(" が 699 バイトです（記録は 700 バイト）"))) << said.toStdString();
   EXPECT_FALSE(archive->name().isEmpty());
   ArchiveFilter ok;
-  ok.result = 0;
+  ok.result = ResultClass::Ok;
   EXPECT_EQ(archive->Records(ok, {RecordColumn::Taken}, 0).value_or(std::vector<ArchivedRecord>{}).size(), 3u);
   EXPECT_EQ(archive->Count({}), 6);
 }
@@ -493,15 +672,19 @@ TEST(SqliteArchive, TheHistoryWindowsQueriesReadAnIndexInTheirOrder) {
   ArchiveFilter device;
   device.device = kDeviceA;
   ArchiveFilter model;
-  model.modelSlot = 2;
+  model.model = ArchivedModel{2, QStringLiteral("LED-C")};
   ArchiveFilter both = device;
-  both.modelSlot = 2;
+  both.model = model.model;
   ArchiveFilter dates = model;
   dates.from = QDate(2023, 4, 1);
   dates.to = QDate(2023, 4, 2);
-  ArchiveFilter result;
-  result.result = 1;
-  for (const ArchiveFilter& filter : {ArchiveFilter{}, device, model, both, dates, result}) {
+  ArchiveFilter ng;
+  ng.result = ResultClass::Ng;
+  ArchiveFilter other;
+  other.result = ResultClass::Other;
+  ArchiveFilter until;
+  until.to = QDate(2023, 4, 2);
+  for (const ArchiveFilter& filter : {ArchiveFilter{}, device, model, both, dates, ng, other, until}) {
     for (const bool descending : {false, true}) {
       const std::string page = plan(RecordsStatement(filter, {RecordColumn::Taken, descending}, 200, 0));
       EXPECT_NE(page.find("USING INDEX records_by_"), std::string::npos) << page;
@@ -643,7 +826,7 @@ void ExpectReadAsItIs(const QString& path, bool folderToo) {
     EXPECT_EQ(archive->Count({}), 6);
     EXPECT_EQ(archive->Records({}, {RecordColumn::Taken}, 0).value_or(std::vector<ArchivedRecord>{}).size(), 6u);
     EXPECT_EQ(archive->YieldByDay({}).value_or(std::vector<DaySummary>{}).size(), 3u);
-    EXPECT_EQ(archive->Stats().value_or(ArchiveStats{}).devices, QStringList({kDeviceA, kDeviceB}));
+    EXPECT_EQ(archive->Stats().value_or(ArchiveStats{}).devices, (std::vector<ArchivedDevice>{kDeviceA, kDeviceB}));
     const StoreOutcome stored = archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 10, 1));
     EXPECT_FALSE(stored.ok);
     EXPECT_EQ(stored.error, path + QStringLiteral(": 書き込めないファイルなので、記録を保存できません"));

@@ -246,7 +246,8 @@ TEST_F(VordanectlArchiveCommands, SummariesAgainstHandCounts) {
     std::string out;
   } cases[] = {
       {{QStringLiteral("--by"), QStringLiteral("day")},
-       "date,total,ok,ng,other,yield\n2023-04-01,3,1,1,1,0.3333\n2023-04-02,1,1,0,0,1.0000\n2023-04-03,2,1,0,1,0.5000\n"},
+       "date,total,ok,ng,other,yield\n2023-04-01,3,1,1,1,0.3333\n2023-04-02,1,1,0,0,1.0000\n2023-04-03,2,1,0,1,0."
+       "5000\n"},
       {{QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--from"), QStringLiteral("2023-04-02"),
         QStringLiteral("--device"), QStringLiteral("DEVICE-A")},
        "date,total,ok,ng,other,yield\n2023-04-02,1,1,0,0,1.0000\n2023-04-03,1,0,0,1,0.0000\n"},
@@ -254,7 +255,7 @@ TEST_F(VordanectlArchiveCommands, SummariesAgainstHandCounts) {
        "slot,name,total,ok,ng,other,yield\n1,LED-A,3,1,1,1,0.3333\n3,LED-C,2,1,0,1,0.5000\n20,LED-T,1,1,0,0,1.0000\n"},
       {{QStringLiteral("--by"), QStringLiteral("model"), QStringLiteral("--to"), QStringLiteral("2023-04-01")},
        "slot,name,total,ok,ng,other,yield\n1,LED-A,2,1,1,0,0.5000\n3,LED-C,1,0,0,1,0.0000\n"},
-      {{QStringLiteral("--by"), QStringLiteral("step"), QStringLiteral("--model"), QStringLiteral("1")}, noStep},
+      {{QStringLiteral("--by"), QStringLiteral("step"), QStringLiteral("--model"), QStringLiteral("1:LED-A")}, noStep},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -387,10 +388,18 @@ TEST_F(VordanectlArchiveCommands, StatsAndUsage) {
       {QStringLiteral("prune")},
       {QStringLiteral("summary")},
       {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("week")},
-      {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--from"), QStringLiteral("2023-4-1")},
-      {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--to"), QStringLiteral("2023-02-30")},
-      {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"), QStringLiteral("0")},
-      {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"), QStringLiteral("21")},
+      {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--from"),
+       QStringLiteral("2023-4-1")},
+      {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--to"),
+       QStringLiteral("2023-02-30")},
+      {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"),
+       QStringLiteral("0:LED-A")},
+      {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"),
+       QStringLiteral("21:LED-A")},
+      {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"),
+       QStringLiteral("1")},
+      {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"),
+       QStringLiteral("A:LED-A")},
       {QStringLiteral("export")},
       {QStringLiteral("stats"), QStringLiteral("--by"), QStringLiteral("day")},
   };
@@ -401,6 +410,84 @@ TEST_F(VordanectlArchiveCommands, StatsAndUsage) {
     EXPECT_TRUE(run.err.starts_with("usage: vordanectl archive summary --by day|model|step")) << run.err;
     EXPECT_EQ(run.out, "");
   }
+}
+
+// The archive's choices as the history window has them: a model is its slot and name, a device its name
+// and serial number, and records without a real date are one unknown day.
+TEST_F(VordanectlArchiveCommands, ModelsDevicesAndDaysAsTheArchiveTellsThemApart) {
+  {
+    const std::unique_ptr<Archive> archive = OpenArchive(url_);
+    ASSERT_TRUE(archive);
+    // The same slot under another name, another device of the same name, and a clock that was not set.
+    const std::vector<LogRecord> renamed = {test::InspectionRecord(2023, 4, 2, 9, 0, "LED-A2", 1, 2)};
+    const std::vector<LogRecord> numbered = {test::InspectionRecord(2023, 4, 3, 9, 0, "LED-A", 0, 2),
+                                             test::InspectionRecord(2023, 4, 3, 10, 0, "LED-A", 0, 2)};
+    const std::vector<LogRecord> undated = {test::InspectionRecord(2026, 13, 45, 9, 0, "LED-A", 0, 2)};
+    ASSERT_TRUE(archive->Store(QStringLiteral("DEVICE-A"), renamed).ok);
+    ASSERT_TRUE(archive->Store(ArchivedDevice(QStringLiteral("DEVICE-A"), QStringLiteral("SN-9")), numbered).ok);
+    ASSERT_TRUE(archive->Store(QStringLiteral("DEVICE-B"), undated).ok);
+  }
+  const struct {
+    QStringList args;
+    std::string out;
+  } cases[] = {
+      {{QStringLiteral("--by"), QStringLiteral("model")},
+       "slot,name,total,ok,ng,other,yield\n1,LED-A,6,4,1,1,0.6667\n1,LED-A2,1,0,1,0,0.0000\n3,LED-C,2,1,0,1,0.5000\n"
+       "20,LED-T,1,1,0,0,1.0000\n"},
+      {{QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"), QStringLiteral("1:LED-A2")},
+       "date,total,ok,ng,other,yield\n2023-04-02,1,0,1,0,0.0000\n"},
+      {{QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--device"), QStringLiteral("DEVICE-A (SN-9)")},
+       "date,total,ok,ng,other,yield\n2023-04-03,2,2,0,0,1.0000\n"},
+      {{QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--device"), QStringLiteral("DEVICE-A"),
+        QStringLiteral("--from"), QStringLiteral("2023-04-02")},
+       "date,total,ok,ng,other,yield\n2023-04-02,2,1,1,0,0.5000\n2023-04-03,1,0,0,1,0.0000\n"},
+      {{QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--device"), QStringLiteral("DEVICE-B")},
+       "date,total,ok,ng,other,yield\n2023-04-03,1,1,0,0,1.0000\n日付不明,1,1,0,0,1.0000\n"},
+      {{QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--device"), QStringLiteral("DEVICE-B"),
+        QStringLiteral("--to"), QStringLiteral("2030-12-31")},
+       "date,total,ok,ng,other,yield\n2023-04-03,1,1,0,0,1.0000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const Outcome run = RunArchive(QStringList{QStringLiteral("summary")} + c.args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.out);
+  }
+  const Outcome stats = RunArchive({QStringLiteral("stats")});
+  EXPECT_EQ(stats.out, "records: 10\ndevices: DEVICE-A, DEVICE-A (SN-9), DEVICE-B\ndates: 2023-04-01 to 2023-04-03\n");
+}
+
+// An archive whose records all have dates that are not real has no date span.
+TEST(VordanectlArchiveStats, RecordsWithoutARealDateGiveNoDates) {
+  const QTemporaryDir dir;
+  const QString url = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("archive.sqlite"));
+  {
+    const std::unique_ptr<Archive> archive = OpenArchive(url);
+    ASSERT_TRUE(archive);
+    const std::vector<LogRecord> undated = {test::InspectionRecord(2026, 13, 45, 9, 0, "LED-A", 0, 2)};
+    ASSERT_TRUE(archive->Store(QStringLiteral("LINE"), undated).ok);
+  }
+  const Outcome run =
+      test::RunVordanectl({QStringLiteral("archive"), QStringLiteral("stats"), QStringLiteral("--archive"), url});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "records: 1\ndevices: LINE\ndates: none\n");
+}
+
+// A device whose name looks like another's name and serial number cannot be chosen by its text alone.
+TEST_F(VordanectlArchiveCommands, ADeviceTextThatTwoDevicesShowIsRefused) {
+  {
+    const std::unique_ptr<Archive> archive = OpenArchive(url_);
+    ASSERT_TRUE(archive);
+    const std::vector<LogRecord> one = {test::InspectionRecord(2023, 5, 1, 9, 0, "LED-A", 0, 2)};
+    ASSERT_TRUE(archive->Store(QStringLiteral("LINE (7)"), one).ok);
+    ASSERT_TRUE(archive->Store(ArchivedDevice(QStringLiteral("LINE"), QStringLiteral("7")), one).ok);
+  }
+  const Outcome run = RunArchive({QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"),
+                                  QStringLiteral("--device"), QStringLiteral("LINE (7)")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "vordanectl: 「LINE (7)」と表示される装置が複数あります。\n");
 }
 
 }  // namespace

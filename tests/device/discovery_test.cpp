@@ -1,5 +1,7 @@
 // The port scan against a fake table of COM ports: which port is taken, which never tried, which
 // closed again, and how refused ports are reported.
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,7 +20,11 @@ class FakeCatalog : public PortCatalog {
  public:
   std::vector<CandidatePort> Ports() const override {
     std::vector<CandidatePort> ports;
-    for (int n = 1; n <= 250; ++n) ports.push_back({"COM" + std::to_string(n), ComPath(n)});
+    for (int n = 1; n <= 250; ++n) {
+      const auto serial = serialNumbers.find(ComPath(n));
+      ports.push_back({"COM" + std::to_string(n), ComPath(n), serial == serialNumbers.end() ? "" : serial->second});
+    }
+    ports.insert(ports.end(), extraPorts.begin(), extraPorts.end());
     return ports;
   }
   std::optional<std::vector<SerialDevice>> Devices() const override {
@@ -27,6 +33,8 @@ class FakeCatalog : public PortCatalog {
   }
   std::vector<SerialDevice> devices;
   bool listAvailable = true;
+  std::map<std::string, std::string> serialNumbers;  // by path
+  std::vector<CandidatePort> extraPorts;             // listed after COM1..COM250
 };
 
 // Opens the paths it has a device for; each opened port answers as a simulated device and counts as
@@ -209,7 +217,7 @@ TEST(ConnectDeviceAt, ANamedPortWhoseDeviceIsSilentIsClosedAgain) {
   opener.device.SetFault(*sim::ParseSimFault("silent"));
   RecordingReporter reporter;
   DeviceLink link(reporter);
-  EXPECT_TRUE(ConnectDeviceAt(link, opener, "/dev/pts/7"));
+  EXPECT_TRUE(ConnectDeviceAt(link, FakeCatalog(), opener, "/dev/pts/7"));
   EXPECT_FALSE(link.identified());
   EXPECT_FALSE(link.hasPort());
   EXPECT_EQ(opener.openPorts, 0);
@@ -249,12 +257,47 @@ TEST(ConnectDeviceAt, SkipsTheCatalogAndReportsAPortThatWillNotOpen) {
   opener.present = {"/dev/pts/7"};
   RecordingReporter reporter;
   DeviceLink link(reporter);
-  EXPECT_TRUE(ConnectDeviceAt(link, opener, "/dev/pts/7"));
+  EXPECT_TRUE(ConnectDeviceAt(link, FakeCatalog(), opener, "/dev/pts/7"));
   EXPECT_EQ(link.portPath(), "/dev/pts/7");
   DeviceLink other(reporter);
-  EXPECT_FALSE(ConnectDeviceAt(other, opener, "/dev/pts/8"));
+  EXPECT_FALSE(ConnectDeviceAt(other, FakeCatalog(), opener, "/dev/pts/8"));
   ASSERT_EQ(reporter.messages.size(), 1u);
   EXPECT_NE(reporter.messages[0].find("/dev/pts/8"), std::string::npos);
+}
+
+// Two devices may bear the same name: the link keeps the USB serial number that the system lists for
+// the port it talks to, whether the scan found the port or the user named it (by its path, its name or a
+// link to it); a port the system does not list (a pseudo-terminal) has none.
+TEST(ConnectDevice, TheLinkKeepsTheSerialNumberOfThePortItTalksTo) {
+  const QTemporaryDir dir;
+  const std::string real = dir.filePath(QStringLiteral("ttyACM0")).toStdString();
+  const std::string byId = dir.filePath(QStringLiteral("usb-Maker_Device_SN-42-if00")).toStdString();
+  ASSERT_TRUE(QFile(QString::fromStdString(real)).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QFile::link(QString::fromStdString(real), QString::fromStdString(byId)));
+  struct Case {
+    const char* name;
+    std::string named;  // empty: scan the catalog
+    const char* serialNumber;
+  };
+  const Case cases[] = {
+      {"found by the scan: COM5, not COM9", "", "SN-5"},
+      {"named by its path", ComPath(9), "SN-9"},
+      {"named by its name", "COM9", "SN-9"},
+      {"named through a link", byId, "SN-42"},
+      {"a port the system does not list", "/dev/pts/7", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scan scan;
+    scan.catalog.devices = {{"USB Serial (COM5)", "USB\\VID_0C2B&PID_08A0"},
+                            {"USB Serial (COM9)", "USB\\VID_0C2B&PID_08A0"}};
+    scan.catalog.serialNumbers = {{ComPath(5), "SN-5"}, {ComPath(9), "SN-9"}};
+    scan.catalog.extraPorts = {{"ttyACM0", real, "SN-42"}};
+    scan.opener.present = {ComPath(5), ComPath(9), "COM9", byId, "/dev/pts/7"};
+    ASSERT_TRUE(c.named.empty() ? scan.Run() : ConnectDeviceAt(scan.link, scan.catalog, scan.opener, c.named));
+    EXPECT_TRUE(scan.link.identified());
+    EXPECT_EQ(scan.link.serialNumber(), c.serialNumber);
+  }
 }
 
 // The listing shows every port, opens only the device's own, and judges the others by their access

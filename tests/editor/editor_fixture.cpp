@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "device/qt_port_catalog.h"
 #include "device/serial_port_transport.h"
 #include "sim/sim_device.h"
 #include "specset/spec_file.h"
@@ -15,7 +16,7 @@ SimulatorFinder::~SimulatorFinder() = default;
 
 bool SimulatorFinder::Connect(DeviceLink& link) {
   if (simulator_.hungUp() || (link.hasPort() && link.portPath() == simulator_.path())) return false;
-  return ConnectDeviceAt(link, *opener_, simulator_.path());
+  return ConnectDeviceAt(link, QtPortCatalog(), *opener_, simulator_.path());
 }
 
 std::vector<std::string> SimulatorFinder::PresentPorts() const {

@@ -2,11 +2,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include "history/history_export.h"
+#include "inspectionlog/log_csv.h"
 #include "tests/support/qt_printers.h"
 
 namespace vordane::test {
@@ -63,6 +66,39 @@ TEST(HistoryExportTest, AChartPictureThatCannotBeWrittenWholeLeavesTheOldFile) {
     EXPECT_EQ(Read(path), QByteArray("the picture saved before"));
     ASSERT_TRUE(SaveWidgetPicture(path, widget).ok);
     EXPECT_TRUE(Read(path).startsWith(c.signature));
+  }
+}
+
+// A name that a spreadsheet would take for a formula goes into the spreadsheet CSV as text, with a
+// leading "'"; numbers stay numbers, also negative ones. The device log CSV keeps the name's bytes.
+TEST(HistoryExportTest, TextThatASpreadsheetWouldRunIsWrittenAsText) {
+  const struct {
+    const char* name;
+    const char* cell;
+  } cases[] = {
+      {"=2+3", "'=2+3"}, {"+SUM(A1)", "'+SUM(A1)"}, {"-2+3", "'-2+3"},  {"@SUM(A1)", "'@SUM(A1)"},
+      {"\t=1", "'\t=1"}, {"\r=1", "\"'\r=1\""},     {"LED=2", "LED=2"}, {"'=1", "'=1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArchivedRecord stored;
+    stored.device = ArchivedDevice(QString::fromLatin1(c.name), QStringLiteral("=1"));
+    stored.record.count = -5;
+    std::memcpy(stored.record.modelName.data(), c.name, std::strlen(c.name));
+    std::string line = SpreadsheetCsvText({stored});
+    line = line.substr(line.find("\r\n") + 2);
+    const std::string device = c.cell[0] == '"' ? std::string("\"'\r=1 (=1)\"") : c.cell + std::string(" (=1)");
+    EXPECT_EQ(line.substr(0, line.find(',')), device);
+    const std::string expected = ",1980-00-00,00:00:00,1,1," + std::string(c.cell) + ",OK,-5,0,0,";
+    EXPECT_NE(line.find(expected), std::string::npos) << line;
+
+    const std::vector<LogRecord> records = {stored.record};
+    const std::vector<int> rows = {0};
+    const std::string log = LogCsvText(records, rows);
+    const std::string name = c.name;
+    EXPECT_NE(log.find(name), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\''), std::count(name.begin(), name.end(), '\''))
+        << "the device log CSV adds nothing";
   }
 }
 

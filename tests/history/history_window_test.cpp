@@ -37,6 +37,7 @@
 #include "tests/archive/read_only_file.h"
 #include "tests/archive/test_server.h"
 #include "tests/support/fake_prompts.h"
+#include "tests/support/qt_printers.h"
 
 namespace vordane::test {
 namespace {
@@ -47,7 +48,7 @@ QString u(const char* text) { return QString::fromUtf8(text); }
 
 class HistoryWindowTest : public ArchiveEngineTest {
  protected:
-  void Store(const QString& device, const std::vector<LogRecord>& records) const {
+  void Store(const ArchivedDevice& device, const std::vector<LogRecord>& records) const {
     QString error;
     const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
     ASSERT_TRUE(archive) << error.toStdString();
@@ -140,8 +141,8 @@ TEST_P(HistoryWindowTest, FiltersCombineAndTheSummaryLineFollowsThem) {
   Choose(window_->modelFilter(), u("全機種"));
   Choose(window_->resultFilter(), QStringLiteral("NG"));
   EXPECT_EQ(Summary(), u("6 件中 1 件を表示　良品率 0.00%"));
-  Choose(window_->resultFilter(), QStringLiteral("--"));
-  EXPECT_EQ(Column(HistoryRecordModel::kResult), (QStringList{QStringLiteral("--")}));
+  Choose(window_->resultFilter(), u("その他"));  // codes 2 and 3
+  EXPECT_EQ(Column(HistoryRecordModel::kResult), (QStringList{u("その他"), u("その他")}));
   Choose(window_->resultFilter(), u("すべての結果"));
   Choose(window_->deviceFilter(), u("全装置"));
 
@@ -152,6 +153,81 @@ TEST_P(HistoryWindowTest, FiltersCombineAndTheSummaryLineFollowsThem) {
   EXPECT_EQ(Summary(), u("6 件中 0 件を表示　良品率 --"));
   EXPECT_FALSE(window_->exportSpreadsheetButton()->isEnabled());
   EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
+}
+
+// Each choice of the device, model and result lists shows exactly the rows that bear its text in the
+// table, and together the choices of a list reach every record: a model is its slot and its name (the
+// slot's other name is another model), a device its name and serial number, and the results other than
+// OK and NG are one choice.
+TEST_P(HistoryWindowTest, EveryChoiceShowsTheRowsThatBearItsTextAndNoOthers) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  // Slot 0 under a name of 16 bytes without its NUL, from a device of the same name as A on another port.
+  const std::vector<LogRecord> renamed = {InspectionRecord(2023, 4, 2, 9, 0, "SIXTEEN-BYTES-NM", 0, 2),
+                                          InspectionRecord(2023, 4, 2, 10, 0, "SIXTEEN-BYTES-NM", 7, 2)};
+  ASSERT_NO_FATAL_FAILURE(Store(ArchivedDevice(QStringLiteral("DEVICE-A"), QStringLiteral("SN-1")), renamed));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_EQ(Summary(), u("8 件中 8 件を表示　良品率 50.00%"));
+  const struct {
+    QComboBox* list;
+    int column;
+    QStringList choices;  // after the first item, "all"
+  } lists[] = {
+      {window_->deviceFilter(),
+       HistoryRecordModel::kDevice,
+       {QStringLiteral("DEVICE-A"), QStringLiteral("DEVICE-A (SN-1)"), QStringLiteral("DEVICE-B")}},
+      {window_->modelFilter(),
+       HistoryRecordModel::kModel,
+       {QStringLiteral("1: LED-A"), QStringLiteral("1: SIXTEEN-BYTES-NM"), QStringLiteral("3: LED-C"),
+        QStringLiteral("20: LED-T")}},
+      {window_->resultFilter(), HistoryRecordModel::kResult, {QStringLiteral("OK"), QStringLiteral("NG"), u("その他")}},
+  };
+  for (const auto& list : lists) {
+    QStringList offered;
+    for (int i = 1; i < list.list->count(); ++i) offered.append(list.list->itemText(i));
+    EXPECT_EQ(offered, list.choices);
+    int reached = 0;
+    for (int i = 1; i < list.list->count(); ++i) {
+      SCOPED_TRACE(list.list->itemText(i).toStdString());
+      list.list->setCurrentIndex(i);
+      const QStringList shown = Column(list.column);
+      EXPECT_FALSE(shown.isEmpty());
+      EXPECT_EQ(shown, QStringList(shown.size(), list.list->itemText(i)));
+      reached += static_cast<int>(shown.size());
+    }
+    EXPECT_EQ(reached, 8) << "a record no choice shows";
+    list.list->setCurrentIndex(0);
+  }
+  EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
+}
+
+// The "no" of a record is one number wherever the user sees it: the table, the spreadsheet CSV and the
+// device log CSV, which writes the device's number plus one (in a wider type: the device's number may be
+// the largest int32).
+TEST_P(HistoryWindowTest, TheRecordsNumberIsTheSameInTheTableAndBothExports) {
+  const struct {
+    std::int32_t no;
+    const char* shown;
+  } cases[] = {{17, "18"}, {-1, "0"}, {2147483647, "2147483648"}};
+  std::vector<LogRecord> records;
+  for (const auto& c : cases) {
+    records.push_back(InspectionRecord(2023, 4, 1, 8 + static_cast<int>(records.size()), 0, "LED-A", 0, 1));
+    records.back().no = c.no;
+  }
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), records));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  QStringList expected;
+  for (const auto& c : cases) expected.append(QString::fromLatin1(c.shown));
+  EXPECT_EQ(Column(HistoryRecordModel::kNo), expected);
+  const auto firstFields = [](const QByteArray& csv, int field) {
+    QStringList values;
+    const QList<QByteArray> lines = csv.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+      if (!lines[i].isEmpty()) values.append(QString::fromUtf8(lines[i].split(',')[field]));
+    }
+    return values;
+  };
+  EXPECT_EQ(firstFields(SaveWith(window_->exportDeviceLogButton(), QStringLiteral("log.csv")), 0), expected);
+  EXPECT_EQ(firstFields(SaveWith(window_->exportSpreadsheetButton(), QStringLiteral("sheet.csv")), 3), expected);
 }
 
 TEST_P(HistoryWindowTest, ClickingAColumnHeaderSortsByItAndAgainReversesIt) {
@@ -244,6 +320,33 @@ TEST_P(HistoryWindowTest, DayChartHoldsTheArchivesYieldByDayAndFollowsTheFilter)
   EXPECT_EQ(spread->title(), u("工程 1 の電圧　下限 2.25 / 上限 3.50（最新 1 件）"));
 }
 
+// A device whose clock was not set sends dates that are none: however many, they are one "日付不明"
+// bar after the real days, never days of their own.
+TEST_P(HistoryWindowTest, DatesThatAreNotRealAreOneUnknownDayOfTheChart) {
+  std::vector<LogRecord> records = {InspectionRecord(2023, 4, 1, 8, 0, "LED-A", 0, 2),
+                                    InspectionRecord(2023, 4, 2, 8, 0, "LED-A", 1, 2)};
+  for (int i = 0; i < 300; ++i)
+    records.push_back(InspectionRecord(2026, 13 + i % 50, 32 + i / 50, 8, 0, "LED-A", i % 2, 2));
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), records));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_EQ(Summary(), u("302 件中 302 件を表示　良品率 50.00%"));
+  QStringList days;
+  for (const DaySummary& day : window_->charts()->days()) days.append(day.date);
+  EXPECT_EQ(days, QStringList({QStringLiteral("2023-04-01"), QStringLiteral("2023-04-02"), u("日付不明")}));
+  const QChart* chart = ChartOf(*window_, HistoryCharts::kDays);
+  ASSERT_TRUE(chart);
+  const auto* bars = chart->series().isEmpty() ? nullptr : qobject_cast<const QStackedBarSeries*>(chart->series()[0]);
+  ASSERT_TRUE(bars);
+  ASSERT_EQ(bars->barSets().size(), 2);
+  EXPECT_EQ(bars->barSets()[0]->count(), 3);
+  EXPECT_EQ(bars->barSets()[0]->at(2), 150.0);  // OK on the unknown day
+  // The date range starts at the first real day; a range holds real days only.
+  EXPECT_EQ(window_->fromDate()->date(), QDate(2023, 4, 1));
+  EXPECT_EQ(window_->toDate()->date(), QDate(2023, 4, 2));
+  window_->dateRangeOn()->click();
+  EXPECT_EQ(Summary(), u("302 件中 2 件を表示　良品率 50.00%"));
+}
+
 // NG by step reads more than the day chart: it is drawn when its tab is shown, and again after a filter
 // change while it shows.
 TEST_P(HistoryWindowTest, StepChartIsDrawnWhenItsTabShowsAndHoldsTheNgByStep) {
@@ -298,7 +401,7 @@ TEST_P(HistoryWindowTest, ExportsWriteTheShownRecords) {
   ASSERT_EQ(lines.size(), 3);  // header, one record, nothing after the last CR LF
   EXPECT_TRUE(lines[0].startsWith("\xEF\xBB\xBF" "装置,日付,時刻,no,機種番号,機種,結果,count,sum,工程数,1:方法,1:電流,"));
   QByteArray expected =
-      "DEVICE-A,2023-04-01,09:00:00,901,1,LED-A,NG,1,9,2,"
+      "DEVICE-A,2023-04-01,09:00:00,902,1,LED-A,NG,1,9,2,"
       "SW IN,12.5,0.0,0.0,0.00,2.25,3.50,OK,"
       "SW IN,0.0,0.0,0.0,0.00,0.00,0.00,NG";
   expected += QByteArray(17 * 8, ',');

@@ -22,6 +22,8 @@
 #include "archive/archive.h"
 #include "logviewer/chosen_archive.h"
 #include "logviewer/log_viewer_dialog.h"
+#include "device/discovery.h"
+#include "device/serial_port_transport.h"
 #include "inspectionlog/log_read.h"
 #include "sim/device_images.h"
 #include "sim/pty_simulator.h"
@@ -780,6 +782,44 @@ TEST_F(LogViewerArchiveTest, TheBytesTheDeviceSentAreKept) {
     EXPECT_EQ((*kept)[static_cast<qsizetype>(i)].toByteArray(),
               QByteArray(reinterpret_cast<const char*>(sent.data()), static_cast<qsizetype>(sent.size())));
   }
+}
+
+// The system's list of ports as it would show the simulator's pseudo-terminal were it a USB device with
+// a serial number.
+class PortWithSerialNumber : public PortCatalog {
+ public:
+  PortWithSerialNumber(std::string path, std::string serialNumber)
+      : path_(std::move(path)), serialNumber_(std::move(serialNumber)) {}
+  std::vector<CandidatePort> Ports() const override { return {{"ttyACM0", path_, serialNumber_}}; }
+  std::optional<std::vector<SerialDevice>> Devices() const override { return std::vector<SerialDevice>{}; }
+
+ private:
+  std::string path_;
+  std::string serialNumber_;
+};
+
+// Two devices of one name, on ports with different serial numbers, are two devices in the archive: the
+// same records read from each are kept for each, under the serial number of the port they came from.
+TEST_F(LogViewerArchiveTest, ARecordIsStoredUnderTheSerialNumberOfThePortItWasReadFrom) {
+  ASSERT_NO_FATAL_FAILURE(Open({Record(0, kApril5, 0), Record(1, kApril6, 1)}));
+  SerialPortOpener opener;
+  for (const char* serialNumber : {"SN-7", "SN-8", "SN-7"}) {
+    link_.ClosePort();  // the port is opened exclusively
+    ASSERT_TRUE(
+        ConnectDeviceAt(link_, PortWithSerialNumber(simulator_->path(), serialNumber), opener, simulator_->path()));
+    Read();
+  }
+  EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
+  QString error;
+  const std::unique_ptr<Archive> archive = Archive::Open(url_, &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  const QString name = FromShiftJis(link_.name());
+  EXPECT_EQ(archive->Devices(), (std::vector<ArchivedDevice>{ArchivedDevice(name, QStringLiteral("SN-7")),
+                                                             ArchivedDevice(name, QStringLiteral("SN-8"))}));
+  EXPECT_EQ(archive->Count({}), 4);
+  ArchiveFilter first;
+  first.device = ArchivedDevice(name, QStringLiteral("SN-7"));
+  EXPECT_EQ(archive->Count(first), 2);
 }
 
 TEST_F(LogViewerArchiveTest, UntickedBoxStoresNothingAndIsRemembered) {
