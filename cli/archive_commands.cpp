@@ -118,7 +118,7 @@ int PrintSummary(Archive& archive, const QString& by, const ArchiveFilter& filte
     PrintCsvLine({QStringLiteral("slot"), QStringLiteral("name"), QStringLiteral("total"), QStringLiteral("ok"),
                   QStringLiteral("ng"), QStringLiteral("other"), QStringLiteral("yield")});
     for (const ModelSummary& model : *models) {
-      PrintCsvLine(QStringList{QString::number(model.slot + 1), model.name} + TallyFields(model.tally));
+      PrintCsvLine(QStringList{QString::number(static_cast<qint64>(model.slot) + 1), model.name} + TallyFields(model.tally));
     }
   } else {
     const auto steps = archive.NgByStep(filter);
