@@ -6,8 +6,10 @@
 #include <optional>
 
 #ifndef _WIN32
+#include <QFile>
 #include <QStandardPaths>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -24,7 +26,23 @@ constexpr char kAcknowledgement = '+';
 constexpr qint64 kLengthBytes = 4;
 constexpr quint32 kLongestPath = 64 * 1024;
 
+// Whether the socket's file belongs to another user than `user`. It is looked at before connecting: a
+// listener of someone else's can only refuse or stall the start (Qt waits for a full queue by trying
+// again and again), and its socket is never connected to.
+bool HeldByAnotherUser(const QString& serverName, SingleInstance::UserId user) {
+#ifndef _WIN32
+  const QString path = QDir::isAbsolutePath(serverName) ? serverName : QDir(QDir::tempPath()).filePath(serverName);
+  struct stat entry {};
+  return ::lstat(QFile::encodeName(path).constData(), &entry) == 0 && entry.st_uid != user;
+#else
+  Q_UNUSED(serverName);
+  Q_UNUSED(user);
+  return false;  // a named pipe is open to its owner only
+#endif
+}
+
 bool SomeoneListens(const QString& serverName) {
+  if (HeldByAnotherUser(serverName, SingleInstance::CurrentUser())) return true;  // the name cannot be had
   QLocalSocket probe;
   probe.connectToServer(serverName);
   return probe.waitForConnected(kProbeTimeoutMs);
@@ -79,7 +97,7 @@ QString SingleInstance::DefaultServerName() {
 
 bool SingleInstance::HandToRunningInstance(const QString& serverName, const QString& file, UserId trustedUser) {
   const QByteArray frame = Frame(file);
-  if (frame.size() - kLengthBytes > kLongestPath) return false;
+  if (frame.size() - kLengthBytes > kLongestPath || HeldByAnotherUser(serverName, trustedUser)) return false;
   QLocalSocket socket;
   socket.connectToServer(serverName);
   if (!socket.waitForConnected(kConnectTimeoutMs)) return false;

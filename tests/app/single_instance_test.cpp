@@ -152,6 +152,29 @@ TEST_F(SingleInstanceTest, NothingPassesBetweenTwoUsers) {
   }
 }
 
+// Another user holds the name with a listener that never answers and whose queue is full: a start does
+// not connect to it at all (Qt would spend its whole wait trying again), and goes on by itself.
+TEST_F(SingleInstanceTest, ANameAnotherUserHoldsIsNotApproached) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving the socket to another user needs root";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray bytes = serverName_.toLocal8Bit();
+  std::copy(bytes.begin(), bytes.end(), address.sun_path);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  ASSERT_EQ(::chown(bytes.constData(), 4242, 4242), 0);
+  ASSERT_EQ(::chmod(bytes.constData(), 0777), 0);
+
+  EXPECT_FALSE(SingleInstance::HandToRunningInstance(serverName_, QStringLiteral("/plans/a.vrx2022")));
+  SingleInstance instance;
+  EXPECT_FALSE(instance.Listen(serverName_));  // the name is theirs: the start goes on without it
+  EXPECT_LT(::accept(listener, nullptr, nullptr), 0);  // nobody ever knocked
+  EXPECT_EQ(errno, EAGAIN);
+  ::close(listener);
+}
+
 TEST_F(SingleInstanceTest, OversizedHandOverIsRefused) {
   SingleInstance running;
   ASSERT_TRUE(running.Listen(serverName_));
