@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "cli/archive_choice.h"
+#include "cli/people_text.h"
 #include "cli/cli_command.h"
 #include "cli/parsed_args.h"
 #include "archive/archive.h"
@@ -123,11 +124,11 @@ int PrintStats(Archive& archive) {
   const auto stats = archive.Stats();
   if (!stats) return QueryFailed(archive);
   std::printf("records: %lld\n", static_cast<long long>(stats->records));
-  std::printf("devices: %s\n", stats->devices.join(QStringLiteral(", ")).toUtf8().constData());
+  std::printf("devices: %s\n", ForPeople(stats->devices.join(QStringLiteral(", "))).c_str());
   if (stats->records == 0) {
     std::printf("dates: none\n");
   } else {
-    std::printf("dates: %s to %s\n", stats->firstDate.toUtf8().constData(), stats->lastDate.toUtf8().constData());
+    std::printf("dates: %s to %s\n", ForPeople(stats->firstDate).c_str(), ForPeople(stats->lastDate).c_str());
   }
   return kExitOk;
 }

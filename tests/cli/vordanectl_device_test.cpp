@@ -159,6 +159,15 @@ TEST_F(VordanectlDevice, InfoNamesTheDeviceAndWhatItsFirmwareOffers) {
   }
 }
 
+// A device's name reaches the terminal as text: its control characters are shown, not acted on.
+TEST_F(VordanectlDevice, InfoShowsTheControlCharactersOfTheDevicesName) {
+  Device([](SimDevice& device) { device.SetIdentity("\x1B]0;owned\x07LC", "2.0"); });
+  const Outcome run = Run({QStringLiteral("info")});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "\\x1B]0;owned\\x07LC ver2.0");
+  EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
+}
+
 TEST_F(VordanectlDevice, OptionsStandBeforeOrAfterTheCommand) {
   const Outcome after = Run({QStringLiteral("info")});
   const Outcome before = test::RunVordanectl({kPort, Port(), QStringLiteral("--timeout"), QStringLiteral("900"), QStringLiteral("info")});
