@@ -122,6 +122,12 @@ class Replacement {
   explicit Replacement(const QString& path) : target_(Resolve(path)) {
     outcome_.folder = QFile::decodeName(target_.folder);
     if (Fail(target_.error)) return;
+    // A file the user may not write stays as it is, though its folder would let it be replaced.
+    const QByteArray real = target_.folder + '/' + target_.name;
+    if (target_.exists && ::access(real.constData(), W_OK) != 0) {
+      Fail(errno);
+      return;
+    }
     folder_.reset(::open(target_.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder_.get() < 0) {
       Fail(errno);
@@ -130,9 +136,7 @@ class Replacement {
     file_.reset(CreateTemporary(folder_.get(), target_.name, temporary_));
     if (file_.get() < 0) {
       const int error = errno;
-      const QByteArray real = target_.folder + '/' + target_.name;
-      outcome_.temporaryRefused = target_.exists && (error == EACCES || error == EPERM || error == EROFS) &&
-                                  ::access(real.constData(), W_OK) == 0;
+      outcome_.temporaryRefused = target_.exists && (error == EACCES || error == EPERM || error == EROFS);
       Fail(error);
       return;
     }

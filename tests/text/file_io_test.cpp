@@ -275,6 +275,25 @@ TEST_F(FileIo, ALinkFlippedByAnotherUserIsNeverWrittenThrough) {
   }
 }
 
+// A file the user may not write is not replaced, though its folder would allow the rename.
+TEST_F(FileIo, AReadOnlyFileIsNotReplaced) {
+  ASSERT_EQ(::chmod(Native(dir_.path()).constData(), 0777), 0);
+  const QString target = PathOf("read-only.csv");
+  const std::string report = InChild([&]() -> std::string {
+    if (!GiveUpRoot()) return "skip: root cannot be given up";
+    Write(target, "old");
+    if (::chmod(Native(target).constData(), 0444) != 0) return "cannot make it read-only";
+    if (::access(Native(target).constData(), W_OK) == 0) return "skip: permissions do not stop this process";
+    const FileOutcome written = WriteWholeFile(target, Bytes{'n', 'e', 'w'});
+    const FileOutcome checked = CheckWritable(target);
+    return (written.ok ? std::string("written") : written.message.toStdString()) + "\n" +
+           (checked.ok ? std::string("ok") : checked.message.toStdString()) + "\n" + Read(target).toStdString();
+  });
+  if (report.rfind("skip: ", 0) == 0) GTEST_SKIP() << report.substr(6);
+  const std::string denied = Denied(target).toStdString();
+  EXPECT_EQ(report, denied + "\n" + denied + "\nold");
+}
+
 // A file written by the test, readable without root.
 std::string MakeOpenFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
