@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <future>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -19,6 +20,8 @@
 #include "archive/archive_insert.h"
 #include "archive/archive_schema.h"
 #include "archive/archive_sql.h"
+#include "text/file_io.h"
+#include "text/file_replace.h"
 #include "text/shift_jis.h"
 
 namespace vordane {
@@ -37,22 +40,34 @@ QString NextConnectionName() {
   return QStringLiteral("vordane-archive-%1").arg(next++);
 }
 
-// The file is made readable by its owner only before SQLite first opens it (SQLite gives its WAL and
-// shared-memory files the same mode).
-bool PrepareSqliteFile(const QString& path, QString* error) {
+// The file SQLite is to open for `path`: a link of another user, or anything but a regular file, is
+// refused as for every file the program writes, and a link of the user's is resolved, so that SQLite
+// never writes through a planted link. A new file is made readable by its owner only before SQLite first
+// opens it (SQLite gives its WAL and shared-memory files the same mode), and never replaces one that a
+// program storing at the same moment has just made.
+std::optional<QString> PrepareSqliteFile(const QString& path, QString* error) {
   const QFileInfo info(path);
   if (!QDir().mkpath(info.absolutePath())) {
     if (error) *error = QStringLiteral("フォルダー %1 を作成できません。").arg(info.absolutePath());
-    return false;
+    return std::nullopt;
   }
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const WritePath target = ResolveWritePath(path);
+  if (target.error != 0) {
+    if (error) *error = FileSystemErrorMessage(target.error, path);
+    return std::nullopt;
+  }
+  if (target.exists) return target.path;
+  const int fd = ::open(QFile::encodeName(target.path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0) {
     ::close(fd);
-    return true;
+    return target.path;
   }
-  if (errno == EEXIST) return true;
+  if (errno == EEXIST) {  // made meanwhile by a program storing at the same moment: look at it again
+    const WritePath made = ResolveWritePath(path);
+    if (made.error == 0 && made.exists) return made.path;
+  }
   if (error) *error = QStringLiteral("%1 を作成できません。").arg(path);
-  return false;
+  return std::nullopt;
 }
 
 bool DriverMissing(const char* driver, const char* package, QString* error) {
@@ -64,9 +79,11 @@ bool DriverMissing(const char* driver, const char* package, QString* error) {
 bool Connect(const ArchiveUrl& url, const QString& name, QString* error) {
   QSqlDatabase db;
   if (url.engine == Engine::Sqlite) {
-    if (DriverMissing("QSQLITE", "libqt6sql6-sqlite", error) || !PrepareSqliteFile(url.path, error)) return false;
+    if (DriverMissing("QSQLITE", "libqt6sql6-sqlite", error)) return false;
+    const std::optional<QString> file = PrepareSqliteFile(url.path, error);
+    if (!file) return false;
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(url.path);
+    db.setDatabaseName(*file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs));
   } else {
     if (DriverMissing("QPSQL", "libqt6sql6-psql", error)) return false;
