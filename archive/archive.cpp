@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -22,6 +23,8 @@
 #include "archive/archive_schema.h"
 #include "archive/archive_sql.h"
 #include "archive/sqlite_file.h"
+#include "text/file_io.h"
+#include "text/file_replace.h"
 #include "text/shift_jis.h"
 
 namespace vordane {
@@ -40,22 +43,34 @@ QString NextConnectionName() {
   return QStringLiteral("vordane-archive-%1").arg(next++);
 }
 
-// The file is made readable by its owner only before SQLite first opens it (SQLite gives its WAL and
-// shared-memory files the same mode).
-bool PrepareSqliteFile(const QString& path, QString* error) {
+// The file SQLite is to open for `path`: a link of another user, or anything but a regular file, is
+// refused as for every file the program writes, and a link of the user's is resolved, so that SQLite
+// never writes through a planted link. A new file is made readable by its owner only before SQLite first
+// opens it (SQLite gives its WAL and shared-memory files the same mode), and never replaces one that a
+// program storing at the same moment has just made.
+std::optional<QString> PrepareSqliteFile(const QString& path, QString* error) {
   const QFileInfo info(path);
   if (!QDir().mkpath(info.absolutePath())) {
     if (error) *error = QStringLiteral("フォルダー %1 を作成できません。").arg(info.absolutePath());
-    return false;
+    return std::nullopt;
   }
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const WritePath target = ResolveWritePath(path);
+  if (target.error != 0) {
+    if (error) *error = FileSystemErrorMessage(target.error, path);
+    return std::nullopt;
+  }
+  if (target.exists) return target.path;
+  const int fd = ::open(QFile::encodeName(target.path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0) {
     ::close(fd);
-    return true;
+    return target.path;
   }
-  if (errno == EEXIST) return true;
+  if (errno == EEXIST) {  // made meanwhile by a program storing at the same moment: look at it again
+    const WritePath made = ResolveWritePath(path);
+    if (made.error == 0 && made.exists) return made.path;
+  }
   if (error) *error = QStringLiteral("%1 を作成できません。").arg(path);
-  return false;
+  return std::nullopt;
 }
 
 bool DriverMissing(const char* driver, const char* package, QString* error) {
@@ -64,41 +79,43 @@ bool DriverMissing(const char* driver, const char* package, QString* error) {
   return true;
 }
 
-// Refuses a file that is no archive before SQLite opens it, saying what the file is; creates a missing
-// one. False with `error` set; `readOnly` tells whether this user may only read the file, `unchanging`
-// whether it must be read as a file that nothing changes (SqliteFileCheck::readAsUnchanging).
-bool AcceptSqliteFile(const QString& path, bool* readOnly, bool* unchanging, QString* error) {
-  const SqliteFileCheck check = CheckSqliteFile(path);
+// The file SQLite is to open for `path` (PrepareSqliteFile()), refused before SQLite opens it when it is
+// no archive, saying what it is. nullopt with `error` set; `readOnly` tells whether this user may only
+// read the file, `unchanging` whether it must be read as a file that nothing changes
+// (SqliteFileCheck::readAsUnchanging).
+std::optional<QString> AcceptSqliteFile(const QString& path, bool* readOnly, bool* unchanging, QString* error) {
   *readOnly = false;
   *unchanging = false;
+  const std::optional<QString> file = PrepareSqliteFile(path, error);
+  if (!file) return std::nullopt;
+  const SqliteFileCheck check = CheckSqliteFile(*file);
   switch (check.kind) {
-    case SqliteFileCheck::Kind::Absent:
-      return PrepareSqliteFile(path, error);
+    case SqliteFileCheck::Kind::Absent:  // removed since it was made: SQLite makes it anew
     case SqliteFileCheck::Kind::Empty:
     case SqliteFileCheck::Kind::Database:
-      *readOnly = !check.writable;
+      *readOnly = check.kind != SqliteFileCheck::Kind::Absent && !check.writable;
       *unchanging = check.readAsUnchanging;
-      return true;
+      return file;
     case SqliteFileCheck::Kind::NotSqlite:
       if (error) *error = QStringLiteral("検査履歴のファイルではありません（SQLite のデータベースではありません）");
-      return false;
+      return std::nullopt;
     case SqliteFileCheck::Kind::Truncated:
       if (error) {
         *error = QStringLiteral("ファイルが途中で切れています（%1 バイトのはずが %2 バイトしかありません）")
                      .arg(check.expected)
                      .arg(check.size);
       }
-      return false;
+      return std::nullopt;
     case SqliteFileCheck::Kind::Damaged:
       if (error) *error = QStringLiteral("ファイルが壊れています（SQLite の見出しが正しくありません）");
-      return false;
+      return std::nullopt;
     case SqliteFileCheck::Kind::Unreadable: {
       const QString why = QString::fromLocal8Bit(std::strerror(check.openError));
       if (error) *error = QStringLiteral("ファイルを読めません（%1）").arg(why);
-      return false;
+      return std::nullopt;
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 QString OpenFailure(const QSqlError& error, Engine engine) {
@@ -139,22 +156,20 @@ bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, QString
   QSqlDatabase db;
   *readOnly = false;
   if (url.engine == Engine::Sqlite) {
+    if (DriverMissing("QSQLITE", "libqt6sql6-sqlite", error)) return false;
     bool unchanging = false;
-    if (DriverMissing("QSQLITE", "libqt6sql6-sqlite", error) ||
-        !AcceptSqliteFile(url.path, readOnly, &unchanging, error)) {
-      return false;
-    }
+    const std::optional<QString> file = AcceptSqliteFile(url.path, readOnly, &unchanging, error);
+    if (!file) return false;
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs);
     if (*readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     if (unchanging) {
       // SQLite reads such a file without its shared memory only when told that nothing changes it; a
       // program that could change it would need the folder this user may not write.
-      db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(url.path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                         QStringLiteral("?immutable=1"));
+      db.setDatabaseName(QUrl::fromLocalFile(*file).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
       options += QStringLiteral(";QSQLITE_OPEN_URI");
     } else {
-      db.setDatabaseName(url.path);
+      db.setDatabaseName(*file);
     }
     db.setConnectOptions(options);
   } else {
@@ -241,7 +256,10 @@ Archive::~Archive() {
 
 QSqlDatabase Archive::database() const { return QSqlDatabase::database(connectionName_, false); }
 
-QString Archive::Named(const QString& reason) const { return name_ + QStringLiteral(": ") + reason; }
+// A message that names the archive already (one about its file, as every file's) is left as it is.
+QString Archive::Named(const QString& reason) const {
+  return reason.startsWith(name_) ? reason : name_ + QStringLiteral(": ") + reason;
+}
 
 bool Archive::ReopenIfBroken(QString* reason) {
   if (engine_ != Engine::Postgres) return false;

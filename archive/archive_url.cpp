@@ -1,7 +1,7 @@
 #include "archive/archive_url.h"
 
 #include <QStandardPaths>
-#include <QUrl>
+#include <algorithm>
 
 namespace vordane {
 namespace {
@@ -10,6 +10,9 @@ std::optional<ArchiveUrl> Refuse(QString* error, const QString& message) {
   if (error) *error = message;
   return std::nullopt;
 }
+
+// Percent-encoded bytes ("%2F", "%2f") as the UTF-8 text they stand for.
+QString Decoded(const QString& part) { return QString::fromUtf8(QByteArray::fromPercentEncoding(part.toUtf8())); }
 
 }  // namespace
 
@@ -21,22 +24,48 @@ std::optional<ArchiveUrl> ParseArchiveUrl(const QString& text, QString* error) {
     if (url.path.isEmpty()) return Refuse(error, QStringLiteral("sqlite: の後にファイルのパスがありません。"));
     return url;
   }
-  const QUrl parsed(text, QUrl::StrictMode);
-  if (!parsed.isValid() || (parsed.scheme() != QStringLiteral("postgresql") && parsed.scheme() != QStringLiteral("postgres"))) {
-    return Refuse(error, QStringLiteral("履歴の場所は sqlite:PATH か postgresql://USER@HOST[:PORT]/DB で指定してください。"));
+  // Taken apart by hand: a URL parser refuses a host that is a percent-encoded socket folder.
+  const QString kUsage = QStringLiteral("履歴の場所は sqlite:PATH か postgresql://USER@HOST[:PORT]/DB で指定してください。");
+  QString rest;
+  for (const QString& scheme : {QStringLiteral("postgresql://"), QStringLiteral("postgres://")}) {
+    if (text.startsWith(scheme)) rest = text.mid(scheme.size());
   }
-  if (!parsed.password().isEmpty()) {
-    return Refuse(error, QStringLiteral("パスワードは URL に書かず、PGPASSWORD か ~/.pgpass で渡してください。"));
-  }
+  const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+  if (slash < 0 || rest.contains(QLatin1Char('?')) || rest.contains(QLatin1Char('#'))) return Refuse(error, kUsage);
+  QString authority = rest.left(slash);
   ArchiveUrl url;
   url.engine = ArchiveUrl::Engine::Postgres;
-  url.user = parsed.userName();
-  url.host = parsed.host(QUrl::FullyDecoded);
-  url.port = parsed.port(-1);
-  url.database = parsed.path().mid(1);
-  if (url.host.isEmpty() || url.database.isEmpty() || url.database.contains(QLatin1Char('/')) ||
-      parsed.hasQuery() || parsed.hasFragment()) {
-    return Refuse(error, QStringLiteral("履歴の場所は sqlite:PATH か postgresql://USER@HOST[:PORT]/DB で指定してください。"));
+  url.database = Decoded(rest.mid(slash + 1));
+  if (const qsizetype at = authority.lastIndexOf(QLatin1Char('@')); at >= 0) {
+    const QString userInfo = authority.left(at);
+    const qsizetype colon = userInfo.indexOf(QLatin1Char(':'));
+    if (colon >= 0 && colon + 1 < userInfo.size()) {
+      return Refuse(error, QStringLiteral("パスワードは URL に書かず、PGPASSWORD か ~/.pgpass で渡してください。"));
+    }
+    url.user = Decoded(userInfo.left(colon));
+    authority = authority.mid(at + 1);
+  }
+  // HOST, HOST:PORT, [IPv6] or [IPv6]:PORT.
+  qsizetype portColon = authority.lastIndexOf(QLatin1Char(':'));
+  if (authority.startsWith(QLatin1Char('['))) {
+    const qsizetype close = authority.indexOf(QLatin1Char(']'));
+    if (close < 0 || (close + 1 < authority.size() && authority.at(close + 1) != QLatin1Char(':'))) {
+      return Refuse(error, kUsage);
+    }
+    portColon = close + 1 < authority.size() ? close + 1 : -1;
+    url.host = authority.mid(1, close - 1);
+  } else {
+    url.host = Decoded(portColon >= 0 ? authority.left(portColon) : authority);
+  }
+  if (portColon >= 0) {
+    const QString digits = authority.mid(portColon + 1);
+    const bool allDigits = !digits.isEmpty() && digits.size() <= 5 &&
+                           std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    url.port = allDigits ? digits.toInt() : 0;
+    if (url.port < 1 || url.port > 65535) return Refuse(error, kUsage);
+  }
+  if (url.host.isEmpty() || url.database.isEmpty() || url.database.contains(QLatin1Char('/'))) {
+    return Refuse(error, kUsage);
   }
   return url;
 }

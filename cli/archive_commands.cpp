@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "cli/archive_choice.h"
+#include "cli/people_text.h"
 #include "cli/cli_command.h"
 #include "cli/parsed_args.h"
 #include "archive/archive.h"
@@ -118,7 +119,7 @@ int PrintSummary(Archive& archive, const QString& by, const ArchiveFilter& filte
     PrintCsvLine({QStringLiteral("slot"), QStringLiteral("name"), QStringLiteral("total"), QStringLiteral("ok"),
                   QStringLiteral("ng"), QStringLiteral("other"), QStringLiteral("yield")});
     for (const ModelSummary& model : *models) {
-      PrintCsvLine(QStringList{QString::number(model.slot + 1), model.name} + TallyFields(model.tally));
+      PrintCsvLine(QStringList{QString::number(static_cast<qint64>(model.slot) + 1), model.name} + TallyFields(model.tally));
     }
   } else {
     const auto steps = archive.NgByStep(filter);
@@ -151,11 +152,11 @@ int PrintStats(Archive& archive) {
   std::printf("records: %lld\n", static_cast<long long>(stats->records));
   QStringList devices;
   for (const ArchivedDevice& device : stats->devices) devices.append(DeviceText(device));
-  std::printf("devices: %s\n", devices.join(QStringLiteral(", ")).toUtf8().constData());
+  std::printf("devices: %s\n", ForPeople(devices.join(QStringLiteral(", "))).c_str());
   if (stats->firstDate.isEmpty()) {  // no record, or none with a real date
     std::printf("dates: none\n");
   } else {
-    std::printf("dates: %s to %s\n", stats->firstDate.toUtf8().constData(), stats->lastDate.toUtf8().constData());
+    std::printf("dates: %s to %s\n", ForPeople(stats->firstDate).c_str(), ForPeople(stats->lastDate).c_str());
   }
   return kExitOk;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "cli/archive_choice.h"
+#include "cli/people_text.h"
 #include "cli/cli_command.h"
 #include "cli/device_image_commands.h"
 #include "cli/device_session.h"
@@ -32,8 +33,8 @@ int RunInfo(const Command& self, const QStringList& args) {
   if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
   const DeviceLink& link = session.link();
   const float version = link.FirmwareVersion;
-  std::printf("%s\n", FromShiftJis(link.label()).toUtf8().constData());
-  std::printf("port: %s\n", link.portPath().c_str());
+  std::printf("%s\n", ForPeople(FromShiftJis(link.label())).c_str());
+  std::printf("port: %s\n", ForPeople(link.portPath()).c_str());
   std::printf("device log viewer (firmware 1.5 or later): %s\n", YesNo(FirmwareAtLeast(version, kFirmwareForLogViewer)));
   std::printf("target-removal option (firmware above 1.79): %s\n",
               YesNo(FirmwareAtLeast(version, kFirmwareForTargetRemoval)));

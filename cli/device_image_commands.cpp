@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/device_session.h"
+#include "cli/people_text.h"
 #include "device/device_image.h"
 #include "device/modem_manager_check.h"
 #include "device/port_listing.h"
@@ -82,8 +83,9 @@ int RunPorts(const Command& self, const QStringList& args) {
   const std::vector<PortEntry> entries = ListPorts(QtPortCatalog(), opener, UserMayOpen);
   std::printf("port\tpath\tfriendly name\thardware id\tdevice\taccess\n");
   for (const PortEntry& entry : entries) {
-    std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", entry.name.c_str(), entry.path.c_str(), entry.friendlyName.c_str(),
-                entry.hardwareId.c_str(), entry.matches ? "yes" : "no", OpenFailureWord(entry.access));
+    std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", ForPeople(entry.name).c_str(), ForPeople(entry.path).c_str(),
+                ForPeople(entry.friendlyName).c_str(), ForPeople(entry.hardwareId).c_str(), entry.matches ? "yes" : "no",
+                OpenFailureWord(entry.access));
   }
   for (const PortEntry& entry : entries) {
     if (!entry.matches) continue;

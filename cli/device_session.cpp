@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "cli/people_text.h"
 #include "device/discovery.h"
 #include "device/qt_port_catalog.h"
 #include "device/serial_port_transport.h"
@@ -44,7 +45,7 @@ QString GatheringReporter::OneLine(const char* fallback) const {
 }
 
 void GatheringReporter::PrintNotes() const {
-  for (const std::string& message : messages_) std::fprintf(stderr, "vordanectl: %s\n", message.c_str());
+  for (const std::string& message : messages_) std::fprintf(stderr, "vordanectl: %s\n", ForPeople(message).c_str());
 }
 
 int DeviceSession::FailWith(const char* what) const {

@@ -6,6 +6,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/command_first.h"
+#include "cli/people_text.h"
 
 namespace vordane::cli {
 
@@ -14,7 +15,7 @@ int UsageError(const Command& command) {
   return kExitUsage;
 }
 
-void Notice(const QString& message) { std::fprintf(stderr, "vordanectl: %s\n", message.toUtf8().constData()); }
+void Notice(const QString& message) { std::fprintf(stderr, "vordanectl: %s\n", ForPeople(message).c_str()); }
 
 int Failure(const QString& message) {
   Notice(message);

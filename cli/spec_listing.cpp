@@ -1,12 +1,16 @@
 #include "cli/spec_listing.h"
 
+#include <QStringList>
+
 #include "cli/float_text.h"
+#include "cli/people_text.h"
 #include "text/shift_jis.h"
 
 namespace vordane::cli {
 namespace {
 
-std::string Utf8(std::string_view shiftJis) { return FromShiftJis(shiftJis).toUtf8().toStdString(); }
+// Names and comments as people read them: control characters shown, not acted on.
+std::string Utf8(std::string_view shiftJis) { return ForPeople(FromShiftJis(shiftJis)); }
 
 std::string MethodText(std::int32_t method) {
   if (method >= 0 && method < kInspectionMethodCount) return kInspectionMethodTexts[static_cast<std::size_t>(method)];
@@ -31,12 +35,11 @@ std::string Limits(float low, float high, const char* unit) {
 
 // A multi-line comment keeps its lines, each further line indented under the first.
 std::string CommentLines(std::string_view shiftJis, std::string_view indent) {
-  std::string text;
-  for (const char c : Utf8(shiftJis)) {
-    if (c == '\r') continue;
-    text += c;
-    if (c == '\n') text += indent;
-  }
+  QString comment = FromShiftJis(shiftJis);
+  comment.remove(QLatin1Char('\r'));
+  const QStringList lines = comment.split(QLatin1Char('\n'));
+  std::string text = ForPeople(lines.front());
+  for (qsizetype i = 1; i < lines.size(); ++i) text += "\n" + std::string(indent) + ForPeople(lines[i]);
   return text;
 }
 

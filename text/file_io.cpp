@@ -1,10 +1,8 @@
 #include "text/file_io.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 
+#include "text/file_replace.h"
 #include "text/file_system.h"
 
 namespace vordane {
@@ -69,14 +67,10 @@ FileOutcome ReadWholeFile(const QString& path, std::vector<std::uint8_t>& bytes,
 
 namespace {
 
-// Why a save could not begin. The target has not been touched: only its temporary file failed.
-QString SaveStartFailureMessage(const QString& path, int error) {
-  const QFileInfo target(path);
-  if (!target.absoluteDir().exists()) return FileSystemErrorMessage(ENOENT, path);
-  const bool folderRefuses =
-      target.exists() && target.isWritable() && (error == EACCES || error == EPERM || error == EROFS);
-  if (!folderRefuses) return FileSystemErrorMessage(error, path);
-  return TemporaryFileRefusedMessage(QFileInfo(target.canonicalFilePath()).absolutePath(), path);
+// Why a write failed; the target has not been touched.
+FileOutcome WriteFailure(const FileReplacement& replacement, const QString& path) {
+  if (replacement.temporaryRefused) return FileOutcome::Failure(TemporaryFileRefusedMessage(replacement.folder, path));
+  return FileOutcome::Failure(FileSystemErrorMessage(replacement.error, path));
 }
 
 }  // namespace
@@ -88,31 +82,15 @@ QString TemporaryFileRefusedMessage(const QString& folder, const QString& path) 
 }
 
 FileOutcome WriteWholeFile(const QString& path, std::span<const std::uint8_t> bytes) {
-  if (const int refusal = ReplaceRefusal(path); refusal != 0) {
-    return FileOutcome::Failure(FileSystemErrorMessage(refusal, path));
-  }
   // No direct-write fallback: writing into the target itself would leave it cut short by a full disk
   // or a kill, which is the very damage the temporary file is there to prevent.
-  QSaveFile file(path);
-  errno = 0;
-  if (!file.open(QIODevice::WriteOnly)) {
-    return FileOutcome::Failure(SaveStartFailureMessage(path, errno != 0 ? errno : EACCES));
-  }
-  errno = 0;
-  const qint64 written = file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-  // Flushed here: commit() renames even when its own last flush failed, and a file that fits the
-  // write buffer fails only there, on a full disk for one.
-  if (written != static_cast<qint64>(bytes.size()) || !file.flush() || !file.commit()) {
-    const int error = errno;
-    file.cancelWriting();
-    return FileOutcome::Failure(FileSystemErrorMessage(error != 0 ? error : EIO, path));
-  }
-  return FileOutcome::Success();
+  const FileReplacement written = ReplaceFileWith(path, bytes);
+  return written.error == 0 ? FileOutcome::Success() : WriteFailure(written, path);
 }
 
 FileOutcome CheckWritable(const QString& path) {
-  const int error = WriteProbeError(path);
-  return error == 0 ? FileOutcome::Success() : FileOutcome::Failure(SaveStartFailureMessage(path, error));
+  const FileReplacement probed = ProbeReplace(path);
+  return probed.error == 0 ? FileOutcome::Success() : WriteFailure(probed, path);
 }
 
 }  // namespace vordane

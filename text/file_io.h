@@ -30,11 +30,11 @@ QString UnexpectedFormatMessage();
 // bytes is refused with UnexpectedFormatMessage() without being read.
 FileOutcome ReadWholeFile(const QString& path, std::vector<std::uint8_t>& bytes, qint64 largest = kLargestSpecFile);
 
-// Writes through a temporary file beside the target, renamed over it only when complete, so a
-// failed or killed write leaves the previous file untouched and no partial file behind. A folder that
-// refuses the temporary file stops the write with TemporaryFileRefusedMessage(); the target is never
-// written in place. An existing target that is not a regular file, and a link another user planted in
-// a shared sticky folder, are refused.
+// Writes through a temporary file in the target's folder, renamed over it only when complete, so a
+// failed or killed write leaves the previous file untouched and no partial file behind, and nothing is
+// written through a link (file_replace.h). A folder that refuses the temporary file stops the write with
+// TemporaryFileRefusedMessage(); the target is never written in place. An existing target that is not a
+// regular file, and a link that belongs to another user, are refused.
 FileOutcome WriteWholeFile(const QString& path, std::span<const std::uint8_t> bytes);
 
 // The message for an existing file `path` that could not be replaced because its folder `folder`

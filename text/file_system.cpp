@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -92,42 +91,6 @@ RegularFileRead ReadRegularFile(const QString& path, std::int64_t largest) {
   return ReadToEnd(file.get(), static_cast<std::size_t>(info.st_size), static_cast<std::size_t>(largest));
 }
 
-int ReplaceRefusal(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  struct stat entry {};
-  if (::lstat(name.constData(), &entry) != 0) return 0;  // nothing there yet; the write reports its own errors
-  if (S_ISLNK(entry.st_mode)) {
-    struct stat folder {};
-    const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
-    const bool sharedSticky = ::stat(folderName.constData(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
-                              (folder.st_mode & S_IWOTH) != 0;
-    if (sharedSticky && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid) return EACCES;
-    if (::stat(name.constData(), &entry) != 0) return 0;  // a dangling link: the write reports it
-  }
-  return S_ISREG(entry.st_mode) ? 0 : NotRegularError(entry.st_mode);
-}
-
-int WriteProbeError(const QString& path) {
-  if (const int refusal = ReplaceRefusal(path); refusal != 0) return refusal;
-  const QByteArray name = QFile::encodeName(path);
-  // An existing file must open for writing, as the save asks of it before it starts;
-  const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0) {
-    ::close(fd);
-  } else if (errno != ENOENT) {
-    return errno;
-  }
-  // and the folder it really lives in must take a new file, since the save writes its temporary file there.
-  const QFileInfo target(path);
-  const QString folder = QFileInfo(target.exists() ? target.canonicalFilePath() : target.absoluteFilePath()).absolutePath();
-  QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.write-probe-XXXXXX"));
-  const int probeFd = ::mkostemp(probe.data(), O_CLOEXEC);
-  if (probeFd < 0) return errno;
-  ::unlink(probe.constData());
-  ::close(probeFd);
-  return 0;
-}
-
 #else
 
 RegularFileRead ReadRegularFile(const QString& path, std::int64_t largest) {
@@ -151,22 +114,6 @@ RegularFileRead ReadRegularFile(const QString& path, std::int64_t largest) {
     if (!result.tooLarge) result.bytes.assign(data.begin(), data.end());
   }
   return result;
-}
-
-int ReplaceRefusal(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists() || info.isFile()) return 0;
-  return info.isDir() ? EISDIR : EACCES;
-}
-
-int WriteProbeError(const QString& path) {
-  if (const int refusal = ReplaceRefusal(path); refusal != 0) return refusal;
-  const bool existed = QFileInfo::exists(path);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return existed ? EACCES : ENOENT;
-  file.close();
-  if (!existed) file.remove();
-  return 0;
 }
 
 #endif

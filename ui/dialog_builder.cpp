@@ -43,8 +43,12 @@ struct DialogUnits {
 QWidget* MakeControl(const res::ControlTemplate& control, QWidget* parent) {
   const QString text = QString::fromUtf8(control.text);
   switch (control.kind) {
-    case res::ControlKind::Static:
-      return new QLabel(text, parent);
+    case res::ControlKind::Static: {
+      // A label may come to show outside text (a device's name, a file's path): never as markup.
+      auto* label = new QLabel(text, parent);
+      label->setTextFormat(Qt::PlainText);
+      return label;
+    }
     case res::ControlKind::GroupBox: {
       auto* box = new QGroupBox(text, parent);
       auto* style = new GroupBoxTitleStyle();

@@ -27,6 +27,7 @@ QString WithDefaultSuffix(const QString& path, const QString& suffix) {
 QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                 QMessageBox::StandardButtons buttons) {
   QMessageBox box(icon, Caption(), text, buttons, OwnerOr(parent));
+  box.setTextFormat(Qt::PlainText);  // messages name paths and devices, which are never markup
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -185,6 +186,7 @@ Prompts::SaveChoice WidgetPrompts::DoAskYesNoCancel(QWidget* parent, const QStri
 
 bool WidgetPrompts::DoAskYesNo(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Question, Caption(), text, QMessageBox::Yes | QMessageBox::No, OwnerOr(parent));
+  box.setTextFormat(Qt::PlainText);
   if (QuestionCloser* closer = openCloser()) closer->SetOnClose([&box] { box.done(QMessageBox::No); });
   return box.exec() == QMessageBox::Yes;
 }

@@ -879,10 +879,22 @@ TEST(ArchiveUrlTest, FormsAndRefusals) {
       {"sqlite:relative.sqlite", true, Engine::Sqlite, "relative.sqlite", "", -1, ""},
       {"postgresql://qc@plant-db/inspections", true, Engine::Postgres, "plant-db", "qc", -1, "inspections"},
       {"postgresql://qc@127.0.0.1:5433/inspections", true, Engine::Postgres, "127.0.0.1", "qc", 5433, "inspections"},
+      {"postgres://qc@plant-db/inspections", true, Engine::Postgres, "plant-db", "qc", -1, "inspections"},
+      // A socket folder in place of the host, as libpq takes it.
+      {"postgresql://qc@%2Frun%2Fpostgresql/db", true, Engine::Postgres, "/run/postgresql", "qc", -1, "db"},
+      {"postgresql://qc@%2frun%2fpostgresql:5433/db", true, Engine::Postgres, "/run/postgresql", "qc", 5433, "db"},
+      {"postgresql://qc@[::1]:5433/db", true, Engine::Postgres, "::1", "qc", 5433, "db"},
+      {"postgresql://plant-db/db", true, Engine::Postgres, "plant-db", "", -1, "db"},
+      {"postgresql://qc@plant-db:/db", false, Engine::Postgres, "", "", -1, ""},
+      {"postgresql://qc@plant-db:99999/db", false, Engine::Postgres, "", "", -1, ""},
+      {"postgresql://qc@plant-db:+5/db", false, Engine::Postgres, "", "", -1, ""},
+      {"postgresql://qc@[::1/db", false, Engine::Postgres, "", "", -1, ""},
+      {"postgresql://qc@/db", false, Engine::Postgres, "", "", -1, ""},
       {"postgresql://qc:secret@plant-db/inspections", false, Engine::Postgres, "", "", -1, ""},
       {"postgresql://qc@plant-db/", false, Engine::Postgres, "", "", -1, ""},
       {"postgresql://qc@plant-db/a/b", false, Engine::Postgres, "", "", -1, ""},
       {"postgresql://qc@plant-db/db?sslmode=disable", false, Engine::Postgres, "", "", -1, ""},
+      {"postgresql://qc@plant-db/db#x", false, Engine::Postgres, "", "", -1, ""},
       {"sqlite:", false, Engine::Sqlite, "", "", -1, ""},
       {"mysql://qc@plant-db/db", false, Engine::Sqlite, "", "", -1, ""},
       {"/home/qc/archive.sqlite", false, Engine::Sqlite, "", "", -1, ""},
@@ -901,6 +913,27 @@ TEST(ArchiveUrlTest, FormsAndRefusals) {
     EXPECT_EQ(url->user.toStdString(), c.user) << c.text;
     EXPECT_EQ(url->port, c.port) << c.text;
     EXPECT_EQ(url->database.toStdString(), c.database) << c.text;
+  }
+}
+
+// The socket folder that the URL's header documents, in both spellings of the encoded slash, reaches
+// the server that scripts/test starts.
+TEST(ArchiveUrlTest, SocketFolderInPlaceOfTheHostReachesTheServer) {
+  const QByteArray folder = qgetenv("VORDANE_TEST_POSTGRES_SOCKET_FOLDER");
+  QString skipReason;
+  QString failure;
+  const std::unique_ptr<ArchiveLocation> location = ArchiveLocation::Make(Engine::Postgres, &skipReason, &failure);
+  ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+  if (!location || folder.isEmpty()) GTEST_SKIP() << "no PostgreSQL server: " << skipReason.toStdString();
+  for (const char* slash : {"%2F", "%2f"}) {
+    SCOPED_TRACE(slash);
+    QString url = location->url();
+    url.replace(QStringLiteral("127.0.0.1"), QString::fromUtf8(folder).replace(QLatin1Char('/'), QString::fromUtf8(slash)));
+    ASSERT_NE(url, location->url());
+    QString error;
+    const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    EXPECT_TRUE(archive->Count(ArchiveFilter{}).has_value()) << archive->lastError().toStdString();
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -70,6 +71,9 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
   const QString csv = dir.filePath(QStringLiteral("out.csv"));
   const QString trace = dir.filePath(QStringLiteral("no/such/trace.txt"));
   const QString missing = dir.filePath(QStringLiteral("missing.vrx2022"));
+  // A FIFO under the trace's name would hold the program until someone reads it.
+  const QString fifo = dir.filePath(QStringLiteral("fifo"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   const std::string options = " [--port PATH] [--timeout MS] [--write-timeout MS] [--trace FILE]\n";
   const std::string info = "usage: vordanectl info" + options;
   const std::string log =
@@ -106,6 +110,12 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
       {{QStringLiteral("info"), QStringLiteral("--trace"), trace},
        1,
        FailureLine(trace.toStdString() + " が見つかりませんでした。")},
+      {{QStringLiteral("info"), QStringLiteral("--trace"), fifo},
+       1,
+       FailureLine(fifo.toStdString() + " へのアクセスは拒否されました。")},
+      {{QStringLiteral("info"), QStringLiteral("--trace"), dir.path()},
+       1,
+       FailureLine(dir.path().toStdString() + " へのアクセスは拒否されました。")},
       {{QStringLiteral("upload"), missing}, 1, FailureLine(missing.toStdString() + " が見つかりませんでした。")},
       // The output is checked before minutes of reading: no device is sought for a file that cannot be made.
       {{QStringLiteral("log"), trace}, 1, FailureLine(trace.toStdString() + " が見つかりませんでした。")},
@@ -149,6 +159,15 @@ TEST_F(VordanectlDevice, InfoNamesTheDeviceAndWhatItsFirmwareOffers) {
   }
 }
 
+// A device's name reaches the terminal as text: its control characters are shown, not acted on.
+TEST_F(VordanectlDevice, InfoShowsTheControlCharactersOfTheDevicesName) {
+  Device([](SimDevice& device) { device.SetIdentity("\x1B]0;owned\x07LC", "2.0"); });
+  const Outcome run = Run({QStringLiteral("info")});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "\\x1B]0;owned\\x07LC ver2.0");
+  EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
+}
+
 TEST_F(VordanectlDevice, OptionsStandBeforeOrAfterTheCommand) {
   const Outcome after = Run({QStringLiteral("info")});
   const Outcome before = test::RunVordanectl({kPort, Port(), QStringLiteral("--timeout"), QStringLiteral("900"), QStringLiteral("info")});
@@ -159,6 +178,12 @@ TEST_F(VordanectlDevice, OptionsStandBeforeOrAfterTheCommand) {
   const Outcome trace = test::RunVordanectl({QStringLiteral("--trace"), Temp("info"), kPort, Port(), QStringLiteral("info")});
   EXPECT_EQ(trace.exitCode, 0);
   EXPECT_TRUE(QFile::exists(Temp("info")));
+
+  // The standard output is taken as such: the trace and the answer both come out there.
+  const Outcome toOutput = Run({QStringLiteral("info"), QStringLiteral("--trace"), QStringLiteral("/dev/stdout")});
+  EXPECT_EQ(toOutput.exitCode, 0);
+  EXPECT_NE(toOutput.out.find(" > 03 00 20 00\n"), std::string::npos) << toOutput.out;
+  EXPECT_NE(toOutput.out.find(before.out), std::string::npos) << toOutput.out;
 
   const Outcome version = test::RunVordanectl({QStringLiteral("--version")});
   EXPECT_EQ(version.exitCode, 0);

@@ -137,9 +137,9 @@ TEST_F(FileIo, TargetsThatAreNoRegularFileAreNeverReplaced) {
   if (!device) GTEST_SKIP() << "device nodes cannot be made here; the FIFO and folder cases ran";
 }
 
-// The protected-links rule: in a folder anyone may write to, with the sticky bit, a link is followed
-// only when it belongs to this user or to the folder's owner.
-TEST_F(FileIo, LinkOfAnotherUserInASharedStickyFolderIsNotFollowed) {
+// A link is followed only when it belongs to this user or to root, in any folder: one that another user
+// planted would turn the write into one of the user's files of their choosing.
+TEST_F(FileIo, LinkOfAnotherUserIsNeverFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
   constexpr uid_t kOtherUser = 4242;
   const QString victim = PathOf("victim");
@@ -156,7 +156,8 @@ TEST_F(FileIo, LinkOfAnotherUserInASharedStickyFolderIsNotFollowed) {
   const Case cases[] = {
       {"shared/planted", kOtherUser, false},
       {"shared/own", ::geteuid(), true},
-      {"private/planted", kOtherUser, true},  // no sticky bit: the owner of the folder decides who links
+      {"private/planted", kOtherUser, false},
+      {"private/root", 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
@@ -228,6 +229,69 @@ std::string FillFileSystem(const QString& path) {
   const int error = errno;
   ::close(fd);
   return error == ENOSPC ? std::string() : "the disk did not fill: " + std::string(std::strerror(error));
+}
+
+// Another user flips a link in and out of the target's name while the user writes it again and again
+// (as a CSV export does): no write ever goes through the link into the user's other file. With the
+// sticky bit that user can only plant the link before the first write lands; without it they may
+// remove each new file and plant the link again.
+TEST_F(FileIo, ALinkFlippedByAnotherUserIsNeverWrittenThrough) {
+  if (::geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+  constexpr int kWrites = 1000;
+  ASSERT_EQ(::chmod(Native(dir_.path()).constData(), 0755), 0);
+  const QString victim = PathOf("victim");
+  Write(victim, "theirs");
+  for (const mode_t folderMode : {mode_t{0777}, mode_t{01777}}) {
+    SCOPED_TRACE(folderMode);
+    const QString folder = PathOf(folderMode == 0777 ? "open" : "sticky");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(Native(folder).constData(), folderMode), 0);
+    const QByteArray target = Native(folder + QStringLiteral("/report.csv"));
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    const pid_t flipper = ::fork();
+    if (flipper == 0) {
+      ::close(stop[1]);
+      if (!GiveUpRoot()) ::_exit(2);
+      ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+      const QByteArray victimName = Native(victim);
+      char byte = 0;
+      // Until the writer closes its end: plant the link, take it away again.
+      while (::read(stop[0], &byte, 1) < 0 && errno == EAGAIN) {
+        ::symlink(victimName.constData(), target.constData());
+        ::unlink(target.constData());
+      }
+      ::_exit(0);
+    }
+    ::close(stop[0]);
+    int written = 0;
+    for (int i = 0; i < kWrites; ++i) written += WriteWholeFile(QFile::decodeName(target), Bytes{'m', 'i', 'n', 'e'}).ok;
+    ::close(stop[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(flipper, &status, 0), flipper);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Read(victim), QByteArray("theirs"));
+    EXPECT_GT(written, 0);  // the race did not simply stop every write
+  }
+}
+
+// A file the user may not write is not replaced, though its folder would allow the rename.
+TEST_F(FileIo, AReadOnlyFileIsNotReplaced) {
+  ASSERT_EQ(::chmod(Native(dir_.path()).constData(), 0777), 0);
+  const QString target = PathOf("read-only.csv");
+  const std::string report = InChild([&]() -> std::string {
+    if (!GiveUpRoot()) return "skip: root cannot be given up";
+    Write(target, "old");
+    if (::chmod(Native(target).constData(), 0444) != 0) return "cannot make it read-only";
+    if (::access(Native(target).constData(), W_OK) == 0) return "skip: permissions do not stop this process";
+    const FileOutcome written = WriteWholeFile(target, Bytes{'n', 'e', 'w'});
+    const FileOutcome checked = CheckWritable(target);
+    return (written.ok ? std::string("written") : written.message.toStdString()) + "\n" +
+           (checked.ok ? std::string("ok") : checked.message.toStdString()) + "\n" + Read(target).toStdString();
+  });
+  if (report.rfind("skip: ", 0) == 0) GTEST_SKIP() << report.substr(6);
+  const std::string denied = Denied(target).toStdString();
+  EXPECT_EQ(report, denied + "\n" + denied + "\nold");
 }
 
 // A file written by the test, readable without root.

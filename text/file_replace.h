@@ -1,0 +1,46 @@
+#pragma once
+// The operating system's side of every write of a whole file, and of the trace's stream: one way for
+// all of them. The bytes go into a new temporary file, created with O_EXCL | O_NOFOLLOW through a
+// descriptor of the folder the target really lives in, and that file is renamed over the target's name,
+// so nothing is ever written through a link and a failed or killed write leaves the target as it was.
+//
+// Before anything is written, an existing target that is not a regular file is refused (EISDIR for a
+// folder, EACCES otherwise), and so is a symbolic link that belongs to another user (EACCES), in any
+// folder. A link of this user or of root is resolved once, and the write happens in its real folder.
+
+#include <QString>
+#include <cstdint>
+#include <span>
+
+namespace vordane {
+
+struct FileReplacement {
+  int error = 0;                  // the C library error that stopped the write, or 0
+  bool temporaryRefused = false;  // the target exists and is writable, but its folder takes no new file
+  QString folder;                 // the folder the target really lives in
+};
+
+// Replaces the file `path` with `bytes`, synced to the disk before the rename. A replaced file keeps its
+// mode; a new one gets what the user's umask leaves of 0666.
+FileReplacement ReplaceFileWith(const QString& path, std::span<const std::uint8_t> bytes);
+
+struct WritePath {
+  int error = 0;       // why a write to the path would be refused, or 0
+  QString path;        // the file a write goes to, links resolved
+  bool exists = false; // it is an existing regular file
+};
+// Where a write to `path` goes, with the refusals above, for a writer that must open the file itself
+// (a database that others may have open too).
+WritePath ResolveWritePath(const QString& path);
+
+#ifndef _WIN32
+// Puts a new empty file in place of `path` at once and gives back a descriptor for writing to it, or
+// -1 with the reason in `outcome`. For a stream, such as a trace, that is written while the program runs.
+int OpenReplacedFile(const QString& path, FileReplacement& outcome);
+#endif
+
+// What would stop replacing `path`, found without changing anything there: the refusals above, an
+// existing file that does not open for writing, a folder that takes no new file. error 0: it may go ahead.
+FileReplacement ProbeReplace(const QString& path);
+
+}  // namespace vordane
