@@ -5,11 +5,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <future>
 #include <optional>
 #include <set>
@@ -20,6 +22,7 @@
 #include "archive/archive_insert.h"
 #include "archive/archive_schema.h"
 #include "archive/archive_sql.h"
+#include "archive/sqlite_file.h"
 #include "text/file_io.h"
 #include "text/file_replace.h"
 #include "text/shift_jis.h"
@@ -76,15 +79,99 @@ bool DriverMissing(const char* driver, const char* package, QString* error) {
   return true;
 }
 
-bool Connect(const ArchiveUrl& url, const QString& name, QString* error) {
+// The file SQLite is to open for `path` (PrepareSqliteFile()), refused before SQLite opens it when it is
+// no archive, saying what it is. nullopt with `error` set; `readOnly` tells whether this user may only
+// read the file, `unchanging` whether it must be read as a file that nothing changes
+// (SqliteFileCheck::readAsUnchanging).
+std::optional<QString> AcceptSqliteFile(const QString& path, bool* readOnly, bool* unchanging, QString* error) {
+  *readOnly = false;
+  *unchanging = false;
+  const std::optional<QString> file = PrepareSqliteFile(path, error);
+  if (!file) return std::nullopt;
+  const SqliteFileCheck check = CheckSqliteFile(*file);
+  switch (check.kind) {
+    case SqliteFileCheck::Kind::Absent:  // removed since it was made: SQLite makes it anew
+    case SqliteFileCheck::Kind::Empty:
+    case SqliteFileCheck::Kind::Database:
+      *readOnly = check.kind != SqliteFileCheck::Kind::Absent && !check.writable;
+      *unchanging = check.readAsUnchanging;
+      return file;
+    case SqliteFileCheck::Kind::NotSqlite:
+      if (error) *error = QStringLiteral("検査履歴のファイルではありません（SQLite のデータベースではありません）");
+      return std::nullopt;
+    case SqliteFileCheck::Kind::Truncated:
+      if (error) {
+        *error = QStringLiteral("ファイルが途中で切れています（%1 バイトのはずが %2 バイトしかありません）")
+                     .arg(check.expected)
+                     .arg(check.size);
+      }
+      return std::nullopt;
+    case SqliteFileCheck::Kind::Damaged:
+      if (error) *error = QStringLiteral("ファイルが壊れています（SQLite の見出しが正しくありません）");
+      return std::nullopt;
+    case SqliteFileCheck::Kind::Unreadable: {
+      const QString why = QString::fromLocal8Bit(std::strerror(check.openError));
+      if (error) *error = QStringLiteral("ファイルを読めません（%1）").arg(why);
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+QString OpenFailure(const QSqlError& error, Engine engine) {
+  if (engine == Engine::Sqlite) return SqlErrorText(error, true);
+  return QStringLiteral("サーバーに接続できません（%1）").arg(SqlErrorText(error, false));
+}
+
+// What each new connection is set to, also one opened again after the server restarted.
+bool PrepareSession(QSqlDatabase& db, const ArchiveUrl& url, bool readOnly, QString* error) {
+  // The server's notices ("already exists, skipping") are not the user's business.
+  if (url.engine == Engine::Postgres) return RunSql(db, QStringLiteral("SET client_min_messages = warning"), error);
+  // Nothing is written to a file that holds another database; reading its list of tables also tells a
+  // damaged first page at once.
+  bool holdsArchive = false;
+  if (!SqliteHoldsArchiveOrNothing(db, &holdsArchive, error)) return false;
+  if (readOnly) return true;
+  // A new archive gets pages of 16 KiB (a record is 700 bytes): a store of a whole device log then makes a
+  // quarter of the writes into the log and of the checkpoint's copies that pages of 4 KiB take. The size
+  // must be set before the first table and before WAL mode; an archive made earlier keeps its own.
+  if (!RunSql(db, QStringLiteral("PRAGMA page_size=16384"), error)) return false;
+  // Readers go on while a writer stores, and a writer killed half-way leaves only its log behind.
+  QSqlQuery wal(db);
+  if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !wal.next()) {
+    if (error) *error = SqlErrorText(wal);
+    return false;
+  }
+  if (wal.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
+    if (error) *error = QStringLiteral("WAL モードにできません（%1 のままです）").arg(wal.value(0).toString());
+    return false;
+  }
+  // In WAL mode NORMAL still keeps every transaction whole, a crash or power loss only may drop the last
+  // ones. SQLite's own page cache (2 MiB) is kept: a larger one made a store slower (each page of it new
+  // memory to fault in and clear) and a large archive no faster, and a reader's cache is its memory.
+  return RunSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
+}
+
+bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, QString* error) {
   QSqlDatabase db;
+  *readOnly = false;
   if (url.engine == Engine::Sqlite) {
     if (DriverMissing("QSQLITE", "libqt6sql6-sqlite", error)) return false;
-    const std::optional<QString> file = PrepareSqliteFile(url.path, error);
+    bool unchanging = false;
+    const std::optional<QString> file = AcceptSqliteFile(url.path, readOnly, &unchanging, error);
     if (!file) return false;
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(*file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs));
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs);
+    if (*readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    if (unchanging) {
+      // SQLite reads such a file without its shared memory only when told that nothing changes it; a
+      // program that could change it would need the folder this user may not write.
+      db.setDatabaseName(QUrl::fromLocalFile(*file).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
+      options += QStringLiteral(";QSQLITE_OPEN_URI");
+    } else {
+      db.setDatabaseName(*file);
+    }
+    db.setConnectOptions(options);
   } else {
     if (DriverMissing("QPSQL", "libqt6sql6-psql", error)) return false;
     db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -95,26 +182,10 @@ bool Connect(const ArchiveUrl& url, const QString& name, QString* error) {
     db.setConnectOptions(QStringLiteral("connect_timeout=10"));
   }
   if (!db.open()) {
-    if (error) *error = db.lastError().text();
+    if (error) *error = OpenFailure(db.lastError(), url.engine);
     return false;
   }
-  // The server's notices ("already exists, skipping") are not the user's business.
-  if (url.engine == Engine::Postgres) return RunSql(db, QStringLiteral("SET client_min_messages = warning"), error);
-  // A new archive gets pages of 16 KiB (a record is 700 bytes): a store of a whole device log then makes a
-  // quarter of the writes into the log and of the checkpoint's copies that pages of 4 KiB take. The size
-  // must be set before the first table and before WAL mode; an archive made earlier keeps its own.
-  if (!RunSql(db, QStringLiteral("PRAGMA page_size=16384"), error)) return false;
-  // Readers go on while a writer stores, and a writer killed half-way leaves only its log behind.
-  QSqlQuery wal(db);
-  if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !wal.next() ||
-      wal.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
-    if (error) *error = QStringLiteral("%1 を WAL モードにできません。").arg(url.path);
-    return false;
-  }
-  // In WAL mode NORMAL still keeps every transaction whole, a crash or power loss only may drop the last
-  // ones. SQLite's own page cache (2 MiB) is kept: a larger one made a store slower (each page of it new
-  // memory to fault in and clear) and a large archive no faster, and a reader's cache is its memory.
-  return RunSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
+  return PrepareSession(db, url, *readOnly, error);
 }
 
 Tally TallyAt(const QSqlQuery& row, int first) {
@@ -159,16 +230,24 @@ bool StoreChoices(QSqlDatabase& db, int version, const ArchivedDevice& device, s
 std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int schemaVersion) {
   const std::optional<ArchiveUrl> url = ParseArchiveUrl(text, error);
   if (!url) return nullptr;
-  std::unique_ptr<Archive> archive(new Archive(NextConnectionName(), url->engine));
-  if (!Connect(*url, archive->connectionName_, error)) return nullptr;
+  std::unique_ptr<Archive> archive(
+      new Archive(NextConnectionName(), *url, url->engine == Engine::Sqlite ? url->path : text));
+  QString reason;
+  if (!Connect(*url, archive->connectionName_, &archive->readOnly_, &reason)) {
+    if (error) *error = archive->Named(reason);
+    return nullptr;
+  }
   QSqlDatabase db = archive->database();
-  archive->schemaVersion_ = BringSchemaTo(db, url->engine, schemaVersion, error);
-  if (archive->schemaVersion_ < 0) return nullptr;
+  archive->schemaVersion_ = BringSchemaTo(db, url->engine, schemaVersion, archive->readOnly_, &reason);
+  if (archive->schemaVersion_ < 0) {
+    if (error) *error = archive->Named(reason);
+    return nullptr;
+  }
   return archive;
 }
 
-Archive::Archive(QString connectionName, ArchiveUrl::Engine engine)
-    : connectionName_(std::move(connectionName)), engine_(engine) {}
+Archive::Archive(QString connectionName, ArchiveUrl url, QString name)
+    : connectionName_(std::move(connectionName)), url_(std::move(url)), engine_(url_.engine), name_(std::move(name)) {}
 
 Archive::~Archive() {
   database().close();
@@ -177,8 +256,43 @@ Archive::~Archive() {
 
 QSqlDatabase Archive::database() const { return QSqlDatabase::database(connectionName_, false); }
 
+// A message that names the archive already (one about its file, as every file's) is left as it is.
+QString Archive::Named(const QString& reason) const {
+  return reason.startsWith(name_) ? reason : name_ + QStringLiteral(": ") + reason;
+}
+
+bool Archive::ReopenIfBroken(QString* reason) {
+  if (engine_ != Engine::Postgres) return false;
+  QSqlDatabase db = database();
+  // A statement that failed on a live connection fails again; one on a broken connection says nothing
+  // more than the probe does.
+  if (RunSql(db, QStringLiteral("SELECT 1"), nullptr)) return false;
+  db.close();
+  if (!db.open()) {
+    *reason = OpenFailure(db.lastError(), engine_);
+    return false;
+  }
+  return PrepareSession(db, url_, false, reason);
+}
+
 StoreOutcome Archive::Store(const ArchivedDevice& device, std::span<const LogRecord> records,
                             const StoreProgress& progress) {
+  StoreOutcome outcome;
+  if (readOnly_) {
+    outcome.error = Named(QStringLiteral("書き込めないファイルなので、記録を保存できません"));
+    return outcome;
+  }
+  outcome = StoreOnce(device, records, progress);
+  // A store is one transaction, which a broken connection has rolled back: it runs once more whole.
+  if (!outcome.ok) {
+    if (ReopenIfBroken(&outcome.error)) outcome = StoreOnce(device, records, progress);
+    if (!outcome.ok) outcome.error = Named(outcome.error);
+  }
+  return outcome;
+}
+
+StoreOutcome Archive::StoreOnce(const ArchivedDevice& device, std::span<const LogRecord> records,
+                                const StoreProgress& progress) {
   StoreOutcome outcome;
   QSqlDatabase db = database();
   SqlTransaction transaction(db, engine_, &outcome.error);
@@ -210,52 +324,72 @@ StoreOutcome Archive::Store(const ArchivedDevice& device, std::span<const LogRec
   return outcome;
 }
 
-std::optional<QSqlQuery> Archive::Select(const QString& statement, const QVariantList& values) {
-  QSqlQuery query(database());
-  query.setForwardOnly(true);
-  if (!query.prepare(statement)) {
-    lastError_ = SqlErrorText(query);
-    return std::nullopt;
+bool Archive::ForEachRow(const QString& statement, const QVariantList& values, const RowTaker& take,
+                         const std::function<void()>& restart) {
+  QString reason;
+  for (int run = 0; run < 2; ++run) {
+    if (run > 0) restart();
+    {
+      QSqlQuery query(database());
+      query.setForwardOnly(true);
+      bool ran = query.prepare(statement);
+      for (qsizetype i = 0; ran && i < values.size(); ++i) query.bindValue(static_cast<int>(i), values[i]);
+      ran = ran && query.exec();
+      if (ran) {
+        while (query.next()) {
+          if (!take(query, &reason)) {
+            lastError_ = Named(reason);
+            return false;
+          }
+        }
+        if (!FetchFailed(query, &reason)) return true;
+      } else {
+        reason = SqlErrorText(query);
+      }
+    }  // the failed query is let go before its connection is opened again
+    if (run > 0 || !ReopenIfBroken(&reason)) break;
   }
-  for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(static_cast<int>(i), values[i]);
-  if (!RunPrepared(query, &lastError_)) return std::nullopt;
-  return query;
-}
-
-bool Archive::FetchedWhole(const QSqlQuery& rows) {
-  if (!rows.lastError().isValid()) return true;
-  lastError_ = SqlErrorText(rows);
+  lastError_ = Named(reason);
   return false;
 }
 
 std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& filter) {
   const SqlStatement statement = YieldByDayStatement(filter);
-  std::optional<QSqlQuery> rows = Select(statement.text, statement.values);
-  if (!rows) return std::nullopt;
   std::vector<DaySummary> days;
   std::optional<DaySummary> unknown;  // the empty date comes first; it is shown last
-  while (rows->next()) {
-    const QString date = rows->value(0).toString();
-    if (date.isEmpty()) {
-      unknown = DaySummary{kUnknownDay, TallyAt(*rows, 1)};
-    } else {
-      days.push_back({date, TallyAt(*rows, 1)});
-    }
-  }
-  if (!FetchedWhole(*rows)) return std::nullopt;
+  const bool ok = ForEachRow(
+      statement.text, statement.values,
+      [&days, &unknown](const QSqlQuery& row, QString*) {
+        const QString date = row.value(0).toString();
+        if (date.isEmpty()) {
+          unknown = DaySummary{kUnknownDay, TallyAt(row, 1)};
+        } else {
+          days.push_back({date, TallyAt(row, 1)});
+        }
+        return true;
+      },
+      [&days, &unknown] {
+        days.clear();
+        unknown.reset();
+      });
+  if (!ok) return std::nullopt;
   if (unknown) days.push_back(*unknown);
   return days;
 }
 
 std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilter& filter) {
   const SqlCondition condition = FilterCondition(filter);
-  std::optional<QSqlQuery> rows =
-      Select(QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM records") +
-                 condition.where + QStringLiteral(" GROUP BY model_slot, model_name ORDER BY model_slot, model_name"),
-             condition.values);
-  if (!rows) return std::nullopt;
   std::vector<ModelSummary> models;
-  while (rows->next()) models.push_back({rows->value(0).toInt(), rows->value(1).toString(), TallyAt(*rows, 2)});
+  const bool ok = ForEachRow(
+      QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM records") +
+          condition.where + QStringLiteral(" GROUP BY model_slot, model_name ORDER BY model_slot, model_name"),
+      condition.values,
+      [&models](const QSqlQuery& row, QString*) {
+        models.push_back({row.value(0).toInt(), row.value(1).toString(), TallyAt(row, 2)});
+        return true;
+      },
+      [&models] { models.clear(); });
+  if (!ok) return std::nullopt;
   return models;
 }
 
@@ -263,81 +397,118 @@ std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& f
   // One row per step count and set of NG entries (a few dozen, read off an index), the entries counted
   // here: a statement that summed each entry's two conditions over every record took twice as long.
   const SqlCondition condition = FilterCondition(filter);
-  std::optional<QSqlQuery> rows = Select(QStringLiteral("SELECT step_count, ng_steps, COUNT(*) FROM records") +
-                                             condition.where + QStringLiteral(" GROUP BY step_count, ng_steps"),
-                                         condition.values);
-  if (!rows) return std::nullopt;
   std::vector<StepSummary> steps;
-  for (int s = 1; s <= kLastStep; ++s) steps.push_back({s, 0, 0});
-  while (rows->next()) {
-    const qint64 stepCount = rows->value(0).toLongLong();
-    const auto ngBits = static_cast<std::uint32_t>(rows->value(1).toLongLong());
-    const qint64 records = rows->value(2).toLongLong();
-    for (StepSummary& step : steps) {
-      if (stepCount <= step.step) continue;  // the record has no such entry
-      step.checked += records;
-      if ((ngBits & (1u << step.step)) != 0) step.ng += records;
-    }
-  }
+  const auto none = [&steps] {
+    steps.clear();
+    for (int s = 1; s <= kLastStep; ++s) steps.push_back({s, 0, 0});
+  };
+  none();
+  const bool ok = ForEachRow(
+      QStringLiteral("SELECT step_count, ng_steps, COUNT(*) FROM records") + condition.where +
+          QStringLiteral(" GROUP BY step_count, ng_steps"),
+      condition.values,
+      [&steps](const QSqlQuery& row, QString*) {
+        const qint64 stepCount = row.value(0).toLongLong();
+        const auto ngBits = static_cast<std::uint32_t>(row.value(1).toLongLong());
+        const qint64 records = row.value(2).toLongLong();
+        for (StepSummary& step : steps) {
+          if (stepCount <= step.step) continue;  // the record has no such entry
+          step.checked += records;
+          if ((ngBits & (1u << step.step)) != 0) step.ng += records;
+        }
+        return true;
+      },
+      none);
+  if (!ok) return std::nullopt;
   return steps;
 }
 
 std::optional<ArchiveStats> Archive::Stats() {
   // Three statements in one, so that the first and last date each come off the end of an index.
   // A record whose date is not real has the empty date, before every real one.
-  std::optional<QSqlQuery> span =
-      Select(QStringLiteral("SELECT (SELECT COUNT(*) FROM records), (SELECT MIN(rec_date) FROM "
-                            "records WHERE rec_date > ''), (SELECT MAX(rec_date) FROM records)"),
-             {});
-  if (!span || !span->next()) return std::nullopt;
-  ArchiveStats stats;
-  stats.records = span->value(0).toLongLong();
-  stats.firstDate = span->value(1).toString();
-  stats.lastDate = span->value(2).toString();
+  std::optional<ArchiveStats> stats;
+  const bool spanOk = ForEachRow(
+      QStringLiteral("SELECT (SELECT COUNT(*) FROM records), (SELECT MIN(rec_date) FROM records WHERE rec_date > ''), "
+                     "(SELECT MAX(rec_date) FROM records)"),
+      {},
+      [&stats](const QSqlQuery& row, QString*) {
+        stats = ArchiveStats{row.value(0).toLongLong(), {}, row.value(1).toString(), row.value(2).toString()};
+        return true;
+      },
+      [&stats] { stats.reset(); });
+  if (!spanOk) return std::nullopt;
+  if (!stats) {
+    lastError_ = Named(QStringLiteral("件数の問い合わせが結果を返しませんでした"));
+    return std::nullopt;
+  }
   std::optional<std::vector<ArchivedDevice>> devices = Devices();
   if (!devices) return std::nullopt;
-  stats.devices = std::move(*devices);
+  stats->devices = std::move(*devices);
   return stats;
 }
 
 std::optional<std::vector<ArchivedDevice>> Archive::Devices() {
-  std::optional<QSqlQuery> rows =
-      Select(QStringLiteral("SELECT device, device_serial FROM record_devices ORDER BY device, device_serial"), {});
-  if (!rows) return std::nullopt;
   std::vector<ArchivedDevice> devices;
-  while (rows->next()) devices.emplace_back(rows->value(0).toString(), rows->value(1).toString());
-  if (!FetchedWhole(*rows)) return std::nullopt;
+  const bool ok = ForEachRow(
+      QStringLiteral("SELECT device, device_serial FROM record_devices ORDER BY device, device_serial"), {},
+      [&devices](const QSqlQuery& row, QString*) {
+        devices.emplace_back(row.value(0).toString(), row.value(1).toString());
+        return true;
+      },
+      [&devices] { devices.clear(); });
+  if (!ok) return std::nullopt;
   return devices;
 }
 
 std::optional<std::vector<ArchivedModel>> Archive::Models() {
-  std::optional<QSqlQuery> rows =
-      Select(QStringLiteral("SELECT model_slot, model_name FROM record_models ORDER BY model_slot, model_name"), {});
-  if (!rows) return std::nullopt;
   std::vector<ArchivedModel> models;
-  while (rows->next()) models.push_back({rows->value(0).toInt(), rows->value(1).toString()});
+  const bool ok = ForEachRow(
+      QStringLiteral("SELECT model_slot, model_name FROM record_models ORDER BY model_slot, model_name"), {},
+      [&models](const QSqlQuery& row, QString*) {
+        models.push_back({row.value(0).toInt(), row.value(1).toString()});
+        return true;
+      },
+      [&models] { models.clear(); });
+  if (!ok) return std::nullopt;
   return models;
 }
 
 std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
   const SqlCondition condition = FilterCondition(filter);
-  std::optional<QSqlQuery> row = Select(QStringLiteral("SELECT COUNT(*) FROM records") + condition.where, condition.values);
-  if (!row || !row->next()) return std::nullopt;
-  return row->value(0).toLongLong();
+  std::optional<qint64> count;
+  const bool ok = ForEachRow(
+      QStringLiteral("SELECT COUNT(*) FROM records") + condition.where, condition.values,
+      [&count](const QSqlQuery& row, QString*) {
+        count = row.value(0).toLongLong();
+        return true;
+      },
+      [&count] { count.reset(); });
+  if (!ok) return std::nullopt;
+  if (!count) lastError_ = Named(QStringLiteral("件数の問い合わせが結果を返しませんでした"));
+  return count;
 }
 
 std::optional<std::vector<ArchivedRecord>> Archive::Records(const ArchiveFilter& filter, const RecordOrder& order,
                                                             qint64 limit, qint64 offset) {
   const SqlStatement statement = RecordsStatement(filter, order, limit, offset);
-  std::optional<QSqlQuery> rows = Select(statement.text, statement.values);
-  if (!rows) return std::nullopt;
   std::vector<ArchivedRecord> records;
-  while (rows->next()) {
-    const std::optional<LogRecord> record = DecodeStoredRecord(rows->value(3).toByteArray());
-    if (record) {
-      records.push_back({rows->value(0).toLongLong(), {rows->value(1).toString(), rows->value(2).toString()}, *record});
-    }
-  }
+  const bool ok = ForEachRow(
+      statement.text, statement.values,
+      [&records](const QSqlQuery& row, QString* reason) {
+        const QByteArray bytes = row.value(3).toByteArray();
+        const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
+        if (!record) {
+          *reason = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）")
+                        .arg(row.value(0).toLongLong())
+                        .arg(bytes.size())
+                        .arg(kLogRecordBytes);
+          return false;
+        }
+        records.push_back({row.value(0).toLongLong(), {row.value(1).toString(), row.value(2).toString()}, *record});
+        return true;
+      },
+      [&records] { records.clear(); });
+  if (!ok) return std::nullopt;
   return records;
 }
 

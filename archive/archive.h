@@ -7,11 +7,18 @@
 //
 // The queries behind the history window and `vordanectl archive` are here too (archive_query.h):
 // yield by day and by model and NG by step come from aggregate queries, records from paged queries.
+//
+// Every failure is told, never a shorter result: a query whose rows stop on an error (a damaged page of
+// a file, a server gone) fails as a whole, and so does one that meets a stored record of the wrong size.
+// Messages name the archive and say why. A server connection that broke (the server restarted) is
+// opened again once per query, which then runs once more. An SQLite file this user may not write is
+// opened for reading only: queries work, a store fails.
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +53,8 @@ class Archive {
   // Opens the archive (creating an SQLite file, mode 0600, and its folder when missing) and creates or
   // upgrades its schema to `schemaVersion` in one transaction. An archive whose schema is newer than
   // this program knows is refused. A lower `schemaVersion` builds an archive of that older schema.
+  // A file that is damaged, cut short or not an archive is refused with a message that says which, and
+  // left as it is.
   static std::unique_ptr<Archive> Open(const QString& url, QString* error,
                                        int schemaVersion = kArchiveSchemaVersion);
   ~Archive();
@@ -54,6 +63,10 @@ class Archive {
 
   int schemaVersion() const { return schemaVersion_; }
   ArchiveUrl::Engine engine() const { return engine_; }
+  // Where the archive is, as messages name it: the SQLite file's path or the server's URL.
+  const QString& name() const { return name_; }
+  // An SQLite file this user may not write: read as it is, and nothing can be stored.
+  bool readOnly() const { return readOnly_; }
 
   // Stores the records read from `device`, in one transaction.
   StoreOutcome Store(const ArchivedDevice& device, std::span<const LogRecord> records,
@@ -76,18 +89,32 @@ class Archive {
   std::optional<std::vector<ArchivedRecord>> Records(const ArchiveFilter& filter, const RecordOrder& order,
                                                      qint64 limit, qint64 offset = 0);
 
+  // Why the last query failed, naming the archive: "NAME: reason".
   QString lastError() const { return lastError_; }
 
  private:
-  Archive(QString connectionName, ArchiveUrl::Engine engine);
+  // Takes one row; false with `reason` set for a row that cannot be used.
+  using RowTaker = std::function<bool(const QSqlQuery& row, QString* reason)>;
+
+  Archive(QString connectionName, ArchiveUrl url, QString name);
   QSqlDatabase database() const;
-  // Runs a query with its values bound; nullopt with lastError() set when it fails.
-  std::optional<QSqlQuery> Select(const QString& statement, const QVariantList& values);
-  // After its rows were read: whether none failed to come; false with lastError() set otherwise.
-  bool FetchedWhole(const QSqlQuery& rows);
+  // Runs a query with its values bound and hands each row to `take`. A query that fails on a broken
+  // server connection runs once more on a new one, after `restart` has dropped what the failed run
+  // took. False with lastError() set when it fails, also when a fetch fails after some rows.
+  bool ForEachRow(const QString& statement, const QVariantList& values, const RowTaker& take,
+                  const std::function<void()>& restart);
+  StoreOutcome StoreOnce(const ArchivedDevice& device, std::span<const LogRecord> records,
+                         const StoreProgress& progress);
+  // After a failure: true when the server connection had broken and has been opened again; false when it
+  // had not broken, or with `reason` set when it cannot be opened again.
+  bool ReopenIfBroken(QString* reason);
+  QString Named(const QString& reason) const;
 
   QString connectionName_;
+  ArchiveUrl url_;
   ArchiveUrl::Engine engine_;
+  QString name_;
+  bool readOnly_ = false;
   int schemaVersion_ = 0;
   QString lastError_;
 };

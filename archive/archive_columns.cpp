@@ -45,7 +45,7 @@ const StoredColumn kStoredColumns[] = {
     {"record_no", 1, [](const RowSource& row) { return QVariant(row.record.no); }},
     {"record_count", 1, [](const RowSource& row) { return QVariant(row.record.count); }},
     {"record_sum", 1, [](const RowSource& row) { return QVariant(row.record.sum); }},
-    {"step_count", 1, [](const RowSource& row) { return QVariant(row.record.stepCount); }},
+    {"step_count", 1, [](const RowSource& row) { return QVariant(row.record.StepEntries()); }},
     {"ng_steps", 2, [](const RowSource& row) { return QVariant(NgStepBits(row.record)); }},
     {"device_serial", 5, [](const RowSource& row) { return QVariant(row.device.serial); }},
 };
@@ -73,7 +73,7 @@ QString StoredDateText(const LogRecord& record) {
 
 std::int32_t NgStepBits(const LogRecord& record) {
   std::uint32_t bits = 0;
-  for (int s = 1; s < record.stepCount; ++s) {
+  for (int s = 1; s < record.StepEntries(); ++s) {
     if (record.stepResult[static_cast<std::size_t>(s)] != 0) bits |= 1u << s;
   }
   return static_cast<std::int32_t>(bits);

@@ -26,7 +26,7 @@ bool HasRealDateAndTime(const LogRecord& record);
 // empty text, so that such records fall in no date range and are counted together, not as days.
 QString StoredDateText(const LogRecord& record);
 
-// Bit s set for each step entry s (1 .. stepCount - 1) whose OK/NG code is not 0.
+// Bit s set for each step entry s (1 .. StepEntries() - 1) whose OK/NG code is not 0.
 std::int32_t NgStepBits(const LogRecord& record);
 
 // SHA-256 of the record's bytes: with the device, the key that keeps a record stored once.

@@ -90,7 +90,7 @@ class SqliteInsertStatement final : public InsertStatement {
   }
 
   bool Failed(QString* error) const {
-    if (error) *error = QString::fromUtf8(sqlite3_errmsg(db_));
+    if (error) *error = SqliteErrorText(sqlite3_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)));
     return false;
   }
 

@@ -61,6 +61,7 @@ bool UpgradeToVersion2(QSqlDatabase& db, Engine, QString* error) {
       if (!record) continue;
       if (const std::int32_t ng = NgStepBits(*record); ng != 0) bits.emplace_back(last, ng);
     }
+    if (FetchFailed(select, error)) return false;
     select.finish();
     if (!any) break;
     for (const auto& [id, ng] : bits) {
@@ -220,7 +221,72 @@ constexpr int kKnownVersion = static_cast<int>(std::size(kSteps));
 
 }  // namespace
 
-int BringSchemaTo(QSqlDatabase& db, Engine engine, int target, QString* error) {
+bool SqliteHoldsArchiveOrNothing(QSqlDatabase& db, bool* holdsArchive, QString* error) {
+  QSqlQuery tables(db);
+  tables.setForwardOnly(true);
+  if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+    if (error) *error = SqlErrorText(tables);
+    return false;
+  }
+  bool any = false;
+  *holdsArchive = false;
+  while (tables.next()) {
+    any = true;
+    *holdsArchive = *holdsArchive || tables.value(0).toString() == QStringLiteral("schema_version");
+  }
+  if (FetchFailed(tables, error)) return false;
+  if (any && !*holdsArchive) {
+    if (error) *error = QStringLiteral("検査履歴のファイルではありません（ほかのデータベースです）");
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The version the archive's schema_version holds; 0 for none, -1 with `error` set when it cannot be read.
+int StoredVersion(QSqlDatabase& db, QString* error) {
+  QSqlQuery current(db);
+  current.setForwardOnly(true);
+  if (!current.exec(QStringLiteral("SELECT MAX(version) FROM schema_version"))) {
+    if (error) *error = SqlErrorText(current);
+    return -1;
+  }
+  const int version = current.next() ? current.value(0).toInt() : 0;
+  if (FetchFailed(current, error)) return -1;
+  return version;
+}
+
+QString NewerVersion(int version) {
+  return QStringLiteral("この履歴は新しい版のプログラムで作られています（版 %1）。").arg(version);
+}
+
+// A file this user may not write is read as it is: it must hold the schema this program reads.
+int ReadOnlySchema(QSqlDatabase& db, int target, QString* error) {
+  bool holdsArchive = false;
+  if (!SqliteHoldsArchiveOrNothing(db, &holdsArchive, error)) return -1;
+  const int version = holdsArchive ? StoredVersion(db, error) : 0;
+  if (version < 0) return -1;
+  if (version > target || version > kKnownVersion) {
+    if (error) *error = NewerVersion(version);
+    return -1;
+  }
+  if (version < target) {
+    if (error) {
+      *error =
+          version == 0
+              ? QStringLiteral("書き込めないファイルなので、履歴を作れません")
+              : QStringLiteral("書き込めないファイルなので、版 %1 の履歴を版 %2 にできません").arg(version).arg(target);
+    }
+    return -1;
+  }
+  return version;
+}
+
+}  // namespace
+
+int BringSchemaTo(QSqlDatabase& db, Engine engine, int target, bool readOnly, QString* error) {
+  if (readOnly) return ReadOnlySchema(db, target, error);
   SqlTransaction transaction(db, engine, error);
   if (!transaction.begun()) return -1;
   // On a server the transaction-scoped lock serialises programs that create or upgrade the schema; the
@@ -231,15 +297,10 @@ int BringSchemaTo(QSqlDatabase& db, Engine engine, int target, QString* error) {
   if (!RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"), error)) {
     return -1;
   }
-  QSqlQuery current(db);
-  if (!current.exec(QStringLiteral("SELECT MAX(version) FROM schema_version"))) {
-    if (error) *error = SqlErrorText(current);
-    return -1;
-  }
-  const int version = current.next() ? current.value(0).toInt() : 0;
-  current.finish();
+  const int version = StoredVersion(db, error);
+  if (version < 0) return -1;
   if (version > target || version > kKnownVersion) {
-    if (error) *error = QStringLiteral("この履歴は新しい版のプログラムで作られています（版 %1）。").arg(version);
+    if (error) *error = NewerVersion(version);
     return -1;
   }
   for (int step = version; step < target && step < kKnownVersion; ++step) {

@@ -12,7 +12,12 @@
 namespace vordane {
 
 // Brings the schema to `target` and returns the version it now has, or -1 with `error` set. An archive
-// newer than `target` is left as it is and refused.
-int BringSchemaTo(QSqlDatabase& db, ArchiveUrl::Engine engine, int target, QString* error);
+// newer than `target` is left as it is and refused. A `readOnly` archive is only read: it must have the
+// schema `target` already.
+int BringSchemaTo(QSqlDatabase& db, ArchiveUrl::Engine engine, int target, bool readOnly, QString* error);
+
+// For an SQLite file, before anything is written to it: whether it holds an archive (`holdsArchive`) or
+// no table at all; false with `error` set when it holds another database, which is left as it is.
+bool SqliteHoldsArchiveOrNothing(QSqlDatabase& db, bool* holdsArchive, QString* error);
 
 }  // namespace vordane

@@ -3,6 +3,7 @@
 // back unless committed. Values never go into statement text: they are bound to placeholders.
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 
@@ -10,13 +11,20 @@
 
 namespace vordane {
 
-// The statement's error text ("" after success), for messages.
+// Why a statement failed, for messages: never empty. An SQLite file that is damaged, that is not a
+// database or that cannot be written is named as such, with SQLite's own words after it.
 QString SqlErrorText(const QSqlQuery& query);
+QString SqlErrorText(const QSqlError& error, bool sqlite);
+// The same for SQLite's own result code and message.
+QString SqliteErrorText(int code, const QString& message);
 
 // Runs a statement that takes no values; false with `error` set when it fails.
 bool RunSql(QSqlDatabase& db, const QString& statement, QString* error);
 // Runs a prepared statement whose values are bound; false with `error` set when it fails.
 bool RunPrepared(QSqlQuery& query, QString* error);
+// After next() gave false: whether that was an error rather than the end of the rows (`error` says
+// why). A fetch that fails must never pass for the last row.
+bool FetchFailed(const QSqlQuery& query, QString* error);
 
 // BEGIN on construction (on SQLite BEGIN IMMEDIATE, so that a writer takes the write lock at once and
 // waits its turn instead of failing on a lock upgrade); ROLLBACK on destruction unless Commit() ran.

@@ -19,9 +19,9 @@ std::optional<ArchiveChoice> ChooseArchive(const ParsedArgs& args) {
   return ArchiveChoice{true, named->second};
 }
 
-void StoreReadRecords(const ArchiveChoice& choice, const std::string& device, const std::string& serialNumber,
+bool StoreReadRecords(const ArchiveChoice& choice, const std::string& device, const std::string& serialNumber,
                       std::span<const LogRecord> records) {
-  if (!choice.store || records.empty()) return;
+  if (!choice.store || records.empty()) return true;
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(choice.url, &error);
   if (archive) {
@@ -30,10 +30,11 @@ void StoreReadRecords(const ArchiveChoice& choice, const std::string& device, co
     const StoreOutcome stored = archive->Store(from, records, [&](qsizetype done, qsizetype total) {
       progress.Show(static_cast<int>(done), static_cast<int>(total));
     });
-    if (stored.ok) return;
+    if (stored.ok) return true;
     error = stored.error;
   }
   Notice(QStringLiteral("記録を履歴に保存できませんでした: %1").arg(error));
+  return false;
 }
 
 }  // namespace vordane::cli

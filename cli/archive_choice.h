@@ -24,9 +24,9 @@ struct ArchiveChoice {
 std::optional<ArchiveChoice> ChooseArchive(const ParsedArgs& args);
 
 // Stores the records read from the device named `device` (Shift_JIS) whose port reported `serialNumber`
-// (empty: none) in one transaction. A failure is one line on stderr and nothing more: the records have
-// been written out already, so the command still ends as its read did.
-void StoreReadRecords(const ArchiveChoice& choice, const std::string& device, const std::string& serialNumber,
+// (empty: none) in one transaction; false after one line on stderr when they could not be stored. True
+// when nothing was to be stored.
+bool StoreReadRecords(const ArchiveChoice& choice, const std::string& device, const std::string& serialNumber,
                       std::span<const LogRecord> records);
 
 }  // namespace vordane::cli

@@ -1,6 +1,7 @@
 #pragma once
 // vordanectl's commands. Each takes the words after its name and returns the exit code:
-// 0 success, 1 a device or file failure (one line on stderr), 2 a usage error.
+// 0 success, 1 a device, file or archive failure (one line on stderr), 2 a usage error, and for `log`
+// 3 when the records were read and written but could not be stored in the archive.
 
 #include <QStringList>
 #include <functional>
@@ -11,6 +12,7 @@ namespace vordane::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitNotArchived = 3;
 
 struct Command {
   const char* name;

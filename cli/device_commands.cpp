@@ -2,7 +2,8 @@
 // in device_image_commands.cpp). Each finds the device (or
 // opens --port PATH), runs the same core sequence as the GUI, and ends with exit code 0, 1 (device or
 // file failure, one line on stderr) or 2 (usage). `log` also keeps the records it read in the archive;
-// a failure to store them is a warning line and leaves the exit code as the read made it.
+// a failure to store them is a warning line and, when the read and the file succeeded, exit code 3, so
+// that a script can tell that the archive lacks them.
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -154,11 +155,11 @@ int RunLog(const Command& self, const QStringList& args) {
   if (outcome.result == LogReadResult::Done) saved = SaveLogCsv(parsed->positional[0], records, FilterLog(records, filter));
   // Every record read goes into the archive, whatever the filters let into the file, and also when the
   // file could not be written.
-  StoreReadRecords(*archive, session.link().name(), session.link().serialNumber(), records);
+  const bool archived = StoreReadRecords(*archive, session.link().name(), session.link().serialNumber(), records);
   if (!saved.ok) return Failure(saved.message);
   if (outcome.result != LogReadResult::Done) return session.Fail("記録を読み込めませんでした。");
   session.reporter().PrintNotes();
-  return kExitOk;
+  return archived ? kExitOk : kExitNotArchived;
 }
 
 #define VORDANE_DEVICE_OPTIONS "[--port PATH] [--timeout MS] [--write-timeout MS] [--trace FILE]"

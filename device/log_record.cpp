@@ -61,6 +61,8 @@ void WalkLogRecord(Walker& walk, Record& record) {
 
 }  // namespace
 
+int LogRecord::StepEntries() const { return ClampCount(stepCount, kLogStepEntries); }
+
 std::string_view LogRecord::ModelNameText() const {
   const auto* end = std::find(modelName.begin(), modelName.end(), '\0');
   return {modelName.data(), static_cast<std::size_t>(end - modelName.begin())};
@@ -70,7 +72,6 @@ LogRecord DecodeLogRecord(std::span<const std::uint8_t, kLogRecordBytes> bytes) 
   LogRecord record;
   FieldWalker<false> walk(bytes.data());
   WalkLogRecord(walk, record);
-  record.stepCount = ClampCount(record.stepCount, kLogStepEntries);
   return record;
 }
 

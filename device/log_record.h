@@ -28,7 +28,7 @@ struct LogRecord {
   std::array<std::array<float, 2>, kLogStepEntries> voltageLimit{};  // lower, upper
   std::array<std::int32_t, kLogStepEntries> stepMethod{};
   std::array<std::int32_t, kLogStepEntries> stepResult{};  // CHECK OK/NG: 0 OK selected, else NG
-  std::int32_t stepCount = 0;  // 0..20 once decoded
+  std::int32_t stepCount = 0;  // as the device sent it, which may be outside 0..20: see StepEntries()
   std::int32_t result = 0;     // 0 OK, 1 NG, 2 "--"
   std::int32_t no = 0;
   std::int32_t modelIndex = 0;
@@ -38,6 +38,9 @@ struct LogRecord {
   std::int32_t device = 0;
   std::int32_t reserved = 0;
 
+  // The step count as it is read: a record has only 20 entries, so a count above 20 is read as 20 and
+  // one below 0 as 0. Every walk over the entries goes by this, never by stepCount itself.
+  int StepEntries() const;
   // The name up to its first NUL, or all 16 bytes when there is none.
   std::string_view ModelNameText() const;
 
@@ -46,7 +49,8 @@ struct LogRecord {
 
 using LogRecordBytes = std::array<std::uint8_t, kLogRecordBytes>;
 
-// A step count above 20 is read as 20 (and one below 0 as 0): a record has only 20 entries.
+// Every field as the device sent it, the reserved one too: EncodeLogRecord(DecodeLogRecord(bytes)) gives
+// back the same 700 bytes, which is what the archive keeps and builds its key from.
 LogRecord DecodeLogRecord(std::span<const std::uint8_t, kLogRecordBytes> bytes);
 LogRecordBytes EncodeLogRecord(const LogRecord& record);
 

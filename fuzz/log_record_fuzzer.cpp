@@ -1,5 +1,6 @@
-// The log record decoder and everything the viewer makes of a record, on arbitrary bytes: step count
-// within the 20 entries, name within its 16 bytes, and the lines and CSV built without fault.
+// The log record decoder and everything the viewer makes of a record, on arbitrary bytes: the bytes
+// come back whole from the record, the entries read stay within the 20, the name within its 16 bytes,
+// and the lines and CSV are built without fault.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vordane::LogRecordBytes bytes{};
   std::copy_n(data, std::min(size, bytes.size()), bytes.begin());
   const vordane::LogRecord record = vordane::DecodeLogRecord(bytes);
-  if (record.stepCount < 0 || record.stepCount > vordane::kLogStepEntries) std::abort();
+  if (vordane::EncodeLogRecord(record) != bytes) std::abort();
+  if (record.StepEntries() < 0 || record.StepEntries() > vordane::kLogStepEntries) std::abort();
   if (record.ModelNameText().size() > 16) std::abort();
   (void)vordane::LogListLine(record);
   (void)vordane::LogStepLines(record);

@@ -33,6 +33,8 @@ QChartView* NewChartView() {
   return view;
 }
 
+void ClearChart(QChartView& view) { Cleared(*view.chart(), QString()); }
+
 void DrawChart(QChartView& view, const BarChart& drawn) {
   QChart& chart = Cleared(*view.chart(), drawn.title);
   QAbstractBarSeries* bars = drawn.stacked ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)

@@ -11,5 +11,7 @@ namespace vordane {
 QChartView* NewChartView();
 // Replaces what `view` shows with `chart`.
 void DrawChart(QChartView& view, const BarChart& chart);
+// Leaves `view` empty, as a new one is.
+void ClearChart(QChartView& view);
 
 }  // namespace vordane

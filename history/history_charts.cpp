@@ -26,7 +26,7 @@ Distribution SpreadOf(const std::vector<ArchivedRecord>& records, int step, Meas
   const auto s = static_cast<std::size_t>(step);
   for (const ArchivedRecord& stored : records) {
     const LogRecord& record = stored.record;
-    if (step < 1 || step >= record.stepCount || step >= kLogStepEntries) continue;
+    if (step < 1 || step >= record.StepEntries()) continue;
     const float value = what == Measured::Current ? record.current[s] : record.voltage[s];
     const std::array<float, 2>& limits = what == Measured::Current ? record.currentLimit[s] : record.voltageLimit[s];
     if (!std::isfinite(value)) continue;
@@ -83,6 +83,13 @@ bool HistoryCharts::Show(Archive& archive, const ArchiveFilter& filter) {
   stepsStale_ = true;
   spreadStale_ = true;
   return ShowCurrentIfStale();
+}
+
+void HistoryCharts::Clear() {
+  days_.clear();
+  stepsStale_ = false;
+  spreadStale_ = false;
+  for (QChartView* view : views_) ClearChart(*view);
 }
 
 bool HistoryCharts::ShowCurrentIfStale() {

@@ -45,6 +45,8 @@ class HistoryCharts : public QTabWidget {
   // Redraws the charts for the records that pass `filter`; false when a query failed. The day chart is
   // drawn at once; NG by step and the spread, whose queries read more, when their tab is shown.
   bool Show(Archive& archive, const ArchiveFilter& filter);
+  // Empty charts, none of them waiting to be drawn: after a query failed, nothing from before it shows.
+  void Clear();
   // The day summaries behind the day chart.
   const std::vector<DaySummary>& days() const { return days_; }
 

@@ -67,9 +67,9 @@ std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records) {
                                        text(ResultText(ResultClassOf(r.result))),
                                        std::to_string(r.count),
                                        std::to_string(r.sum),
-                                       std::to_string(std::max(r.stepCount - 1, 0))};
+                                       std::to_string(std::max(r.StepEntries() - 1, 0))};
     for (std::size_t s = 1; s < static_cast<std::size_t>(kLogStepEntries); ++s) {
-      if (static_cast<int>(s) >= r.stepCount) {
+      if (static_cast<int>(s) >= r.StepEntries()) {
         fields.insert(fields.end(), 8, std::string());
         continue;
       }

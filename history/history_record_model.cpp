@@ -54,6 +54,13 @@ bool HistoryRecordModel::Reload() {
   return FetchPage();
 }
 
+void HistoryRecordModel::Clear() {
+  beginResetModel();
+  rows_.clear();
+  fetchedAll_ = true;
+  endResetModel();
+}
+
 const ArchivedRecord* HistoryRecordModel::RecordAt(int row) const {
   return row >= 0 && row < static_cast<int>(rows_.size()) ? &rows_[static_cast<std::size_t>(row)] : nullptr;
 }
@@ -105,7 +112,7 @@ void HistoryRecordModel::fetchMore(const QModelIndex& parent) {
 bool HistoryRecordModel::FetchPage() {
   const auto page = archive_.Records(filter_, order_, kPageRows, static_cast<qint64>(rows_.size()));
   if (!page) {
-    fetchedAll_ = true;  // stop asking for what cannot be had
+    Clear();
     emit queryFailed(archive_.lastError());
     return false;
   }
@@ -121,7 +128,7 @@ bool HistoryRecordModel::FetchPage() {
 void HistoryRecordModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= kColumnCount) return;
   order_ = {kOrderOf[column], order == Qt::DescendingOrder};
-  Reload();
+  if (Reload()) emit sorted();
 }
 
 }  // namespace vordane

@@ -2,7 +2,8 @@
 // The history window's record table: the archive's records that pass the filter, fetched a page at a
 // time as the view scrolls, so that a million records open at once. A filter change asks for the first
 // page only, not for a count of every record that passes (the window learns that with the yield).
-// Sorting asks the archive for the records in the new order.
+// Sorting asks the archive for the records in the new order. A page that cannot be fetched empties the
+// table: rows that stop short of the records that pass must not pass for all of them.
 
 #include <QAbstractTableModel>
 #include <vector>
@@ -23,6 +24,8 @@ class HistoryRecordModel : public QAbstractTableModel {
 
   // The records that pass `filter`, from the first page on; false when the archive failed (lastError()).
   bool SetFilter(const ArchiveFilter& filter);
+  // No rows, and none to fetch until the next SetFilter() or sort().
+  void Clear();
   const ArchiveFilter& filter() const { return filter_; }
   const RecordOrder& order() const { return order_; }
   // Whether every record that passes the filter is here (the last page came back short).
@@ -39,8 +42,10 @@ class HistoryRecordModel : public QAbstractTableModel {
   void sort(int column, Qt::SortOrder order) override;
 
  signals:
-  // A query failed; the table shows what it had.
+  // A query failed; the table is empty.
   void queryFailed(const QString& error);
+  // The first page in a new order is here.
+  void sorted();
 
  private:
   bool Reload();

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QHeaderView>
+#include <algorithm>
 
 #include "specset/spec_set.h"
 
@@ -42,7 +43,7 @@ void PrepareStepTable(QTableWidget& table) {
 }
 
 void ShowRecordSteps(QTableWidget& table, const LogRecord& record) {
-  const int entries = std::clamp(record.stepCount, 1, kLogStepEntries);
+  const int entries = std::max(record.StepEntries(), 1);
   table.setRowCount(entries - 1);
   for (int entry = 1; entry < entries; ++entry) {
     const auto s = static_cast<std::size_t>(entry);

@@ -12,7 +12,7 @@ enum StepColumn { kStepNo, kStepMethod, kStepCurrent, kStepCurrentLimits, kStepV
 
 // Empties `table` and sets its columns.
 void PrepareStepTable(QTableWidget& table);
-// One row per step entry 1 .. stepCount - 1 (entry 0 holds no step).
+// One row per step entry 1 .. StepEntries() - 1 (entry 0 holds no step).
 void ShowRecordSteps(QTableWidget& table, const LogRecord& record);
 
 // The method's name, or its code when it names none.

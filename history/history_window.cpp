@@ -135,16 +135,27 @@ void HistoryWindow::BuildControls() {
   connect(from_, &QDateEdit::dateChanged, this, &HistoryWindow::ApplyFilter);
   connect(to_, &QDateEdit::dateChanged, this, &HistoryWindow::ApplyFilter);
   connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &HistoryWindow::OnRecordSelected);
-  connect(records_, &HistoryRecordModel::queryFailed, this, &HistoryWindow::ReportFailure);
-  connect(charts_, &HistoryCharts::queryFailed, this, [this] { ReportFailure(archive_->lastError()); });
+  connect(records_, &HistoryRecordModel::queryFailed, this, &HistoryWindow::ShowFailure);
+  // A new order that the archive answers ends a failure as a filter change does: all is read again.
+  connect(records_, &HistoryRecordModel::sorted, this, [this] {
+    if (failed_) ApplyFilter();
+  });
+  connect(charts_, &HistoryCharts::queryFailed, this, [this] { ShowFailure(archive_->lastError()); });
   connect(saveChart_, &QPushButton::clicked, this, &HistoryWindow::OnSaveChart);
   connect(exportDeviceLog_, &QPushButton::clicked, this, [this] { OnExport(false); });
   connect(exportSpreadsheet_, &QPushButton::clicked, this, [this] { OnExport(true); });
 }
 
 // The devices and models the archive holds, keeping what was chosen when it is still there. Each item
-// stands for one device (name and serial number) and one model (slot and name), the one it shows.
-void HistoryWindow::FillChoices() {
+// stands for one device (name and serial number) and one model (slot and name), the one it shows. A
+// failure keeps the choices too, for when the archive answers again.
+bool HistoryWindow::FillChoices() {
+  auto stats = archive_->Stats();
+  auto models = stats ? archive_->Models() : std::nullopt;
+  if (!models) {
+    ShowFailure(archive_->lastError());
+    return false;
+  }
   const QSignalBlocker quietDevices(device_);
   const QSignalBlocker quietModels(model_);
   const std::optional<ArchivedDevice> device = ChosenDevice();
@@ -153,11 +164,6 @@ void HistoryWindow::FillChoices() {
   device_->addItem(u("全装置"));
   model_->clear();
   model_->addItem(u("全機種"));
-  devices_.clear();
-  models_.clear();
-  auto stats = archive_->Stats();
-  auto models = archive_->Models();
-  if (!stats || !models) return ReportFailure(archive_->lastError());
   allRecords_ = stats->records;
   devices_ = std::move(stats->devices);
   models_ = std::move(*models);
@@ -175,10 +181,11 @@ void HistoryWindow::FillChoices() {
     from_->setDate(QDate::fromString(stats->firstDate, Qt::ISODate));
     to_->setDate(QDate::fromString(stats->lastDate, Qt::ISODate));
   }
+  return true;
 }
 
 void HistoryWindow::Refresh() {
-  FillChoices();
+  allRecords_.reset();  // the lists and the count are read again first
   ApplyFilter();
 }
 
@@ -209,12 +216,15 @@ ArchiveFilter HistoryWindow::CurrentFilter() const {
 
 void HistoryWindow::ApplyFilter() {
   steps_->setRowCount(0);
-  if (!records_->SetFilter(CurrentFilter())) return ReportFailure(records_->lastError());
+  // After a failure the lists and the count may have changed as well.
+  if (!allRecords_ && !FillChoices()) return;
+  if (!records_->SetFilter(CurrentFilter())) return;  // the model has said why
+  failed_ = false;
   // How many records pass is known at once when the first page holds them all; otherwise it comes with
   // the yield, whose day summaries count them anyway.
   const int fetched = records_->rowCount();
-  summary_->setText(HistorySummaryText(allRecords_, records_->fetchedAll() ? std::optional<qint64>(fetched) : std::nullopt,
-                                       std::nullopt));
+  summary_->setText(HistorySummaryText(
+      *allRecords_, records_->fetchedAll() ? std::optional<qint64>(fetched) : std::nullopt, std::nullopt));
   for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(fetched > 0);
   if (chartsPending_) return;  // one call draws them for the last of several changes
   chartsPending_ = true;
@@ -223,7 +233,8 @@ void HistoryWindow::ApplyFilter() {
 
 void HistoryWindow::UpdateCharts() {
   chartsPending_ = false;
-  if (!charts_->Show(*archive_, records_->filter())) return ReportFailure(archive_->lastError());
+  if (failed_ || !allRecords_) return;  // a query failed since the change: nothing is to be drawn
+  if (!charts_->Show(*archive_, records_->filter())) return ShowFailure(archive_->lastError());
   Tally shown;
   for (const DaySummary& day : charts_->days()) {
     shown.total += day.tally.total;
@@ -231,7 +242,7 @@ void HistoryWindow::UpdateCharts() {
     shown.ng += day.tally.ng;
     shown.other += day.tally.other;
   }
-  summary_->setText(HistorySummaryText(allRecords_, shown.total, shown));
+  summary_->setText(HistorySummaryText(*allRecords_, shown.total, shown));
 }
 
 void HistoryWindow::OnRecordSelected() {
@@ -262,15 +273,21 @@ void HistoryWindow::OnExport(bool spreadsheet) {
   const QString path = prompts_.GetSaveFileName(this, request);
   if (path.isEmpty()) return;
   const auto shown = archive_->Records(records_->filter(), records_->order(), 0);
-  if (!shown) return ReportFailure(archive_->lastError());
+  if (!shown) return ShowFailure(archive_->lastError());
   const FileOutcome saved = spreadsheet ? SaveSpreadsheetCsv(path, *shown) : SaveDeviceLogCsv(path, *shown);
   if (!saved.ok) prompts_.ShowWarning(this, saved.message);
 }
 
-void HistoryWindow::ReportFailure(const QString& error) {
-  if (failureShown_) return;
-  failureShown_ = true;
-  prompts_.ShowWarning(this, u("検査履歴を読めませんでした: ") + error);
+void HistoryWindow::ShowFailure(const QString& error) {
+  const bool firstOfRun = !failed_;
+  failed_ = true;
+  allRecords_.reset();
+  records_->Clear();
+  charts_->Clear();
+  steps_->setRowCount(0);
+  summary_->setText(u("検査履歴を読めませんでした"));
+  for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(false);
+  if (firstOfRun) prompts_.ShowWarning(this, u("検査履歴を読めませんでした: ") + error);
 }
 
 void HistoryWindow::hideEvent(QHideEvent* event) {

@@ -2,6 +2,11 @@
 // The inspection history window (表示 → 検査履歴): the archive's records, filtered by device, model,
 // date range, result and model name, in a table that fetches them a page at a time; the steps of the
 // record picked; charts of what is shown; and exports of it. Its size and place are remembered.
+//
+// A query that fails (a page, a chart, an export, the lists of devices and models) empties the table,
+// the charts and the summary line, so that nothing from before it shows, and says so in one box that
+// names the archive and the reason: one box for a run of failures, until a query succeeds again. The
+// next filter change or Refresh() asks again, on a server connection opened anew when it had broken.
 
 #include <QDialog>
 #include <memory>
@@ -37,6 +42,9 @@ class HistoryWindow : public QDialog {
   ArchiveFilter CurrentFilter() const;
   // Reads the device and model lists again and shows the records of the current filter.
   void Refresh();
+  // Whether the window shows that the archive failed: no records, charts or figures until a query
+  // succeeds again.
+  bool failed() const { return failed_; }
   // Whether the charts and the yield still wait for the last filter change: they follow once the
   // table's first screen is out (a queued call), so that a change shows its records at once.
   bool chartsPending() const { return chartsPending_; }
@@ -64,7 +72,8 @@ class HistoryWindow : public QDialog {
  private:
   HistoryWindow(std::unique_ptr<Archive> archive, Prompts& prompts, QWidget* parent);
   void BuildControls();
-  void FillChoices();
+  // False when the archive failed (after ShowFailure()).
+  bool FillChoices();
   std::optional<ArchivedDevice> ChosenDevice() const;
   std::optional<ArchivedModel> ChosenModel() const;
   void ApplyFilter();
@@ -72,7 +81,7 @@ class HistoryWindow : public QDialog {
   void OnRecordSelected();
   void OnSaveChart();
   void OnExport(bool spreadsheet);
-  void ReportFailure(const QString& error);
+  void ShowFailure(const QString& error);
 
   std::unique_ptr<Archive> archive_;
   Prompts& prompts_;
@@ -93,9 +102,9 @@ class HistoryWindow : public QDialog {
   HistoryRecordModel* records_;
   std::vector<ArchivedDevice> devices_;  // what the device list's items after "全装置" stand for
   std::vector<ArchivedModel> models_;    // what the model list's items after "全機種" stand for
-  qint64 allRecords_ = 0;  // as of the last Refresh()
+  std::optional<qint64> allRecords_;  // as of the last FillChoices(); none before it and after a failure
   bool chartsPending_ = false;
-  bool failureShown_ = false;  // one box per failing archive, not one per scroll step
+  bool failed_ = false;  // from a failed query until one succeeds again
 };
 
 }  // namespace vordane

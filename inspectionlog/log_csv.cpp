@@ -8,7 +8,7 @@ namespace {
 
 void AppendHeader(std::string& out, const LogRecord* first) {
   out += "no,name,date,time,ok/ng code,state,count,sum,device,";
-  for (int s = 1; first && s < first->stepCount; ++s) out += "step ok/ng code,current, L, H, voltage, L, H,";
+  for (int s = 1; first && s < first->StepEntries(); ++s) out += "step ok/ng code,current, L, H, voltage, L, H,";
   out += "\r\n";
 }
 
@@ -29,7 +29,7 @@ void AppendRecord(std::string& out, const LogRecord& record) {
   out += FormatC(",%4d/%2d/%2d,%2d:%2d:%2d,%02X,%s,%d,%d,%d,", record.year + 1980, record.month, record.day,
                  record.hour, record.minute, record.second, static_cast<unsigned>(record.result),
                  record.result == 0 ? "OK" : "NG", record.count, record.sum, record.device);
-  for (int s = 1; s < record.stepCount; ++s) AppendStep(out, record, static_cast<std::size_t>(s));
+  for (int s = 1; s < record.StepEntries(); ++s) AppendStep(out, record, static_cast<std::size_t>(s));
   out += "\r\n";
 }
 

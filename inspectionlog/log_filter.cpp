@@ -63,7 +63,7 @@ std::string LogListLine(const LogRecord& record) {
 
 std::vector<std::string> LogStepLines(const LogRecord& record) {
   std::vector<std::string> lines;
-  for (int s = 1; s < record.stepCount; ++s) {
+  for (int s = 1; s < record.StepEntries(); ++s) {
     const auto i = static_cast<std::size_t>(s);
     lines.push_back(FormatC("%2d: %5.1f(%5.1f-%5.1f) %5.1f(%5.2f-%5.2f)", s, double{record.current[i]},
                             double{record.currentLimit[i][0]}, double{record.currentLimit[i][1]},

@@ -48,7 +48,7 @@ std::vector<int> FilterLog(std::span<const LogRecord> records, const LogFilter& 
 
 // "%4d/%2d/%2d %2d:%2d:%2d %s(%d)" then "OK", "NG", "--" or nothing for the result. Shift_JIS bytes.
 std::string LogListLine(const LogRecord& record);
-// One "%2d: %5.1f(%5.1f-%5.1f) %5.1f(%5.2f-%5.2f)" line per step entry 1..stepCount-1.
+// One "%2d: %5.1f(%5.1f-%5.1f) %5.1f(%5.2f-%5.2f)" line per step entry 1..StepEntries()-1.
 std::vector<std::string> LogStepLines(const LogRecord& record);
 
 }  // namespace vordane

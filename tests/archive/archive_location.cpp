@@ -13,33 +13,54 @@ namespace {
 
 const char* const kServerVariable = "VORDANE_TEST_POSTGRES_URL";
 
-// Runs one statement on the server's own database through a connection of its own.
 bool OnServer(const QString& serverUrl, const QString& statement, QString* error) {
-  const std::optional<ArchiveUrl> url = ParseArchiveUrl(serverUrl, error);
-  if (!url) return false;
+  return SqlOnArchive(serverUrl, statement, {}, error).has_value();
+}
+
+}  // namespace
+
+std::optional<QVariantList> SqlOnArchive(const QString& text, const QString& statement, const QVariantList& values,
+                                         QString* error) {
+  QString ignored;
+  if (!error) error = &ignored;
+  const std::optional<ArchiveUrl> url = ParseArchiveUrl(text, error);
+  if (!url) return std::nullopt;
   static std::atomic<int> next{0};
-  const QString name = QStringLiteral("archive-test-admin-%1").arg(next++);
-  bool ok = false;
+  const QString name = QStringLiteral("archive-test-direct-%1").arg(next++);
+  std::optional<QVariantList> column;
   {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    db.setHostName(url->host);
-    db.setUserName(url->user);
-    db.setDatabaseName(url->database);
-    db.setPort(url->port);
+    const bool sqlite = url->engine == ArchiveUrl::Engine::Sqlite;
+    QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
+    if (sqlite) {
+      db.setDatabaseName(url->path);
+    } else {
+      db.setHostName(url->host);
+      db.setUserName(url->user);
+      db.setDatabaseName(url->database);
+      db.setPort(url->port);
+    }
     if (!db.open()) {
       *error = db.lastError().text();
     } else {
       QSqlQuery query(db);
-      ok = query.exec(statement);
-      if (!ok) *error = query.lastError().text();
+      query.setForwardOnly(true);
+      // A server prepares only queries and changes of rows: a statement without values runs as it is.
+      bool ok = values.isEmpty() || query.prepare(statement);
+      for (qsizetype i = 0; ok && i < values.size(); ++i) query.bindValue(static_cast<int>(i), values[i]);
+      ok = ok && (values.isEmpty() ? query.exec(statement) : query.exec());
+      QVariantList rows;
+      while (ok && query.next()) rows.append(query.value(0));
+      if (ok && !query.lastError().isValid()) {
+        column = rows;
+      } else {
+        *error = query.lastError().text();
+      }
     }
     db.close();
   }
   QSqlDatabase::removeDatabase(name);
-  return ok;
+  return column;
 }
-
-}  // namespace
 
 const char* EngineName(ArchiveUrl::Engine engine) {
   return engine == ArchiveUrl::Engine::Sqlite ? "SQLite" : "PostgreSQL";
@@ -70,6 +91,11 @@ std::unique_ptr<ArchiveLocation> ArchiveLocation::Make(ArchiveUrl::Engine engine
   url.setPath(QLatin1Char('/') + location->databaseName_);
   location->url_ = url.toString();
   return location;
+}
+
+std::optional<QVariantList> ArchiveLocation::Sql(const QString& statement, const QVariantList& values,
+                                                 QString* error) const {
+  return SqlOnArchive(url_, statement, values, error);
 }
 
 ArchiveLocation::~ArchiveLocation() {

@@ -5,7 +5,9 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantList>
 #include <memory>
+#include <optional>
 
 #include "archive/archive_url.h"
 
@@ -23,6 +25,12 @@ class ArchiveLocation {
   const QString& url() const { return url_; }
   QString sqlitePath() const { return dir_.filePath(QStringLiteral("archive.sqlite")); }
 
+  // Runs `statement` with `values` on the archive itself through a connection of its own, past the
+  // program's code, for what a test reads or changes behind the program's back; the first column of
+  // each row it gives. nullopt with `error` set when it fails.
+  std::optional<QVariantList> Sql(const QString& statement, const QVariantList& values = {},
+                                  QString* error = nullptr) const;
+
  private:
   ArchiveLocation() = default;
   QTemporaryDir dir_;
@@ -32,5 +40,9 @@ class ArchiveLocation {
 };
 
 const char* EngineName(ArchiveUrl::Engine engine);
+
+// ArchiveLocation::Sql() on the archive at `url`.
+std::optional<QVariantList> SqlOnArchive(const QString& url, const QString& statement, const QVariantList& values = {},
+                                         QString* error = nullptr);
 
 }  // namespace vordane::test

@@ -1,12 +1,16 @@
 // The inspection archive on both engines: each record stored once (also by two writers at the same
-// moment), summaries against hand counts, paged queries, the upgrade from schema version 1, and a
-// writer killed inside its transaction.
+// moment) with the bytes the device sent, summaries against hand counts, paged queries, the upgrade
+// from schema version 1, and a writer killed inside its transaction.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <numeric>
+
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,8 +22,12 @@
 #include "archive/archive_filter_sql.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
-#include "tests/archive/archive_fixture_records.h"
+#include "text/little_endian.h"
 #include "tests/archive/archive_engine_test.h"
+#include "tests/archive/archive_fixture_records.h"
+#include "tests/archive/damaged_archive.h"
+#include "tests/archive/read_only_file.h"
+#include "tests/archive/test_server.h"
 #include "tests/support/qt_printers.h"
 
 namespace vordane::test {
@@ -29,6 +37,11 @@ using Engine = ArchiveUrl::Engine;
 
 const QString kDeviceA = QStringLiteral("DEVICE-A");
 const QString kDeviceB = QStringLiteral("DEVICE-B");
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class ArchiveTest : public ArchiveEngineTest {
  protected:
@@ -109,6 +122,40 @@ TEST_P(ArchiveTest, ARecordReadAgainIsStoredOnceAndKeptWhole) {
   std::vector<LogRecord> archived;
   for (const ArchivedRecord& row : *rows) archived.push_back(row.record);
   EXPECT_EQ(archived, expected);
+}
+
+// The archive keeps the 700 bytes the device sent and keys a record by them: records that differ only in
+// their step count (offsets 652..655), both above the 20 entries a record has, are two records, each
+// kept with its own bytes; only the query column reads the count as 20.
+TEST_P(ArchiveTest, TheDevicesBytesAreKeptExactlyAndTellRecordsApart) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  LogRecordBytes sent = EncodeLogRecord(InspectionRecord(2023, 4, 1, 8, 0, "LED-A", 0, 3));
+  std::vector<QByteArray> sentBytes;
+  std::vector<LogRecord> read;
+  for (const std::int32_t stepCount : {21, 25}) {
+    PutLE<std::int32_t>(sent.data() + 652, stepCount);
+    sentBytes.emplace_back(reinterpret_cast<const char*>(sent.data()), static_cast<qsizetype>(sent.size()));
+    read.push_back(DecodeLogRecord(sent));
+  }
+  StoreOutcome stored = archive->Store(kDeviceA, read);
+  ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+  EXPECT_EQ(stored.added, 2);
+  EXPECT_EQ(archive->Store(kDeviceA, read).added, 0);  // each is still stored once
+
+  QString error;
+  const auto blobs = location_->Sql(QStringLiteral("SELECT record_bytes FROM records ORDER BY id"), {}, &error);
+  ASSERT_TRUE(blobs) << error.toStdString();
+  ASSERT_EQ(blobs->size(), 2);
+  EXPECT_EQ((*blobs)[0].toByteArray().toHex().toStdString(), sentBytes[0].toHex().toStdString());
+  EXPECT_EQ((*blobs)[1].toByteArray().toHex().toStdString(), sentBytes[1].toHex().toStdString());
+  EXPECT_EQ(location_->Sql(QStringLiteral("SELECT DISTINCT step_count FROM records")), QVariantList{20});
+  const auto digests = location_->Sql(QStringLiteral("SELECT digest FROM records ORDER BY id"));
+  ASSERT_TRUE(digests);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const QByteArray expected = QCryptographicHash::hash(sentBytes[i], QCryptographicHash::Sha256);
+    EXPECT_EQ((*digests)[static_cast<qsizetype>(i)].toByteArray(), expected) << i;
+  }
 }
 
 TEST_P(ArchiveTest, SummariesMatchHandCounts) {
@@ -434,6 +481,81 @@ TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) 
   }
 }
 
+// A record that another program stored with other than 700 bytes makes a query that meets it fail
+// whole, naming the archive and the record, instead of being left out of the answer.
+TEST_P(ArchiveTest, AStoredRecordOfTheWrongSizeFailsTheQueryThatMeetsIt) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  QString error;
+  ASSERT_TRUE(location_->Sql(
+      QStringLiteral("UPDATE records SET record_bytes = ? WHERE id = (SELECT MIN(id) FROM records WHERE result = 1)"),
+      {QByteArray(699, 'x')}, &error))
+      << error.toStdString();
+  EXPECT_FALSE(archive->Records({}, {RecordColumn::Taken}, 0));
+  const QString said = archive->lastError();
+  EXPECT_TRUE(said.startsWith(archive->name() + QStringLiteral(": 記録 "))) << said.toStdString();
+  EXPECT_TRUE(said.endsWith(QStringLiteral(" が 699 バイトです（記録は 700 バイト）"))) << said.toStdString();
+  EXPECT_FALSE(archive->name().isEmpty());
+  ArchiveFilter ok;
+  ok.result = ResultClass::Ok;
+  EXPECT_EQ(archive->Records(ok, {RecordColumn::Taken}, 0).value_or(std::vector<ArchivedRecord>{}).size(), 3u);
+  EXPECT_EQ(archive->Count({}), 6);
+}
+
+// The archive on the test server, which these cases stop and start again (run alone, see test_server.h).
+class ArchiveServerRestart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QString skip;
+    QString failure;
+    if (!TestServerControllable(&skip)) GTEST_SKIP() << skip.toStdString();
+    location_ = ArchiveLocation::Make(Engine::Postgres, &skip, &failure);
+    if (!failure.isEmpty()) FAIL() << failure.toStdString();
+    if (!location_) GTEST_SKIP() << skip.toStdString();
+  }
+
+  std::unique_ptr<ArchiveLocation> location_;
+};
+
+// A query or a store after a restart runs on a connection opened anew; while the server is down each
+// fails with a message that names the archive and says why, and once it is back the same archive object
+// answers again.
+TEST_F(ArchiveServerRestart, QueriesAndStoresGoOnAfterARestartAndSayWhyWhileItIsDown) {
+  QString error;
+  const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  ASSERT_TRUE(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).ok);
+  const auto restart = [] {
+    StoppedTestServer stopped;
+    ASSERT_FALSE(stopped.failed()) << stopped.error().toStdString();
+    ASSERT_TRUE(stopped.Start()) << stopped.error().toStdString();
+  };
+  ASSERT_NO_FATAL_FAILURE(restart());
+  EXPECT_EQ(archive->Count({}), 5) << archive->lastError().toStdString();
+  ASSERT_NO_FATAL_FAILURE(restart());
+  const StoreOutcome stored = archive->Store(kDeviceB, RecordsOf(SummaryFixture(), kDeviceB));
+  EXPECT_TRUE(stored.ok) << stored.error.toStdString();
+
+  {
+    StoppedTestServer down;
+    ASSERT_FALSE(down.failed()) << down.error().toStdString();
+    for (int query = 0; query < 2; ++query) {
+      EXPECT_FALSE(archive->YieldByDay({}));
+      const QString said = archive->lastError();
+      EXPECT_TRUE(said.startsWith(location_->url() + QStringLiteral(": サーバーに接続できません（")))
+          << said.toStdString();
+      EXPECT_GT(said.size(), location_->url().size() + 20) << said.toStdString();
+    }
+    const StoreOutcome refused = archive->Store(kDeviceB, sim::GenerateLog(sim::DefaultModels(), 3, 9));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.error.startsWith(location_->url() + QStringLiteral(": "))) << refused.error.toStdString();
+    ASSERT_TRUE(down.Start()) << down.error().toStdString();
+  }
+  EXPECT_EQ(archive->Count({}), 6) << archive->lastError().toStdString();
+  EXPECT_EQ(archive->Records({}, {RecordColumn::Taken}, 0).value_or(std::vector<ArchivedRecord>{}).size(), 6u);
+}
+
 // Starts archive_writer storing `records` records of `seed` as `device`; returns once it said "ready".
 std::unique_ptr<QProcess> StartWriter(const QString& url, int records, int seed, int holdAt = -1) {
   auto writer = std::make_unique<QProcess>();
@@ -575,6 +697,152 @@ TEST(SqliteArchive, TheHistoryWindowsQueriesReadAnIndexInTheirOrder) {
   db.close();
   db = QSqlDatabase();
   QSqlDatabase::removeDatabase(QStringLiteral("plans"));
+}
+
+// A file that is not a whole archive is refused before anything is written to it, with a message that
+// names the file and says what it is: damaged, not an archive, cut short, or of a newer schema.
+TEST(SqliteArchive, EachKindOfBadFileIsToldForWhatItIsAndLeftAsItWas) {
+  const QTemporaryDir dir;
+  const QString good = dir.filePath(QStringLiteral("good.sqlite"));
+  {
+    QString error;
+    const std::unique_ptr<Archive> archive = Archive::Open(QStringLiteral("sqlite:") + good, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    ASSERT_TRUE(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).ok);
+  }  // closed: every page in the file, no write-ahead log beside it
+  const qint64 size = QFileInfo(good).size();
+  using Spoil = std::function<bool(const QString& path, QString* error)>;
+  const auto copyThen = [&good](Spoil spoil) {
+    return
+        [&good, spoil](const QString& path, QString* error) { return QFile::copy(good, path) && spoil(path, error); };
+  };
+  const auto cutTo = [](qint64 bytes) {
+    return [bytes](const QString& path, QString*) { return QFile::resize(path, bytes); };
+  };
+  const struct {
+    const char* what;
+    Spoil spoil;
+    const char* said;
+  } cases[] = {
+      {"page size in the header zeroed",
+       copyThen([](const QString& path, QString* error) { return OverwriteBytes(path, 16, 2, '\0', error); }),
+       "ファイルが壊れています（SQLite の見出しが正しくありません）"},
+      {"first page after the header overwritten",
+       copyThen([](const QString& path, QString* error) { return OverwriteBytes(path, 100, 4000, '\xA5', error); }),
+       "ファイルが壊れています（"},
+      {"a text file",
+       [](const QString& path, QString*) {
+         QFile file(path);
+         return file.open(QIODevice::WriteOnly) && file.write("date,total\r\n2023-04-01,3\r\n") > 0;
+       },
+       "検査履歴のファイルではありません（SQLite のデータベースではありません）"},
+      {"another program's database",
+       [](const QString& path, QString* error) {
+         return SqlOnArchive(QStringLiteral("sqlite:") + path, QStringLiteral("CREATE TABLE parts (id INTEGER)"), {},
+                             error)
+             .has_value();
+       },
+       "検査履歴のファイルではありません（ほかのデータベースです）"},
+      {"cut in half", copyThen(cutTo(size / 2)), "ファイルが途中で切れています（"},
+      {"cut inside its header", copyThen(cutTo(50)),
+       "ファイルが途中で切れています（100 バイトのはずが 50 バイトしかありません）"},
+      {"made by a newer program", copyThen([](const QString& path, QString* error) {
+         return SqlOnArchive(QStringLiteral("sqlite:") + path, QStringLiteral("UPDATE schema_version SET version = 99"),
+                             {}, error)
+             .has_value();
+       }),
+       "この履歴は新しい版のプログラムで作られています（版 99）。"},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = dir.filePath(QStringLiteral("bad-%1.sqlite").arg(number++));
+    QString error;
+    ASSERT_TRUE(c.spoil(path, &error)) << error.toStdString();
+    const QByteArray before = ReadFile(path);
+    EXPECT_FALSE(Archive::Open(QStringLiteral("sqlite:") + path, &error));
+    EXPECT_TRUE(error.startsWith(path + QStringLiteral(": "))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.said))) << error.toStdString();
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+  }
+}
+
+// An archive of 5,000 records with one damaged page: a query whose rows reach the page fails whole and
+// says so, naming the file; rows before the page and queries that never read it still answer.
+TEST(SqliteArchive, AQueryThatReachesADamagedPageFailsWhole) {
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+  const QString url = QStringLiteral("sqlite:") + path;
+  QString error;
+  {
+    const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    ASSERT_TRUE(archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 5000, 3)).ok);
+  }
+  ASSERT_TRUE(DamageLeafPage(path, QStringLiteral("records"), &error)) << error.toStdString();
+  {
+    const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    EXPECT_FALSE(archive->Records({}, {RecordColumn::Taken}, 0));
+    EXPECT_TRUE(archive->lastError().startsWith(path + QStringLiteral(": ファイルが壊れています（")))
+        << archive->lastError().toStdString();
+    const auto firstPage = archive->Records({}, {RecordColumn::Taken}, 200);
+    ASSERT_TRUE(firstPage) << archive->lastError().toStdString();
+    EXPECT_EQ(firstPage->size(), 200u);
+    const auto days = archive->YieldByDay({});  // counted off an index, which is whole
+    ASSERT_TRUE(days) << archive->lastError().toStdString();
+    EXPECT_EQ(std::accumulate(days->begin(), days->end(), qint64{0},
+                              [](qint64 sum, const DaySummary& day) { return sum + day.tally.total; }),
+              5000);
+  }
+  ASSERT_TRUE(DamageLeafPage(path, QStringLiteral("records_by_time"), &error)) << error.toStdString();
+  const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  EXPECT_FALSE(archive->YieldByDay({}));
+  EXPECT_TRUE(archive->lastError().startsWith(path + QStringLiteral(": ファイルが壊れています（")))
+      << archive->lastError().toStdString();
+}
+
+// The archive at `path`, stored and then made read-only: every query answers, a store is refused with a
+// message that says why, and the file stays as it was.
+void ExpectReadAsItIs(const QString& path, bool folderToo) {
+  const QString url = QStringLiteral("sqlite:") + path;
+  QString error;
+  {
+    const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    for (const QString& device : {kDeviceA, kDeviceB}) {
+      ASSERT_TRUE(archive->Store(device, RecordsOf(SummaryFixture(), device)).ok);
+    }
+  }
+  const ReadOnlyFile readOnly(path, folderToo);
+  ASSERT_EQ(readOnly.error(), QString());
+  const QByteArray before = ReadFile(path);
+  {
+    const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    EXPECT_TRUE(archive->readOnly());
+    EXPECT_EQ(archive->Count({}), 6);
+    EXPECT_EQ(archive->Records({}, {RecordColumn::Taken}, 0).value_or(std::vector<ArchivedRecord>{}).size(), 6u);
+    EXPECT_EQ(archive->YieldByDay({}).value_or(std::vector<DaySummary>{}).size(), 3u);
+    EXPECT_EQ(archive->Stats().value_or(ArchiveStats{}).devices, (std::vector<ArchivedDevice>{kDeviceA, kDeviceB}));
+    const StoreOutcome stored = archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 10, 1));
+    EXPECT_FALSE(stored.ok);
+    EXPECT_EQ(stored.error, path + QStringLiteral(": 書き込めないファイルなので、記録を保存できません"));
+  }
+  EXPECT_EQ(ReadFile(path), before);
+}
+
+// A file this user may not write is opened for reading, also in a folder this user may not write (as on
+// read-only media, where SQLite cannot put its shared memory beside it).
+TEST(SqliteArchive, AFileThisUserMayNotWriteIsReadAsItIsAndRefusesStores) {
+  for (const bool folderToo : {false, true}) {
+    SCOPED_TRACE(folderToo ? "read-only folder" : "read-only file");
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+    ASSERT_NO_FATAL_FAILURE(ExpectReadAsItIs(path, folderToo));
+  }
 }
 
 TEST(SqliteArchive, AnArchiveThatCannotBeMadeIsReportedNotCreated) {

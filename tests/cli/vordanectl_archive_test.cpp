@@ -7,14 +7,22 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 #include "archive/archive.h"
 #include "inspectionlog/log_csv.h"
 #include "sim/default_models.h"
+#include "sim/device_images.h"
 #include "sim/log_generator.h"
 #include "sim/pty_simulator.h"
 #include "text/shift_jis.h"
 #include "tests/cli/run_vordanectl.h"
 #include "tests/archive/archive_fixture_records.h"
+#include "tests/archive/archive_location.h"
+#include "tests/archive/damaged_archive.h"
+#include "tests/archive/read_only_file.h"
+#include "tests/archive/test_server.h"
 
 namespace vordane::cli {
 namespace {
@@ -89,6 +97,32 @@ TEST_F(VordanectlLogArchive, EveryRecordReadIsKeptOnceUnderTheDevicesName) {
   EXPECT_EQ(kept, expected);
 }
 
+// What is kept is each record's 700 bytes as the simulator sent them, built from its own table of
+// offsets: two records that differ only in a step count above 20 stay two.
+TEST_F(VordanectlLogArchive, TheBytesTheDeviceSentAreKept) {
+  std::vector<LogRecord> log = log_;
+  log[3].stepCount = 21;
+  log[4] = log[3];
+  log[4].stepCount = 25;
+  simulator_->WithDevice([&log](sim::SimDevice& device) { device.SetLog(log); });
+  const QString url = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("exact.sqlite"));
+  const Outcome run = ReadLog({QStringLiteral("--archive"), url});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+
+  QString error;
+  const auto kept = test::SqlOnArchive(url, QStringLiteral("SELECT record_bytes FROM records"), {}, &error);
+  ASSERT_TRUE(kept) << error.toStdString();
+  std::multiset<QByteArray> keptBytes;
+  for (const QVariant& bytes : *kept) keptBytes.insert(bytes.toByteArray());
+  std::multiset<QByteArray> sentBytes;
+  for (const LogRecord& record : log) {
+    const sim::LogImage image = sim::MakeLogImage(record);
+    sentBytes.emplace(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size()));
+  }
+  EXPECT_EQ(keptBytes.size(), 40u);
+  EXPECT_TRUE(keptBytes == sentBytes);
+}
+
 TEST_F(VordanectlLogArchive, ArchiveNamedOrTurnedOff) {
   const QString named = dir_.filePath(QStringLiteral("plant/archive.sqlite"));
   Outcome run = ReadLog({QStringLiteral("--archive"), QStringLiteral("sqlite:") + named});
@@ -103,16 +137,77 @@ TEST_F(VordanectlLogArchive, ArchiveNamedOrTurnedOff) {
   EXPECT_FALSE(QFile::exists(DefaultArchive()));
 }
 
-TEST_F(VordanectlLogArchive, AnArchiveThatFailsCostsNothingButOneWarning) {
-  // An archive under a plain file cannot be made; the CSV is written all the same and the command
-  // succeeds, with one line that says what was not kept.
+TEST_F(VordanectlLogArchive, AnArchiveThatFailsIsOneWarningAndExitCode3AfterTheFile) {
+  // An archive under a plain file cannot be made; the CSV is written all the same, with one line that
+  // says what was not kept, and the exit code tells a script that the archive lacks the records.
   QFile blocker(dir_.filePath(QStringLiteral("blocker")));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   const Outcome run = ReadLog({QStringLiteral("--archive"), QStringLiteral("sqlite:") + blocker.fileName() + QStringLiteral("/a.sqlite")});
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 3);
   EXPECT_EQ(FileText(csv_), CsvText(log_));
   EXPECT_TRUE(run.err.starts_with("vordanectl: 記録を履歴に保存できませんでした: ")) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+// An archive file this user may not write: the read is written out and the command ends with exit code
+// 3 and one line that says why nothing was stored; the file stays as it was.
+TEST_F(VordanectlLogArchive, AnArchiveFileThatCannotBeWrittenIsExitCode3WithItsReason) {
+  const QString path = dir_.filePath(QStringLiteral("archive.sqlite"));
+  {
+    const std::unique_ptr<Archive> archive = OpenArchive(QStringLiteral("sqlite:") + path);
+    ASSERT_TRUE(archive);
+  }
+  const test::ReadOnlyFile readOnly(path, false);
+  ASSERT_EQ(readOnly.error(), QString());
+  const test::Bytes before = test::ReadBytes(path);
+  const Outcome run = ReadLog({QStringLiteral("--archive"), QStringLiteral("sqlite:") + path});
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(run.err, "vordanectl: 記録を履歴に保存できませんでした: " + path.toStdString() +
+                         ": 書き込めないファイルなので、記録を保存できません\n");
+  EXPECT_EQ(FileText(csv_), CsvText(log_));
+  EXPECT_EQ(test::ReadBytes(path), before);
+}
+
+// The read goes into an archive on the test server, which the case stops and starts again (run alone,
+// see test_server.h): while it is down the command ends with exit code 3 and says why; once it is back
+// the next read is stored.
+class VordanectlLogServerRestart : public VordanectlLogArchive {
+ protected:
+  void SetUp() override {
+    QString skip;
+    QString failure;
+    if (!test::TestServerControllable(&skip)) GTEST_SKIP() << skip.toStdString();
+    location_ = test::ArchiveLocation::Make(ArchiveUrl::Engine::Postgres, &skip, &failure);
+    if (!failure.isEmpty()) FAIL() << failure.toStdString();
+    if (!location_) GTEST_SKIP() << skip.toStdString();
+    VordanectlLogArchive::SetUp();
+  }
+
+  std::unique_ptr<test::ArchiveLocation> location_;
+};
+
+TEST_F(VordanectlLogServerRestart, AReadWhileTheServerIsDownIsExitCode3AndTheNextOneIsStored) {
+  const std::string url = location_->url().toStdString();
+  {
+    test::StoppedTestServer down;
+    ASSERT_FALSE(down.failed()) << down.error().toStdString();
+    const Outcome run = ReadLog({QStringLiteral("--archive"), location_->url()});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(
+        run.err.starts_with("vordanectl: 記録を履歴に保存できませんでした: " + url + ": サーバーに接続できません（"))
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(FileText(csv_), CsvText(log_));
+    const Outcome stats = test::RunVordanectl(
+        {QStringLiteral("archive"), QStringLiteral("stats"), QStringLiteral("--archive"), location_->url()});
+    EXPECT_EQ(stats.exitCode, 1);
+    EXPECT_TRUE(stats.err.starts_with("vordanectl: 履歴を開けませんでした: " + url + ": サーバーに接続できません（"))
+        << stats.err;
+    ASSERT_TRUE(down.Start()) << down.error().toStdString();
+  }
+  const Outcome run = ReadLog({QStringLiteral("--archive"), location_->url()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(OpenArchive(location_->url())->Count({}), 40);
 }
 
 TEST_F(VordanectlLogArchive, RecordsThatArrivedBeforeTheDeviceStoppedAreKept) {
@@ -181,6 +276,106 @@ TEST_F(VordanectlArchiveCommands, ExportWritesTheLogCsvOfTheSelectedRecords) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<LogRecord> fixture = test::RecordsOf(test::SummaryFixture(), QStringLiteral("DEVICE-A"));
   EXPECT_EQ(FileText(out), CsvText({fixture[0], fixture[1], fixture[2]}));
+}
+
+// A file this user may not write, in a folder this user may not write either (as on read-only media), is
+// summarised, exported and counted as any other.
+TEST_F(VordanectlArchiveCommands, AFileThisUserMayNotWriteIsReadAsItIs) {
+  const QTemporaryDir elsewhere;
+  const QString out = elsewhere.filePath(QStringLiteral("export.csv"));
+  const QStringList commands[] = {{QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("model")},
+                                  {QStringLiteral("export"), out},
+                                  {QStringLiteral("stats")}};
+  std::vector<Outcome> writable;
+  for (const QStringList& command : commands) writable.push_back(RunArchive(command));
+  const std::string exported = FileText(out);
+  ASSERT_TRUE(QFile::remove(out));
+  const test::ReadOnlyFile readOnly(dir_.filePath(QStringLiteral("archive.sqlite")), true);
+  ASSERT_EQ(readOnly.error(), QString());
+  for (std::size_t i = 0; i < std::size(commands); ++i) {
+    SCOPED_TRACE(commands[i].join(QLatin1Char(' ')).toStdString());
+    const Outcome run = RunArchive(commands[i]);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, writable[i].out);
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_EQ(FileText(out), exported);
+}
+
+// Files that are no whole archive: each is named for what it is, with exit code 1.
+TEST_F(VordanectlArchiveCommands, EachKindOfBadFileIsNamedForWhatItIs) {
+  const QString path = dir_.filePath(QStringLiteral("archive.sqlite"));
+  const test::Bytes whole = test::ReadBytes(path);
+  const struct {
+    const char* what;
+    std::function<void()> spoil;
+    std::string said;
+  } cases[] = {
+      {"cut short", [&] { QFile::resize(path, 30000); }, "ファイルが途中で切れています（"},
+      {"a text file",
+       [&] {
+         test::WriteBytes(path, {'n', 'o', ',', '\r', '\n'});
+       },
+       "検査履歴のファイルではありません（"},
+      {"made by a newer program",
+       [&] { test::SqlOnArchive(url_, QStringLiteral("UPDATE schema_version SET version = 7")); },
+       "この履歴は新しい版のプログラムで作られています（版 7）。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteBytes(path, whole);
+    c.spoil();
+    const Outcome run = RunArchive({QStringLiteral("stats")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.starts_with("vordanectl: 履歴を開けませんでした: " + path.toStdString() + ": " + c.said))
+        << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// The archive of the reproducer, 5,000 records with one page damaged on disk: a command that
+// reads the page fails, naming the file and the reason, and writes no file; one whose answer comes from
+// a whole index gives it in full.
+TEST(VordanectlDamagedArchive, ACommandThatReadsTheDamagedPageFailsAndWritesNothing) {
+  const QTemporaryDir dir;
+  const QString whole = dir.filePath(QStringLiteral("whole.sqlite"));
+  {
+    const std::unique_ptr<Archive> archive = OpenArchive(QStringLiteral("sqlite:") + whole);
+    ASSERT_TRUE(archive);
+    ASSERT_TRUE(archive->Store(QStringLiteral("DEVICE-A"), sim::GenerateLog(sim::DefaultModels(), 5000, 3)).ok);
+  }
+  const QString out = dir.filePath(QStringLiteral("out.csv"));
+  const struct {
+    const char* damaged;
+    QStringList command;
+    int exitCode;
+  } cases[] = {
+      {"records", {QStringLiteral("export"), out}, 1},
+      {"records_by_time", {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day")}, 1},
+      {"records", {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day")}, 0},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damaged + (" " + c.command.join(QLatin1Char(' ')).toStdString()));
+    const QString path = dir.filePath(QStringLiteral("damaged-%1.sqlite").arg(number++));
+    ASSERT_TRUE(QFile::copy(whole, path));
+    QString error;
+    ASSERT_TRUE(test::DamageLeafPage(path, QString::fromLatin1(c.damaged), &error)) << error.toStdString();
+    const Outcome run = test::RunVordanectl(QStringList{QStringLiteral("archive")} + c.command +
+                                            QStringList{QStringLiteral("--archive"), QStringLiteral("sqlite:") + path});
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_FALSE(QFile::exists(out));
+    if (c.exitCode != 0) {
+      EXPECT_EQ(run.err, "vordanectl: 履歴を読めませんでした: " + path.toStdString() +
+                             ": ファイルが壊れています（database disk image is malformed）\n");
+      EXPECT_EQ(run.out, "");
+      continue;
+    }
+    qint64 total = 0;
+    const QStringList lines = QString::fromStdString(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); ++i) total += lines[i].section(QLatin1Char(','), 1, 1).toLongLong();
+    EXPECT_EQ(total, 5000) << run.out;
+  }
 }
 
 TEST_F(VordanectlArchiveCommands, StatsAndUsage) {

@@ -1,6 +1,8 @@
 // The device images: model record, option block and log record, against worked bytes.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "device/device_options.h"
 #include "device/firmware.h"
 #include "device/log_record.h"
@@ -125,13 +127,35 @@ TEST(LogRecordCodec, FieldsSitAtTheirOffsets) {
   EXPECT_EQ(EncodeLogRecord(r), bytes);
 }
 
-TEST(LogRecordCodec, CountsAndNamesFromOutsideStayInTheRecord) {
-  LogRecordBytes bytes{};
-  PutLE<std::int32_t>(bytes.data() + 652, 25);
-  std::fill(bytes.begin() + 668, bytes.begin() + 684, static_cast<std::uint8_t>('N'));
-  const LogRecord record = DecodeLogRecord(bytes);
-  EXPECT_EQ(record.stepCount, 20);
-  EXPECT_EQ(record.ModelNameText(), std::string(16, 'N'));
+// A step count outside 0..20 is read as the nearest of them, while the record keeps the count the device
+// sent: its bytes come back unchanged.
+TEST(LogRecordCodec, CountsAndNamesFromOutsideAreReadWithinTheRecordAndKeptAsSent) {
+  const struct {
+    std::int32_t sent;
+    int entries;
+  } counts[] = {{25, 20}, {21, 20}, {20, 20}, {-1, 0}, {0x7FFFFFFF, 20}};
+  for (const auto& count : counts) {
+    LogRecordBytes bytes{};
+    PutLE<std::int32_t>(bytes.data() + 652, count.sent);
+    std::fill(bytes.begin() + 668, bytes.begin() + 684, static_cast<std::uint8_t>('N'));
+    const LogRecord record = DecodeLogRecord(bytes);
+    EXPECT_EQ(record.StepEntries(), count.entries) << count.sent;
+    EXPECT_EQ(record.stepCount, count.sent);
+    EXPECT_EQ(record.ModelNameText(), std::string(16, 'N'));
+    EXPECT_EQ(EncodeLogRecord(record), bytes) << count.sent;
+  }
+}
+
+// Any 700 bytes, NaNs with payloads and the reserved field included, come back from the decoded record.
+TEST(LogRecordCodec, AnyBytesComeBackFromTheDecodedRecord) {
+  std::mt19937 random(20220);
+  for (int round = 0; round < 200; ++round) {
+    LogRecordBytes bytes{};
+    for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random());
+    PutLE<std::uint32_t>(bytes.data() + 12, 0x7FA00001u);  // a signalling NaN as the current of entry 0
+    PutLE<std::uint32_t>(bytes.data() + 92, 0xFFC12345u);  // a quiet one with its sign as a voltage
+    EXPECT_EQ(EncodeLogRecord(DecodeLogRecord(bytes)), bytes) << round;
+  }
 }
 
 TEST(FirmwareVersion, TextsAgainstTheThresholds) {

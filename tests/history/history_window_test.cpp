@@ -22,6 +22,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "history/history_charts.h"
 #include "history/history_record_model.h"
 #include "history/history_steps.h"
@@ -29,8 +31,11 @@
 #include "inspectionlog/log_csv.h"
 #include "sim/log_generator.h"
 #include "sim/default_models.h"
-#include "tests/archive/archive_fixture_records.h"
 #include "tests/archive/archive_engine_test.h"
+#include "tests/archive/archive_fixture_records.h"
+#include "tests/archive/damaged_archive.h"
+#include "tests/archive/read_only_file.h"
+#include "tests/archive/test_server.h"
 #include "tests/support/fake_prompts.h"
 #include "tests/support/qt_printers.h"
 
@@ -441,6 +446,36 @@ TEST_P(HistoryWindowTest, ManyRecordsAreFetchedAPageAtATime) {
   }
 }
 
+// A record that another program stored with other than 700 bytes: the page that holds it fails whole,
+// which empties the table, the charts and the summary and says so once, naming the archive and the
+// record; a filter whose records leave it out shows them again.
+TEST_P(HistoryWindowTest, APageThatMeetsAStoredRecordOfTheWrongSizeEmptiesTheWindowUntilAFilterLeavesItOut) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  QString error;
+  ASSERT_TRUE(location_->Sql(
+      QStringLiteral("UPDATE records SET record_bytes = ? WHERE id = (SELECT MIN(id) FROM records WHERE result = 1)"),
+      {QByteArray(699, 'x')}, &error))
+      << error.toStdString();
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  ASSERT_EQ(prompts_.warnings.size(), 1);
+  const QString name = GetParam() == Engine::Sqlite ? location_->sqlitePath() : location_->url();
+  EXPECT_TRUE(prompts_.warnings[0].startsWith(u("検査履歴を読めませんでした: ") + name + u(": 記録 ")))
+      << prompts_.warnings[0].toStdString();
+  EXPECT_TRUE(prompts_.warnings[0].endsWith(u(" が 699 バイトです（記録は 700 バイト）")))
+      << prompts_.warnings[0].toStdString();
+  EXPECT_EQ(window_->records()->model()->rowCount(), 0);
+  EXPECT_EQ(Summary(), u("検査履歴を読めませんでした"));
+  EXPECT_TRUE(window_->charts()->days().empty());
+  EXPECT_TRUE(ChartOf(*window_, HistoryCharts::kDays)->series().isEmpty());
+  EXPECT_FALSE(window_->exportDeviceLogButton()->isEnabled());
+
+  Choose(window_->resultFilter(), QStringLiteral("OK"));
+  EXPECT_EQ(Summary(), u("6 件中 3 件を表示　良品率 100.00%"));
+  EXPECT_EQ(window_->records()->model()->rowCount(), 3);
+  EXPECT_FALSE(window_->failed());
+  EXPECT_EQ(prompts_.warnings.size(), 1);
+}
+
 TEST_P(HistoryWindowTest, RemembersItsSize) {
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
   window_->resize(900, 610);
@@ -475,6 +510,177 @@ TEST(HistorySpreadTest, CountsEachValueInItsBinAndSplitsThemByTheRecordsLimits) 
   EXPECT_EQ(SpreadOf(records, 5, Measured::Current, 4).records, 0);
 }
 
+// The archive of the reproducer: 5,000 records, one page of them damaged on disk. The window
+// opens on the first pages; whatever reads the damaged page (scrolling onto it, either export) fails
+// whole: the table, the charts and the summary go empty, one box names the file and the reason, and an
+// export writes no file.
+class HistoryDamagedArchiveTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    QString error;
+    {
+      const std::unique_ptr<Archive> archive = Archive::Open(QStringLiteral("sqlite:") + Path(), &error);
+      ASSERT_TRUE(archive) << error.toStdString();
+      ASSERT_TRUE(archive->Store(QStringLiteral("DEVICE-A"), sim::GenerateLog(sim::DefaultModels(), 5000, 3)).ok);
+    }
+    ASSERT_TRUE(DamageLeafPage(Path(), QStringLiteral("records"), &error)) << error.toStdString();
+  }
+  static QString Path() {
+    static const QTemporaryDir dir;
+    return dir.filePath(QStringLiteral("archive.sqlite"));
+  }
+
+  void OpenWindow() {
+    window_ = HistoryWindow::Open(QStringLiteral("sqlite:") + Path(), prompts_);
+    ASSERT_TRUE(window_);
+    window_->show();
+    QCoreApplication::sendPostedEvents();
+  }
+  void ScrollToTheEnd() const {
+    for (int fetches = 0; fetches < 30 && window_->recordModel()->canFetchMore({}); ++fetches) {
+      window_->records()->scrollToBottom();
+    }
+  }
+  void ExpectEmptiedAndToldOnce() const {
+    ASSERT_EQ(prompts_.warnings.size(), 1) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(prompts_.warnings[0], u("検査履歴を読めませんでした: ") + Path() +
+                                        u(": ファイルが壊れています（database disk image is malformed）"));
+    EXPECT_EQ(window_->records()->model()->rowCount(), 0);
+    EXPECT_EQ(window_->summary()->text(), u("検査履歴を読めませんでした"));
+    EXPECT_TRUE(window_->charts()->days().empty());
+    EXPECT_FALSE(window_->exportSpreadsheetButton()->isEnabled());
+  }
+
+  FakePrompts prompts_;
+  QTemporaryDir dir_;
+  std::unique_ptr<HistoryWindow> window_;
+};
+
+TEST_F(HistoryDamagedArchiveTest, ScrollingOntoTheDamagedPageEmptiesTheWindowAndSaysSoOncePerRun) {
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_TRUE(window_->summary()->text().startsWith(u("5,000 件中 5,000 件を表示")))
+      << window_->summary()->text().toStdString();
+  EXPECT_EQ(window_->records()->model()->rowCount(), HistoryRecordModel::kPageRows);
+  ScrollToTheEnd();
+  ASSERT_NO_FATAL_FAILURE(ExpectEmptiedAndToldOnce());
+  // Sorting by the sum reads every record: the same run of failures, no second box.
+  QTest::mouseClick(
+      window_->records()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+      QPoint(window_->records()->horizontalHeader()->sectionViewportPosition(HistoryRecordModel::kSum) + 5, 5));
+  ASSERT_NO_FATAL_FAILURE(ExpectEmptiedAndToldOnce());
+  // Back in the order of time the first pages answer again; the damaged page is a new failure.
+  window_->records()->sortByColumn(HistoryRecordModel::kTaken, Qt::AscendingOrder);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(window_->failed());
+  EXPECT_TRUE(window_->summary()->text().startsWith(u("5,000 件中 5,000 件を表示")))
+      << window_->summary()->text().toStdString();
+  EXPECT_EQ(window_->records()->model()->rowCount(), HistoryRecordModel::kPageRows);
+  ScrollToTheEnd();
+  EXPECT_EQ(prompts_.warnings.size(), 2);
+  EXPECT_EQ(window_->records()->model()->rowCount(), 0);
+}
+
+TEST_F(HistoryDamagedArchiveTest, AnExportThatMeetsTheDamagedPageWritesNothing) {
+  for (const bool spreadsheet : {false, true}) {
+    SCOPED_TRACE(spreadsheet);
+    prompts_.warnings.clear();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const QString path = dir_.filePath(spreadsheet ? QStringLiteral("sheet.csv") : QStringLiteral("log.csv"));
+    prompts_.saveFileAnswers.push_back(path);
+    (spreadsheet ? window_->exportSpreadsheetButton() : window_->exportDeviceLogButton())->click();
+    ASSERT_NO_FATAL_FAILURE(ExpectEmptiedAndToldOnce());
+    EXPECT_FALSE(QFile::exists(path));
+  }
+}
+
+// A file this user may not write, in a folder this user may not write either (as on read-only media), is
+// shown and exported as any other.
+TEST(HistoryReadOnlyArchiveTest, AFileThisUserMayNotWriteIsShownAndExported) {
+  const QTemporaryDir dir;
+  const QTemporaryDir readOnlyDir;
+  const QString path = readOnlyDir.filePath(QStringLiteral("archive.sqlite"));
+  QString error;
+  {
+    const std::unique_ptr<Archive> archive = Archive::Open(QStringLiteral("sqlite:") + path, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    for (const DeviceRecord& entry : SummaryFixture()) {
+      ASSERT_TRUE(archive->Store(entry.device, std::vector<LogRecord>{entry.record}).ok);
+    }
+  }
+  const ReadOnlyFile readOnly(path, true);
+  ASSERT_EQ(readOnly.error(), QString());
+  FakePrompts prompts;
+  const std::unique_ptr<HistoryWindow> window = HistoryWindow::Open(QStringLiteral("sqlite:") + path, prompts);
+  ASSERT_TRUE(window);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(window->summary()->text(), u("6 件中 6 件を表示　良品率 50.00%"));
+  const QString csv = dir.filePath(QStringLiteral("log.csv"));
+  prompts.saveFileAnswers.push_back(csv);
+  window->exportDeviceLogButton()->click();
+  std::vector<LogRecord> records;
+  for (const DeviceRecord& entry : SummaryFixture()) records.push_back(entry.record);
+  std::stable_sort(records.begin(), records.end(), [](const LogRecord& x, const LogRecord& y) {
+    return std::tie(x.day, x.hour) < std::tie(y.day, y.hour);
+  });
+  std::vector<int> rows(records.size());
+  std::iota(rows.begin(), rows.end(), 0);
+  QFile written(csv);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll().toStdString(), LogCsvText(records, rows));
+  EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join(QStringLiteral("; ")).toStdString();
+}
+
+// The window on the test server, which the case stops and starts again (run alone, see test_server.h).
+class HistoryWindowServerRestart : public HistoryWindowTest {
+ protected:
+  void SetUp() override {
+    QString skip;
+    if (!TestServerControllable(&skip)) GTEST_SKIP() << skip.toStdString();
+    HistoryWindowTest::SetUp();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Server, HistoryWindowServerRestart, ::testing::Values(Engine::Postgres), EngineLabel);
+
+// After a restart the next filter change reads on a new connection. While the server is down the window
+// is empty and says so once, however many changes fail; once it is back the next change shows the
+// records again, and the next outage is told again.
+TEST_P(HistoryWindowServerRestart, TheWindowGoesOnAfterARestartAndSaysSoOncePerOutage) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_EQ(Summary(), u("6 件中 6 件を表示　良品率 50.00%"));
+  {
+    StoppedTestServer restarted;
+    ASSERT_FALSE(restarted.failed()) << restarted.error().toStdString();
+    ASSERT_TRUE(restarted.Start()) << restarted.error().toStdString();
+  }
+  Choose(window_->deviceFilter(), QStringLiteral("DEVICE-B"));
+  EXPECT_EQ(Summary(), u("6 件中 1 件を表示　良品率 100.00%"));
+  EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
+
+  for (int outage = 1; outage <= 2; ++outage) {
+    SCOPED_TRACE(outage);
+    StoppedTestServer down;
+    ASSERT_FALSE(down.failed()) << down.error().toStdString();
+    Choose(window_->deviceFilter(), QStringLiteral("DEVICE-A"));
+    Choose(window_->resultFilter(), QStringLiteral("NG"));
+    window_->Refresh();  // 表示 → 検査履歴 again
+    ASSERT_EQ(prompts_.warnings.size(), outage);
+    EXPECT_TRUE(prompts_.warnings.back().startsWith(u("検査履歴を読めませんでした: ") + location_->url() +
+                                                    u(": サーバーに接続できません（")))
+        << prompts_.warnings.back().toStdString();
+    EXPECT_EQ(window_->records()->model()->rowCount(), 0);
+    EXPECT_EQ(Summary(), u("検査履歴を読めませんでした"));
+    EXPECT_TRUE(window_->charts()->days().empty());
+
+    ASSERT_TRUE(down.Start()) << down.error().toStdString();
+    Choose(window_->resultFilter(), u("すべての結果"));
+    EXPECT_EQ(Summary(), u("6 件中 5 件を表示　良品率 40.00%"));
+    EXPECT_EQ(window_->records()->model()->rowCount(), 5);
+    EXPECT_EQ(prompts_.warnings.size(), outage);
+  }
+}
+
 TEST(HistoryWindowOpenTest, ArchiveThatCannotBeOpenedIsOneWarningAndNoWindow) {
   QTemporaryDir dir;
   QFile blocker(dir.filePath(QStringLiteral("file")));
@@ -483,6 +689,21 @@ TEST(HistoryWindowOpenTest, ArchiveThatCannotBeOpenedIsOneWarningAndNoWindow) {
   FakePrompts prompts;
   EXPECT_FALSE(HistoryWindow::Open(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("file/archive.sqlite")), prompts));
   EXPECT_EQ(prompts.warnings.size(), 1);
+}
+
+// A file cut short is named as such, not as one that cannot be put in WAL mode.
+TEST(HistoryWindowOpenTest, AFileCutShortIsNamedAsSuch) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+  QString error;
+  ASSERT_TRUE(Archive::Open(QStringLiteral("sqlite:") + path, &error)) << error.toStdString();
+  ASSERT_TRUE(QFile::resize(path, 20000));
+  FakePrompts prompts;
+  EXPECT_FALSE(HistoryWindow::Open(QStringLiteral("sqlite:") + path, prompts));
+  ASSERT_EQ(prompts.warnings.size(), 1);
+  EXPECT_TRUE(
+      prompts.warnings[0].startsWith(u("検査履歴を開けませんでした: ") + path + u(": ファイルが途中で切れています（")))
+      << prompts.warnings[0].toStdString();
 }
 
 }  // namespace

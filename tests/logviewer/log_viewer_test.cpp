@@ -25,8 +25,10 @@
 #include "device/discovery.h"
 #include "device/serial_port_transport.h"
 #include "inspectionlog/log_read.h"
+#include "sim/device_images.h"
 #include "sim/pty_simulator.h"
 #include "text/shift_jis.h"
+#include "tests/archive/archive_location.h"
 #include "tests/device/device_test_support.h"
 #include "tests/support/fake_prompts.h"
 
@@ -760,6 +762,26 @@ TEST_F(LogViewerArchiveTest, ReadingTwiceStoresEachRecordOnceUnderTheDevicesName
   ASSERT_EQ(records->size(), 3u);
   EXPECT_EQ((*records)[1].record.result, 1);
   EXPECT_EQ((*records)[2].record.modelIndex, 2);
+}
+
+// The archive keeps the bytes the device sent: records that differ only in a step count above 20 are
+// two records, each with its own bytes.
+TEST_F(LogViewerArchiveTest, TheBytesTheDeviceSentAreKept) {
+  std::vector<LogRecord> log = {Record(0, kApril5, 0), Record(0, kApril5, 0)};
+  log[0].stepCount = 21;
+  log[1].stepCount = 25;
+  ASSERT_NO_FATAL_FAILURE(Open(log));
+  Read();
+  EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
+  QString error;
+  const auto kept = SqlOnArchive(url_, QStringLiteral("SELECT record_bytes FROM records ORDER BY id"), {}, &error);
+  ASSERT_TRUE(kept) << error.toStdString();
+  ASSERT_EQ(kept->size(), 2);
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    const sim::LogImage sent = sim::MakeLogImage(log[i]);
+    EXPECT_EQ((*kept)[static_cast<qsizetype>(i)].toByteArray(),
+              QByteArray(reinterpret_cast<const char*>(sent.data()), static_cast<qsizetype>(sent.size())));
+  }
 }
 
 // The system's list of ports as it would show the simulator's pseudo-terminal were it a USB device with

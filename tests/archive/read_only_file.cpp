@@ -1,0 +1,62 @@
+#include "tests/archive/read_only_file.h"
+
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+
+namespace vordane::test {
+namespace {
+
+// The capabilities that let root past a file's mode.
+constexpr int kOverrides[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+
+QString Errno(const char* what) {
+  return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// Out of the bounding set too, so that a program started from here (root again at its exec) lacks them.
+QString DropOverrides() {
+  for (const int capability : kOverrides) {
+    if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return Errno("PR_CAPBSET_DROP");
+  }
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return Errno("capget");
+  for (const int capability : kOverrides) {
+    data[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+    data[CAP_TO_INDEX(capability)].permitted &= ~CAP_TO_MASK(capability);
+  }
+  if (::syscall(SYS_capset, &header, data) != 0) return Errno("capset");
+  return {};
+}
+
+}  // namespace
+
+ReadOnlyFile::ReadOnlyFile(const QString& path, bool folderToo) {
+  const QString folder = QFileInfo(path).absolutePath();
+  if (::chmod(QFile::encodeName(path).constData(), 0400) != 0) {
+    error_ = Errno("chmod");
+    return;
+  }
+  if (folderToo) {
+    if (::chmod(QFile::encodeName(folder).constData(), 0500) != 0) {
+      error_ = Errno("chmod");
+      return;
+    }
+    folder_ = folder;
+  }
+  if (::geteuid() == 0) error_ = DropOverrides();
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (!folder_.isEmpty()) ::chmod(QFile::encodeName(folder_).constData(), 0700);
+}
+
+}  // namespace vordane::test
