@@ -106,6 +106,12 @@ int ChooseDevice(Archive& archive, const QString& text, ArchiveFilter& filter) {
   return kExitOk;
 }
 
+// What was printed reached the standard output whole: a full disk or a closed pipe is a failure.
+int OutputWritten() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kExitOk;
+  return Failure(QString::fromUtf8("standard output: write failed"));
+}
+
 int PrintSummary(Archive& archive, const QString& by, const ArchiveFilter& filter) {
   if (by == QStringLiteral("day")) {
     const auto days = archive.YieldByDay(filter);
@@ -129,7 +135,7 @@ int PrintSummary(Archive& archive, const QString& by, const ArchiveFilter& filte
       PrintCsvLine({QString::number(step.step), QString::number(step.checked), QString::number(step.ng)});
     }
   }
-  return kExitOk;
+  return OutputWritten();
 }
 
 int Export(Archive& archive, const QString& path, const ArchiveFilter& filter) {
@@ -158,7 +164,7 @@ int PrintStats(Archive& archive) {
   } else {
     std::printf("dates: %s to %s\n", ForPeople(stats->firstDate).c_str(), ForPeople(stats->lastDate).c_str());
   }
-  return kExitOk;
+  return OutputWritten();
 }
 
 int RunArchive(const Command& self, const QStringList& args) {

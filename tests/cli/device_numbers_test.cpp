@@ -1,6 +1,7 @@
 // Every int32 a device sends in a log record, at the edges of its range, goes through the read, the log
 // CSV, the archive, its summaries, export and statistics under UBSan (where an overflow stops the
 // program), and comes out as the number the device sent.
+#include <QProcess>
 #include <QTemporaryDir>
 #include <climits>
 #include <functional>
@@ -129,6 +130,24 @@ TEST(DeviceNumbers, EveryInt32OfAModelAndTheOptionsAtItsEdgesIsTakenAsSent) {
       EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
       EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
     }
+  }
+}
+
+// A summary or statistics that cannot reach the standard output (a full disk) is a failure, not a
+// shorter result with exit 0.
+TEST(DeviceNumbers, OutputThatCannotBeWrittenFailsTheCommand) {
+  const QTemporaryDir dir;
+  const QString archive = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("archive.sqlite"));
+  for (const QStringList& args : {QStringList{QStringLiteral("stats")},
+                                  QStringList{QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day")}}) {
+    SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+    QProcess run;
+    run.setStandardOutputFile(QStringLiteral("/dev/full"));
+    run.start(QStringLiteral(VORDANECTL_PATH),
+              QStringList{QStringLiteral("archive")} + args + QStringList{QStringLiteral("--archive"), archive});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_TRUE(run.readAllStandardError().contains("standard output: write failed"));
   }
 }
 
