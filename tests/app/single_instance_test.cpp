@@ -103,10 +103,10 @@ class OtherUsersProgram {
   }
   static void Say(int news, char what) { (void)!::write(news, &what, 1); }
 
-  // Whether it has said something (or ended) yet; does not wait.
-  bool HasNews() const {
+  // Whether it has said something (or ended), waiting at most `waitMs` for it.
+  bool HasNews(int waitMs) const {
     pollfd entry{news_[0], POLLIN, 0};
-    return ::poll(&entry, 1, 0) == 1;
+    return ::poll(&entry, 1, waitMs) == 1;
   }
   // What it says next, waiting for it; '?' when it ended without a word.
   char Next() const {
@@ -242,7 +242,9 @@ TEST_F(SingleInstanceTest, AStartOfAnotherUserIsTurnedAway) {
     }
     OtherUsersProgram::Say(news, answer);
   });
-  while (!theirs.HasNews()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // The instance answers from this thread's event loop.
+  for (int turn = 0; turn < 1000 && !theirs.HasNews(10); ++turn) QCoreApplication::processEvents();
+  ASSERT_TRUE(theirs.HasNews(0)) << "the other user's program never finished";
   EXPECT_EQ(theirs.Next(), '-') << "'+': served; 'u': no switch of user; 'c': the socket was out of its reach";
   EXPECT_EQ(activations.count(), 0);
   EXPECT_EQ(files.count(), 0);
