@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::u16string units(size / 2, u'\0');
   for (std::size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
   const std::string lossy = vordane::ToShiftJisLossy(units);
-  const QString unitsText = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
+  // Not QString::fromUtf16, which takes a leading U+FEFF or U+FFFE for a byte order mark.
+  const QString unitsText(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
   const std::optional<std::string> strict = vordane::ToShiftJis(unitsText);
   if (strict && *strict != lossy) std::abort();
   return 0;
