@@ -2,8 +2,9 @@
 
 #include <QDir>
 #include <QLocalSocket>
-#include <QtEndian>
 #include <optional>
+
+#include "app/hand_over_frame.h"
 
 #ifndef _WIN32
 #include <QFile>
@@ -16,15 +17,12 @@
 namespace vordane {
 namespace {
 
-// A hand-over is the file's UTF-8 bytes (none for "come to the front") after their count as 4 bytes,
-// most significant first, answered with one byte. The answer may wait for the running instance to
-// finish its own start-up (it looks for the device then).
+// A hand-over (hand_over_frame.h) is answered with one byte. The answer may wait for the running
+// instance to finish its own start-up (it looks for the device then).
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int kAnswerTimeoutMs = 30000;
 constexpr int kProbeTimeoutMs = 200;
 constexpr char kAcknowledgement = '+';
-constexpr qint64 kLengthBytes = 4;
-constexpr quint32 kLongestPath = 64 * 1024;
 
 // Whether the socket's file belongs to another user than `user`. It is looked at before connecting: a
 // listener of someone else's can only refuse or stall the start (Qt waits for a full queue by trying
@@ -65,13 +63,6 @@ std::optional<SingleInstance::UserId> PeerUser(const QLocalSocket& socket) {
 
 bool PeerIs(const QLocalSocket& socket, SingleInstance::UserId user) { return PeerUser(socket) == user; }
 
-QByteArray Frame(const QString& file) {
-  const QByteArray path = file.toUtf8();
-  QByteArray frame(kLengthBytes, '\0');
-  qToBigEndian(static_cast<quint32>(path.size()), frame.data());
-  return frame + path;
-}
-
 }  // namespace
 
 SingleInstance::UserId SingleInstance::CurrentUser() {
@@ -96,13 +87,13 @@ QString SingleInstance::DefaultServerName() {
 }
 
 bool SingleInstance::HandToRunningInstance(const QString& serverName, const QString& file, UserId trustedUser) {
-  const QByteArray frame = Frame(file);
-  if (frame.size() - kLengthBytes > kLongestPath || HeldByAnotherUser(serverName, trustedUser)) return false;
+  const std::optional<QByteArray> frame = EncodeHandOver(file.toUtf8());
+  if (!frame || HeldByAnotherUser(serverName, trustedUser)) return false;
   QLocalSocket socket;
   socket.connectToServer(serverName);
   if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
   if (!PeerIs(socket, trustedUser)) return false;  // someone else's listener: start on our own
-  socket.write(frame);
+  socket.write(*frame);
   if (!socket.waitForBytesWritten(kConnectTimeoutMs)) return false;
   if (!socket.waitForReadyRead(kAnswerTimeoutMs)) return false;
   return socket.read(1) == QByteArray(1, kAcknowledgement);
@@ -136,19 +127,17 @@ void SingleInstance::OnConnection() {
 }
 
 void SingleInstance::Answer(QLocalSocket& socket) {
-  if (socket.bytesAvailable() < kLengthBytes) return;
-  const quint32 length = qFromBigEndian<quint32>(socket.peek(kLengthBytes).constData());
-  if (length > kLongestPath) {
+  const HandOverDecoding frame = DecodeHandOver(socket.peek(kHandOverLengthBytes + kLongestHandOverPath));
+  if (frame.state == HandOverDecoding::State::Refused) {
     socket.abort();
     return;
   }
-  if (socket.bytesAvailable() < kLengthBytes + length) return;
-  socket.skip(kLengthBytes);
-  const QByteArray path = socket.read(length);
+  if (frame.state == HandOverDecoding::State::Incomplete) return;
+  socket.skip(frame.frameBytes);
   socket.write(QByteArray(1, kAcknowledgement));
   socket.flush();
   emit activationRequested();
-  if (!path.isEmpty()) emit fileReceived(QString::fromUtf8(path));
+  if (!frame.path.isEmpty()) emit fileReceived(QString::fromUtf8(frame.path));
 }
 
 }  // namespace vordane

@@ -9,6 +9,7 @@
 #include "cli/spec_listing.h"
 #include "specset/spec_document.h"
 #include "specset/spec_csv.h"
+#include "specset/spec_file.h"
 
 namespace vordane::cli {
 namespace {
@@ -66,9 +67,14 @@ int ImportJson(const QStringList& args) {
       SpecSetFromJson(QByteArray(reinterpret_cast<const char*>(json.data()), static_cast<qsizetype>(json.size())),
                       error);
   if (!set) return Failure(args[0] + QStringLiteral(": ") + QString::fromUtf8(error));
-  SpecDocument document;
-  static_cast<SpecSet&>(document) = *set;
-  const FileOutcome saved = document.OnSaveDocument(args[1]);
+  // The program opens no larger spec file: the one it would refuse is not written.
+  const std::vector<std::uint8_t> file = StoreSpecFile(*set);
+  if (static_cast<qint64>(file.size()) > kLargestSpecFile) {
+    return Failure(
+        args[0] + QStringLiteral(": ") + UnexpectedFormatMessage() +
+        QStringLiteral(" (the spec file would hold %1 bytes, at most %2)").arg(file.size()).arg(kLargestSpecFile));
+  }
+  const FileOutcome saved = WriteWholeFile(args[1], file);
   return saved.ok ? kExitOk : Failure(saved.message);
 }
 

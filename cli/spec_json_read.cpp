@@ -13,6 +13,7 @@
 
 #include "cli/float_text.h"
 #include "cli/hex_text.h"
+#include "text/file_io.h"
 #include "text/shift_jis.h"
 
 namespace vordane::cli {
@@ -60,13 +61,19 @@ QJsonArray ReadArray(const QJsonValue& value, const std::string& path) {
   return value.toArray();
 }
 
-std::int32_t ReadInt(const QJsonValue& value, const std::string& path, std::int32_t low = kInt32Min,
-                     std::int32_t high = kInt32Max) {
+std::int32_t ReadInt(const QJsonValue& value, const std::string& path) {
   const double number = value.toDouble();
-  if (!value.isDouble() || number != std::trunc(number) || number < low || number > high) {
-    Refuse(path, "must be an integer from " + std::to_string(low) + " to " + std::to_string(high));
+  if (!value.isDouble() || number != std::trunc(number) || number < kInt32Min || number > kInt32Max) {
+    Refuse(path, "must be an integer from " + std::to_string(kInt32Min) + " to " + std::to_string(kInt32Max));
   }
   return static_cast<std::int32_t>(number);
+}
+
+// A count the spec file holds: one outside 0..`most` makes the file one that the program refuses to open,
+// so it is refused here with the message the program gives then.
+[[noreturn]] void RefuseCount(const std::string& path, const std::string& count, int most) {
+  Refuse(path,
+         UnexpectedFormatMessage().toStdString() + " (" + count + ", not from 0 to " + std::to_string(most) + ")");
 }
 
 // A number, or the string "0x" and 8 hex digits giving the IEEE bits.
@@ -190,7 +197,7 @@ void ReadModel(const QJsonValue& value, const std::string& path, ModelSpec& mode
 
   const std::string stepsPath = MemberPath(path, "steps");
   const QJsonArray steps = ReadArray(Member(object, path, "steps"), stepsPath);
-  if (steps.size() > kMaxSteps) Refuse(stepsPath, "holds " + std::to_string(steps.size()) + " steps, at most 20 fit");
+  if (steps.size() > kMaxSteps) RefuseCount(stepsPath, std::to_string(steps.size()) + " steps", kMaxSteps);
   model.stepCount = static_cast<std::int32_t>(steps.size());
   for (qsizetype s = 0; s < steps.size(); ++s) {
     model.steps[static_cast<std::size_t>(s)] = ReadStep(steps.at(s), ElementPath(stepsPath, s));
@@ -200,7 +207,10 @@ void ReadModel(const QJsonValue& value, const std::string& path, ModelSpec& mode
 SpecSet ReadSpecSet(const QJsonValue& value) {
   const QJsonObject object = ReadObject(value, "", {"modelCount", "models"});
   SpecSet set;
-  set.modelCount = ReadInt(Member(object, "", "modelCount"), "modelCount", 0, kMaxModels);
+  set.modelCount = ReadInt(Member(object, "", "modelCount"), "modelCount");
+  if (set.modelCount < 0 || set.modelCount > kMaxModels) {
+    RefuseCount("modelCount", std::to_string(set.modelCount) + " models", kMaxModels);
+  }
   const QJsonArray models = ReadArray(Member(object, "", "models"), "models");
   if (models.size() != set.modelCount) {
     Refuse("models", "holds " + std::to_string(models.size()) + " models, modelCount says " +

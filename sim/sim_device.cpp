@@ -160,7 +160,9 @@ std::vector<std::uint8_t> SimDevice::Answer(std::uint8_t code, std::size_t lengt
     case command::kReadModelRecord:
       if (ValidSlot()) copy(models_[static_cast<std::size_t>(selected_)]);
       break;
-    case command::kGetLogCount: number(static_cast<std::int32_t>(log_.size() / layout::log::kBytes)); break;
+    case command::kGetLogCount:
+      number(logCountAnswer_.value_or(static_cast<std::int32_t>(log_.size() / layout::log::kBytes)));
+      break;
     case command::kReadLogRecord: {
       const std::size_t at = static_cast<std::size_t>(logPosition_) * layout::log::kBytes;
       if (logPosition_ >= 0 && at < log_.size()) copy(std::span(log_).subspan(at, layout::log::kBytes));

@@ -79,6 +79,9 @@ class SimDevice {
   void SetIdentity(std::string nameShiftJis, std::string versionText);
   void SetModels(const SpecSet& models);  // slots past modelCount keep their images
   void SetLog(std::span<const LogRecord> records);
+  // From now on answers the log count query with `count` whatever the log holds, as a device whose
+  // counter is damaged.
+  void SetLogCountAnswer(std::int32_t count) { logCountAnswer_ = count; }
   void SetFault(SimFault fault) { fault_ = fault; }
   void SetSelectedModel(std::int32_t model) { selected_ = model; }
   void SetOptions(const DeviceOptions& options) { options_ = MakeOptionImage(options); }
@@ -118,6 +121,7 @@ class SimDevice {
   std::int32_t selected_ = 0;
   OptionImage options_{};
   std::vector<std::uint8_t> log_;  // the records' images, back to back
+  std::optional<std::int32_t> logCountAnswer_;  // none: the log's own count
   std::int32_t logPosition_ = 0;
   SimFault fault_;
   int transactions_ = 0;

@@ -11,10 +11,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QSignalSpy>
+#include <QtEndian>
+#include <fcntl.h>
 #include <functional>
 #include <future>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "editor/editor_view.h"
@@ -53,6 +59,65 @@ void LeaveStaleSocket(const QString& path) {
   ::close(fd);
   ASSERT_TRUE(QFile::exists(path));
 }
+
+// The user another program runs as: the system's "nobody".
+constexpr uid_t kOtherUser = 65534;
+
+sockaddr_un AddressOf(const QString& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray bytes = QFile::encodeName(path);
+  std::copy_n(bytes.constData(),
+              std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), sizeof address.sun_path - 1),
+              address.sun_path);
+  return address;
+}
+
+// A program of another user: a forked child that becomes that user (BecomeOtherUser) where its body
+// says, and tells the test how it goes one byte at a time. Being the child of a threaded process, its
+// body makes system calls only and allocates nothing.
+class OtherUsersProgram {
+ public:
+  template <typename Body>
+  explicit OtherUsersProgram(Body body) {
+    if (::pipe2(news_, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      body(news_[1]);
+      ::_exit(0);
+    }
+    ::close(news_[1]);
+  }
+  ~OtherUsersProgram() {
+    if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(news_[0]);
+  }
+  OtherUsersProgram(const OtherUsersProgram&) = delete;
+  OtherUsersProgram& operator=(const OtherUsersProgram&) = delete;
+
+  static bool BecomeOtherUser() {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0;
+  }
+  static void Say(int news, char what) { (void)!::write(news, &what, 1); }
+
+  // Whether it has said something (or ended), waiting at most `waitMs` for it.
+  bool HasNews(int waitMs) const {
+    pollfd entry{news_[0], POLLIN, 0};
+    return ::poll(&entry, 1, waitMs) == 1;
+  }
+  // What it says next, waiting for it; '?' when it ended without a word.
+  char Next() const {
+    char what = '?';
+    return ::read(news_[0], &what, 1) == 1 ? what : '?';
+  }
+
+ private:
+  int news_[2] = {-1, -1};
+  pid_t pid_ = -1;
+};
 
 class SingleInstanceTest : public ShellTest {
  protected:
@@ -152,6 +217,68 @@ TEST_F(SingleInstanceTest, NothingPassesBetweenTwoUsers) {
   }
 }
 
+// The peer check against a real program of another user. Only the check stands in its way: the folder
+// and the socket are opened to everyone.
+TEST_F(SingleInstanceTest, AStartOfAnotherUserIsTurnedAway) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a program of another user is made by switching to that user, which needs root";
+  SingleInstance running;
+  ASSERT_TRUE(running.Listen(serverName_));
+  running.Serve();
+  ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0711), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(serverName_).constData(), 0777), 0);
+  QSignalSpy activations(&running, &SingleInstance::activationRequested);
+  QSignalSpy files(&running, &SingleInstance::fileReceived);
+  const sockaddr_un address = AddressOf(serverName_);
+  const QByteArray frame = QByteArray::fromHex("00000010") + "/plans/a.vrx2022";
+  const OtherUsersProgram theirs([&](int news) {
+    if (!OtherUsersProgram::BecomeOtherUser()) return OtherUsersProgram::Say(news, 'u');
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      return OtherUsersProgram::Say(news, 'c');
+    }
+    char answer = '-';  // stays so when the instance cuts the line off
+    if (::send(fd, frame.constData(), static_cast<std::size_t>(frame.size()), MSG_NOSIGNAL) == frame.size()) {
+      (void)!::read(fd, &answer, 1);
+    }
+    OtherUsersProgram::Say(news, answer);
+  });
+  // The instance answers from this thread's event loop.
+  for (int turn = 0; turn < 1000 && !theirs.HasNews(10); ++turn) QCoreApplication::processEvents();
+  ASSERT_TRUE(theirs.HasNews(0)) << "the other user's program never finished";
+  EXPECT_EQ(theirs.Next(), '-') << "'+': served; 'u': no switch of user; 'c': the socket was out of its reach";
+  EXPECT_EQ(activations.count(), 0);
+  EXPECT_EQ(files.count(), 0);
+}
+
+// The other user listens on a socket whose file is this user's (made before the switch): only the
+// listener's credentials, those of its listen(), tell whose it is.
+TEST_F(SingleInstanceTest, AStartHandsNothingToAListenerOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a program of another user is made by switching to that user, which needs root";
+  const sockaddr_un address = AddressOf(serverName_);
+  const OtherUsersProgram theirs([&](int news) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      return OtherUsersProgram::Say(news, 'b');
+    }
+    if (!OtherUsersProgram::BecomeOtherUser() || ::listen(fd, 2) != 0) return OtherUsersProgram::Say(news, 'u');
+    OtherUsersProgram::Say(news, 'L');
+    const int start = ::accept(fd, nullptr, nullptr);
+    char frame[64];
+    const ssize_t got = start < 0 ? -1 : ::read(start, frame, sizeof frame);
+    if (got > 0) (void)!::send(start, "+", 1, MSG_NOSIGNAL);
+    OtherUsersProgram::Say(news, got > 0 ? 'r' : '-');
+  });
+  ASSERT_EQ(theirs.Next(), 'L');
+  ASSERT_EQ(QFileInfo(serverName_).ownerId(), ::getuid());
+  EXPECT_FALSE(SingleInstance::HandToRunningInstance(serverName_, QStringLiteral("/plans/a.vrx2022")));
+  // A knock of its own, so that the listener's accept returns even if the start never came.
+  QLocalSocket knock;
+  knock.connectToServer(serverName_);
+  knock.waitForConnected(2000);
+  knock.abort();
+  EXPECT_EQ(theirs.Next(), '-') << "'r': the listener received the path";
+}
+
 // Another user holds the name with a listener that never answers and whose queue is full: a start does
 // not connect to it at all (Qt would spend its whole wait trying again), and goes on by itself.
 TEST_F(SingleInstanceTest, ANameAnotherUserHoldsIsNotApproached) {
@@ -175,24 +302,46 @@ TEST_F(SingleInstanceTest, ANameAnotherUserHoldsIsNotApproached) {
   ::close(listener);
 }
 
-TEST_F(SingleInstanceTest, OversizedHandOverIsRefused) {
+// What a raw frame written to the running instance brings back: its answer, or nothing when it cut the
+// line off.
+QByteArray AnswerToFrame(const QString& serverName, const QByteArray& frame) {
+  QLocalSocket socket;
+  socket.connectToServer(serverName);
+  if (!socket.waitForConnected(2000)) return "not connected";
+  socket.write(frame);
+  socket.flush();
+  for (int turn = 0; turn < 1000 && socket.bytesAvailable() == 0 && socket.state() == QLocalSocket::ConnectedState;
+       ++turn) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    socket.waitForReadyRead(10);
+  }
+  return socket.readAll();
+}
+
+// A path of up to 64 KiB is handed over; a longer one is not sent, and a frame that announces one is cut
+// off without waiting for its bytes.
+TEST_F(SingleInstanceTest, HandOverOfUpTo64KiBIsTakenALongerOneRefused) {
   SingleInstance running;
   ASSERT_TRUE(running.Listen(serverName_));
   running.Serve();
-  QSignalSpy files(&running, &SingleInstance::fileReceived);
-  EXPECT_FALSE(HandOverFromAnotherStart(serverName_, QString(70 * 1024, QLatin1Char('a'))));
-  EXPECT_EQ(files.count(), 0);
-  // A frame that announces more than a path can hold is cut off without waiting for it.
-  QLocalSocket socket;
-  socket.connectToServer(serverName_);
-  ASSERT_TRUE(socket.waitForConnected(2000));
-  socket.write(QByteArray::fromHex("7fffffff") + "/x");
-  socket.flush();
-  for (int turn = 0; turn < 1000 && socket.state() == QLocalSocket::ConnectedState; ++turn) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    socket.waitForDisconnected(10);
+  struct Case {
+    qsizetype bytes;
+    bool taken;
+  };
+  for (const Case c : {Case{64 * 1024, true}, Case{64 * 1024 + 1, false}, Case{70 * 1024, false}}) {
+    SCOPED_TRACE(c.bytes);
+    const QString path = QLatin1Char('/') + QString(c.bytes - 1, QLatin1Char('a'));
+    QByteArray frame(4, '\0');
+    qToBigEndian(static_cast<quint32>(c.bytes), frame.data());
+    frame += path.toUtf8();
+    QSignalSpy files(&running, &SingleInstance::fileReceived);
+    EXPECT_EQ(HandOverFromAnotherStart(serverName_, path), c.taken);
+    EXPECT_EQ(AnswerToFrame(serverName_, frame), c.taken ? QByteArray("+") : QByteArray());
+    EXPECT_EQ(files.count(), c.taken ? 2 : 0);
+    for (const QList<QVariant>& signal : files) EXPECT_EQ(signal.at(0).toString(), path);
   }
-  EXPECT_EQ(socket.state(), QLocalSocket::UnconnectedState);
+  QSignalSpy files(&running, &SingleInstance::fileReceived);
+  EXPECT_EQ(AnswerToFrame(serverName_, QByteArray::fromHex("7fffffff") + "/x"), QByteArray());
   EXPECT_EQ(files.count(), 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <limits>
 #include <optional>
 
 #include "inspectionlog/log_csv.h"
@@ -74,6 +75,32 @@ TEST(ReadDeviceLog, EmptyLogAndCancel) {
   EXPECT_EQ(ReadDeviceLog(link, records).result, LogReadResult::Done);
   EXPECT_TRUE(records.empty());
   EXPECT_TRUE(reporter.messages.empty());
+}
+
+// A count below zero is a device that says its log is empty: the records of an earlier read go, as they
+// do for a count of 0, and no record is asked for.
+TEST(ReadDeviceLog, OverAPseudoTerminalACountBelowZeroIsAnEmptyLog) {
+  const std::vector<LogRecord> held = sim::GenerateLog(sim::DefaultModels(), 3, 5);
+  for (const std::int32_t count : {0, -1, std::numeric_limits<std::int32_t>::min()}) {
+    SCOPED_TRACE(count);
+    sim::SimDevice device;
+    device.SetLog(sim::GenerateLog(sim::DefaultModels(), 4, 1));
+    device.SetLogCountAnswer(count);
+    const auto simulator = sim::PtySimulator::Start(std::move(device));
+    ASSERT_TRUE(simulator);
+    RecordingReporter reporter;
+    DeviceLink link(reporter);
+    AttachPty(link, *simulator);
+    std::vector<LogRecord> records = held;
+    bool replaced = false;
+    const LogReadOutcome outcome = ReadDeviceLog(link, records, {}, [&] { replaced = true; });
+    EXPECT_EQ(outcome.result, LogReadResult::Done);
+    EXPECT_EQ(outcome.deviceCount, 0);
+    EXPECT_TRUE(records.empty());
+    EXPECT_TRUE(replaced);
+    EXPECT_TRUE(reporter.messages.empty());
+    EXPECT_EQ(simulator->WithDevice([](sim::SimDevice& d) { return d.logReadPosition(); }), 0);
+  }
 }
 
 TEST(ReadDeviceLog, CountAboveTheStoreReadsTheFirst50000AndSaysSo) {

@@ -1,0 +1,41 @@
+// The lenient number readers on arbitrary text: an integer reads as the C library's strtoll (of the text
+// with its full-width forms folded) held to the int32 range, never overflowing on any digits; a real is
+// never NaN and its float finite; and every int32 and every finite double read back from the text the
+// program writes for it.
+#include <QtEndian>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "text/number_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string folded = vordane::FoldWideNumberForms(text);
+  if (folded.size() > size || vordane::FoldWideNumberForms(folded) != folded) std::abort();
+  const long long expected = std::strtoll(folded.c_str(), nullptr, 10);  // the fuzz process stays in "C"
+  const long long held = std::clamp<long long>(expected, std::numeric_limits<std::int32_t>::min(),
+                                               std::numeric_limits<std::int32_t>::max());
+  if (vordane::ParseLenientInt(text) != held) std::abort();
+  const double real = vordane::ParseLenientDouble(text);
+  if (std::isnan(real) ||
+      std::bit_cast<std::uint64_t>(real) != std::bit_cast<std::uint64_t>(vordane::ParseLenientDouble(folded))) {
+    std::abort();
+  }
+  if (!std::isfinite(vordane::NarrowToFloat(real))) std::abort();
+
+  if (size >= 4) {
+    const std::int32_t value = qFromLittleEndian<qint32>(data);
+    if (vordane::ParseLenientInt(vordane::FormatC("%d", value)) != value) std::abort();
+  }
+  if (size >= 8) {
+    const double value = std::bit_cast<double>(qFromLittleEndian<quint64>(data));
+    if (std::isfinite(value) && vordane::ParseLenientDouble(vordane::FormatC("%.17g", value)) != value) std::abort();
+  }
+  return 0;
+}
