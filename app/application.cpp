@@ -38,8 +38,7 @@ std::unique_ptr<DeviceFinder> Application::MakeDeviceFinder(const StartOptions& 
   return std::make_unique<CatalogDeviceFinder>();
 }
 
-Application::Application(Prompts& prompts)
-    : prompts_(prompts), commands_(document_, prompts, recentFiles_) {
+Application::Application(Prompts& prompts) : prompts_(prompts), commands_(document_, prompts, recentFiles_) {
   popupWait_.setSingleShot(true);
   popupWait_.setInterval(100);
   connect(&popupWait_, &QTimer::timeout, this, &Application::OpenWaitingFiles);
@@ -68,7 +67,8 @@ bool Application::InitInstance(const StartOptions& options) {
 
   connect(frame_.get(), &MainWindow::commandTriggered, this, &Application::OnCommand);
   connect(frame_.get(), &MainWindow::fileDropped, &commands_, &DocumentCommands::OpenDocumentFile);
-  connect(frame_.get(), &MainWindow::closeRequested, this, [this](bool* accept) { *accept = commands_.SaveModified(); });
+  connect(frame_.get(), &MainWindow::closeRequested, this,
+          [this](bool* accept) { *accept = commands_.SaveModified(); });
   connect(&commands_, &DocumentCommands::titleChanged, this, &Application::UpdateCaption);
   connect(&commands_, &DocumentCommands::recentFilesChanged, this, &Application::UpdateRecentFileMenu);
   connect(&commands_, &DocumentCommands::documentAttached, view_, &EditorView::OnInitialUpdate);

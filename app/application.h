@@ -65,15 +65,15 @@ class Application : public QObject {
   void ShowHistory();
 
   Prompts& prompts_;
-  QStringList waitingFiles_;  // handed over while the program was busy, oldest first
-  QTimer popupWait_;          // looks again while a pop-up or a window of another kind is modal
+  QStringList waitingFiles_;                       // handed over while the program was busy, oldest first
+  QTimer popupWait_;                               // looks again while a pop-up or a window of another kind is modal
   std::unique_ptr<sim::PtySimulator> demoDevice_;  // outlives the view, whose link talks to it
   std::optional<std::unique_ptr<DeviceFinder>> chosenFinder_;
   SpecDocument document_;
   RecentFileList recentFiles_;
   DocumentCommands commands_;
   std::unique_ptr<MainWindow> frame_;
-  EditorView* view_ = nullptr;  // owned by the frame
+  EditorView* view_ = nullptr;              // owned by the frame
   std::unique_ptr<HistoryWindow> history_;  // made on first use, kept while the program runs
 };
 

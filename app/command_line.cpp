@@ -8,7 +8,8 @@ namespace vordane {
 
 StartOptions ParseCommandLine(const QCoreApplication& application) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("set_vordane2022: inspection specifications of the LED inspection device"));
+  parser.setApplicationDescription(
+      QStringLiteral("set_vordane2022: inspection specifications of the LED inspection device"));
   parser.addHelpOption();
   const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("the device's serial port (skips the scan)"),
                                 QStringLiteral("PATH"));
@@ -22,9 +23,9 @@ StartOptions ParseCommandLine(const QCoreApplication& application) {
                                  QStringLiteral("FILE"));
   const QCommandLineOption demo(QStringLiteral("demo"),
                                 QStringLiteral("start the built-in device simulator and connect to it"));
-  const QCommandLineOption archive(QStringLiteral("archive"),
-                                   QStringLiteral("the inspection archive: sqlite:PATH or postgresql://USER@HOST[:PORT]/DB"),
-                                   QStringLiteral("URL"));
+  const QCommandLineOption archive(
+      QStringLiteral("archive"),
+      QStringLiteral("the inspection archive: sqlite:PATH or postgresql://USER@HOST[:PORT]/DB"), QStringLiteral("URL"));
   parser.addOptions({port, timeout, writeTimeout, trace, archive, demo});
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("spec file (.vrx2022) to open"),
                                QStringLiteral("[FILE.vrx2022]"));
@@ -37,7 +38,8 @@ StartOptions ParseCommandLine(const QCoreApplication& application) {
   bool writeTimeoutOk = false;
   const int writeTimeoutMs = parser.value(writeTimeout).toInt(&writeTimeoutOk);
   if (files.size() > 1 || !timeoutOk || timeoutMs <= 0 || !writeTimeoutOk || writeTimeoutMs <= 0 ||
-      (parser.isSet(demo) && parser.isSet(port)) || (parser.isSet(archive) && !ParseArchiveUrl(parser.value(archive)))) {
+      (parser.isSet(demo) && parser.isSet(port)) ||
+      (parser.isSet(archive) && !ParseArchiveUrl(parser.value(archive)))) {
     parser.showHelp(2);
   }
   if (!files.isEmpty()) options.file = files.constFirst();

@@ -1,6 +1,7 @@
 #pragma once
 // The program's command line:
-//   set_vordane2022 [--port PATH] [--timeout MS] [--write-timeout MS] [--trace FILE] [--archive URL] [--demo] [FILE.vrx2022]
+//   set_vordane2022 [--port PATH] [--timeout MS] [--write-timeout MS] [--trace FILE] [--archive URL] [--demo]
+//   [FILE.vrx2022]
 
 #include <QCoreApplication>
 #include <QString>
@@ -11,12 +12,12 @@
 namespace vordane {
 
 struct StartOptions {
-  QString file;   // the spec file to open at start-up, or empty
-  QString port;   // the device's port, opened without the hardware-identifier test; empty: scan
-  std::chrono::milliseconds timeout = kDefaultDeviceTimeout;             // a query's reply
-  std::chrono::milliseconds writeTimeout = kDefaultWriteTimeout;        // a write's acknowledgement
-  QString trace;  // file that records every request and reply, or empty
-  QString archive;  // the inspection archive's URL for this run, or empty: the one in the settings
+  QString file;  // the spec file to open at start-up, or empty
+  QString port;  // the device's port, opened without the hardware-identifier test; empty: scan
+  std::chrono::milliseconds timeout = kDefaultDeviceTimeout;      // a query's reply
+  std::chrono::milliseconds writeTimeout = kDefaultWriteTimeout;  // a write's acknowledgement
+  QString trace;                                                  // file that records every request and reply, or empty
+  QString archive;    // the inspection archive's URL for this run, or empty: the one in the settings
   bool demo = false;  // start the built-in device simulator and connect to it
 };
 

@@ -83,10 +83,10 @@ void MainWindow::CreateMenus() {
                                   QKeySequence(Qt::CTRL | Qt::Key_N)));
   fileMenu_->addAction(AddCommand(kFileOpen, u("開く...\tCtrl+O(&O)"), u("既存のファイルを開く\n開く"),
                                   QKeySequence(Qt::CTRL | Qt::Key_O)));
-  fileMenu_->addAction(AddCommand(kFileSave, u("上書き保存\tCtrl+S(&S)"),
-                                  u("作業中のファイルを上書きして保存\n保存"), QKeySequence(Qt::CTRL | Qt::Key_S)));
-  fileMenu_->addAction(AddCommand(kFileSaveAs, u("名前を付けて保存(&A)..."),
-                                  u("作業中のファイルを新しい名前で保存\n名前をつけて保存")));
+  fileMenu_->addAction(AddCommand(kFileSave, u("上書き保存\tCtrl+S(&S)"), u("作業中のファイルを上書きして保存\n保存"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_S)));
+  fileMenu_->addAction(
+      AddCommand(kFileSaveAs, u("名前を付けて保存(&A)..."), u("作業中のファイルを新しい名前で保存\n名前をつけて保存")));
   fileMenu_->addSeparator();
   recentPlaceholder_ = AddCommand(kFileMruFirst, u("最近使ったファイル"), u("指定のファイルを開く"));
   recentPlaceholder_->setEnabled(false);
@@ -105,7 +105,8 @@ void MainWindow::CreateMenus() {
                              QKeySequence(Qt::CTRL | Qt::Key_Y));
   edit->addAction(redo);
   edit->addSeparator();
-  QAction* cut = AddCommand(kEditCut, u("切り取り\tCtrl+X(&T)"), u("選択範囲を切り取ってクリップボードに保存\n切り取り"));
+  QAction* cut =
+      AddCommand(kEditCut, u("切り取り\tCtrl+X(&T)"), u("選択範囲を切り取ってクリップボードに保存\n切り取り"));
   cut->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
   cut->setIcon(ThemeIcon("edit-cut", QStyle::SP_DialogDiscardButton));
   edit->addAction(cut);
@@ -123,11 +124,12 @@ void MainWindow::CreateMenus() {
 
   // The window has one pane: next and previous pane are accepted and do nothing.
   addAction(AddCommand(kNextPane, {}, u("次のウィンドウに切り替える\n次のペイン"), QKeySequence(Qt::Key_F6)));
-  addAction(AddCommand(kPrevPane, {}, u("前のウィンドウに切り替える\n前のペイン"), QKeySequence(Qt::SHIFT | Qt::Key_F6)));
+  addAction(
+      AddCommand(kPrevPane, {}, u("前のウィンドウに切り替える\n前のペイン"), QKeySequence(Qt::SHIFT | Qt::Key_F6)));
 
   QMenu* view = menuBar()->addMenu(u("表示(&V)"));
-  QAction* toolBarToggle = AddCommand(kViewToolBar, u("ツール バー(&T)"),
-                                      u("ツール バーの 表示/非表示\nツール バーの表示切り替え"));
+  QAction* toolBarToggle =
+      AddCommand(kViewToolBar, u("ツール バー(&T)"), u("ツール バーの 表示/非表示\nツール バーの表示切り替え"));
   QAction* statusBarToggle = AddCommand(kViewStatusBar, u("ステータス バー(&S)"),
                                         u("ステータス バーの 表示/非表示\nステータス バーの表示切り替え"));
   for (QAction* toggle : {toolBarToggle, statusBarToggle}) {

@@ -25,8 +25,7 @@ class SingleInstance : public QObject {
 
   // Hands `file` (absolute path, or empty for "come to the front") to a running instance owned by
   // `trustedUser`. True when one took it: the caller exits.
-  static bool HandToRunningInstance(const QString& serverName, const QString& file,
-                                    UserId trustedUser = CurrentUser());
+  static bool HandToRunningInstance(const QString& serverName, const QString& file, UserId trustedUser = CurrentUser());
 
   // Only connections from a program of this user are served.
   explicit SingleInstance(UserId trustedUser = CurrentUser()) : trustedUser_(trustedUser) {}

@@ -60,7 +60,8 @@ std::optional<QString> PrepareSqliteFile(const QString& path, QString* error) {
     return std::nullopt;
   }
   if (target.exists) return target.path;
-  const int fd = ::open(QFile::encodeName(target.path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd =
+      ::open(QFile::encodeName(target.path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0) {
     ::close(fd);
     return target.path;
@@ -75,7 +76,9 @@ std::optional<QString> PrepareSqliteFile(const QString& path, QString* error) {
 
 bool DriverMissing(const char* driver, const char* package, QString* error) {
   if (QSqlDatabase::isDriverAvailable(QString::fromLatin1(driver))) return false;
-  if (error) *error = QStringLiteral("Qt の %1 ドライバーがありません（%2）。").arg(QString::fromLatin1(driver), QString::fromLatin1(package));
+  if (error)
+    *error = QStringLiteral("Qt の %1 ドライバーがありません（%2）。")
+                 .arg(QString::fromLatin1(driver), QString::fromLatin1(package));
   return true;
 }
 
@@ -314,7 +317,8 @@ StoreOutcome Archive::StoreOnce(const ArchivedDevice& device, std::span<const Lo
     if (done + part < records.size()) next = valuesFrom(done + part);
     if (!inserter->Insert(values, part, added, &outcome.error)) return outcome;
     done += part;
-    if (progress && done < records.size()) progress(static_cast<qsizetype>(done), static_cast<qsizetype>(records.size()));
+    if (progress && done < records.size())
+      progress(static_cast<qsizetype>(done), static_cast<qsizetype>(records.size()));
   }
   if (schemaVersion_ >= 4 && !StoreChoices(db, schemaVersion_, device, records, &outcome.error)) return outcome;
   if (!transaction.Commit(&outcome.error)) return outcome;

@@ -55,8 +55,7 @@ class Archive {
   // this program knows is refused. A lower `schemaVersion` builds an archive of that older schema.
   // A file that is damaged, cut short or not an archive is refused with a message that says which, and
   // left as it is.
-  static std::unique_ptr<Archive> Open(const QString& url, QString* error,
-                                       int schemaVersion = kArchiveSchemaVersion);
+  static std::unique_ptr<Archive> Open(const QString& url, QString* error, int schemaVersion = kArchiveSchemaVersion);
   ~Archive();
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;

@@ -89,8 +89,8 @@ QByteArray RecordDigest(const LogRecordBytes& bytes) {
 
 std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes) {
   if (bytes.size() != kLogRecordBytes) return std::nullopt;
-  return DecodeLogRecord(
-      std::span<const std::uint8_t, kLogRecordBytes>(reinterpret_cast<const std::uint8_t*>(bytes.data()), kLogRecordBytes));
+  return DecodeLogRecord(std::span<const std::uint8_t, kLogRecordBytes>(
+      reinterpret_cast<const std::uint8_t*>(bytes.data()), kLogRecordBytes));
 }
 
 QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows) {

@@ -60,20 +60,36 @@ QString OrderClause(const RecordOrder& order) {
   const char* direction = order.descending ? " DESC" : " ASC";
   QString columns;
   switch (order.column) {
-    case RecordColumn::Taken: columns = QStringLiteral("rec_date%1, rec_time%1"); break;
+    case RecordColumn::Taken:
+      columns = QStringLiteral("rec_date%1, rec_time%1");
+      break;
     case RecordColumn::Device:
       columns = QStringLiteral("device%1, device_serial%1");
       break;
-    case RecordColumn::ModelSlot: columns = QStringLiteral("model_slot%1"); break;
-    case RecordColumn::ModelName: columns = QStringLiteral("model_name%1"); break;
-    case RecordColumn::Result: columns = QStringLiteral("result%1"); break;
-    case RecordColumn::No: columns = QStringLiteral("record_no%1"); break;
-    case RecordColumn::Count: columns = QStringLiteral("record_count%1"); break;
-    case RecordColumn::Sum: columns = QStringLiteral("record_sum%1"); break;
-    case RecordColumn::StepCount: columns = QStringLiteral("step_count%1"); break;
+    case RecordColumn::ModelSlot:
+      columns = QStringLiteral("model_slot%1");
+      break;
+    case RecordColumn::ModelName:
+      columns = QStringLiteral("model_name%1");
+      break;
+    case RecordColumn::Result:
+      columns = QStringLiteral("result%1");
+      break;
+    case RecordColumn::No:
+      columns = QStringLiteral("record_no%1");
+      break;
+    case RecordColumn::Count:
+      columns = QStringLiteral("record_count%1");
+      break;
+    case RecordColumn::Sum:
+      columns = QStringLiteral("record_sum%1");
+      break;
+    case RecordColumn::StepCount:
+      columns = QStringLiteral("step_count%1");
+      break;
   }
-  return QStringLiteral(" ORDER BY ") + columns.arg(QString::fromLatin1(direction)) +
-         QStringLiteral(", id") + QString::fromLatin1(direction);
+  return QStringLiteral(" ORDER BY ") + columns.arg(QString::fromLatin1(direction)) + QStringLiteral(", id") +
+         QString::fromLatin1(direction);
 }
 
 QString TallyColumns() {

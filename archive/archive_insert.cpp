@@ -55,7 +55,8 @@ class SqliteInsertStatement final : public InsertStatement {
 
   bool Prepare(const QString& text, QString* error) {
     const QByteArray utf8 = text.toUtf8();
-    return sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &statement_, nullptr) == SQLITE_OK ||
+    return sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &statement_, nullptr) ==
+               SQLITE_OK ||
            Failed(error);
   }
 
@@ -76,13 +77,13 @@ class SqliteInsertStatement final : public InsertStatement {
     switch (value.typeId()) {
       case QMetaType::QString: {
         const QByteArray text = value.toString().toUtf8();
-        return sqlite3_bind_text(statement_, position, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
-               SQLITE_OK;
+        return sqlite3_bind_text(statement_, position, text.constData(), static_cast<int>(text.size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK;
       }
       case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob(statement_, position, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) ==
-               SQLITE_OK;
+        return sqlite3_bind_blob(statement_, position, bytes.constData(), static_cast<int>(bytes.size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK;
       }
       default:
         return sqlite3_bind_int64(statement_, position, value.toLongLong()) == SQLITE_OK;

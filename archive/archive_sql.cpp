@@ -60,8 +60,8 @@ bool FetchFailed(const QSqlQuery& query, QString* error) {
 }
 
 SqlTransaction::SqlTransaction(QSqlDatabase& db, ArchiveUrl::Engine engine, QString* error) : db_(db) {
-  begun_ = RunSql(db_, engine == ArchiveUrl::Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"),
-                  error);
+  begun_ = RunSql(
+      db_, engine == ArchiveUrl::Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), error);
 }
 
 SqlTransaction::~SqlTransaction() {

@@ -25,7 +25,8 @@ std::optional<ArchiveUrl> ParseArchiveUrl(const QString& text, QString* error) {
     return url;
   }
   // Taken apart by hand: a URL parser refuses a host that is a percent-encoded socket folder.
-  const QString kUsage = QStringLiteral("履歴の場所は sqlite:PATH か postgresql://USER@HOST[:PORT]/DB で指定してください。");
+  const QString kUsage =
+      QStringLiteral("履歴の場所は sqlite:PATH か postgresql://USER@HOST[:PORT]/DB で指定してください。");
   QString rest;
   for (const QString& scheme : {QStringLiteral("postgresql://"), QStringLiteral("postgres://")}) {
     if (text.startsWith(scheme)) rest = text.mid(scheme.size());

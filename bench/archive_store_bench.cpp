@@ -83,5 +83,6 @@ int main(int argc, char** argv) {
   std::printf("archive_store: %d records, median of %d rounds\n", kRecords, kRounds);
   std::printf("  read over a pseudo-terminal  %8.3f s\n", vordane::bench::Median(reads));
   std::printf("  store into SQLite            %8.3f s\n", vordane::bench::Median(stores));
-  return vordane::bench::ReportBudget("archive-store-vs-log-read", vordane::bench::Median(ratios), kBudget, "x") ? 0 : 1;
+  return vordane::bench::ReportBudget("archive-store-vs-log-read", vordane::bench::Median(ratios), kBudget, "x") ? 0
+                                                                                                                 : 1;
 }

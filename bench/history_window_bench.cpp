@@ -34,7 +34,9 @@ constexpr double kMemoryBudgetMiB = 100.0;
 
 using Clock = std::chrono::steady_clock;
 
-double MsSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 bool FillArchive(const QString& url) {
   QString error;
@@ -65,7 +67,8 @@ int main(int argc, char** argv) {
   vordane::InstallJapaneseFonts();
   const QTemporaryDir dir;
   const QString keep = qEnvironmentVariable("VORDANE_BENCH_HISTORY_ARCHIVE");
-  const QString url = QStringLiteral("sqlite:") + (keep.isEmpty() ? dir.filePath(QStringLiteral("archive.sqlite")) : keep);
+  const QString url =
+      QStringLiteral("sqlite:") + (keep.isEmpty() ? dir.filePath(QStringLiteral("archive.sqlite")) : keep);
   if (!QFile::exists(keep) && !FillArchive(url)) return 2;
 
   vordane::bench::BenchPrompts prompts("history_window");

@@ -38,7 +38,8 @@ std::unique_ptr<vordane::sim::PtySimulator> StartSimulator() {
   return vordane::sim::PtySimulator::Start(std::move(device));
 }
 
-bool Exchange(int fd, const std::uint8_t* request, std::size_t requestBytes, std::uint8_t* reply, std::size_t replyBytes) {
+bool Exchange(int fd, const std::uint8_t* request, std::size_t requestBytes, std::uint8_t* reply,
+              std::size_t replyBytes) {
   if (::write(fd, request, requestBytes) != static_cast<ssize_t>(requestBytes)) return false;
   std::size_t got = 0;
   while (got < replyBytes) {

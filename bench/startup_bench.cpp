@@ -2,7 +2,8 @@
 // offscreen and with no device, against the smallest Qt Widgets program that shows one Japanese label in
 // the form font (startup_minimal_widgets), measured the same way in the same run. Each is started as its
 // own process, from a process that is already running, in the same environment; they take turns, after
-// one untimed start of each, and the median of each counts. Prints both times and the ratio against its budget; exits 1 above it.
+// one untimed start of each, and the median of each counts. Prints both times and the ratio against its budget; exits 1
+// above it.
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -76,8 +77,10 @@ int main(int argc, char** argv) {
   const double programMedian = vordane::bench::Median(programMs);
   std::printf("startup: main window shown and idle, offscreen, no device; median of %d alternating starts\n", kRounds);
   std::printf("  minimal Japanese label     %7.1f ms  (%.1f .. %.1f)\n", minimalMedian,
-              *std::min_element(minimalMs.begin(), minimalMs.end()), *std::max_element(minimalMs.begin(), minimalMs.end()));
+              *std::min_element(minimalMs.begin(), minimalMs.end()),
+              *std::max_element(minimalMs.begin(), minimalMs.end()));
   std::printf("  set_vordane2022             %7.1f ms  (%.1f .. %.1f)\n", programMedian,
-              *std::min_element(programMs.begin(), programMs.end()), *std::max_element(programMs.begin(), programMs.end()));
+              *std::min_element(programMs.begin(), programMs.end()),
+              *std::max_element(programMs.begin(), programMs.end()));
   return vordane::bench::ReportBudget("startup-vs-minimal-qt", programMedian / minimalMedian, kBudget, "x") ? 0 : 1;
 }

@@ -22,15 +22,16 @@ class IdleReporter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Expose && !exposed_) {
       exposed_ = true;
-      connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &IdleReporter::Report,
-              Qt::SingleShotConnection);
+      connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+              &IdleReporter::Report, Qt::SingleShotConnection);
     }
     return QObject::eventFilter(watched, event);
   }
 
  private:
   static void Report() {
-    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    const auto now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
     std::printf("%lld\n", static_cast<long long>(now.count()));
     std::fflush(stdout);
     QCoreApplication::quit();

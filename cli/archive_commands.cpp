@@ -125,7 +125,8 @@ int PrintSummary(Archive& archive, const QString& by, const ArchiveFilter& filte
     PrintCsvLine({QStringLiteral("slot"), QStringLiteral("name"), QStringLiteral("total"), QStringLiteral("ok"),
                   QStringLiteral("ng"), QStringLiteral("other"), QStringLiteral("yield")});
     for (const ModelSummary& model : *models) {
-      PrintCsvLine(QStringList{QString::number(static_cast<qint64>(model.slot) + 1), model.name} + TallyFields(model.tally));
+      PrintCsvLine(QStringList{QString::number(static_cast<qint64>(model.slot) + 1), model.name} +
+                   TallyFields(model.tally));
     }
   } else {
     const auto steps = archive.NgByStep(filter);
@@ -175,15 +176,17 @@ int RunArchive(const Command& self, const QStringList& args) {
   const bool exporting = action == QStringLiteral("export");
   const bool stats = action == QStringLiteral("stats");
   if (!summary && !exporting && !stats) return UsageError(self);
-  const std::optional<ParsedArgs> parsed =
-      ParseArgs(rest, stats ? QStringList{kArchiveOption} : summary ? kFilterOptions + QStringList{kBy} : kFilterOptions);
+  const std::optional<ParsedArgs> parsed = ParseArgs(rest, stats     ? QStringList{kArchiveOption}
+                                                           : summary ? kFilterOptions + QStringList{kBy}
+                                                                     : kFilterOptions);
   if (!parsed || parsed->positional.size() != (exporting ? 1 : 0)) return UsageError(self);
   std::optional<QString> deviceText;
   std::optional<ArchiveFilter> filter = FilterFrom(*parsed, deviceText);
   const std::optional<ArchiveChoice> choice = ChooseArchive(*parsed);
   const auto by = parsed->options.find(kBy);
-  const bool byKnown = by != parsed->options.end() &&
-                       QStringList({QStringLiteral("day"), QStringLiteral("model"), QStringLiteral("step")}).contains(by->second);
+  const bool byKnown =
+      by != parsed->options.end() &&
+      QStringList({QStringLiteral("day"), QStringLiteral("model"), QStringLiteral("step")}).contains(by->second);
   if (!filter || !choice || (summary && !byKnown)) return UsageError(self);
 
   QString error;
@@ -201,7 +204,10 @@ int RunArchive(const Command& self, const QStringList& args) {
 
 std::span<const Command> ArchiveCommands() {
   static const std::array<Command, 1> commands = {
-      Command{"archive", kUsage, [](const QStringList& args) { return RunArchive(Command{"archive", kUsage, {}}, args); }},
+      Command{"archive", kUsage,
+              [](const QStringList& args) {
+                return RunArchive(Command{"archive", kUsage, {}}, args);
+              }},
   };
   return commands;
 }

@@ -2,7 +2,7 @@
 
 namespace vordane::cli {
 
-const QStringList kValueOptions = {QStringLiteral("--port"),    QStringLiteral("--timeout"),
+const QStringList kValueOptions = {QStringLiteral("--port"), QStringLiteral("--timeout"),
                                    QStringLiteral("--write-timeout"), QStringLiteral("--trace"),
                                    QStringLiteral("--archive")};
 

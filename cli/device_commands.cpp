@@ -35,7 +35,8 @@ int RunInfo(const Command& self, const QStringList& args) {
   const float version = link.FirmwareVersion;
   std::printf("%s\n", ForPeople(FromShiftJis(link.label())).c_str());
   std::printf("port: %s\n", ForPeople(link.portPath()).c_str());
-  std::printf("device log viewer (firmware 1.5 or later): %s\n", YesNo(FirmwareAtLeast(version, kFirmwareForLogViewer)));
+  std::printf("device log viewer (firmware 1.5 or later): %s\n",
+              YesNo(FirmwareAtLeast(version, kFirmwareForLogViewer)));
   std::printf("target-removal option (firmware above 1.79): %s\n",
               YesNo(FirmwareAtLeast(version, kFirmwareForTargetRemoval)));
   std::printf("SW WAIT method (firmware 2.0 or later): %s\n", YesNo(FirmwareAtLeast(version, kFirmwareForSwWait)));
@@ -152,7 +153,8 @@ int RunLog(const Command& self, const QStringList& args) {
   }
   // Only a whole read makes the file: a read that failed leaves a file already at that path as it was.
   FileOutcome saved = FileOutcome::Success();
-  if (outcome.result == LogReadResult::Done) saved = SaveLogCsv(parsed->positional[0], records, FilterLog(records, filter));
+  if (outcome.result == LogReadResult::Done)
+    saved = SaveLogCsv(parsed->positional[0], records, FilterLog(records, filter));
   // Every record read goes into the archive, whatever the filters let into the file, and also when the
   // file could not be written.
   const bool archived = StoreReadRecords(*archive, session.link().name(), session.link().serialNumber(), records);

@@ -84,8 +84,8 @@ int RunPorts(const Command& self, const QStringList& args) {
   std::printf("port\tpath\tfriendly name\thardware id\tdevice\taccess\n");
   for (const PortEntry& entry : entries) {
     std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", ForPeople(entry.name).c_str(), ForPeople(entry.path).c_str(),
-                ForPeople(entry.friendlyName).c_str(), ForPeople(entry.hardwareId).c_str(), entry.matches ? "yes" : "no",
-                OpenFailureWord(entry.access));
+                ForPeople(entry.friendlyName).c_str(), ForPeople(entry.hardwareId).c_str(),
+                entry.matches ? "yes" : "no", OpenFailureWord(entry.access));
   }
   for (const PortEntry& entry : entries) {
     if (!entry.matches) continue;

@@ -1,7 +1,7 @@
 #pragma once
 // What every device command of vordanectl shares: the options --port PATH, --timeout MS,
-// --write-timeout MS and --trace FILE, finding and identifying the device, messages gathered into one line, and progress on
-// stderr when it is a terminal.
+// --write-timeout MS and --trace FILE, finding and identifying the device, messages gathered into one line, and
+// progress on stderr when it is a terminal.
 
 #include <QString>
 #include <QStringList>

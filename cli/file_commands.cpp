@@ -63,9 +63,8 @@ int ImportJson(const QStringList& args) {
   std::vector<std::uint8_t> json;
   if (const FileOutcome read = ReadWholeFile(args[0], json, kLargestJsonFile); !read.ok) return Failure(read.message);
   std::string error;
-  const std::optional<SpecSet> set =
-      SpecSetFromJson(QByteArray(reinterpret_cast<const char*>(json.data()), static_cast<qsizetype>(json.size())),
-                      error);
+  const std::optional<SpecSet> set = SpecSetFromJson(
+      QByteArray(reinterpret_cast<const char*>(json.data()), static_cast<qsizetype>(json.size())), error);
   if (!set) return Failure(args[0] + QStringLiteral(": ") + QString::fromUtf8(error));
   // The program opens no larger spec file: the one it would refuse is not written.
   const std::vector<std::uint8_t> file = StoreSpecFile(*set);

@@ -25,8 +25,9 @@ int Failure(const QString& message) {
 namespace {
 
 int PrintUsage() {
-  std::fprintf(stderr, "usage: vordanectl [--version] <command> [arguments]\n"
-                       "options may also stand before the command\ncommands:\n");
+  std::fprintf(stderr,
+               "usage: vordanectl [--version] <command> [arguments]\n"
+               "options may also stand before the command\ncommands:\n");
   for (const auto& commands : {FileCommands(), DeviceCommands(), ArchiveCommands()}) {
     for (const Command& command : commands) std::fprintf(stderr, "  %s %s\n", command.name, command.usage);
   }

@@ -33,9 +33,7 @@ std::string MemberPath(const std::string& path, std::string_view key) {
   return path.empty() ? std::string(key) : path + "." + std::string(key);
 }
 
-std::string ElementPath(const std::string& path, qsizetype index) {
-  return path + "[" + std::to_string(index) + "]";
-}
+std::string ElementPath(const std::string& path, qsizetype index) { return path + "[" + std::to_string(index) + "]"; }
 
 QJsonObject ReadObject(const QJsonValue& value, const std::string& path,
                        std::initializer_list<std::string_view> knownKeys) {
@@ -168,10 +166,9 @@ void ReadName(const QJsonObject& object, const std::string& path, ModelSpec& mod
 }
 
 StepSpec ReadStep(const QJsonValue& value, const std::string& path) {
-  const QJsonObject object =
-      ReadObject(value, path,
-                 {"method", "powerSupply", "delayMs", "currentLow", "currentHigh", "voltageLow", "voltageHigh",
-                  "powerOutputs", "switchInputs", "ledOutputs"});
+  const QJsonObject object = ReadObject(value, path,
+                                        {"method", "powerSupply", "delayMs", "currentLow", "currentHigh", "voltageLow",
+                                         "voltageHigh", "powerOutputs", "switchInputs", "ledOutputs"});
   const auto member = [&](std::string_view key) { return Member(object, path, key); };
   const auto at = [&](std::string_view key) { return MemberPath(path, key); };
   StepSpec step;
@@ -189,8 +186,8 @@ StepSpec ReadStep(const QJsonValue& value, const std::string& path) {
 }
 
 void ReadModel(const QJsonValue& value, const std::string& path, ModelSpec& model) {
-  const QJsonObject object = ReadObject(
-      value, path, {"name", "nameBytes", "nameTail", "packCount", "comment", "commentBytes", "steps"});
+  const QJsonObject object =
+      ReadObject(value, path, {"name", "nameBytes", "nameTail", "packCount", "comment", "commentBytes", "steps"});
   ReadName(object, path, model);
   model.packCount = ReadInt(Member(object, path, "packCount"), MemberPath(path, "packCount"));
   model.comment = ReadText(object, path, "comment");
@@ -213,8 +210,8 @@ SpecSet ReadSpecSet(const QJsonValue& value) {
   }
   const QJsonArray models = ReadArray(Member(object, "", "models"), "models");
   if (models.size() != set.modelCount) {
-    Refuse("models", "holds " + std::to_string(models.size()) + " models, modelCount says " +
-                         std::to_string(set.modelCount));
+    Refuse("models",
+           "holds " + std::to_string(models.size()) + " models, modelCount says " + std::to_string(set.modelCount));
   }
   for (qsizetype m = 0; m < models.size(); ++m) {
     ReadModel(models.at(m), ElementPath("models", m), set.models[static_cast<std::size_t>(m)]);
@@ -228,8 +225,8 @@ std::optional<SpecSet> SpecSetFromJson(const QByteArray& json, std::string& erro
   QJsonParseError parseError;
   const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
   if (parseError.error != QJsonParseError::NoError) {
-    error = "not valid JSON at offset " + std::to_string(parseError.offset) + ": " +
-            parseError.errorString().toStdString();
+    error =
+        "not valid JSON at offset " + std::to_string(parseError.offset) + ": " + parseError.errorString().toStdString();
     return std::nullopt;
   }
   try {

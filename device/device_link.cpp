@@ -81,8 +81,8 @@ bool DeviceLink::Identify() {
   name_ = name.value_or("");
   label_ = name_ + " ver" + version.value_or("");
   const std::optional<std::string> versionAgain = name ? ReadVersionText() : std::nullopt;
-  identified_ = version && name && versionAgain && !name->empty() && IsVersionNumber(*version) &&
-                IsVersionNumber(*versionAgain);
+  identified_ =
+      version && name && versionAgain && !name->empty() && IsVersionNumber(*version) && IsVersionNumber(*versionAgain);
   FirmwareVersion = identified_ ? FirmwareVersionFromText(*versionAgain) : 0.0f;
   return identified_;
 }

@@ -89,7 +89,8 @@ std::string OpenFailureMessage(const OpenedPort& opened, const std::string& path
              " を開く権限がありません。udev 規則 60-vordane-device.rules を /etc/udev/rules.d/ に置いて装置を"
              "接続し直すか、ユーザーを dialout グループに加えて再ログインしてください。";
     case OpenFailure::Busy:
-      return "装置のポート " + path + " は他のプログラムが使用中です。そのプログラムを終了してから、やり直してください。";
+      return "装置のポート " + path +
+             " は他のプログラムが使用中です。そのプログラムを終了してから、やり直してください。";
     case OpenFailure::Absent:
       return "ポート " + path + " が見つかりません。";
     case OpenFailure::None:

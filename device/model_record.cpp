@@ -13,9 +13,8 @@ constexpr std::size_t kPackCountOffset = 1060;
 constexpr std::size_t kReservedOffset = 1068;  // 1064..1067 is the comment's place, sent as zeros
 
 // Offsets inside a step image; note that each upper limit comes before its lower one.
-constexpr std::size_t kMethod = 0, kPowerSupply = 4, kDelay = 8, kCurrentHigh = 12, kCurrentLow = 16,
-                      kVoltageHigh = 20, kVoltageLow = 24, kPowerOutputs = 28, kSwitchInputs = 31,
-                      kLedOutputs = 40;
+constexpr std::size_t kMethod = 0, kPowerSupply = 4, kDelay = 8, kCurrentHigh = 12, kCurrentLow = 16, kVoltageHigh = 20,
+                      kVoltageLow = 24, kPowerOutputs = 28, kSwitchInputs = 31, kLedOutputs = 40;
 
 void EncodeStep(const StepSpec& step, std::uint8_t* image) {
   PutLE(image + kMethod, step.method);

@@ -28,11 +28,15 @@ TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const SlotProgress&
       },
       progress);
   switch (walk.end) {
-    case SlotWalk::End::Done: set.models = models; return TransferResult::Done;
+    case SlotWalk::End::Done:
+      set.models = models;
+      return TransferResult::Done;
     case SlotWalk::End::Cancelled:
-      link.reporter().Warn(std::string(walk.selectionKept ? "" : "装置の選択機種を元に戻せませんでした。") + kModelsUnchanged);
+      link.reporter().Warn(std::string(walk.selectionKept ? "" : "装置の選択機種を元に戻せませんでした。") +
+                           kModelsUnchanged);
       return TransferResult::Cancelled;
-    case SlotWalk::End::Failed: break;
+    case SlotWalk::End::Failed:
+      break;
   }
   link.reporter().Warn(WalkFailure(walk, SlotLabel, "装置から読み込め") + kModelsUnchanged);
   return TransferResult::Failed;
@@ -58,14 +62,15 @@ UploadOutcome WriteAllModels(DeviceLink& link, const SpecSet& set, bool verify, 
       link, modelCount, true, [&](int slot) { return link.WriteModelRecord(records[static_cast<std::size_t>(slot)]); },
       [&](int done, int) { return !progress || progress(done, total); });
   switch (walk.end) {
-    case SlotWalk::End::Done: break;
+    case SlotWalk::End::Done:
+      break;
     case SlotWalk::End::Cancelled:
       link.reporter().Warn("中止しました。" + RewrittenNote(walk));
       outcome.result = TransferResult::Cancelled;
       return outcome;
     case SlotWalk::End::Failed:
-      link.reporter().Warn(WalkFailure(walk, label, "書き込め") + (walk.failedSlot >= 0 ? "書き込みを中止しました。" : "") +
-                           RewrittenNote(walk));
+      link.reporter().Warn(WalkFailure(walk, label, "書き込め") +
+                           (walk.failedSlot >= 0 ? "書き込みを中止しました。" : "") + RewrittenNote(walk));
       return outcome;
   }
   if (!verify) {

@@ -42,10 +42,11 @@ std::optional<std::vector<SerialDevice>> QtPortCatalog::Devices() const {
   std::vector<SerialDevice> devices;
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
     SerialDevice device;
-    device.friendlyName = (info.description() + QStringLiteral(" (") + info.portName() + QStringLiteral(")")).toStdString();
+    device.friendlyName =
+        (info.description() + QStringLiteral(" (") + info.portName() + QStringLiteral(")")).toStdString();
     if (info.hasVendorIdentifier() && info.hasProductIdentifier()) {
-      device.hardwareId = FormatC("USB\\VID_%04X&PID_%04X", unsigned{info.vendorIdentifier()},
-                                  unsigned{info.productIdentifier()});
+      device.hardwareId =
+          FormatC("USB\\VID_%04X&PID_%04X", unsigned{info.vendorIdentifier()}, unsigned{info.productIdentifier()});
     }
     devices.push_back(std::move(device));
   }

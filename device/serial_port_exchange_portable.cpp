@@ -28,8 +28,8 @@ std::size_t SerialPortTransport::ReadExactly(std::span<std::uint8_t> buffer, std
   exchanging_ = true;  // the reply arrives through readyRead here and must stay in the buffer
   std::size_t count = 0;
   while (count < buffer.size()) {
-    const qint64 got = port_.read(reinterpret_cast<char*>(buffer.data() + count),
-                                  static_cast<qint64>(buffer.size() - count));
+    const qint64 got =
+        port_.read(reinterpret_cast<char*>(buffer.data() + count), static_cast<qint64>(buffer.size() - count));
     if (got < 0) break;
     count += static_cast<std::size_t>(got);
     if (count == buffer.size() || deadline.hasExpired()) break;

@@ -80,7 +80,8 @@ std::size_t SerialPortTransport::ReadExactly(std::span<std::uint8_t> buffer, std
 // the terminal's input queue would do the same at the cost of a whole exchange on a pseudo-terminal.
 // The same look at the descriptor notices a port that hung up while no exchange ran.
 std::size_t SerialPortTransport::DiscardInput() {
-  std::size_t dropped = droppedUnasked_ + static_cast<std::size_t>(std::max<qint64>(0, port_.skip(port_.bytesAvailable())));
+  std::size_t dropped =
+      droppedUnasked_ + static_cast<std::size_t>(std::max<qint64>(0, port_.skip(port_.bytesAvailable())));
   droppedUnasked_ = 0;
   if (hungUp_) return dropped;
   const int fd = port_.handle();

@@ -16,7 +16,7 @@ OpenFailure ClassifyPermissionError([[maybe_unused]] const std::string& path) {
   return OpenFailure::Busy;
 #else
   return ::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES ? OpenFailure::PermissionDenied
-                                                                        : OpenFailure::Busy;
+                                                                     : OpenFailure::Busy;
 #endif
 }
 

@@ -17,11 +17,11 @@ namespace vordane {
 struct SlotWalk {
   enum class End { Done, Cancelled, Failed };
   End end = End::Done;
-  bool answered = false;       // the device told which model it had selected
-  int failedSlot = -1;         // the slot whose move failed; -1 when the failure came before or after
-  bool restarted = false;      // the device had model 0 selected where another slot was: it may have restarted
+  bool answered = false;                // the device told which model it had selected
+  int failedSlot = -1;                  // the slot whose move failed; -1 when the failure came before or after
+  bool restarted = false;               // the device had model 0 selected where another slot was: it may have restarted
   std::optional<std::int32_t> strayed;  // the model the device had selected instead of the slot moved
-  bool selectionKept = false;  // the device's own selection was read and put back
+  bool selectionKept = false;           // the device's own selection was read and put back
   // For writes: the slots written and confirmed, and those that may or may not hold what was sent (a
   // write without its acknowledgement, or model 0 after a restart when writing it again failed).
   std::set<int> written;

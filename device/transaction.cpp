@@ -22,8 +22,8 @@ bool NothingFollows(Transport& port) { return port.DiscardInput() == 0; }
 
 }  // namespace
 
-bool GetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command,
-                std::uint8_t parameter, std::span<std::uint8_t> reply) {
+bool GetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command, std::uint8_t parameter,
+                std::span<std::uint8_t> reply) {
   std::array<std::uint8_t, kRequestHeaderBytes> header;
   FillHeader(header.data(), command, parameter, reply.size());
   port.DiscardInput();
@@ -31,8 +31,8 @@ bool GetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t
   return port.ReadExactly(reply, timeout) == reply.size() && NothingFollows(port);
 }
 
-bool SetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command,
-                std::uint8_t parameter, std::span<const std::uint8_t> payload, Reporter* reporter) {
+bool SetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command, std::uint8_t parameter,
+                std::span<const std::uint8_t> payload, Reporter* reporter) {
   if (payload.size() > kMaxPayloadBytes) {  // the request buffer holds no more; nothing is sent
     if (reporter) reporter->Warn("error SetUSBTool Tx");
     return false;

@@ -14,13 +14,13 @@ namespace vordane {
 // Sends the query header with length = reply.size() and reads exactly that many bytes into `reply`.
 // On a short read the bytes that arrived are in `reply` and the rest of it is unchanged. A reply with
 // more bytes already behind it fails too: the bytes read may be shifted.
-bool GetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command,
-                std::uint8_t parameter, std::span<std::uint8_t> reply);
+bool GetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command, std::uint8_t parameter,
+                std::span<std::uint8_t> reply);
 
 // Sends header and payload (at most 2048 bytes) in one write and waits for the acknowledgement, which
 // fails like a missing one when more bytes are already behind it.
 // A failure is reported as "error SetUSBTool Tx" or "error SetUSBTool Rx" unless `reporter` is null.
-bool SetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command,
-                std::uint8_t parameter, std::span<const std::uint8_t> payload, Reporter* reporter);
+bool SetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command, std::uint8_t parameter,
+                std::span<const std::uint8_t> payload, Reporter* reporter);
 
 }  // namespace vordane

@@ -67,9 +67,19 @@ const char* const kModelUpdate = "機種の更新";
 const char* const kSpecPaste = "規格貼付";
 
 // The controls that edit the current model and its steps: closed while the document has no model.
-constexpr int kModelEditControls[] = {id::kModelCombo, id::kName, id::kPackCount, id::kUpdateModel, id::kCopySpec,
-                                      id::kComment, kEditorStepPanel.stepList, id::kAddStep, id::kDeleteStep,
-                                      id::kUpdateStep, id::kAllStepsCurrent, id::kAllStepsVoltage, id::kAllStepsDelay};
+constexpr int kModelEditControls[] = {id::kModelCombo,
+                                      id::kName,
+                                      id::kPackCount,
+                                      id::kUpdateModel,
+                                      id::kCopySpec,
+                                      id::kComment,
+                                      kEditorStepPanel.stepList,
+                                      id::kAddStep,
+                                      id::kDeleteStep,
+                                      id::kUpdateStep,
+                                      id::kAllStepsCurrent,
+                                      id::kAllStepsVoltage,
+                                      id::kAllStepsDelay};
 
 QString RefusedCharacterMessage(const QString& character) {
   return QString::fromUtf8("「%1」は使用できない文字です。").arg(character);
@@ -107,8 +117,7 @@ constexpr HandlerBinding kHandlers[] = {
 
 }  // namespace
 
-EditorView::EditorView(SpecDocument& document, Prompts& prompts,
-                                           std::unique_ptr<DeviceFinder> finder, QWidget* parent)
+EditorView::EditorView(SpecDocument& document, Prompts& prompts, std::unique_ptr<DeviceFinder> finder, QWidget* parent)
     : QWidget(parent),
       document_(document),
       prompts_(prompts),
@@ -123,7 +132,8 @@ EditorView::EditorView(SpecDocument& document, Prompts& prompts,
           &EditorView::OnCommentEdited);
   connect(&undo_, &QUndoStack::cleanChanged, this, &EditorView::UpdateModified);
   // The link may notice the unplug inside a transaction: the window changes afterwards.
-  deviceLink.setHangUpHandler([this] { QMetaObject::invokeMethod(this, &EditorView::OnDeviceGone, Qt::QueuedConnection); });
+  deviceLink.setHangUpHandler(
+      [this] { QMetaObject::invokeMethod(this, &EditorView::OnDeviceGone, Qt::QueuedConnection); });
   deviceWatch_.setInterval(1000);
   connect(&deviceWatch_, &QTimer::timeout, this, &EditorView::CheckForDevice);
   deviceWatch_.start();
@@ -202,7 +212,8 @@ void EditorView::ShowDeviceState(bool found, bool reported) {
   auto* label = controls_.get<QLabel>(id::kDeviceLabel);
   if (present) SetLabelText(*label, FromShiftJis(deviceLink.label()));
   if (deviceLink.hungUp()) SetLabelText(*label, QString::fromLatin1(kNoDeviceLabel));
-  controls_.widget(id::kDeviceLog)->setEnabled(present && FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForLogViewer));
+  controls_.widget(id::kDeviceLog)
+      ->setEnabled(present && FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForLogViewer));
   controls_.widget(id::kWriteToDevice)->setEnabled(deviceLink.connected);
 
   auto* targetRemoval = controls_.get<QCheckBox>(id::kTargetRemovalNg);
@@ -239,11 +250,13 @@ void EditorView::RescanDevice(bool automatic) {
     return;
   }
   const bool swWait = FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForSwWait);
-  steps_.RefillMethodList(swWait, CurrentModel().steps[static_cast<std::size_t>(std::clamp(currentStep, 0, kMaxSteps - 1))].method);
+  steps_.RefillMethodList(
+      swWait, CurrentModel().steps[static_cast<std::size_t>(std::clamp(currentStep, 0, kMaxSteps - 1))].method);
   reference.steps().RefillMethodList(swWait, std::nullopt);
   ShowDeviceState(true, false);
   // The device's models never replace the document's unasked; the question goes with the device.
-  if (prompts_.AskYesNo(this, QString::fromUtf8("装置の機種を読み込みますか?"), &deviceQuestion_)) DownloadIntoDocument();
+  if (prompts_.AskYesNo(this, QString::fromUtf8("装置の機種を読み込みますか?"), &deviceQuestion_))
+    DownloadIntoDocument();
 }
 
 void EditorView::CheckForDevice() {
@@ -275,7 +288,8 @@ void EditorView::DownloadIntoDocument() {
     if (!changed) undo_.beginMacro(QString::fromUtf8("装置から読み込み"));
     changed = true;
     undo_.push(new ModelEditCommand([this](int model, const ModelSpec& content) { ApplyModel(model, content); }, i,
-                                    before.models[slot], document_.models[slot], QString::fromUtf8("装置から読み込み")));
+                                    before.models[slot], document_.models[slot],
+                                    QString::fromUtf8("装置から読み込み")));
   }
   if (changed) undo_.endMacro();
   FillModelCombo();
@@ -311,7 +325,8 @@ bool EditorView::CommitComment() {
   const QString text = controls_.get<QPlainTextEdit>(id::kComment)->toPlainText();
   if (text == shownComment_) return true;  // untouched: the stored bytes stay exactly as they are
   QString refused;
-  const std::optional<std::string> comment = ToShiftJis(QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")), &refused);
+  const std::optional<std::string> comment =
+      ToShiftJis(QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")), &refused);
   if (!comment) {
     prompts_.ShowWarning(this, RefusedCharacterMessage(refused));
     return false;
@@ -437,7 +452,8 @@ void EditorView::EnableModelEditing(bool enabled) {
   for (const int control : kModelEditControls) controls_.widget(control)->setEnabled(enabled);
   steps_.SetDetailEnabled(enabled);
   controls_.widget(id::kPasteSpec)->setEnabled(enabled && pasteReady_);
-  controls_.get<QComboBox>(id::kModelCombo)->setPlaceholderText(enabled ? QString() : QString::fromUtf8("このファイルには機種がありません"));
+  controls_.get<QComboBox>(id::kModelCombo)
+      ->setPlaceholderText(enabled ? QString() : QString::fromUtf8("このファイルには機種がありません"));
 }
 
 void EditorView::ShowChangedModel() {
@@ -527,7 +543,8 @@ void EditorView::OnAddStep() {
   auto& stepSlots = model.steps;
   if (selected >= 0) {
     // Steps sel..n-1 move one slot down; slot sel keeps a copy of the selected step, the new step.
-    for (int i = n; i > selected; --i) stepSlots[static_cast<std::size_t>(i)] = stepSlots[static_cast<std::size_t>(i - 1)];
+    for (int i = n; i > selected; --i)
+      stepSlots[static_cast<std::size_t>(i)] = stepSlots[static_cast<std::size_t>(i - 1)];
   } else {
     // Append a copy of the last step; a model without steps starts from a fresh step.
     stepSlots[static_cast<std::size_t>(n)] = n > 0 ? stepSlots[static_cast<std::size_t>(n - 1)] : StepSpec{};
@@ -635,8 +652,9 @@ void EditorView::OnTargetRemovalNgClicked() {
   const bool reread = deviceLink.ReadDeviceOptions();
   box->setChecked(reread ? deviceLink.options.TargetRemovalNg != 0 : wanted);
   box->setEnabled(reread && deviceLink.connected);
-  prompts_.ShowWarning(this, QString::fromUtf8(reread ? "装置の設定を書き込めませんでした。表示は装置の今の設定です。"
-                                                      : "装置の設定を書き込めませんでした。装置の設定は確かめられません。"));
+  prompts_.ShowWarning(this,
+                       QString::fromUtf8(reread ? "装置の設定を書き込めませんでした。表示は装置の今の設定です。"
+                                                : "装置の設定を書き込めませんでした。装置の設定は確かめられません。"));
 }
 
 void EditorView::OnSaveSpecCsv() {

@@ -23,8 +23,7 @@ class EditorView : public QWidget {
   Q_OBJECT
 
  public:
-  EditorView(SpecDocument& document, Prompts& prompts, std::unique_ptr<DeviceFinder> finder,
-                       QWidget* parent = nullptr);
+  EditorView(SpecDocument& document, Prompts& prompts, std::unique_ptr<DeviceFinder> finder, QWidget* parent = nullptr);
   ~EditorView() override;
 
   SpecDocument* GetDocument() const { return &document_; }
@@ -132,9 +131,9 @@ class EditorView : public QWidget {
   std::unique_ptr<DeviceFinder> finder_;
   DialogControls controls_;
   StepPanel steps_;
-  QString shownComment_;  // the comment text as last shown, so an untouched edit keeps its exact bytes
+  QString shownComment_;        // the comment text as last shown, so an untouched edit keeps its exact bytes
   bool commentEdited_ = false;  // the comment edit differs from the stored comment
-  QString shownName_;       // the name and 梱包数 edits as last shown
+  QString shownName_;           // the name and 梱包数 edits as last shown
   QString shownPackCount_;
   bool pasteReady_ = false;  // a copy since the document was attached
   QUndoStack undo_;

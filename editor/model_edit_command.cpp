@@ -2,9 +2,12 @@
 
 namespace vordane {
 
-ModelEditCommand::ModelEditCommand(ApplyModel apply, int model, ModelSpec before, ModelSpec after,
-                                   const QString& text)
-    : QUndoCommand(text), apply_(std::move(apply)), model_(model), before_(std::move(before)), after_(std::move(after)) {}
+ModelEditCommand::ModelEditCommand(ApplyModel apply, int model, ModelSpec before, ModelSpec after, const QString& text)
+    : QUndoCommand(text),
+      apply_(std::move(apply)),
+      model_(model),
+      before_(std::move(before)),
+      after_(std::move(after)) {}
 
 void ModelEditCommand::undo() {
   apply_(model_, before_);

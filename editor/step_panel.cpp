@@ -107,11 +107,14 @@ void StepPanel::FillMethodList(bool withSwWait) {
   const QSignalBlocker blocker(method_);
   method_->clear();
   const int count = withSwWait ? kInspectionMethodCount : kInspectionMethodCount - 1;
-  for (int i = 0; i < count; ++i) method_->addItem(QString::fromLatin1(kInspectionMethodTexts[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < count; ++i)
+    method_->addItem(QString::fromLatin1(kInspectionMethodTexts[static_cast<std::size_t>(i)]));
   method_->setCurrentIndex(-1);
 }
 
-float StepPanel::ReadReal(const QLineEdit* edit) const { return NarrowToFloat(ParseLenientDouble(edit->text().toStdString())); }
+float StepPanel::ReadReal(const QLineEdit* edit) const {
+  return NarrowToFloat(ParseLenientDouble(edit->text().toStdString()));
+}
 
 StepSpec StepPanel::FormStep() const {
   StepSpec step;

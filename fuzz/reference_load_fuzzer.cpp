@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (model.comment != earlier.comment || model.reserved != earlier.reserved) std::abort();
     if (model.stepCount < 0 || model.stepCount > kMaxSteps) std::abort();
-    if (!std::equal(model.steps.begin() + model.stepCount, model.steps.end(), earlier.steps.begin() + model.stepCount)) {
+    if (!std::equal(model.steps.begin() + model.stepCount, model.steps.end(),
+                    earlier.steps.begin() + model.stepCount)) {
       std::abort();
     }
     withoutComments.models[slot].comment.clear();
@@ -70,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Stored again, the model blocks are the file's first bytes; each empty comment adds one byte.
   const std::vector<std::uint8_t> stored = vordane::StoreSpecFile(withoutComments);
   const std::size_t blockBytes = stored.size() - static_cast<std::size_t>(set.modelCount);
-  if (blockBytes > size || !std::equal(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(blockBytes), data)) {
+  if (blockBytes > size ||
+      !std::equal(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(blockBytes), data)) {
     std::abort();
   }
   return 0;

@@ -147,12 +147,14 @@ bool HistoryCharts::ShowSpread() {
   spreadStale_ = false;
   const bool current = spreadQuantity_->currentIndex() == 0;
   const int decimals = current ? 1 : 2;
-  const Distribution spread = SpreadOf(*records, spreadStep_->value(), current ? Measured::Current : Measured::Voltage, 20);
+  const Distribution spread =
+      SpreadOf(*records, spreadStep_->value(), current ? Measured::Current : Measured::Voltage, 20);
   BarChart chart;
-  chart.title = QString::fromUtf8("工程 %1 の%2　下限 %3 / 上限 %4（最新 %5 件）")
-                    .arg(spreadStep_->value())
-                    .arg(spreadQuantity_->currentText(), Fixed(spread.limits[0], decimals), Fixed(spread.limits[1], decimals))
-                    .arg(spread.records);
+  chart.title =
+      QString::fromUtf8("工程 %1 の%2　下限 %3 / 上限 %4（最新 %5 件）")
+          .arg(spreadStep_->value())
+          .arg(spreadQuantity_->currentText(), Fixed(spread.limits[0], decimals), Fixed(spread.limits[1], decimals))
+          .arg(spread.records);
   chart.stacked = true;
   BarSet within{QString::fromUtf8("範囲内"), QColor(0x2e, 0x7d, 0x32), {}};
   BarSet outside{QString::fromUtf8("範囲外"), QColor(0xc6, 0x28, 0x28), {}};

@@ -46,7 +46,8 @@ std::string SpreadsheetText(std::string text) {
 
 std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records) {
   std::string out = "\xEF\xBB\xBF";
-  std::vector<std::string> header = {"装置", "日付", "時刻", "no", "機種番号", "機種", "結果", "count", "sum", "工程数"};
+  std::vector<std::string> header = {"装置", "日付", "時刻",  "no",  "機種番号",
+                                     "機種", "結果", "count", "sum", "工程数"};
   for (int entry = 1; entry < kLogStepEntries; ++entry) {
     const std::string n = std::to_string(entry);
     for (const char* field : {"方法", "電流", "電流下限", "電流上限", "電圧", "電圧下限", "電圧上限", "判定"}) {
@@ -118,7 +119,8 @@ FileOutcome SaveWidgetPicture(const QString& path, QWidget& widget) {
   } else {
     picture.save(&buffer, "PNG");
   }
-  return WriteWholeFile(path, {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+  return WriteWholeFile(
+      path, {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
 }
 
 }  // namespace vordane

@@ -14,7 +14,8 @@ constexpr RecordColumn kOrderOf[HistoryRecordModel::kColumnCount] = {
     RecordColumn::Taken, RecordColumn::Device, RecordColumn::ModelName, RecordColumn::Result,
     RecordColumn::No,    RecordColumn::Count,  RecordColumn::Sum};
 
-constexpr const char* kHeaders[HistoryRecordModel::kColumnCount] = {"日時", "装置", "機種", "結果", "no", "count", "sum"};
+constexpr const char* kHeaders[HistoryRecordModel::kColumnCount] = {"日時", "装置",  "機種", "結果",
+                                                                    "no",   "count", "sum"};
 
 }  // namespace
 

@@ -25,7 +25,8 @@ QTableWidgetItem* Cell(const QString& text, bool failing) {
 }  // namespace
 
 QString StepMethodText(std::int32_t method) {
-  if (method >= 0 && method < kInspectionMethodCount) return QString::fromUtf8(kInspectionMethodTexts[static_cast<std::size_t>(method)]);
+  if (method >= 0 && method < kInspectionMethodCount)
+    return QString::fromUtf8(kInspectionMethodTexts[static_cast<std::size_t>(method)]);
   return QString::number(method);
 }
 
@@ -35,9 +36,10 @@ void PrepareStepTable(QTableWidget& table) {
   table.clear();
   table.setColumnCount(kStepColumnCount);
   table.setRowCount(0);
-  table.setHorizontalHeaderLabels({QString::fromUtf8("工程"), QString::fromUtf8("検査方法"), QString::fromUtf8("電流(mA)"),
-                                   QString::fromUtf8("電流範囲"), QString::fromUtf8("電圧(V)"),
-                                   QString::fromUtf8("電圧範囲"), QString::fromUtf8("判定")});
+  table.setHorizontalHeaderLabels({QString::fromUtf8("工程"), QString::fromUtf8("検査方法"),
+                                   QString::fromUtf8("電流(mA)"), QString::fromUtf8("電流範囲"),
+                                   QString::fromUtf8("電圧(V)"), QString::fromUtf8("電圧範囲"),
+                                   QString::fromUtf8("判定")});
   table.verticalHeader()->hide();
   table.setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
@@ -51,9 +53,11 @@ void ShowRecordSteps(QTableWidget& table, const LogRecord& record) {
     const bool ng = record.stepResult[s] != 0;
     table.setItem(row, kStepNo, Cell(QString::number(entry), false));
     table.setItem(row, kStepMethod, Cell(StepMethodText(record.stepMethod[s]), false));
-    table.setItem(row, kStepCurrent, Cell(Fixed(record.current[s], 1), OutsideLimits(record.current[s], record.currentLimit[s])));
+    table.setItem(row, kStepCurrent,
+                  Cell(Fixed(record.current[s], 1), OutsideLimits(record.current[s], record.currentLimit[s])));
     table.setItem(row, kStepCurrentLimits, Cell(LimitsText(record.currentLimit[s], 1), false));
-    table.setItem(row, kStepVoltage, Cell(Fixed(record.voltage[s], 2), OutsideLimits(record.voltage[s], record.voltageLimit[s])));
+    table.setItem(row, kStepVoltage,
+                  Cell(Fixed(record.voltage[s], 2), OutsideLimits(record.voltage[s], record.voltageLimit[s])));
     table.setItem(row, kStepVoltageLimits, Cell(LimitsText(record.voltageLimit[s], 2), false));
     table.setItem(row, kStepResult, Cell(ng ? QStringLiteral("NG") : QStringLiteral("OK"), ng));
   }

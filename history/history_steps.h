@@ -8,7 +8,16 @@
 
 namespace vordane {
 
-enum StepColumn { kStepNo, kStepMethod, kStepCurrent, kStepCurrentLimits, kStepVoltage, kStepVoltageLimits, kStepResult, kStepColumnCount };
+enum StepColumn {
+  kStepNo,
+  kStepMethod,
+  kStepCurrent,
+  kStepCurrentLimits,
+  kStepVoltage,
+  kStepVoltageLimits,
+  kStepResult,
+  kStepColumnCount
+};
 
 // Empties `table` and sets its columns.
 void PrepareStepTable(QTableWidget& table);

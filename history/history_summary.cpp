@@ -12,7 +12,8 @@ QString HistorySummaryText(qint64 all, const std::optional<qint64>& shown, const
   const QString yield = !shownTally || shownTally->total == 0
                             ? QStringLiteral("--")
                             : QString::number(shownTally->yield() * 100.0, 'f', 2) + QLatin1Char('%');
-  return QString::fromUtf8("%1 件中 %2 件を表示　良品率 %3").arg(GroupedNumber(all), shown ? GroupedNumber(*shown) : QStringLiteral("--"), yield);
+  return QString::fromUtf8("%1 件中 %2 件を表示　良品率 %3")
+      .arg(GroupedNumber(all), shown ? GroupedNumber(*shown) : QStringLiteral("--"), yield);
 }
 
 }  // namespace vordane

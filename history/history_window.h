@@ -102,7 +102,7 @@ class HistoryWindow : public QDialog {
   HistoryRecordModel* records_;
   std::vector<ArchivedDevice> devices_;  // what the device list's items after "全装置" stand for
   std::vector<ArchivedModel> models_;    // what the model list's items after "全機種" stand for
-  std::optional<qint64> allRecords_;  // as of the last FillChoices(); none before it and after a failure
+  std::optional<qint64> allRecords_;     // as of the last FillChoices(); none before it and after a failure
   bool chartsPending_ = false;
   bool failed_ = false;  // from a failed query until one succeeds again
 };

@@ -54,9 +54,9 @@ std::vector<int> FilterLog(std::span<const LogRecord> records, const LogFilter& 
 std::string LogListLine(const LogRecord& record) {
   static constexpr const char* kResultTexts[] = {"OK", "NG", "--"};
   const std::string name(record.ModelNameText());
-  std::string line = FormatC("%4d/%2d/%2d %2d:%2d:%2d %s(%lld)", record.year + 1980, record.month, record.day,
-                             record.hour, record.minute, record.second, name.c_str(),
-                             static_cast<long long>(record.modelIndex) + 1);
+  std::string line =
+      FormatC("%4d/%2d/%2d %2d:%2d:%2d %s(%lld)", record.year + 1980, record.month, record.day, record.hour,
+              record.minute, record.second, name.c_str(), static_cast<long long>(record.modelIndex) + 1);
   if (record.result >= 0 && record.result <= 2) line += kResultTexts[record.result];
   return line;
 }

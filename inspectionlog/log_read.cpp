@@ -71,14 +71,15 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     return outcome;
   }
   if (!after) {
-    link.reporter().Warn(FormatC("記録 %d 件を読み込みましたが、装置が最後の確認に応答しません。", static_cast<int>(records.size())));
+    link.reporter().Warn(
+        FormatC("記録 %d 件を読み込みましたが、装置が最後の確認に応答しません。", static_cast<int>(records.size())));
     outcome.result = LogReadResult::Failed;
     return outcome;
   }
   if (outcome.result == LogReadResult::Cancelled) return outcome;
   if (outcome.deviceCount > kMaxLogRecords) {
-    link.reporter().Warn(FormatC("装置には %d 件の記録があります。最初の %d 件を読み込みました。", outcome.deviceCount,
-                                 kMaxLogRecords));
+    link.reporter().Warn(
+        FormatC("装置には %d 件の記録があります。最初の %d 件を読み込みました。", outcome.deviceCount, kMaxLogRecords));
   }
   return outcome;
 }

@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
       std::vector<std::uint8_t> bytes;
       const vordane::FileOutcome read = vordane::ReadWholeFile(QString::fromLocal8Bit(value), bytes);
       if (!read.ok) return Usage(read.message.toUtf8().constData());
-      if (vordane::LoadSpecFile(bytes, models) == vordane::SpecLoadResult::UnexpectedFormat) return Usage("not a spec file");
+      if (vordane::LoadSpecFile(bytes, models) == vordane::SpecLoadResult::UnexpectedFormat)
+        return Usage("not a spec file");
     } else if (option == "--log-records") {
       if (!ParseCount(value, logRecords)) return Usage("--log-records needs a count");
     } else if (option == "--seed") {
@@ -108,7 +109,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &handled, nullptr);
 
   std::string error;
-  const std::unique_ptr<vordane::sim::PtySimulator> simulator = vordane::sim::PtySimulator::Start(std::move(device), &error);
+  const std::unique_ptr<vordane::sim::PtySimulator> simulator =
+      vordane::sim::PtySimulator::Start(std::move(device), &error);
   if (!simulator) {
     std::fprintf(stderr, "vordane-devsim: %s\n", error.c_str());
     return 1;

@@ -92,7 +92,9 @@ void PtySimulator::CloseMaster() {
   CloseIfOpen(master_);
 }
 
-void PtySimulator::StartServing() { thread_ = std::thread([this] { Serve(); }); }
+void PtySimulator::StartServing() {
+  thread_ = std::thread([this] { Serve(); });
+}
 
 void PtySimulator::StopServing() {
   if (!thread_.joinable()) return;

@@ -28,15 +28,15 @@ std::optional<SimFault> ParseSimFault(std::string_view text) {
     std::string_view name;
     Kind kind;
   };
-  for (const Plain& plain : {Plain{"silent", Kind::Silent}, Plain{"short-ack", Kind::ShortAck},
-                             Plain{"extra-bytes", Kind::ExtraBytes}, Plain{"noise", Kind::Noise},
-                             Plain{"fragment", Kind::Fragment}}) {
+  for (const Plain& plain :
+       {Plain{"silent", Kind::Silent}, Plain{"short-ack", Kind::ShortAck}, Plain{"extra-bytes", Kind::ExtraBytes},
+        Plain{"noise", Kind::Noise}, Plain{"fragment", Kind::Fragment}}) {
     if (text == plain.name) return SimFault{plain.kind};
   }
-  for (const Plain& counted : {Plain{"drop-after=", Kind::DropAfter}, Plain{"hangup=", Kind::HangUp},
-                               Plain{"reset=", Kind::Reset}, Plain{"slow-ack=", Kind::SlowAck},
-                               Plain{"short=", Kind::ShortReply}, Plain{"junk=", Kind::Junk},
-                               Plain{"forget=", Kind::Forget}}) {
+  for (const Plain& counted :
+       {Plain{"drop-after=", Kind::DropAfter}, Plain{"hangup=", Kind::HangUp}, Plain{"reset=", Kind::Reset},
+        Plain{"slow-ack=", Kind::SlowAck}, Plain{"short=", Kind::ShortReply}, Plain{"junk=", Kind::Junk},
+        Plain{"forget=", Kind::Forget}}) {
     if (!text.starts_with(counted.name)) continue;
     const std::optional<int> count = ParseCount(text.substr(counted.name.size()));
     if (!count) return std::nullopt;
@@ -120,8 +120,7 @@ void SimDevice::Feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8
   for (const SimPiece& piece : Respond(bytes).pieces) out.insert(out.end(), piece.bytes.begin(), piece.bytes.end());
 }
 
-void SimDevice::Serve(std::uint8_t code, std::size_t length, std::span<const std::uint8_t> payload,
-                      SimOutput& output) {
+void SimDevice::Serve(std::uint8_t code, std::size_t length, std::span<const std::uint8_t> payload, SimOutput& output) {
   ++transactions_;
   if (fault_.kind == Kind::HangUp && transactions_ == fault_.exchanges + 1) {
     Unplug();
@@ -154,9 +153,15 @@ std::vector<std::uint8_t> SimDevice::Answer(std::uint8_t code, std::size_t lengt
   const std::int32_t argument = hasArgument ? GetInt32(payload, 0) : 0;
 
   switch (code) {
-    case command::kReadDeviceName: text(name_); break;
-    case command::kReadVersionText: text(version_); break;
-    case command::kReadCurrentModel: number(selected_); break;
+    case command::kReadDeviceName:
+      text(name_);
+      break;
+    case command::kReadVersionText:
+      text(version_);
+      break;
+    case command::kReadCurrentModel:
+      number(selected_);
+      break;
     case command::kReadModelRecord:
       if (ValidSlot()) copy(models_[static_cast<std::size_t>(selected_)]);
       break;
@@ -169,7 +174,9 @@ std::vector<std::uint8_t> SimDevice::Answer(std::uint8_t code, std::size_t lengt
       ++logPosition_;
       break;
     }
-    case command::kReadDeviceOptions: copy(options_); break;
+    case command::kReadDeviceOptions:
+      copy(options_);
+      break;
     case command::kSelectModel:
       if (hasArgument) selected_ = argument;
       break;
@@ -184,7 +191,8 @@ std::vector<std::uint8_t> SimDevice::Answer(std::uint8_t code, std::size_t lengt
     case command::kWriteDeviceOptions:
       if (payload.size() == layout::options::kBytes) std::copy(payload.begin(), payload.end(), options_.begin());
       break;
-    default: break;
+    default:
+      break;
   }
   // A query gets exactly `length` bytes whatever it asked for; a write gets its acknowledgement, 00 00.
   reply.resize((code & request::kWriteBit) ? layout::kAckBytes : length, 0);
@@ -209,7 +217,9 @@ void SimDevice::Send(std::vector<std::uint8_t> reply, bool isWrite, SimOutput& o
     case Kind::ShortAck:
       if (isWrite) reply.resize(1);
       break;
-    case Kind::ExtraBytes: reply.insert(reply.end(), kJunkBytes.begin(), kJunkBytes.end()); break;
+    case Kind::ExtraBytes:
+      reply.insert(reply.end(), kJunkBytes.begin(), kJunkBytes.end());
+      break;
     case Kind::SlowAck:
       if (isWrite) {
         output.pieces.push_back({fault_.delay, std::move(reply)});
@@ -221,14 +231,15 @@ void SimDevice::Send(std::vector<std::uint8_t> reply, bool isWrite, SimOutput& o
       std::size_t done = 0;
       for (std::size_t i = 0; i < pieces; ++i) {
         const std::size_t end = reply.size() * (i + 1) / pieces;
-        output.pieces.push_back({i == 0 ? std::chrono::milliseconds(0) : kFragmentPause,
-                                 {reply.begin() + static_cast<std::ptrdiff_t>(done),
-                                  reply.begin() + static_cast<std::ptrdiff_t>(end)}});
+        output.pieces.push_back(
+            {i == 0 ? std::chrono::milliseconds(0) : kFragmentPause,
+             {reply.begin() + static_cast<std::ptrdiff_t>(done), reply.begin() + static_cast<std::ptrdiff_t>(end)}});
         done = end;
       }
       return;
     }
-    default: break;
+    default:
+      break;
   }
   output.pieces.push_back({std::chrono::milliseconds(0), std::move(reply)});
 }

@@ -44,7 +44,7 @@ struct SimFault {
     Forget,      // a write is acknowledged but not stored, as when the device's own storing fails
   };
   Kind kind = Kind::None;
-  int exchanges = 0;               // DropAfter, HangUp, Reset, ShortReply, LateReply, Junk, Forget
+  int exchanges = 0;                   // DropAfter, HangUp, Reset, ShortReply, LateReply, Junk, Forget
   std::chrono::milliseconds delay{0};  // SlowAck, LateReply
 };
 
@@ -120,7 +120,7 @@ class SimDevice {
   std::array<ModelImage, kModelSlots> models_{};
   std::int32_t selected_ = 0;
   OptionImage options_{};
-  std::vector<std::uint8_t> log_;  // the records' images, back to back
+  std::vector<std::uint8_t> log_;               // the records' images, back to back
   std::optional<std::int32_t> logCountAnswer_;  // none: the log's own count
   std::int32_t logPosition_ = 0;
   SimFault fault_;

@@ -29,8 +29,8 @@ inline constexpr std::array<const char*, kInspectionMethodCount> kInspectionMeth
 inline constexpr std::array<const char*, 3> kPowerOutputLabels = {"OUT0", "OUT3", "OUT6"};
 inline constexpr std::array<const char*, 9> kSwitchInputLabels = {"IN0", "IN1", "IN2", "IN3", "IN4",
                                                                   "IN5", "IN6", "IN7", "IN8"};
-inline constexpr std::array<const char*, 9> kLedOutputLabels = {"OUT1", "OUT2", "OUT2A", "OUT4", "OUT5",
-                                                                "OUT5A", "OUT7", "OUT8", "OUT8A"};
+inline constexpr std::array<const char*, 9> kLedOutputLabels = {"OUT1",  "OUT2", "OUT2A", "OUT4", "OUT5",
+                                                                "OUT5A", "OUT7", "OUT8",  "OUT8A"};
 
 // The limits are declared upper before lower; every display and the spec file use lower, upper.
 struct StepSpec {
@@ -53,7 +53,7 @@ struct ModelSpec {
   std::array<StepSpec, kMaxSteps> steps{};
   std::int32_t stepCount = 0;
   std::int32_t packCount = 0;
-  std::string comment;  // Shift_JIS bytes
+  std::string comment;        // Shift_JIS bytes
   std::int32_t reserved = 0;  // travels with the device image only
 
   // The name's text: the bytes up to the first NUL, or all 16 when there is none.

@@ -76,8 +76,9 @@ FileOutcome WriteFailure(const FileReplacement& replacement, const QString& path
 }  // namespace
 
 QString TemporaryFileRefusedMessage(const QString& folder, const QString& path) {
-  return QString::fromUtf8("フォルダー %1 に一時ファイルを作成できないため、保存できませんでした。%2 は変更されていません。"
-                           "別のフォルダーに保存してください。")
+  return QString::fromUtf8(
+             "フォルダー %1 に一時ファイルを作成できないため、保存できませんでした。%2 は変更されていません。"
+             "別のフォルダーに保存してください。")
       .arg(folder, path);
 }
 

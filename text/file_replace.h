@@ -25,9 +25,9 @@ struct FileReplacement {
 FileReplacement ReplaceFileWith(const QString& path, std::span<const std::uint8_t> bytes);
 
 struct WritePath {
-  int error = 0;       // why a write to the path would be refused, or 0
-  QString path;        // the file a write goes to, links resolved
-  bool exists = false; // it is an existing regular file
+  int error = 0;        // why a write to the path would be refused, or 0
+  QString path;         // the file a write goes to, links resolved
+  bool exists = false;  // it is an existing regular file
 };
 // Where a write to `path` goes, with the refusals above, for a writer that must open the file itself
 // (a database that others may have open too).

@@ -14,8 +14,8 @@ template <typename T>
 T GetLE(const std::uint8_t* bytes) {
   static_assert(std::is_arithmetic_v<T>);
   using U = std::conditional_t<sizeof(T) == 1, std::uint8_t,
-            std::conditional_t<sizeof(T) == 2, std::uint16_t,
-            std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
+                               std::conditional_t<sizeof(T) == 2, std::uint16_t,
+                                                  std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
   U raw = 0;
   for (std::size_t i = 0; i < sizeof(T); ++i) raw = static_cast<U>(raw | (U{bytes[i]} << (8 * i)));
   return std::bit_cast<T>(raw);
@@ -25,8 +25,8 @@ template <typename T>
 void PutLE(std::uint8_t* bytes, T value) {
   static_assert(std::is_arithmetic_v<T>);
   using U = std::conditional_t<sizeof(T) == 1, std::uint8_t,
-            std::conditional_t<sizeof(T) == 2, std::uint16_t,
-            std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
+                               std::conditional_t<sizeof(T) == 2, std::uint16_t,
+                                                  std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
   const U raw = std::bit_cast<U>(value);
   for (std::size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<std::uint8_t>(raw >> (8 * i));
 }

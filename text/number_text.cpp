@@ -116,8 +116,8 @@ std::int32_t ParseLenientInt(std::string_view utf8) {
     value = std::min<std::int64_t>(value * 10 + (text[i] - '0'), kLimit);
   }
   if (negative) value = -value;
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
 double ParseLenientDouble(std::string_view utf8) {

@@ -91,8 +91,7 @@ bool Encode(std::u16string_view text, std::string& out, OnRefused onRefused) {
   std::size_t inLeft = text.size() * 2;
   while (!encoder.Run(in, inLeft, out)) {
     const auto offset = static_cast<std::size_t>(in - reinterpret_cast<const char*>(text.data())) / 2;
-    const std::size_t units =
-        (QChar::isHighSurrogate(text[offset]) && offset + 1 < text.size()) ? 2 : 1;
+    const std::size_t units = (QChar::isHighSurrogate(text[offset]) && offset + 1 < text.size()) ? 2 : 1;
     if (!onRefused(text.substr(offset, units))) return false;
     in += units * 2;
     inLeft -= std::min(inLeft, units * 2);
@@ -103,9 +102,7 @@ bool Encode(std::u16string_view text, std::string& out, OnRefused onRefused) {
 
 }  // namespace
 
-bool IsShiftJisLeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
+bool IsShiftJisLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
 std::size_t ShiftJisPrefixLength(std::string_view text, std::size_t maxBytes) {
   std::size_t length = 0;
@@ -141,8 +138,8 @@ QString FromShiftJis(std::string_view bytes) {
   std::string utf16;
   while (true) {
     const bool complete = decoder.Run(in, inLeft, utf16);
-    result.append(QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.data()),
-                                     static_cast<qsizetype>(utf16.size() / 2)));
+    result.append(
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.data()), static_cast<qsizetype>(utf16.size() / 2)));
     utf16.clear();
     if (complete || inLeft == 0) break;
     // An invalid byte, or a lead byte without a valid partner: replace that one byte and go on.

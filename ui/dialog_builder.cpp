@@ -26,7 +26,8 @@ namespace {
 struct DialogUnits {
   explicit DialogUnits(const QFont& font) {
     const QFontMetrics metrics(font);
-    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     charWidth = (letters / 26 + 1) / 2;
     charHeight = QFontInfo(font).pixelSize();
   }

@@ -48,7 +48,8 @@ QString RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDi
 // run at most every 50 ms, so that they never dominate the work they show.
 class DialogProgress : public Progress {
  public:
-  DialogProgress(QWidget* parent, const QString& label) : dialog_(label, QString::fromUtf8("キャンセル"), 0, 0, parent) {
+  DialogProgress(QWidget* parent, const QString& label)
+      : dialog_(label, QString::fromUtf8("キャンセル"), 0, 0, parent) {
     dialog_.setWindowTitle(Caption());
     dialog_.setWindowModality(Qt::WindowModal);
     dialog_.setMinimumDuration(300);
@@ -99,7 +100,7 @@ class OpenProgress : public Progress {
   bool Update(int done, int total) override { return shown_->Update(done, total); }
 
  private:
-  OpenPrompt open_;                // declared first: counted before the display appears, until it is gone
+  OpenPrompt open_;  // declared first: counted before the display appears, until it is gone
   std::unique_ptr<Progress> shown_;
 };
 

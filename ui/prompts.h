@@ -15,10 +15,10 @@ class QWidget;
 namespace vordane {
 
 struct FileDialogRequest {
-  QString title;              // empty: the platform's own title
-  QStringList filters;        // "label (patterns)", the first selected
-  QString proposedName;       // file or path proposed in the dialog
-  QString defaultSuffix;      // added to a name typed without an extension, without the dot
+  QString title;          // empty: the platform's own title
+  QStringList filters;    // "label (patterns)", the first selected
+  QString proposedName;   // file or path proposed in the dialog
+  QString defaultSuffix;  // added to a name typed without an extension, without the dot
 };
 
 // A progress display with a cancel button for long work (model transfer, log read).

@@ -42,7 +42,8 @@ class DocumentSafetyTest : public ShellTest {
   void PickRecentFile(int index) {
     QList<QAction*> entries;
     for (QAction* action : frame().fileMenu()->actions()) {
-      if (action->isVisible() && action->statusTip() == QString::fromUtf8("指定のファイルを開く")) entries.append(action);
+      if (action->isVisible() && action->statusTip() == QString::fromUtf8("指定のファイルを開く"))
+        entries.append(action);
     }
     ASSERT_LT(index, entries.size());
     entries[index]->trigger();
@@ -78,8 +79,7 @@ TEST_F(DocumentSafetyTest, ATypedCommentReachesTheFileThroughEveryCommand) {
   const Case cases[] = {
       {"save", false, [this](const QString&) { Trigger(kFileSave); }},
       {"new", true, [this](const QString&) { Trigger(kFileNew); }},
-      {"open",
-       true,
+      {"open", true,
        [this](const QString& other) {
          prompts_.openFileAnswers.push_back(other);
          Trigger(kFileOpen);
@@ -121,23 +121,20 @@ TEST_F(DocumentSafetyTest, TypedValuesAreTakenInOrDroppedOnlyAfterTheQuestion) {
   const QString savedAs = dir_.filePath(QStringLiteral("saved-as.vrx2022"));
   const Command commands[] = {
       {"save", false, [this](const QString&) { Trigger(kFileSave); }},
-      {"save as",
-       false,
+      {"save as", false,
        [&](const QString&) {
          prompts_.saveFileAnswers.push_back(savedAs);
          Trigger(kFileSaveAs);
        }},
       {"new", true, [this](const QString&) { Trigger(kFileNew); }},
-      {"open",
-       true,
+      {"open", true,
        [this](const QString& other) {
          prompts_.openFileAnswers.push_back(other);
          Trigger(kFileOpen);
        }},
       {"recent file", true, [this](const QString&) { PickRecentFile(1); }},
       {"drop", true, [this](const QString& other) { Drop(other); }},
-      {"hand-over",
-       true,
+      {"hand-over", true,
        [this](const QString& other) {
          app_->OpenHandedOverFile(other);
          QCoreApplication::processEvents();

@@ -64,8 +64,8 @@ TEST_F(ShellTest, EveryControlStandsOnItsTemplateRectangle) {
   const DialogControls& controls = app_->view()->controls();
   const res::DialogTemplate& form = res::EditorFormTemplate();
   const QFont font = TemplateFont(form);
-  const int letters = QFontMetrics(font).horizontalAdvance(
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  const int letters =
+      QFontMetrics(font).horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   const int charWidth = (letters / 26 + 1) / 2;
   const int charHeight = QFontInfo(font).pixelSize();
   ASSERT_GT(charWidth, 0);

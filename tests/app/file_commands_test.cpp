@@ -65,7 +65,9 @@ TEST_F(ShellTest, OpenThenSaveAsGivesBackTheSameBytes) {
   prompts_.yesNoAnswers.push_back(true);
   app_->document().models[0].SetNameText("ZZ");
   Trigger(kFileSaveAs);
-  EXPECT_EQ(prompts_.log, (QStringList{QStringLiteral("save"), QString::fromUtf8("yesno: example.vrx2022 は既に存在します。\n上書きしますか?")}));
+  EXPECT_EQ(prompts_.log,
+            (QStringList{QStringLiteral("save"),
+                         QString::fromUtf8("yesno: example.vrx2022 は既に存在します。\n上書きしますか?")}));
   EXPECT_EQ(ReadFile(example).at(4), 'Z');
 }
 
@@ -167,7 +169,8 @@ TEST_F(ShellTest, RecentFilesKeepTenNewestFirstAndDropFilesThatFail) {
   }
   EXPECT_EQ(StoredRecentFiles(), opened.mid(0, 10));
   const auto entries = frame().fileMenu()->actions();
-  const auto recent = std::count_if(entries.begin(), entries.end(), [](QAction* a) { return a->text().startsWith(QLatin1Char('&')); });
+  const auto recent =
+      std::count_if(entries.begin(), entries.end(), [](QAction* a) { return a->text().startsWith(QLatin1Char('&')); });
   EXPECT_EQ(recent, 10);
 
   // Entry 2 (f10) is damaged meanwhile: choosing it reports the failure and removes it from the list.

@@ -67,7 +67,8 @@ TEST_F(ShellTest, EditCommandsAndTheirButtonsAreAlwaysDisabled) {
   for (QAction* action : frame().toolBar()->actions()) {
     if (!action->isSeparator()) order.append(action->data().toInt());
   }
-  EXPECT_EQ(order, (QList<int>{kFileNew, kFileOpen, kFileSave, kEditCut, kEditCopy, kEditPaste, kFilePrint, kAppAbout}));
+  EXPECT_EQ(order,
+            (QList<int>{kFileNew, kFileOpen, kFileSave, kEditCut, kEditCopy, kEditPaste, kFilePrint, kAppAbout}));
 }
 
 TEST_F(ShellTest, ViewItemsToggleTheBarsAndTheirCheckMarks) {
@@ -119,13 +120,15 @@ TEST_F(ShellTest, HistoryItemOfTheViewMenuOpensTheArchiveOfTheCommandLine) {
   HistoryWindow* window = app_->historyWindow();
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_TRUE(window->summary()->text().startsWith(QString::fromUtf8("1 件中 1 件を表示"))) << window->summary()->text().toStdString();
+  EXPECT_TRUE(window->summary()->text().startsWith(QString::fromUtf8("1 件中 1 件を表示")))
+      << window->summary()->text().toStdString();
   record.day = 2;
   ASSERT_TRUE(archive->Store(QStringLiteral("LINE-1"), std::vector<LogRecord>{record}).ok);
   window->hide();
   history->trigger();
   EXPECT_EQ(app_->historyWindow(), window);
-  EXPECT_TRUE(window->summary()->text().startsWith(QString::fromUtf8("2 件中 2 件を表示"))) << window->summary()->text().toStdString();
+  EXPECT_TRUE(window->summary()->text().startsWith(QString::fromUtf8("2 件中 2 件を表示")))
+      << window->summary()->text().toStdString();
   EXPECT_TRUE(prompts_.warnings.isEmpty());
 }
 
@@ -175,7 +178,9 @@ TEST_F(ShellTest, AboutBoxShowsVersionAndIcon) {
   Trigger(kAppAbout);
   EXPECT_EQ(prompts_.log, QStringList{QString::fromUtf8("modal: バージョン情報 set_vordane2022")});
   EXPECT_TRUE(texts.contains(QStringLiteral("set_vordane2022, Version 1.9.1")));
-  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.contains(QStringLiteral("2022")) && t != QStringLiteral("set_vordane2022, Version 1.9.1"); }));
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
+    return t.contains(QStringLiteral("2022")) && t != QStringLiteral("set_vordane2022, Version 1.9.1");
+  }));
 }
 
 }  // namespace

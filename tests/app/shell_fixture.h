@@ -28,7 +28,8 @@ class ShellTest : public ::testing::Test {
   void Trigger(int commandId) { frame().action(commandId)->trigger(); }
   // The caption as the window shows it: "[*]" is "*" while the document is modified.
   QString Caption() {
-    return frame().windowTitle().replace(QStringLiteral("[*]"), frame().isWindowModified() ? QStringLiteral("*") : QString());
+    return frame().windowTitle().replace(QStringLiteral("[*]"),
+                                         frame().isWindowModified() ? QStringLiteral("*") : QString());
   }
   static StartOptions WithFile(const QString& file) {
     StartOptions options;

@@ -35,9 +35,8 @@ namespace {
 // answers from this thread's event loop.
 bool HandOverFromAnotherStart(const QString& serverName, const QString& file,
                               SingleInstance::UserId trustedUser = SingleInstance::CurrentUser()) {
-  std::future<bool> handedOver = std::async(std::launch::async, [&] {
-    return SingleInstance::HandToRunningInstance(serverName, file, trustedUser);
-  });
+  std::future<bool> handedOver = std::async(
+      std::launch::async, [&] { return SingleInstance::HandToRunningInstance(serverName, file, trustedUser); });
   while (handedOver.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
@@ -296,7 +295,7 @@ TEST_F(SingleInstanceTest, ANameAnotherUserHoldsIsNotApproached) {
 
   EXPECT_FALSE(SingleInstance::HandToRunningInstance(serverName_, QStringLiteral("/plans/a.vrx2022")));
   SingleInstance instance;
-  EXPECT_FALSE(instance.Listen(serverName_));  // the name is theirs: the start goes on without it
+  EXPECT_FALSE(instance.Listen(serverName_));          // the name is theirs: the start goes on without it
   EXPECT_LT(::accept(listener, nullptr, nullptr), 0);  // nobody ever knocked
   EXPECT_EQ(errno, EAGAIN);
   ::close(listener);
@@ -378,8 +377,8 @@ TEST_F(SingleInstanceTest, AnswerOfAnInstanceThatClosesAtOnceCounts) {
 TEST(SingleInstanceName, LiesInAFolderNoOtherUserCanEnter) {
   const QFileInfo socket(SingleInstance::DefaultServerName());
   ASSERT_TRUE(socket.isAbsolute());
-  const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                                    QFile::WriteOther | QFile::ExeOther;
+  const QFile::Permissions others =
+      QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
   EXPECT_EQ(QFileInfo(socket.absolutePath()).permissions() & others, QFile::Permissions());
   EXPECT_EQ(QFileInfo(socket.absolutePath()).ownerId(), ::getuid());
 }
@@ -394,8 +393,8 @@ TEST(SingleInstanceSocket, IsTheOwnersOnlyAndGoesWithTheInstance) {
     const QFileInfo socket(name);
     ASSERT_TRUE(socket.exists());
     // Qt makes it 0700; what counts is that neither the group nor others may connect.
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                                      QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     EXPECT_EQ(socket.permissions() & others, QFile::Permissions());
     EXPECT_TRUE(socket.permissions() & QFile::WriteOwner);
     // The folder it was made in first is gone again.

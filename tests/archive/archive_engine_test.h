@@ -24,6 +24,8 @@ class ArchiveEngineTest : public ::testing::TestWithParam<ArchiveUrl::Engine> {
   std::unique_ptr<ArchiveLocation> location_;
 };
 
-inline std::string EngineLabel(const ::testing::TestParamInfo<ArchiveUrl::Engine>& info) { return EngineName(info.param); }
+inline std::string EngineLabel(const ::testing::TestParamInfo<ArchiveUrl::Engine>& info) {
+  return EngineName(info.param);
+}
 
 }  // namespace vordane::test

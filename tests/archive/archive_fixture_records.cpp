@@ -26,8 +26,10 @@ LogRecord InspectionRecord(int year, int month, int day, int hour, std::int32_t 
 std::vector<DeviceRecord> SummaryFixture() {
   const QString a = QStringLiteral("DEVICE-A");
   std::vector<DeviceRecord> records = {
-      {a, InspectionRecord(2023, 4, 1, 8, 0, "LED-A", 0, 3)},  {a, InspectionRecord(2023, 4, 1, 9, 0, "LED-A", 1, 3)},
-      {a, InspectionRecord(2023, 4, 1, 10, 2, "LED-C", 2, 1)}, {a, InspectionRecord(2023, 4, 2, 8, 2, "LED-C", 0, 5)},
+      {a, InspectionRecord(2023, 4, 1, 8, 0, "LED-A", 0, 3)},
+      {a, InspectionRecord(2023, 4, 1, 9, 0, "LED-A", 1, 3)},
+      {a, InspectionRecord(2023, 4, 1, 10, 2, "LED-C", 2, 1)},
+      {a, InspectionRecord(2023, 4, 2, 8, 2, "LED-C", 0, 5)},
       {a, InspectionRecord(2023, 4, 3, 8, 0, "LED-A", 3, 2)},
       {QStringLiteral("DEVICE-B"), InspectionRecord(2023, 4, 3, 12, 19, "LED-T", 0, 20)},
   };

@@ -66,7 +66,8 @@ const char* EngineName(ArchiveUrl::Engine engine) {
   return engine == ArchiveUrl::Engine::Sqlite ? "SQLite" : "PostgreSQL";
 }
 
-std::unique_ptr<ArchiveLocation> ArchiveLocation::Make(ArchiveUrl::Engine engine, QString* skipReason, QString* failure) {
+std::unique_ptr<ArchiveLocation> ArchiveLocation::Make(ArchiveUrl::Engine engine, QString* skipReason,
+                                                       QString* failure) {
   std::unique_ptr<ArchiveLocation> location(new ArchiveLocation);
   if (engine == ArchiveUrl::Engine::Sqlite) {
     location->url_ = QStringLiteral("sqlite:") + location->sqlitePath();

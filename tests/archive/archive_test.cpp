@@ -242,8 +242,11 @@ TEST_P(ArchiveTest, FiltersNarrowSummariesAndPages) {
   const struct {
     QString text;
     qint64 count;
-  } names[] = {{QStringLiteral("led-"), 6}, {QStringLiteral("-c"), 2}, {QStringLiteral("LED_"), 0},
-               {QStringLiteral("%"), 0}, {QStringLiteral("T"), 1}};
+  } names[] = {{QStringLiteral("led-"), 6},
+               {QStringLiteral("-c"), 2},
+               {QStringLiteral("LED_"), 0},
+               {QStringLiteral("%"), 0},
+               {QStringLiteral("T"), 1}};
   for (const auto& name : names) {
     ArchiveFilter filter;
     filter.nameText = name.text;
@@ -458,8 +461,8 @@ TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) 
     EXPECT_EQ((*steps)[3].ng, 1);
     EXPECT_EQ((*steps)[18].ng, 1);
     EXPECT_EQ(DeviceTexts(*archive), QStringList({kDeviceA, kDeviceB}));
-    EXPECT_EQ(ModelTexts(*archive), QStringList({QStringLiteral("0 LED-A"), QStringLiteral("2 LED-C"),
-                                                 QStringLiteral("19 LED-T")}));
+    EXPECT_EQ(ModelTexts(*archive),
+              QStringList({QStringLiteral("0 LED-A"), QStringLiteral("2 LED-C"), QStringLiteral("19 LED-T")}));
 
     EXPECT_EQ(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).added, 0);
     EXPECT_EQ(archive->Store(kDeviceB, undated).added, 0);
@@ -850,7 +853,8 @@ TEST(SqliteArchive, AnArchiveThatCannotBeMadeIsReportedNotCreated) {
   QFile blocker(dir.filePath(QStringLiteral("file")));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   QString error;
-  EXPECT_FALSE(Archive::Open(QStringLiteral("sqlite:") + blocker.fileName() + QStringLiteral("/archive.sqlite"), &error));
+  EXPECT_FALSE(
+      Archive::Open(QStringLiteral("sqlite:") + blocker.fileName() + QStringLiteral("/archive.sqlite"), &error));
   EXPECT_FALSE(error.isEmpty());
 }
 
@@ -928,7 +932,8 @@ TEST(ArchiveUrlTest, SocketFolderInPlaceOfTheHostReachesTheServer) {
   for (const char* slash : {"%2F", "%2f"}) {
     SCOPED_TRACE(slash);
     QString url = location->url();
-    url.replace(QStringLiteral("127.0.0.1"), QString::fromUtf8(folder).replace(QLatin1Char('/'), QString::fromUtf8(slash)));
+    url.replace(QStringLiteral("127.0.0.1"),
+                QString::fromUtf8(folder).replace(QLatin1Char('/'), QString::fromUtf8(slash)));
     ASSERT_NE(url, location->url());
     QString error;
     const std::unique_ptr<Archive> archive = Archive::Open(url, &error);

@@ -138,8 +138,9 @@ TEST(DeviceNumbers, EveryInt32OfAModelAndTheOptionsAtItsEdgesIsTakenAsSent) {
 TEST(DeviceNumbers, OutputThatCannotBeWrittenFailsTheCommand) {
   const QTemporaryDir dir;
   const QString archive = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("archive.sqlite"));
-  for (const QStringList& args : {QStringList{QStringLiteral("stats")},
-                                  QStringList{QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day")}}) {
+  for (const QStringList& args :
+       {QStringList{QStringLiteral("stats")},
+        QStringList{QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day")}}) {
     SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
     QProcess run;
     run.setStandardOutputFile(QStringLiteral("/dev/full"));

@@ -12,17 +12,17 @@ float FromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 // Each chosen because a careless writer or reader loses it.
 const float kFloats[] = {
-    0.1f,                                       // widened to double it prints as 0.10000000149011612
+    0.1f,  // widened to double it prints as 0.10000000149011612
     2.87f,
-    -0.0f,                                      // Qt's JSON reader drops the sign of a zero
+    -0.0f,  // Qt's JSON reader drops the sign of a zero
     1e-7f,
-    FromBits(0x15AE43FD),                       // 7.038531e-26: narrowing the parsed double rounds twice
+    FromBits(0x15AE43FD),  // 7.038531e-26: narrowing the parsed double rounds twice
     std::numeric_limits<float>::max(),
     std::numeric_limits<float>::denorm_min(),
     -std::numeric_limits<float>::min(),
     std::numeric_limits<float>::infinity(),
     -std::numeric_limits<float>::infinity(),
-    FromBits(0xFFC12345),                       // NaN with a sign and a payload
+    FromBits(0xFFC12345),  // NaN with a sign and a payload
     16777216.0f,
     -1234.5f,
 };
@@ -57,14 +57,18 @@ SpecSet RichSpecSet() {
     model.comment = m % 2 == 0 ? "" : "c" + std::to_string(m);
   }
   // 機種検査ＡＢＣ (14 bytes) and a letter: a full 15-byte name.
-  set.models[0].SetNameText("\x8B\x40\x8E\xED\x8C\x9F\x8D\xB8\x82\x60\x82\x61\x82\x62" "E");
+  set.models[0].SetNameText(
+      "\x8B\x40\x8E\xED\x8C\x9F\x8D\xB8\x82\x60\x82\x61\x82\x62"
+      "E");
   set.models[0].comment = "\x8C\x9F\x8D\xB8\r\n\"quoted\", back\\slash\ttab\r\nlast";
   set.models[1].name = {'A', 'B', '\0', 'z', 'z', '\0', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'q'};
   set.models[2].name = {};
-  set.models[2].SetNameText("\xFF" "A");            // not valid Shift_JIS
+  set.models[2].SetNameText(
+      "\xFF"
+      "A");                                         // not valid Shift_JIS
   set.models[2].comment = "\x81\x20 and \xA0\x80";  // a lead byte without its partner, unused bytes
   set.models[3].name = {};
-  set.models[3].SetNameText("\xB6\xC0\xB6\xC5");    // half-width katakana
+  set.models[3].SetNameText("\xB6\xC0\xB6\xC5");  // half-width katakana
   // The NEC-selected IBM extension (ED 40) and a NEC row-13 symbol (87 90) have other code page 932
   // forms that the encoder prefers.
   set.models[3].comment = "\xED\x40\x87\x90";

@@ -95,8 +95,8 @@ Outcome RunVordanectl(const QStringList& args, std::chrono::milliseconds deadlin
   while (outOpen || errOpen || !ended) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(start + deadline - Clock::now());
     if (left.count() <= 0) break;
-    pollfd fds[3] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0},
-                     {ended ? -1 : process, POLLIN, 0}};
+    pollfd fds[3] = {
+        {outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}, {ended ? -1 : process, POLLIN, 0}};
     if (::poll(fds, 3, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
     if (fds[0].revents) outOpen = Drain(out[0], run.out);
     if (fds[1].revents) errOpen = Drain(err[0], run.err);

@@ -70,9 +70,9 @@ TEST(SpecJson, RichSetRoundTripsByteForByte) {
 TEST(SpecJson, WritesWhatTextCannotCarryAsExtraFields) {
   const std::string json = SpecSetToJson(test::RichSpecSet());
   for (const char* expected : {
-           R"("currentLow": 0.1,)",                // the float's shortest text, not the widened double
-           R"("currentLow": "0x80000000",)",       // negative zero
-           R"("voltageLow": "0xFFC12345",)",       // NaN with its payload
+           R"("currentLow": 0.1,)",           // the float's shortest text, not the widened double
+           R"("currentLow": "0x80000000",)",  // negative zero
+           R"("voltageLow": "0xFFC12345",)",  // NaN with its payload
            R"("name": "機種検査ＡＢＣE",)",
            R"("nameTail": "7A7A0000000000000000000071",)",
            R"("name": "�A",)",

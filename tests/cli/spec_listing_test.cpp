@@ -29,7 +29,9 @@ TEST(SpecListing, WorkedExample) {
 TEST(SpecListing, TextMethodsAndFlagsAsTheEditorShowsThem) {
   SpecSet set;
   set.modelCount = 2;
-  set.models[0].SetNameText("\x8B\x40\x8E\xED" "A");  // 機種A
+  set.models[0].SetNameText(
+      "\x8B\x40\x8E\xED"
+      "A");  // 機種A
   set.models[0].comment = "first\r\n\x8C\x9F\x8D\xB8";
   set.models[0].stepCount = 2;
   StepSpec& first = set.models[0].steps[0];
@@ -79,7 +81,9 @@ TEST(SpecListing, TextMethodsAndFlagsAsTheEditorShowsThem) {
 TEST(SpecListing, ControlCharactersOfNamesAndCommentsAreShownAsBytes) {
   SpecSet set;
   set.modelCount = 1;
-  set.models[0].SetNameText("\x1B]0;x\x07" "A\x7F");
+  set.models[0].SetNameText(
+      "\x1B]0;x\x07"
+      "A\x7F");
   set.models[0].comment = "a\x1B[2Jb\r\nc\td";
   const std::string listing = SpecListing(set);
   EXPECT_NE(listing.find("model 1: \"\\x1B]0;x\\x07A\\x7F\"\n"), std::string::npos) << listing;
@@ -98,8 +102,10 @@ TEST(PeopleText, ControlsAreShownAndTextIsKept) {
       {"\x1B[31mred", "\\x1B[31mred"},
       {"line\nnext\r", "line\\x0Anext\\x0D"},
       {"del\x7F", "del\\x7F"},
-      {"csi\xC2\x9B" "2J", "csi\\xC2\\x9B2J"},  // U+009B, the one-character CSI
-      {"nbsp\xC2\xA0", "nbsp\xC2\xA0"},         // U+00A0 is text
+      {"csi\xC2\x9B"
+       "2J",
+       "csi\\xC2\\x9B2J"},               // U+009B, the one-character CSI
+      {"nbsp\xC2\xA0", "nbsp\xC2\xA0"},  // U+00A0 is text
       {"cut\xC2", "cut\xC2"},
   };
   for (const Case& c : cases) EXPECT_EQ(ForPeople(c.in), c.out) << c.in;

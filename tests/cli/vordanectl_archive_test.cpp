@@ -93,7 +93,8 @@ TEST_F(VordanectlLogArchive, EveryRecordReadIsKeptOnceUnderTheDevicesName) {
   for (const ArchivedRecord& row : *rows) kept.push_back(row.record);
   std::vector<LogRecord> expected = log_;
   const auto key = [](const LogRecord& r) { return std::tie(r.year, r.month, r.day, r.hour, r.minute, r.second); };
-  std::stable_sort(expected.begin(), expected.end(), [&](const LogRecord& x, const LogRecord& y) { return key(x) < key(y); });
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](const LogRecord& x, const LogRecord& y) { return key(x) < key(y); });
   EXPECT_EQ(kept, expected);
 }
 
@@ -142,7 +143,8 @@ TEST_F(VordanectlLogArchive, AnArchiveThatFailsIsOneWarningAndExitCode3AfterTheF
   // says what was not kept, and the exit code tells a script that the archive lacks the records.
   QFile blocker(dir_.filePath(QStringLiteral("blocker")));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-  const Outcome run = ReadLog({QStringLiteral("--archive"), QStringLiteral("sqlite:") + blocker.fileName() + QStringLiteral("/a.sqlite")});
+  const Outcome run = ReadLog(
+      {QStringLiteral("--archive"), QStringLiteral("sqlite:") + blocker.fileName() + QStringLiteral("/a.sqlite")});
   EXPECT_EQ(run.exitCode, 3);
   EXPECT_EQ(FileText(csv_), CsvText(log_));
   EXPECT_TRUE(run.err.starts_with("vordanectl: 記録を履歴に保存できませんでした: ")) << run.err;
@@ -212,7 +214,8 @@ TEST_F(VordanectlLogServerRestart, AReadWhileTheServerIsDownIsExitCode3AndTheNex
 
 TEST_F(VordanectlLogArchive, RecordsThatArrivedBeforeTheDeviceStoppedAreKept) {
   simulator_->WithDevice([](sim::SimDevice& device) {
-    device.SetFault(sim::SimFault{sim::SimFault::Kind::DropAfter, 10});  // identification, selection, count, index, 4 records
+    device.SetFault(
+        sim::SimFault{sim::SimFault::Kind::DropAfter, 10});  // identification, selection, count, index, 4 records
   });
   const Outcome run = ReadLog({QStringLiteral("--timeout"), QStringLiteral("100")});
   EXPECT_EQ(run.exitCode, 1);
@@ -272,7 +275,7 @@ TEST_F(VordanectlArchiveCommands, SummariesAgainstHandCounts) {
 TEST_F(VordanectlArchiveCommands, ExportWritesTheLogCsvOfTheSelectedRecords) {
   const QString out = dir_.filePath(QStringLiteral("export.csv"));
   const Outcome run = RunArchive({QStringLiteral("export"), out, QStringLiteral("--device"), QStringLiteral("DEVICE-A"),
-                               QStringLiteral("--to"), QStringLiteral("2023-04-01")});
+                                  QStringLiteral("--to"), QStringLiteral("2023-04-01")});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<LogRecord> fixture = test::RecordsOf(test::SummaryFixture(), QStringLiteral("DEVICE-A"));
   EXPECT_EQ(FileText(out), CsvText({fixture[0], fixture[1], fixture[2]}));

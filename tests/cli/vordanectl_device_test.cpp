@@ -101,7 +101,8 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
       {{QStringLiteral("log"), csv, QStringLiteral("--model"), QStringLiteral("0")}, 2, log},
       {{QStringLiteral("log"), csv, QStringLiteral("--model"), QStringLiteral("21")}, 2, log},
       {{QStringLiteral("log"), csv, QStringLiteral("--date"), QStringLiteral("2024-01-05")}, 2, log},
-      {{QStringLiteral("log"), csv, QStringLiteral("--no-archive"), QStringLiteral("--archive"), QStringLiteral("sqlite:a")},
+      {{QStringLiteral("log"), csv, QStringLiteral("--no-archive"), QStringLiteral("--archive"),
+        QStringLiteral("sqlite:a")},
        2,
        log},
       {{QStringLiteral("log"), csv, QStringLiteral("--archive"), QStringLiteral("postgresql://qc:secret@plant/db")},
@@ -119,7 +120,9 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
       {{QStringLiteral("upload"), missing}, 1, FailureLine(missing.toStdString() + " が見つかりませんでした。")},
       // The output is checked before minutes of reading: no device is sought for a file that cannot be made.
       {{QStringLiteral("log"), trace}, 1, FailureLine(trace.toStdString() + " が見つかりませんでした。")},
-      {{QStringLiteral("log"), dir.path()}, 1, FailureLine(dir.path().toStdString() + " へのアクセスは拒否されました。")},
+      {{QStringLiteral("log"), dir.path()},
+       1,
+       FailureLine(dir.path().toStdString() + " へのアクセスは拒否されました。")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -140,11 +143,8 @@ TEST_F(VordanectlDevice, InfoNamesTheDeviceAndWhatItsFirmwareOffers) {
   };
   // "1.79" is held as 1.7899999..., below the target-removal threshold.
   const Case cases[] = {
-      {"2.0", "yes", "yes", "yes"},
-      {"1.8", "yes", "yes", "no"},
-      {"1.79", "yes", "no", "no"},
-      {"1.5", "yes", "no", "no"},
-      {"1.4", "no", "no", "no"},
+      {"2.0", "yes", "yes", "yes"}, {"1.8", "yes", "yes", "no"}, {"1.79", "yes", "no", "no"},
+      {"1.5", "yes", "no", "no"},   {"1.4", "no", "no", "no"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
@@ -170,12 +170,14 @@ TEST_F(VordanectlDevice, InfoShowsTheControlCharactersOfTheDevicesName) {
 
 TEST_F(VordanectlDevice, OptionsStandBeforeOrAfterTheCommand) {
   const Outcome after = Run({QStringLiteral("info")});
-  const Outcome before = test::RunVordanectl({kPort, Port(), QStringLiteral("--timeout"), QStringLiteral("900"), QStringLiteral("info")});
+  const Outcome before =
+      test::RunVordanectl({kPort, Port(), QStringLiteral("--timeout"), QStringLiteral("900"), QStringLiteral("info")});
   EXPECT_EQ(before.exitCode, 0);
   EXPECT_EQ(before.err, "");
   EXPECT_EQ(before.out, after.out);
   // A value that looks like a command stays the option's value.
-  const Outcome trace = test::RunVordanectl({QStringLiteral("--trace"), Temp("info"), kPort, Port(), QStringLiteral("info")});
+  const Outcome trace =
+      test::RunVordanectl({QStringLiteral("--trace"), Temp("info"), kPort, Port(), QStringLiteral("info")});
   EXPECT_EQ(trace.exitCode, 0);
   EXPECT_TRUE(QFile::exists(Temp("info")));
 
@@ -204,8 +206,8 @@ TEST_F(VordanectlDevice, TraceRecordsEveryRequestAndReply) {
   // The identification: version, name, version again; each line after its "HH:MM:SS.mmm" stamp.
   const std::string opened = " * opened " + simulator_->path();
   const std::string closed = " * closed " + simulator_->path();
-  const std::vector<std::string> expected = {opened, " > 03 00 20 00", text("2.0"), " > 01 00 20 00", text("LC"),
-                                             " > 03 00 20 00", text("2.0"), closed};
+  const std::vector<std::string> expected = {opened,     " > 03 00 20 00", text("2.0"), " > 01 00 20 00",
+                                             text("LC"), " > 03 00 20 00", text("2.0"), closed};
   QFile file(trace);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   std::vector<std::string> lines;
@@ -383,8 +385,8 @@ struct DeviceCommand {
   bool writesFile;
 };
 const DeviceCommand kDeviceCommands[] = {
-    {"info", nullptr, false},   {"download", "out.vrx2022", true}, {"upload", "in.vrx2022", false},
-    {"options", nullptr, false}, {"log", "out.csv", true},         {"backup", "out.vrxdump", true},
+    {"info", nullptr, false},    {"download", "out.vrx2022", true}, {"upload", "in.vrx2022", false},
+    {"options", nullptr, false}, {"log", "out.csv", true},          {"backup", "out.vrxdump", true},
 };
 
 TEST_F(VordanectlDevice, NoDeviceOrASilentOneFailsWithOneLine) {
@@ -435,10 +437,15 @@ TEST_F(VordanectlDevice, ADeviceThatStopsAnsweringIsNeverASuccess) {
       {"download", 3, "装置が応答しません。読み込みを中止しました。機種は読み込む前のままです。", -1},
       // Current model, then select, read and check models 1 and 2: the select of model 3 is not
       // acknowledged.
-      {"download", 10, "error SetUSBTool Rx 機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。", -1},
+      {"download", 10,
+       "error SetUSBTool Rx 機種 #03 "
+       "を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。",
+       -1},
       {"upload", 3, "装置が応答しません。装置の機種は書き換えていません。", -1},
       {"upload", 10,
-       "error SetUSBTool Rx 機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。書き込んだ機種: #01 #02。", -1},
+       "error SetUSBTool Rx 機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。書き込んだ機種: "
+       "#01 #02。",
+       -1},
       {"options", 3, "装置から設定を読めませんでした。", -1},
       // The block is read twice (it must come the same), then written.
       {"options", 4, "装置から設定を読めませんでした。", -1},
@@ -509,7 +516,8 @@ TEST_F(VordanectlDevice, TraceRecordsFailedOpensAndDroppedInput) {
   ASSERT_TRUE(simulator_->Replug(&error)) << error;
   ASSERT_EQ(Run({QStringLiteral("info"), QStringLiteral("--trace"), trace}).exitCode, 0);
   // The first identification query finds the junk the device sent as it came up.
-  const std::string dropped = " * discarded " + std::to_string(sim::kPowerUpNoiseBytes) + " bytes of input nobody asked for";
+  const std::string dropped =
+      " * discarded " + std::to_string(sim::kPowerUpNoiseBytes) + " bytes of input nobody asked for";
   const std::vector<std::string> lines = TraceLines(trace);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), dropped), 1) << ::testing::PrintToString(lines);
 }
@@ -609,8 +617,8 @@ TEST_F(VordanectlDevice, RestoreRefusesADamagedBackupBeforeSendingAnything) {
     const QString trace = Temp("restore-trace.txt");
     const Outcome run = Run({QStringLiteral("restore"), path, QStringLiteral("--trace"), trace});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err,
-              FailureLine(path.toStdString() + " は装置のバックアップではないか、壊れています。装置には何も送っていません。"));
+    EXPECT_EQ(run.err, FailureLine(path.toStdString() +
+                                   " は装置のバックアップではないか、壊れています。装置には何も送っていません。"));
   }
   EXPECT_EQ(Device([](SimDevice& device) { return device.transactions(); }), transactions) << "nothing was sent";
 }
@@ -622,7 +630,8 @@ TEST_F(VordanectlDevice, UploadWithVerifyReadsEveryWrittenModelBack) {
   const QString path = Temp("upload.vrx2022");
   test::WriteBytes(path, StoreSpecFile(file));
   const QString trace = Temp("trace.txt");
-  const Outcome run = Run({QStringLiteral("upload"), path, QStringLiteral("--verify"), QStringLiteral("--trace"), trace});
+  const Outcome run =
+      Run({QStringLiteral("upload"), path, QStringLiteral("--verify"), QStringLiteral("--trace"), trace});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out + run.err, "");
   const std::vector<std::string> lines = TraceLines(trace);

@@ -40,7 +40,7 @@ using test::Outcome;
 
 constexpr int kLogRecords = 10;
 constexpr int kUploadModels = 5;
-constexpr std::int32_t kSelection = 7;  // the device's selected model before every run
+constexpr std::int32_t kSelection = 7;   // the device's selected model before every run
 const Bytes kOldFile = {'o', 'l', 'd'};  // what an output file holds before the run
 
 // Requests as the device counts them, from 1. Identification takes three. A pass over the models
@@ -118,14 +118,14 @@ class PauseGate {
 // One device command with where its faults land.
 struct CommandCase {
   const char* label;
-  QStringList args;       // the command's own words; "%out" and the inputs are filled in by the fixture
-  const char* output;     // the file it writes, or null
-  bool keepsSelection;    // puts the device's selected model back when done
-  int hangUpAfter;        // hangup=N: the request after the N-th is lost as the line hangs up
-                          // (all within the first pass over the models, or the verify's)
-  int resetAfter;         // reset=N: the device restarts after answering the N-th request
-                          // (for the model commands: right after model #03 is selected)
-  int heldWrite;          // the write (from 1) whose acknowledgement stays away; 0: the command writes nothing
+  QStringList args;     // the command's own words; "%out" and the inputs are filled in by the fixture
+  const char* output;   // the file it writes, or null
+  bool keepsSelection;  // puts the device's selected model back when done
+  int hangUpAfter;      // hangup=N: the request after the N-th is lost as the line hangs up
+                        // (all within the first pass over the models, or the verify's)
+  int resetAfter;       // reset=N: the device restarts after answering the N-th request
+                        // (for the model commands: right after model #03 is selected)
+  int heldWrite;        // the write (from 1) whose acknowledgement stays away; 0: the command writes nothing
   std::string hangUpMessage;
   std::string lateAckMessage;
 };
@@ -168,7 +168,8 @@ class FaultyDevice : public ::testing::Test {
     const QString upload = Path("in.vrx2022");
     const std::string lost = "装置との接続が切れました (PORT)。装置を接続し直してください。";
     const std::string late = "error SetUSBTool Rx";
-    const std::string notRead = "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。";
+    const std::string notRead =
+        "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。";
     const std::string notWritten = "機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。";
     const std::string uncertain = "書き込んだ機種: #01 #02。書き込まれたか分からない機種: #03。";
     const std::string allWritten = "書き込んだ機種: #01 #02 #03 #04 #05。";
@@ -200,7 +201,7 @@ class FaultyDevice : public ::testing::Test {
          nullptr,
          true,
          RecordOf(kUploadEnd, 3) - 1,  // the unplug in the read-back
-         third - 1,                     // the restart in the upload
+         third - 1,                    // the restart in the upload
          2 * kUploadModels + 1 + 3,
          "機種 #03 を読み返せませんでした。" + allWritten,
          late + " 機種 #03 を読み返せませんでした。" + allWritten},
@@ -252,8 +253,7 @@ class FaultyDevice : public ::testing::Test {
     sim::PtySimulator::Pause pause;
     if (gate) pause = [gate](std::chrono::milliseconds length) { gate->Wait(length); };
     std::string error;
-    const std::unique_ptr<sim::PtySimulator> simulator =
-        sim::PtySimulator::Start(StartingDevice(fault), pause, &error);
+    const std::unique_ptr<sim::PtySimulator> simulator = sim::PtySimulator::Start(StartingDevice(fault), pause, &error);
     EXPECT_TRUE(simulator) << error;
     if (!simulator) return {};
     const QString output = command.output ? Path(command.output) : QString();
@@ -261,11 +261,10 @@ class FaultyDevice : public ::testing::Test {
     const QString port = QString::fromStdString(simulator->path());
     Observed seen;
     // `extra` comes last: an option given twice takes its last value.
-    seen.run = test::RunVordanectl(command.args +
-                                       QStringList{QStringLiteral("--port"), port, QStringLiteral("--timeout"),
-                                                   QStringLiteral("600000")} +
-                                       extra,
-                                   30s);
+    seen.run = test::RunVordanectl(
+        command.args +
+            QStringList{QStringLiteral("--port"), port, QStringLiteral("--timeout"), QStringLiteral("600000")} + extra,
+        30s);
     // The port differs from run to run.
     for (std::string* text : {&seen.run.out, &seen.run.err}) {
       for (std::size_t at; (at = text->find(simulator->path())) != std::string::npos;) {
@@ -337,9 +336,7 @@ class FaultyDevice : public ::testing::Test {
   DeviceState before_;
 };
 
-TEST_F(FaultyDevice, NoiseOnTheLineChangesNothing) {
-  ExpectHarmless(*sim::ParseSimFault("noise"));
-}
+TEST_F(FaultyDevice, NoiseOnTheLineChangesNothing) { ExpectHarmless(*sim::ParseSimFault("noise")); }
 
 TEST_F(FaultyDevice, RepliesInPiecesChangeNothing) {
   // The pieces still come apart, only sooner than the device's own 30 ms.
@@ -355,9 +352,9 @@ TEST_F(FaultyDevice, LateAcknowledgementsWithinTheWriteTimeOutChangeNothing) {
 TEST_F(FaultyDevice, AnAcknowledgementLaterThanTheQueryTimeOutIsTakenWithinTheWriteTimeOut) {
   const CommandCase options = Commands()[4];
   ASSERT_STREQ(options.label, "options");
-  ExpectHarmless(options, *sim::ParseSimFault("slow-ack=1500"), std::make_shared<PauseGate>(0, 1500ms),
-                 {QStringLiteral("--timeout"), QStringLiteral("1000"), QStringLiteral("--write-timeout"),
-                  QStringLiteral("4000")});
+  ExpectHarmless(
+      options, *sim::ParseSimFault("slow-ack=1500"), std::make_shared<PauseGate>(0, 1500ms),
+      {QStringLiteral("--timeout"), QStringLiteral("1000"), QStringLiteral("--write-timeout"), QStringLiteral("4000")});
 }
 
 // A device that restarts forgets its selected model and its log read position. info and options hold
@@ -385,9 +382,11 @@ TEST_F(FaultyDevice, ARestartBetweenSelectAndRecordIsSeenAtThatRecord) {
   const std::string restarted = "装置が再起動した可能性があります。";
   const std::string uncertain = "書き込んだ機種: #01 #02。書き込まれたか分からない機種: #03。";
   const std::pair<const char*, std::string> expected[] = {
-      {"download", restarted + "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。"},
+      {"download",
+       restarted + "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。"},
       {"upload", restarted + "機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。" + uncertain},
-      {"upload --verify", restarted + "機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。" + uncertain},
+      {"upload --verify",
+       restarted + "機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。" + uncertain},
       {"backup", restarted + "機種 #03 を読み込めませんでした。"},
       {"restore", restarted + "機種 #03 を書き込めませんでした。" + uncertain},
   };
@@ -415,8 +414,9 @@ TEST_F(FaultyDevice, AnAcknowledgementLaterThanTheWriteTimeOutEndsTheCommandWith
   for (const CommandCase& command : Commands()) {
     if (command.heldWrite == 0) continue;
     SCOPED_TRACE(command.label);
-    const Observed seen = Observe(command, *sim::ParseSimFault("slow-ack=1"), std::make_shared<PauseGate>(command.heldWrite, 0ms),
-                                  {QStringLiteral("--write-timeout"), QStringLiteral("300")});
+    const Observed seen =
+        Observe(command, *sim::ParseSimFault("slow-ack=1"), std::make_shared<PauseGate>(command.heldWrite, 0ms),
+                {QStringLiteral("--write-timeout"), QStringLiteral("300")});
     ExpectFailed(command, seen, command.lateAckMessage);
   }
 }
@@ -450,8 +450,7 @@ void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.command << " " <
 
 class FaultSweep : public FaultyDevice, public ::testing::WithParamInterface<SweepCase> {
  protected:
-  void ExpectSound(const CommandCase& command, const Observed& reference, const Observed& seen,
-                   bool restarted) const {
+  void ExpectSound(const CommandCase& command, const Observed& reference, const Observed& seen, bool restarted) const {
     if (seen.run.exitCode == 0) {
       EXPECT_EQ(seen.run.out, reference.run.out);
       EXPECT_EQ(seen.run.err, reference.run.err);

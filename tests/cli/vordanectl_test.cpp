@@ -90,7 +90,8 @@ TEST_F(Vordanectl, ShowAndExportToStandardOutput) {
 
 TEST_F(Vordanectl, JsonRoundTripGivesTheSameBytes) {
   WriteBytes(Temp("rich.vrx2022"), StoreSpecFile(test::RichSpecSet()));
-  for (const QString& file : {Fixture("worked_example.vrx2022"), Fixture("twenty_empty.vrx2022"), Temp("rich.vrx2022")}) {
+  for (const QString& file :
+       {Fixture("worked_example.vrx2022"), Fixture("twenty_empty.vrx2022"), Temp("rich.vrx2022")}) {
     SCOPED_TRACE(file.toStdString());
     const QString json = Temp("set.json");
     const QString back = Temp("back.vrx2022");

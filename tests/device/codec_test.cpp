@@ -15,7 +15,8 @@ namespace vordane::test {
 namespace {
 
 std::vector<std::uint8_t> Slice(const ModelRecord& record, std::size_t offset, std::size_t size) {
-  return {record.begin() + static_cast<std::ptrdiff_t>(offset), record.begin() + static_cast<std::ptrdiff_t>(offset + size)};
+  return {record.begin() + static_cast<std::ptrdiff_t>(offset),
+          record.begin() + static_cast<std::ptrdiff_t>(offset + size)};
 }
 
 TEST(ModelRecordCodec, WorkedExample) {
@@ -65,7 +66,8 @@ TEST(ModelRecordCodec, DecodeRestoresEveryFieldButTheComment) {
 }
 
 TEST(ModelRecordCodec, StepCountFromTheDeviceIsClamped) {
-  const std::vector<std::pair<std::int32_t, std::int32_t>> cases = {{-5, 0}, {0, 0}, {7, 7}, {20, 20}, {21, 20}, {1 << 30, 20}};
+  const std::vector<std::pair<std::int32_t, std::int32_t>> cases = {{-5, 0},  {0, 0},   {7, 7},
+                                                                    {20, 20}, {21, 20}, {1 << 30, 20}};
   for (const auto& [received, held] : cases) {
     ModelRecord record{};
     PutLE(record.data() + 1056, received);
@@ -95,12 +97,12 @@ TEST(LogRecordCodec, FieldsSitAtTheirOffsets) {
   PutLE<std::int16_t>(bytes.data() + 6, 13);
   PutLE<std::int16_t>(bytes.data() + 8, 7);
   PutLE<std::int16_t>(bytes.data() + 10, 9);
-  PutLE(bytes.data() + 12 + 4, 21.5f);        // current[1]
-  PutLE(bytes.data() + 92 + 76, 3.25f);       // voltage[19]
-  PutLE(bytes.data() + 172 + 8, 18.0f);       // currentLimit[1] lower
-  PutLE(bytes.data() + 172 + 12, 22.0f);      // currentLimit[1] upper
-  PutLE(bytes.data() + 332 + 152, 2.75f);     // voltageLimit[19] lower
-  PutLE(bytes.data() + 332 + 156, 3.5f);      // voltageLimit[19] upper
+  PutLE(bytes.data() + 12 + 4, 21.5f);              // current[1]
+  PutLE(bytes.data() + 92 + 76, 3.25f);             // voltage[19]
+  PutLE(bytes.data() + 172 + 8, 18.0f);             // currentLimit[1] lower
+  PutLE(bytes.data() + 172 + 12, 22.0f);            // currentLimit[1] upper
+  PutLE(bytes.data() + 332 + 152, 2.75f);           // voltageLimit[19] lower
+  PutLE(bytes.data() + 332 + 156, 3.5f);            // voltageLimit[19] upper
   PutLE<std::int32_t>(bytes.data() + 492 + 8, 2);   // stepMethod[2]
   PutLE<std::int32_t>(bytes.data() + 572 + 8, 11);  // stepResult[2]
   PutLE<std::int32_t>(bytes.data() + 652, 5);
@@ -164,8 +166,8 @@ TEST(FirmwareVersion, TextsAgainstTheThresholds) {
     bool logViewer, targetRemoval, swWait;
   };
   const std::vector<Case> cases = {
-      {"1.8", true, true, false}, {"1.79", true, false, false}, {"2.0", true, true, true},
-      {"V2.0", false, false, false}, {"1.5", true, false, false}, {" 1.81abc", true, true, false},
+      {"1.8", true, true, false},    {"1.79", true, false, false}, {"2.0", true, true, true},
+      {"V2.0", false, false, false}, {"1.5", true, false, false},  {" 1.81abc", true, true, false},
       {"", false, false, false},
   };
   for (const Case& c : cases) {

@@ -62,7 +62,12 @@ TEST(DeviceDump, ADamagedFileIsRefusedWhole) {
       {"empty", {}},
       {"truncated by one byte", std::vector<std::uint8_t>(good.begin(), good.end() - 1)},
       {"cut after the models", std::vector<std::uint8_t>(good.begin(), good.begin() + 20 + 20 * 1072)},
-      {"a byte too many", [&] { auto b = good; b.push_back(0); return b; }()},
+      {"a byte too many",
+       [&] {
+         auto b = good;
+         b.push_back(0);
+         return b;
+       }()},
       {"a model byte changed", flipped(20 + 5 * 1072 + 1069)},
       {"an option byte changed", flipped(20 + 20 * 1072 + 3)},
       {"the checksum changed", flipped(good.size() - 1)},

@@ -98,7 +98,8 @@ TEST(ConnectDevice, LowestMatchingPortWinsAndOtherDevicesPortsAreNeverOpened) {
 
 TEST(ConnectDevice, Port200AndAboveAreNeverTried) {
   Scan scan;
-  for (int n = 1; n <= 250; ++n) scan.catalog.devices.push_back({"USB Serial (COM" + std::to_string(n) + ")", "USB\\VID_0C2B&PID_08A0"});
+  for (int n = 1; n <= 250; ++n)
+    scan.catalog.devices.push_back({"USB Serial (COM" + std::to_string(n) + ")", "USB\\VID_0C2B&PID_08A0"});
   EXPECT_FALSE(scan.Run());
   EXPECT_EQ(scan.opener.attempts.size(), 199u);
   EXPECT_EQ(scan.opener.attempts.back(), ComPath(199));
@@ -158,8 +159,8 @@ TEST(ConnectDevice, IdentificationBytesOnTheWire) {
   sim::SimDevice device;
   MemoryTransport& transport = AttachSimulated(link, device);
   link.Identify();
-  const std::vector<std::vector<std::uint8_t>> expected = {
-      Bytes({0x03, 0, 0x20, 0}), Bytes({0x01, 0, 0x20, 0}), Bytes({0x03, 0, 0x20, 0})};
+  const std::vector<std::vector<std::uint8_t>> expected = {Bytes({0x03, 0, 0x20, 0}), Bytes({0x01, 0, 0x20, 0}),
+                                                           Bytes({0x03, 0, 0x20, 0})};
   EXPECT_EQ(transport.writes(), expected);
 }
 
@@ -185,9 +186,9 @@ TEST(ConnectDevice, AnIdentityThatMakesNoSenseIsNoDeviceAndItsPortIsClosed) {
     bool identified;
   };
   const Case cases[] = {
-      {"ABC", "2.0", true},   {"ABC", "1.79", true}, {"ABC", "3", true},     {"ABC", "0.5", true},
-      {"", "2.0", false},     {"ABC", "", false},    {"ABC", "0", false},    {"ABC", "0.00", false},
-      {"ABC", "-1.8", false}, {"ABC", "v2", false},  {"ABC", "2.0a", false}, {"ABC", "1.", false},
+      {"ABC", "2.0", true},   {"ABC", "1.79", true},   {"ABC", "3", true},     {"ABC", "0.5", true},
+      {"", "2.0", false},     {"ABC", "", false},      {"ABC", "0", false},    {"ABC", "0.00", false},
+      {"ABC", "-1.8", false}, {"ABC", "v2", false},    {"ABC", "2.0a", false}, {"ABC", "1.", false},
       {"ABC", ".5", false},   {"ABC", "1.2.3", false}, {"ABC", " 2.0", false}, {"ABC", "1,8", false},
   };
   for (const Case& c : cases) {
@@ -312,9 +313,8 @@ TEST(ListPorts, OpensOnlyTheDevicesPortsToTellBusyFromFree) {
   scan.opener.present = {ComPath(3), ComPath(7), ComPath(8)};
   scan.opener.failures = {{ComPath(4), OpenFailure::Busy}};
   const std::set<std::string> forbidden = {ComPath(5), ComPath(8)};
-  const std::vector<PortEntry> entries = ListPorts(scan.catalog, scan.opener, [&](const std::string& path) {
-    return !forbidden.count(path);
-  });
+  const std::vector<PortEntry> entries =
+      ListPorts(scan.catalog, scan.opener, [&](const std::string& path) { return !forbidden.count(path); });
   ASSERT_EQ(entries.size(), 250u) << "every port of the catalog is listed";
   struct Expected {
     int port;

@@ -43,11 +43,12 @@ TEST(ReadAllModels, ReadsEveryModelAndRestoresTheSelection) {
   SpecSet set;
   set.models[4].comment = "コメント";
   std::vector<int> progress;
-  EXPECT_EQ(ReadAllModels(rig.link, set, [&](int done, int total) {
-              EXPECT_EQ(total, 20);
-              progress.push_back(done);
-              return true;
-            }),
+  EXPECT_EQ(ReadAllModels(rig.link, set,
+                          [&](int done, int total) {
+                            EXPECT_EQ(total, 20);
+                            progress.push_back(done);
+                            return true;
+                          }),
             TransferResult::Done);
   ExpectSequence(rig.transport, 20, 0x07, 7);
   EXPECT_EQ(rig.device.selectedModel(), 7);

@@ -27,7 +27,9 @@ struct PtyRig {
     EXPECT_TRUE(simulator);
     AttachPty(link, *simulator);
   }
-  std::int32_t selected() { return simulator->WithDevice([](sim::SimDevice& d) { return d.selectedModel(); }); }
+  std::int32_t selected() {
+    return simulator->WithDevice([](sim::SimDevice& d) { return d.selectedModel(); });
+  }
   ModelRecord image(int slot) {
     return simulator->WithDevice([slot](sim::SimDevice& d) { return d.modelImage(slot); });
   }
@@ -71,7 +73,8 @@ TEST(PtyTransfer, ExtraBytesAfterTheRepliesFailTheTransfersWithoutChangingAnythi
   EXPECT_EQ(ReadAllModels(rig.link, set), TransferResult::Failed);
   EXPECT_EQ(set, before);
   EXPECT_EQ(WriteAllModels(rig.link, NumberedModels(), false).result, TransferResult::Failed);
-  for (int i = 0; i < kMaxModels; ++i) EXPECT_EQ(rig.image(i), EncodeModelRecord(sim::DefaultModels().models[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < kMaxModels; ++i)
+    EXPECT_EQ(rig.image(i), EncodeModelRecord(sim::DefaultModels().models[static_cast<std::size_t>(i)]));
 }
 
 // A reply that comes after its time-out must not answer the next request: the link waits until the

@@ -24,17 +24,25 @@ TEST(CommandRequests, EachCommandSendsItsExactRequestInOneWrite) {
       {"ReadDeviceName", [](DeviceLink& l) { EXPECT_TRUE(l.ReadDeviceName()); }, Bytes({0x01, 0, 0x20, 0}), 4},
       {"ReadVersionText", [](DeviceLink& l) { EXPECT_TRUE(l.ReadVersionText()); }, Bytes({0x03, 0, 0x20, 0}), 4},
       {"ReadCurrentModel", [](DeviceLink& l) { EXPECT_TRUE(l.ReadCurrentModel()); }, Bytes({0x04, 0, 4, 0}), 4},
-      {"ReadModelRecord", [](DeviceLink& l) { ModelRecord r; EXPECT_TRUE(l.ReadModelRecord(r)); },
+      {"ReadModelRecord",
+       [](DeviceLink& l) {
+         ModelRecord r;
+         EXPECT_TRUE(l.ReadModelRecord(r));
+       },
        Bytes({0x07, 0, 0x30, 0x04}), 4},
       {"GetLogCount", [](DeviceLink& l) { EXPECT_TRUE(l.GetLogCount()); }, Bytes({0x08, 0, 4, 0}), 4},
-      {"ReadLogRecord", [](DeviceLink& l) { LogRecordBytes r; EXPECT_TRUE(l.ReadLogRecord(r)); },
+      {"ReadLogRecord",
+       [](DeviceLink& l) {
+         LogRecordBytes r;
+         EXPECT_TRUE(l.ReadLogRecord(r));
+       },
        Bytes({0x09, 0, 0xBC, 0x02}), 4},
       {"ReadDeviceOptions", [](DeviceLink& l) { EXPECT_TRUE(l.ReadDeviceOptions()); }, Bytes({0x0A, 0, 0x30, 0}), 4},
       {"SelectModel", [](DeviceLink& l) { EXPECT_TRUE(l.SelectModel(3)); }, Bytes({0x82, 0, 4, 0, 3, 0, 0, 0}), 8},
       {"WriteModelRecord", [](DeviceLink& l) { EXPECT_TRUE(l.WriteModelRecord(ModelRecord{})); },
        Bytes({0x85, 0, 0x30, 0x04}), 1076},
-      {"SetLogReadIndex", [](DeviceLink& l) { EXPECT_TRUE(l.SetLogReadIndex(0)); },
-       Bytes({0x86, 0, 4, 0, 0, 0, 0, 0}), 8},
+      {"SetLogReadIndex", [](DeviceLink& l) { EXPECT_TRUE(l.SetLogReadIndex(0)); }, Bytes({0x86, 0, 4, 0, 0, 0, 0, 0}),
+       8},
       {"WriteDeviceOptions", [](DeviceLink& l) { EXPECT_TRUE(l.WriteDeviceOptions()); }, Bytes({0x87, 0, 0x30, 0}), 52},
   };
   for (const CommandCase& c : cases) {

@@ -36,14 +36,10 @@ TEST_F(EditorTest, RefusedCharacterStopsTheCommandAndKeepsTheTypedText) {
     std::function<void()> command;
   };
   const Case cases[] = {
-      {"model switch", [this] { ChooseModel(1); }},
-      {"step switch", [this] { ChooseStep(2); }},
-      {"step update", [this] { Click(1034); }},
-      {"step add", [this] { Click(1032); }},
-      {"step delete", [this] { Click(1033); }},
-      {"model update", [this] { Click(1039); }},
-      {"spec CSV", [this] { Click(1079); }},
-      {"upload", [this] { Click(1035); }},
+      {"model switch", [this] { ChooseModel(1); }}, {"step switch", [this] { ChooseStep(2); }},
+      {"step update", [this] { Click(1034); }},     {"step add", [this] { Click(1032); }},
+      {"step delete", [this] { Click(1033); }},     {"model update", [this] { Click(1039); }},
+      {"spec CSV", [this] { Click(1079); }},        {"upload", [this] { Click(1035); }},
       {"log viewer", [this] { Click(1043); }},
   };
   StartDevice("2.0");
@@ -128,7 +124,8 @@ TEST_F(EditorTest, DownloadedModelsAreShownWithTheirMethodsWhateverTheFirstModel
   EXPECT_EQ(document.models[0].steps[0].method, 2);
   prompts.okCancelAnswers = {true};
   Click(1035);
-  EXPECT_EQ(device->WithDevice([](sim::SimDevice& d) { return d.modelImage(0); }), EncodeModelRecord(onDevice.models[0]));
+  EXPECT_EQ(device->WithDevice([](sim::SimDevice& d) { return d.modelImage(0); }),
+            EncodeModelRecord(onDevice.models[0]));
 }
 
 TEST_F(EditorTest, AnOpenedDocumentShowsOneOfItsOwnModels) {
@@ -226,7 +223,8 @@ TEST_F(EditorTest, EveryEditCanBeUndoneAndRedone) {
     view->Undo();
     EXPECT_EQ(static_cast<const SpecSet&>(document), before);
     EXPECT_FALSE(document.isModified()) << "back at the state the document was opened in";
-    EXPECT_EQ(Edit(1029)->text(), FromShiftJis(document.models[static_cast<std::size_t>(view->currentModel)].NameText()));
+    EXPECT_EQ(Edit(1029)->text(),
+              FromShiftJis(document.models[static_cast<std::size_t>(view->currentModel)].NameText()));
 
     view->Redo();
     EXPECT_EQ(static_cast<const SpecSet&>(document), after);

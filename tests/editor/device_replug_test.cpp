@@ -28,7 +28,8 @@ class DeviceReplugTest : public EditorTest {
   bool DeviceGatesClosed() const { return !Enabled(1035) && !Enabled(1043) && !Enabled(1077); }
   QString DeviceLabel() const { return view->controls().get<QLabel>(1000)->text(); }
   QString GoneMessage(const std::string& path) const {
-    return QString::fromUtf8("装置との接続が切れました (%1)。装置を接続し直してください。").arg(QString::fromStdString(path));
+    return QString::fromUtf8("装置との接続が切れました (%1)。装置を接続し直してください。")
+        .arg(QString::fromStdString(path));
   }
 };
 
@@ -142,7 +143,8 @@ TEST_F(DeviceReplugTest, AReplugDownloadTakesTheCommentInAndIsOneUndoStep) {
   EXPECT_TRUE(document.isModified()) << "models the file does not hold";
   view->Undo();
   EXPECT_EQ(document.models[0].packCount, atStart.models[0].packCount);
-  EXPECT_EQ(Comment()->toPlainText(), QStringLiteral("typed before the download")) << "the comment comes back with the undo";
+  EXPECT_EQ(Comment()->toPlainText(), QStringLiteral("typed before the download"))
+      << "the comment comes back with the undo";
   view->Undo();
   EXPECT_EQ(static_cast<const SpecSet&>(document), atStart);
   EXPECT_FALSE(document.isModified());
@@ -296,10 +298,11 @@ TEST_F(DeviceReplugTest, AnUploadSeesADeviceThatRestartedAndRepairsModelOne) {
   BreakDevice("reset=11");  // after the select of the fourth model
   Click(1035);
   ASSERT_EQ(prompts.warnings.size(), 1);
-  EXPECT_EQ(prompts.warnings[0], QString::fromUtf8("装置が再起動した可能性があります。機種 #04 ") +
-                                     FromShiftJis(document.models[3].NameText()) +
-                                     QString::fromUtf8(" を書き込めませんでした。書き込みを中止しました。"
-                                                       "書き込んだ機種: #01 #02 #03。書き込まれたか分からない機種: #04。"));
+  EXPECT_EQ(prompts.warnings[0],
+            QString::fromUtf8("装置が再起動した可能性があります。機種 #04 ") +
+                FromShiftJis(document.models[3].NameText()) +
+                QString::fromUtf8(" を書き込めませんでした。書き込みを中止しました。"
+                                  "書き込んだ機種: #01 #02 #03。書き込まれたか分からない機種: #04。"));
   for (int i = 0; i < kMaxModels; ++i) {
     SCOPED_TRACE(i);
     const SpecSet& expected = i < 3 ? static_cast<const SpecSet&>(document) : before;

@@ -107,17 +107,23 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
 
   void Act(ActionRun& run) {
     switch (GetParam().action) {
-      case Action::StartUp: run.view->OnInitialUpdate(); break;
+      case Action::StartUp:
+        run.view->OnInitialUpdate();
+        break;
       case Action::Replug:
         run.prompts.yesNoAnswers = {true};
         run.view->OnRescanDevice();
         break;
-      case Action::UploadVerify: run.view->verifyAfterWrite = true; [[fallthrough]];
+      case Action::UploadVerify:
+        run.view->verifyAfterWrite = true;
+        [[fallthrough]];
       case Action::Upload:
         run.prompts.okCancelAnswers = {true};
         run.view->controls().get<QPushButton>(1035)->click();
         break;
-      case Action::TargetRemoval: run.view->controls().get<QCheckBox>(1077)->click(); break;
+      case Action::TargetRemoval:
+        run.view->controls().get<QCheckBox>(1077)->click();
+        break;
       case Action::LogRead:
         run.prompts.onModal = [&run](QDialog& dialog) {
           dialog.findChild<QCheckBox*>(QString::number(LogViewerDialog::kStoreInArchive))->setChecked(false);
@@ -133,7 +139,8 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
   }
 
   // The invariants of the action's result against the well-behaved run's.
-  void ExpectSound(ActionRun& run, ActionRun& clean, const std::vector<ModelRecord>& imagesBefore, const DeviceOptions& optionsBefore) {
+  void ExpectSound(ActionRun& run, ActionRun& clean, const std::vector<ModelRecord>& imagesBefore,
+                   const DeviceOptions& optionsBefore) {
     const std::vector<ModelRecord> images = run.Images();
     const std::vector<ModelRecord> cleanImages = clean.Images();
     const QString warnings = run.Warnings();
@@ -223,7 +230,8 @@ TEST_P(DeviceSweep, SampledRequests) {
   }
   for (const int k : SampleOf(requests)) {
     const std::string fault = FaultAt(GetParam().fault, k, kLateByMs);
-    SCOPED_TRACE(std::string(GetParam().name) + " with the device's fault " + fault + " (counted from the action's first request)");
+    SCOPED_TRACE(std::string(GetParam().name) + " with the device's fault " + fault +
+                 " (counted from the action's first request)");
     ActionRun run;
     ASSERT_NO_FATAL_FAILURE(Prepare(run, fault));
     Act(run);
@@ -233,9 +241,12 @@ TEST_P(DeviceSweep, SampledRequests) {
 }
 
 std::vector<SweepCase> SweepCases() {
-  const std::pair<const char*, Action> actions[] = {
-      {"StartUp", Action::StartUp}, {"Replug", Action::Replug}, {"Upload", Action::Upload},
-      {"UploadVerify", Action::UploadVerify}, {"TargetRemoval", Action::TargetRemoval}, {"LogRead", Action::LogRead}};
+  const std::pair<const char*, Action> actions[] = {{"StartUp", Action::StartUp},
+                                                    {"Replug", Action::Replug},
+                                                    {"Upload", Action::Upload},
+                                                    {"UploadVerify", Action::UploadVerify},
+                                                    {"TargetRemoval", Action::TargetRemoval},
+                                                    {"LogRead", Action::LogRead}};
   std::vector<SweepCase> cases;
   for (const auto& [name, action] : actions) {
     for (const char* fault : test::kFaultKinds) cases.push_back({name, action, fault});

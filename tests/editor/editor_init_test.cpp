@@ -61,8 +61,9 @@ TEST_F(EditorTest, AVersionThatIsNoNumberIsNoDevice) {
   document.models[0].SetNameText("MINE");
   const SpecSet before = document;
   Open();
-  EXPECT_EQ(prompts.warnings, QStringList{QString::fromUtf8("装置のポート %1 から応答がありません。装置なしで続けます。")
-                                              .arg(QString::fromStdString(device->path()))});
+  EXPECT_EQ(prompts.warnings,
+            QStringList{QString::fromUtf8("装置のポート %1 から応答がありません。装置なしで続けます。")
+                            .arg(QString::fromStdString(device->path()))});
   EXPECT_FALSE(Enabled(1035));
   EXPECT_FALSE(Enabled(1043));
   EXPECT_FALSE(Enabled(1077));
@@ -115,7 +116,9 @@ TEST_F(EditorTest, DeviceLogButtonOpensTheViewerOnTheDocumentsModels) {
   StartDevice("1.8");
   Open();
   QString firstModelItem;
-  prompts.onModal = [&](QDialog& dialog) { firstModelItem = dialog.findChild<QComboBox*>(QStringLiteral("1047"))->itemText(0); };
+  prompts.onModal = [&](QDialog& dialog) {
+    firstModelItem = dialog.findChild<QComboBox*>(QStringLiteral("1047"))->itemText(0);
+  };
   Click(1043);
   EXPECT_EQ(prompts.log.filter(QStringLiteral("modal:")), QStringList{QString::fromUtf8("modal: 記録データ表示")});
   EXPECT_EQ(firstModelItem, QStringLiteral("# 1: ") + FromShiftJis(document.models[0].NameText()));
@@ -148,7 +151,8 @@ TEST_F(EditorTest, UploadAsksAndSendsTheDocumentsModels) {
   prompts.okCancelAnswers = {false};
   Click(1035);
   EXPECT_EQ(prompts.warnings, QStringList{QString::fromUtf8("中止しました")});
-  EXPECT_NE(device->WithDevice([](sim::SimDevice& d) { return d.modelImage(1); }), EncodeModelRecord(document.models[1]));
+  EXPECT_NE(device->WithDevice([](sim::SimDevice& d) { return d.modelImage(1); }),
+            EncodeModelRecord(document.models[1]));
 
   prompts = FakePrompts();
   prompts.okCancelAnswers = {true};

@@ -17,7 +17,9 @@ TEST_F(EditorTest, ModelUpdateTakesNameAndPackingCount) {
       {QStringLiteral("ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNO"},
       {QStringLiteral("100%"), "100%"},
       // Seven double-byte characters and one letter fit; an eighth double-byte character is not split.
-      {QString::fromUtf8("あいうえおかきX"), "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB" "X"},
+      {QString::fromUtf8("あいうえおかきX"),
+       "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB"
+       "X"},
       {QString::fromUtf8("あいうえおかきく"), "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB"},
   };
   for (const Case& c : cases) {
@@ -128,7 +130,8 @@ TEST_F(EditorTest, SpecCsvButtonWritesTheListingAndReportsAFileItCannotWrite) {
   prompts.yesNoAnswers = {false};
   prompts.log.clear();
   Click(1079);
-  EXPECT_EQ(prompts.log, (QStringList{QStringLiteral("save"), QString::fromUtf8("yesno: list.csv は既に存在します。\n上書きしますか?"),
+  EXPECT_EQ(prompts.log, (QStringList{QStringLiteral("save"),
+                                      QString::fromUtf8("yesno: list.csv は既に存在します。\n上書きしますか?"),
                                       QStringLiteral("save")}));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("1,M,\"typed, then saved\"\r\n2,,\r\n"));

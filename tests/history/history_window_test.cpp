@@ -269,7 +269,9 @@ TEST_P(HistoryWindowTest, PickedRecordShowsItsStepsWithFailingValuesInRed) {
 }
 
 // The chart that a tab shows.
-const QChart* ChartOf(const HistoryWindow& window, HistoryCharts::Tab tab) { return window.charts()->view(tab)->chart(); }
+const QChart* ChartOf(const HistoryWindow& window, HistoryCharts::Tab tab) {
+  return window.charts()->view(tab)->chart();
+}
 
 // The day chart's bars and line, read back from the chart, against the archive's own summary.
 void ExpectDayChartMatches(const HistoryWindow& window, Archive& archive) {
@@ -394,12 +396,15 @@ TEST_P(HistoryWindowTest, ExportsWriteTheShownRecords) {
   const LogRecord ngRecord = SummaryFixture()[1].record;
   const std::vector<LogRecord> records = {ngRecord};
   const std::vector<int> rows = {0};
-  EXPECT_EQ(SaveWith(window_->exportDeviceLogButton(), QStringLiteral("log.csv")).toStdString(), LogCsvText(records, rows));
+  EXPECT_EQ(SaveWith(window_->exportDeviceLogButton(), QStringLiteral("log.csv")).toStdString(),
+            LogCsvText(records, rows));
 
   const QByteArray sheet = SaveWith(window_->exportSpreadsheetButton(), QStringLiteral("sheet.csv"));
   const QList<QByteArray> lines = sheet.split('\n');
   ASSERT_EQ(lines.size(), 3);  // header, one record, nothing after the last CR LF
-  EXPECT_TRUE(lines[0].startsWith("\xEF\xBB\xBF" "装置,日付,時刻,no,機種番号,機種,結果,count,sum,工程数,1:方法,1:電流,"));
+  EXPECT_TRUE(
+      lines[0].startsWith("\xEF\xBB\xBF"
+                          "装置,日付,時刻,no,機種番号,機種,結果,count,sum,工程数,1:方法,1:電流,"));
   QByteArray expected =
       "DEVICE-A,2023-04-01,09:00:00,902,1,LED-A,NG,1,9,2,"
       "SW IN,12.5,0.0,0.0,0.00,2.25,3.50,OK,"
@@ -414,9 +419,11 @@ TEST_P(HistoryWindowTest, ExportsWriteTheShownRecords) {
   QFile::copy(dir_.filePath(QStringLiteral("log.csv")), existing);
   prompts_.log.clear();
   prompts_.yesNoAnswers = {false};
-  EXPECT_EQ(SaveWith(window_->exportSpreadsheetButton(), QStringLiteral("sheet.txt")).toStdString(), LogCsvText(records, rows));
-  EXPECT_EQ(prompts_.log, (QStringList{QStringLiteral("save"), u("yesno: sheet.txt は既に存在します。\n上書きしますか?"),
-                                       QStringLiteral("save")}));
+  EXPECT_EQ(SaveWith(window_->exportSpreadsheetButton(), QStringLiteral("sheet.txt")).toStdString(),
+            LogCsvText(records, rows));
+  EXPECT_EQ(prompts_.log,
+            (QStringList{QStringLiteral("save"), u("yesno: sheet.txt は既に存在します。\n上書きしますか?"),
+                         QStringLiteral("save")}));
 }
 
 TEST_P(HistoryWindowTest, ManyRecordsAreFetchedAPageAtATime) {
@@ -503,7 +510,7 @@ TEST(HistorySpreadTest, CountsEachValueInItsBinAndSplitsThemByTheRecordsLimits) 
   EXPECT_EQ(current.within, (std::vector<int>{0, 0, 1, 1, 1, 1, 1, 0, 0}));
   EXPECT_EQ(current.outside, (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 1, 2}));  // the highest value in the last bin
   const Distribution voltage = SpreadOf(records, 2, Measured::Voltage, 4);
-  EXPECT_EQ(voltage.records, 4);  // the records that have a second step
+  EXPECT_EQ(voltage.records, 4);       // the records that have a second step
   EXPECT_DOUBLE_EQ(voltage.low, 2.5);  // the limits widen the range
   EXPECT_DOUBLE_EQ(voltage.high, 3.5);
   EXPECT_EQ(voltage.within, (std::vector<int>{0, 0, 4, 0}));
@@ -687,7 +694,8 @@ TEST(HistoryWindowOpenTest, ArchiveThatCannotBeOpenedIsOneWarningAndNoWindow) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   FakePrompts prompts;
-  EXPECT_FALSE(HistoryWindow::Open(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("file/archive.sqlite")), prompts));
+  EXPECT_FALSE(
+      HistoryWindow::Open(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("file/archive.sqlite")), prompts));
   EXPECT_EQ(prompts.warnings.size(), 1);
 }
 

@@ -192,8 +192,8 @@ TEST(ReadDeviceLog, TheFirstRecordComingRoundAgainIsAskedForAtItsOwnPosition) {
     std::vector<LogRecord> records;
     EXPECT_EQ(ReadDeviceLog(link, records).result, LogReadResult::Done);
     EXPECT_EQ(records, c.log);
-    const std::vector<int> expected = {0x04, 0x08, 0x86, 0x09, 0x09, 0x09, 0x09, 0x09,
-                                       0x86, 0x09, 0x09, 0x09, 0x09, 0x04};
+    const std::vector<int> expected = {0x04, 0x08, 0x86, 0x09, 0x09, 0x09, 0x09,
+                                       0x09, 0x86, 0x09, 0x09, 0x09, 0x09, 0x04};
     EXPECT_EQ(CommandBytes(transport), expected);
     EXPECT_EQ(transport.writes()[8], Bytes({0x86, 0, 4, 0, 4, 0, 0, 0}));
     EXPECT_TRUE(reporter.messages.empty());
@@ -222,8 +222,9 @@ TEST(ReadDeviceLog, ARestartSeenInTheSelectionKeepsNoRecord) {
     }
     EXPECT_EQ(result, LogReadResult::Failed);
     EXPECT_TRUE(records.empty());
-    EXPECT_EQ(reporter.messages, std::vector<std::string>{"装置が再起動した可能性があります。読み込んだ記録は使えません。"
-                                                          "もう一度読み込んでください。"});
+    EXPECT_EQ(reporter.messages,
+              std::vector<std::string>{"装置が再起動した可能性があります。読み込んだ記録は使えません。"
+                                       "もう一度読み込んでください。"});
   }
 }
 
@@ -304,9 +305,10 @@ TEST(LogFilters, ModelAndDateSelectionsAsTheCombosGiveThem) {
 }
 
 TEST(LogLines, RecordListLineAndStepLines) {
-  const std::vector<std::pair<std::int32_t, std::string>> results = {
-      {0, "2023/ 4/ 3  9: 5: 7 LED(3)OK"}, {1, "2023/ 4/ 3  9: 5: 7 LED(3)NG"},
-      {2, "2023/ 4/ 3  9: 5: 7 LED(3)--"}, {3, "2023/ 4/ 3  9: 5: 7 LED(3)"}};
+  const std::vector<std::pair<std::int32_t, std::string>> results = {{0, "2023/ 4/ 3  9: 5: 7 LED(3)OK"},
+                                                                     {1, "2023/ 4/ 3  9: 5: 7 LED(3)NG"},
+                                                                     {2, "2023/ 4/ 3  9: 5: 7 LED(3)--"},
+                                                                     {3, "2023/ 4/ 3  9: 5: 7 LED(3)"}};
   for (const auto& [result, line] : results) EXPECT_EQ(LogListLine(Record(2023, 4, 3, 2, result)), line);
   LogRecord record = Record(2023, 12, 31, 0);
   record.hour = 17;

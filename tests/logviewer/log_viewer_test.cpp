@@ -251,12 +251,9 @@ TEST_F(LogViewerTest, ModelAndDateFiltersTogether) {
     QStringList lines;
   } cases[] = {
       {2, 2, LinesOf(log, {1, 2, 4})},  // the third model item is slot 2
-      {2, 0, LinesOf(log, {1, 4})},
-      {2, 1, LinesOf(log, {2})},
-      {0, 1, LinesOf(log, {5})},
-      {1, 0, {}},
-      {3, 1, LinesOf(log, {2, 3, 5, 6})},
-      {3, 2, LinesOf(log, {0, 1, 2, 3, 4, 5, 6})},
+      {2, 0, LinesOf(log, {1, 4})},       {2, 1, LinesOf(log, {2})},
+      {0, 1, LinesOf(log, {5})},          {1, 0, {}},
+      {3, 1, LinesOf(log, {2, 3, 5, 6})}, {3, 2, LinesOf(log, {0, 1, 2, 3, 4, 5, 6})},
   };
   for (const auto& c : cases) {
     modelFilter()->setCurrentIndex(c.modelItem);
@@ -447,8 +444,9 @@ TEST_F(LogViewerTest, ProgressIsShownBeforeTheFirstTransaction) {
   EXPECT_EQ(transactionsWhenShown, 0);
   // Before the count arrives the display says only that work is going on.
   EXPECT_EQ(prompts_.progressUpdates, QStringList{QStringLiteral("0/0")});
-  EXPECT_EQ(prompts_.log, (QStringList{QString::fromUtf8("progress: 装置から記録を読み込んでいます…"),
-                                       QString::fromUtf8("warning: 装置が応答しません。記録を読み込めませんでした。")}));
+  EXPECT_EQ(prompts_.log,
+            (QStringList{QString::fromUtf8("progress: 装置から記録を読み込んでいます…"),
+                         QString::fromUtf8("warning: 装置が応答しません。記録を読み込めませんでした。")}));
 }
 
 TEST_F(LogViewerTest, ReReadThatBringsNoRecordKeepsTheListAndItsFilters) {
@@ -613,39 +611,57 @@ TEST_F(LogViewerSaveTest, SavesTheListedRecordsFieldByField) {
   EXPECT_EQ(request.filters, QStringList{QStringLiteral("csv file(*.csv)")});
   EXPECT_EQ(request.defaultSuffix, QStringLiteral("csv"));
   EXPECT_TRUE(request.proposedName.isEmpty());
-  EXPECT_EQ(prompts_.log, (QStringList{QString::fromUtf8("progress: 装置から記録を読み込んでいます…"),
-                                       QStringLiteral("save"),
-                                       QString::fromUtf8("yesno: log.csv は既に存在します。\n上書きしますか?")}));
+  EXPECT_EQ(prompts_.log,
+            (QStringList{QString::fromUtf8("progress: 装置から記録を読み込んでいます…"), QStringLiteral("save"),
+                         QString::fromUtf8("yesno: log.csv は既に存在します。\n上書きしますか?")}));
 
   ASSERT_TRUE(bytes.endsWith("\r\n"));
   const QStringList lines = QString::fromLatin1(bytes.chopped(2)).split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 4);
-  const QStringList group = {QStringLiteral("step ok/ng code"), QStringLiteral("current"), QStringLiteral(" L"),
-                             QStringLiteral(" H"), QStringLiteral(" voltage"), QStringLiteral(" L"),
-                             QStringLiteral(" H")};
-  EXPECT_EQ(CsvFields(lines[0]), (QStringList{QStringLiteral("no"), QStringLiteral("name"), QStringLiteral("date"),
-                                             QStringLiteral("time"), QStringLiteral("ok/ng code"),
-                                             QStringLiteral("state"), QStringLiteral("count"), QStringLiteral("sum"),
-                                             QStringLiteral("device")} +
-                                      group + group + QStringList{QString{}}));
+  const QStringList group = {
+      QStringLiteral("step ok/ng code"), QStringLiteral("current"), QStringLiteral(" L"), QStringLiteral(" H"),
+      QStringLiteral(" voltage"),        QStringLiteral(" L"),      QStringLiteral(" H")};
+  EXPECT_EQ(CsvFields(lines[0]),
+            (QStringList{QStringLiteral("no"), QStringLiteral("name"), QStringLiteral("date"), QStringLiteral("time"),
+                         QStringLiteral("ok/ng code"), QStringLiteral("state"), QStringLiteral("count"),
+                         QStringLiteral("sum"), QStringLiteral("device")} +
+             group + group + QStringList{QString{}}));
   // The name holds a comma, so it is quoted; the fields after it stay in their columns.
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2,\"G,AMMA\",2023/ 4/ 5,")));
-  EXPECT_EQ(CsvFields(lines[1]),
-            (QStringList{QStringLiteral("2"), QStringLiteral("G,AMMA"), QStringLiteral("2023/ 4/ 5"),
-                         QStringLiteral(" 9: 0: 1"), QStringLiteral("00"), QStringLiteral("OK"), QStringLiteral("101"),
-                         QStringLiteral("201"), QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("11.0"),
-                         QStringLiteral("10.0"), QStringLiteral("15.0"), QStringLiteral("3.30"), QStringLiteral("3.00"),
-                         QStringLiteral("3.60"), QStringLiteral("0"), QStringLiteral(" OK selected"), QString{},
-                         QString{}, QString{}, QString{}, QString{}, QString{}}));
+  EXPECT_EQ(CsvFields(lines[1]), (QStringList{QStringLiteral("2"),
+                                              QStringLiteral("G,AMMA"),
+                                              QStringLiteral("2023/ 4/ 5"),
+                                              QStringLiteral(" 9: 0: 1"),
+                                              QStringLiteral("00"),
+                                              QStringLiteral("OK"),
+                                              QStringLiteral("101"),
+                                              QStringLiteral("201"),
+                                              QStringLiteral("7"),
+                                              QStringLiteral("1"),
+                                              QStringLiteral("11.0"),
+                                              QStringLiteral("10.0"),
+                                              QStringLiteral("15.0"),
+                                              QStringLiteral("3.30"),
+                                              QStringLiteral("3.00"),
+                                              QStringLiteral("3.60"),
+                                              QStringLiteral("0"),
+                                              QStringLiteral(" OK selected"),
+                                              QString{},
+                                              QString{},
+                                              QString{},
+                                              QString{},
+                                              QString{},
+                                              QString{}}));
   EXPECT_EQ(CsvFields(lines[2]),
             (QStringList{QStringLiteral("4"), QStringLiteral("G,AMMA"), QStringLiteral("2023/ 4/ 6"),
                          QStringLiteral(" 9: 0: 3"), QStringLiteral("01"), QStringLiteral("NG"), QStringLiteral("103"),
                          QStringLiteral("203"), QStringLiteral("7"), QString{}}));
-  EXPECT_EQ(CsvFields(lines[3]),
-            (QStringList{QStringLiteral("5"), QStringLiteral("G,AMMA"), QStringLiteral("2023/ 4/ 6"),
-                         QStringLiteral(" 9: 0: 4"), QStringLiteral("02"), QStringLiteral("NG"), QStringLiteral("104"),
-                         QStringLiteral("204"), QStringLiteral("7"), QStringLiteral("B"), QStringLiteral(" NG selected"),
-                         QString{}, QString{}, QString{}, QString{}, QString{}, QString{}}));
+  EXPECT_EQ(
+      CsvFields(lines[3]),
+      (QStringList{QStringLiteral("5"), QStringLiteral("G,AMMA"), QStringLiteral("2023/ 4/ 6"),
+                   QStringLiteral(" 9: 0: 4"), QStringLiteral("02"), QStringLiteral("NG"), QStringLiteral("104"),
+                   QStringLiteral("204"), QStringLiteral("7"), QStringLiteral("B"), QStringLiteral(" NG selected"),
+                   QString{}, QString{}, QString{}, QString{}, QString{}, QString{}}));
 }
 
 TEST_F(LogViewerSaveTest, SavesTheRowsOfADateInListOrder) {
@@ -686,7 +702,8 @@ TEST_F(LogViewerSaveTest, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("theirs");
     file.close();
-    const QString question = QString::fromUtf8("yesno: %1 は既に存在します。\n上書きしますか?").arg(QString::fromUtf8(c.existing));
+    const QString question =
+        QString::fromUtf8("yesno: %1 は既に存在します。\n上書きしますか?").arg(QString::fromUtf8(c.existing));
     const auto saveAnswering = [&](bool replace) {
       prompts_ = FakePrompts();
       prompts_.saveFileAnswers = {dir_.filePath(QString::fromUtf8(c.typed))};  // the second dialog is cancelled

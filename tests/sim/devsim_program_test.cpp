@@ -25,8 +25,9 @@ TEST(DevsimProgram, UsageNamesEveryFaultAndAnUnknownOneIsRefused) {
   ASSERT_TRUE(help.waitForFinished(static_cast<int>(kGenerous.count())));
   EXPECT_EQ(help.exitCode(), 0);
   const std::string usage = help.readAllStandardOutput().toStdString();
-  for (const char* fault : {"silent", "short-ack", "extra-bytes", "drop-after=N", "hangup=N", "noise", "slow-ack=MS",
-                            "fragment", "reset=N", "short=N", "late=N:MS", "junk=N", "forget=N", "SIGUSR1", "SIGUSR2"}) {
+  for (const char* fault :
+       {"silent", "short-ack", "extra-bytes", "drop-after=N", "hangup=N", "noise", "slow-ack=MS", "fragment", "reset=N",
+        "short=N", "late=N:MS", "junk=N", "forget=N", "SIGUSR1", "SIGUSR2"}) {
     EXPECT_NE(usage.find(fault), std::string::npos) << fault;
   }
 

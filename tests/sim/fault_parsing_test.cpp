@@ -42,9 +42,9 @@ TEST(SimFaultNames, EachNameGivesItsFaultAndAnythingElseNone) {
     EXPECT_EQ(fault->exchanges, c.exchanges);
     EXPECT_EQ(fault->delay, c.delay);
   }
-  for (const char* text : {"", "hangup", "hangup=", "hangup=-1", "reset=3x", "slow-ack=fast", "noise=2",
-                           "fragments", "drop-after= 4", "SILENT", "late=3", "late=3:", "late=:5", "late=3:5x",
-                           "short", "junk=-2"}) {
+  for (const char* text :
+       {"", "hangup", "hangup=", "hangup=-1", "reset=3x", "slow-ack=fast", "noise=2", "fragments", "drop-after= 4",
+        "SILENT", "late=3", "late=3:", "late=:5", "late=3:5x", "short", "junk=-2"}) {
     EXPECT_FALSE(sim::ParseSimFault(text)) << text;
   }
 }

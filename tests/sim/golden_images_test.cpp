@@ -192,7 +192,12 @@ const std::vector<LogCase> kLogCases = {
     {"result", [](LogRecord& r) { r.result = 2; }, 656, {2, 0, 0, 0}},
     {"no", [](LogRecord& r) { r.no = 0x01020304; }, 660, {0x04, 0x03, 0x02, 0x01}},
     {"modelIndex", [](LogRecord& r) { r.modelIndex = 25; }, 664, {25, 0, 0, 0}},
-    {"modelName", [](LogRecord& r) { r.modelName = {'A', 'B'}; }, 668, {0x41, 0x42}},
+    {"modelName",
+     [](LogRecord& r) {
+       r.modelName = {'A', 'B'};
+     },
+     668,
+     {0x41, 0x42}},
     {"last modelName byte", [](LogRecord& r) { r.modelName[15] = 'Z'; }, 683, {0x5A}},
     {"count", [](LogRecord& r) { r.count = 50; }, 684, {50, 0, 0, 0}},
     {"sum", [](LogRecord& r) { r.sum = 0x1234; }, 688, {0x34, 0x12, 0, 0}},

@@ -106,7 +106,8 @@ TEST(SimLineFaults, HangUpAfterNExchangesEndsTheLineAsAnUnplugDoes) {
   EXPECT_EQ(errno, EIO);
   EXPECT_TRUE(simulator->hungUp());
   EXPECT_NE(::access(path.c_str(), F_OK), 0) << "the port's file has gone";
-  EXPECT_EQ(simulator->WithDevice([](sim::SimDevice& d) { return d.selectedModel(); }), 7) << "the lost request did nothing";
+  EXPECT_EQ(simulator->WithDevice([](sim::SimDevice& d) { return d.selectedModel(); }), 7)
+      << "the lost request did nothing";
 }
 
 TEST(SimLineFaults, HangUpOnDemandThenReplugOnANewPath) {

@@ -12,8 +12,8 @@ TEST(SpecSet, NamesAreCutWithoutSplittingAShiftJisCharacter) {
   };
   const std::string seven = "\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0";  // 14 bytes
   const Case cases[] = {
-      {seven + "A", seven + "A"},        // exactly 15 bytes fit
-      {seven + "\x82\xA0", seven},       // a 16th byte would split the eighth character
+      {seven + "A", seven + "A"},   // exactly 15 bytes fit
+      {seven + "\x82\xA0", seven},  // a 16th byte would split the eighth character
       {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO"},
       {"", ""},
   };

@@ -201,7 +201,8 @@ std::string InChild(const std::function<std::string()>& work) {
   }
   ::close(pipeEnds[0]);
   int status = 0;
-  const bool exited = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const bool exited =
+      child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return exited ? text : "(child died)";
 }
 
@@ -265,7 +266,8 @@ TEST_F(FileIo, ALinkFlippedByAnotherUserIsNeverWrittenThrough) {
     }
     ::close(stop[0]);
     int written = 0;
-    for (int i = 0; i < kWrites; ++i) written += WriteWholeFile(QFile::decodeName(target), Bytes{'m', 'i', 'n', 'e'}).ok;
+    for (int i = 0; i < kWrites; ++i)
+      written += WriteWholeFile(QFile::decodeName(target), Bytes{'m', 'i', 'n', 'e'}).ok;
     ::close(stop[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(flipper, &status, 0), flipper);
@@ -297,9 +299,11 @@ TEST_F(FileIo, AReadOnlyFileIsNotReplaced) {
 // A file written by the test, readable without root.
 std::string MakeOpenFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return "cannot write " + path.toStdString();
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    return "cannot write " + path.toStdString();
   file.close();
-  return ::chmod(QFile::encodeName(path).constData(), 0666) == 0 ? std::string() : "cannot open up " + path.toStdString();
+  return ::chmod(QFile::encodeName(path).constData(), 0666) == 0 ? std::string()
+                                                                 : "cannot open up " + path.toStdString();
 }
 
 // A save that cannot make its temporary file, or cannot finish it, stops and leaves the old file
@@ -385,8 +389,9 @@ TEST_F(FileIo, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
     ASSERT_TRUE(QDir().mkdir(folder));
     ASSERT_EQ(MakeOpenFile(target, old), std::string());
     ASSERT_EQ(::chmod(Native(folder).constData(), folderWritable ? 0777 : 0555), 0);
-    if (!folderWritable &&
-        InChild([&] { return GiveUpRoot() && ::access(Native(folder).constData(), W_OK) != 0 ? "locked" : ""; }) != "locked") {
+    if (!folderWritable && InChild([&] {
+                             return GiveUpRoot() && ::access(Native(folder).constData(), W_OK) != 0 ? "locked" : "";
+                           }) != "locked") {
       GTEST_SKIP() << "folder permissions do not stop this process; the writable folder ran";
     }
     for (int round = 0; round < 24; ++round) {

@@ -48,10 +48,20 @@ TEST(NumberText, LenientIntegers) {
     std::int32_t value;
   };
   const Case cases[] = {
-      {"42", 42},           {"  -10", -10},  {"+7x", 7},      {"1.5", 1},
-      {"", 0},              {"-", 0},        {"abc", 0},      {"0x10", 0},
-      {"99999999999", 2147483647},           {"-99999999999", -2147483647 - 1},
-      {"\t\r\n\v\f 5", 5},                     {"\xA0" "5", 0},  // only the C locale's blanks are skipped
+      {"42", 42},
+      {"  -10", -10},
+      {"+7x", 7},
+      {"1.5", 1},
+      {"", 0},
+      {"-", 0},
+      {"abc", 0},
+      {"0x10", 0},
+      {"99999999999", 2147483647},
+      {"-99999999999", -2147483647 - 1},
+      {"\t\r\n\v\f 5", 5},
+      {"\xA0"
+       "5",
+       0},  // only the C locale's blanks are skipped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -67,9 +77,9 @@ TEST(NumberText, LenientReals) {
     double value;
   };
   const Case cases[] = {
-      {"2.5", 2.5},   {" 2.87", 2.87}, {"-3", -3.0},  {".5", 0.5},    {"5.", 5.0},
-      {"1e3", 1000},  {"1e", 1.0},     {"2,5", 2.0},  {"", 0.0},      {"-", 0.0},
-      {".", 0.0},     {"0x10", 0.0},   {"inf", 0.0},  {"nan", 0.0},   {"1e-999", 0.0},
+      {"2.5", 2.5},  {" 2.87", 2.87}, {"-3", -3.0}, {".5", 0.5},  {"5.", 5.0},
+      {"1e3", 1000}, {"1e", 1.0},     {"2,5", 2.0}, {"", 0.0},    {"-", 0.0},
+      {".", 0.0},    {"0x10", 0.0},   {"inf", 0.0}, {"nan", 0.0}, {"1e-999", 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -89,19 +99,21 @@ TEST(NumberText, WideFormsReadAsTheirAsciiForms) {
   const Case cases[] = {
       {"１５０．５", 150.5, 150},
       {"－２", -2.0, -2},
-      {"\xE2\x88\x92" "３", -3.0, -3},  // U+2212 minus sign
+      {"\xE2\x88\x92"
+       "３",
+       -3.0, -3},  // U+2212 minus sign
       {"＋７", 7.0, 7},
-      {"　　４２", 42.0, 42},             // ideographic spaces lead
+      {"　　４２", 42.0, 42},  // ideographic spaces lead
       {"０１２３４５６７８９", 123456789.0, 123456789},
       {"１ｅ３", 1000.0, 1},
       {"２Ｅ－２", 0.02, 2},
       {"－．５", -0.5, 0},
-      {"1５.2", 15.2, 15},                 // mixed widths
-      {"５ 0", 5.0, 5},                     // a blank inside ends the number
-      {"ａ５", 0.0, 0},                     // other full-width letters are not part of a number
-      {"\xEF\xBC", 0.0, 0},               // a cut sequence is left alone
-      {"\xEF\xBC\x9A", 0.0, 0},           // U+FF1A (colon) lies just past the digits
-      {"\xEF\xBC\x8F", 0.0, 0},           // U+FF0F (solidus) just before them
+      {"1５.2", 15.2, 15},       // mixed widths
+      {"５ 0", 5.0, 5},          // a blank inside ends the number
+      {"ａ５", 0.0, 0},          // other full-width letters are not part of a number
+      {"\xEF\xBC", 0.0, 0},      // a cut sequence is left alone
+      {"\xEF\xBC\x9A", 0.0, 0},  // U+FF1A (colon) lies just past the digits
+      {"\xEF\xBC\x8F", 0.0, 0},  // U+FF0F (solidus) just before them
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

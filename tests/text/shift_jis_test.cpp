@@ -11,11 +11,13 @@ TEST(ShiftJis, CodePageCharactersRoundTrip) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"～", "\x81\x60"},          // the code page's wave dash form
-      {"①", "\x87\x40"},          // NEC extension
-      {"髙", "\xFB\xFC"},          // IBM extension
+      {"～", "\x81\x60"},            // the code page's wave dash form
+      {"①", "\x87\x40"},             // NEC extension
+      {"髙", "\xFB\xFC"},            // IBM extension
       {"ｶﾀｶﾅ", "\xB6\xC0\xB6\xC5"},  // half-width katakana
-      {"機種AB", "\x8B\x40\x8E\xED" "AB"},
+      {"機種AB",
+       "\x8B\x40\x8E\xED"
+       "AB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
@@ -43,7 +45,10 @@ TEST(ShiftJis, CharacterWithoutAFormIsRefusedAndNamed) {
 }
 
 TEST(ShiftJis, DecodingReplacesBadBytesAndGoesOn) {
-  EXPECT_EQ(FromShiftJis("A\x80" "B"), QString::fromUtf8("A\xEF\xBF\xBD" "B"));
+  EXPECT_EQ(FromShiftJis("A\x80"
+                         "B"),
+            QString::fromUtf8("A\xEF\xBF\xBD"
+                              "B"));
   EXPECT_EQ(FromShiftJis("AB\x82"), QString::fromUtf8("AB\xEF\xBF\xBD"));  // lead byte at the end
   EXPECT_EQ(FromShiftJis(std::string("\x82\xA0\x82\xA2", 4)), QString::fromUtf8("あい"));
 }
