@@ -168,7 +168,16 @@ bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, QString
     if (*readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     if (unchanging) {
       // SQLite reads such a file without its shared memory only when told that nothing changes it; a
-      // program that could change it would need the folder this user may not write.
+      // program that could change it would need the folder this user may not write. Records still in
+      // its write-ahead log would then go unread: the archive is refused rather than shown short.
+      if (QFileInfo(*file + QStringLiteral("-wal")).size() > 0) {
+        if (error) {
+          *error = QStringLiteral("%1: 書き込めないフォルダーにあり、%1-wal にまだ取り込まれていない記録があるため、"
+                                  "すべての記録を読めません。")
+                       .arg(url.path);
+        }
+        return false;
+      }
       db.setDatabaseName(QUrl::fromLocalFile(*file).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
       options += QStringLiteral(";QSQLITE_OPEN_URI");
     } else {

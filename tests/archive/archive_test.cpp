@@ -848,6 +848,28 @@ TEST(SqliteArchive, AFileThisUserMayNotWriteIsReadAsItIsAndRefusesStores) {
   }
 }
 
+// In a folder this user may not write, SQLite cannot read the write-ahead log without its shared memory:
+// an archive whose log still holds records is refused, never shown without them.
+TEST(SqliteArchive, RecordsLeftInTheLogOfAnUnwritableFolderAreNotSkipped) {
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+  QString error;
+  {
+    const std::unique_ptr<Archive> archive = Archive::Open(QStringLiteral("sqlite:") + path, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    ASSERT_TRUE(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).ok);
+  }
+  QFile log(path + QStringLiteral("-wal"));
+  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+  ASSERT_EQ(log.write(QByteArray(4096, 'w')), 4096);
+  log.close();
+  const ReadOnlyFile readOnly(path, true);
+  ASSERT_EQ(readOnly.error(), QString());
+  EXPECT_FALSE(Archive::Open(QStringLiteral("sqlite:") + path, &error));
+  EXPECT_EQ(error, path + QStringLiteral(": 書き込めないフォルダーにあり、") + path +
+                       QStringLiteral("-wal にまだ取り込まれていない記録があるため、すべての記録を読めません。"));
+}
+
 TEST(SqliteArchive, AnArchiveThatCannotBeMadeIsReportedNotCreated) {
   const QTemporaryDir dir;
   QFile blocker(dir.filePath(QStringLiteral("file")));
