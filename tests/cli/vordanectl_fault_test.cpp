@@ -438,15 +438,21 @@ TEST_F(FaultyDevice, WaitingForAnAcknowledgementCostsNoProcessorTime) {
 // succeeds with exactly the well-behaved run's result, or fails with one line, claims nothing on stdout,
 // leaves its output file as it was (the log: the first records, whole), and leaves every model and the
 // option block old or new, naming every model it changed. Time-outs are short, as a user can set them.
+// A run mostly waits for a time-out, so a long command's points are dealt out over several cases that
+// ctest runs side by side: case s of S takes k = s, s + S, s + 2S, ...
 constexpr int kSweepTimeoutMs = 250;
 constexpr int kLateByMs = 400;  // later than either time-out
 
 struct SweepCase {
   const char* command;
   const char* fault;
+  int shard = 1;  // 1..shards
+  int shards = 1;
 };
 
-void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.command << " " << c.fault; }
+void PrintTo(const SweepCase& c, std::ostream* out) {
+  *out << c.command << " " << c.fault << " " << c.shard << "/" << c.shards;
+}
 
 class FaultSweep : public FaultyDevice, public ::testing::WithParamInterface<SweepCase> {
  protected:
@@ -494,7 +500,7 @@ TEST_P(FaultSweep, EveryRequest) {
   ASSERT_EQ(reference.run.exitCode, 0) << reference.run.err;
   ASSERT_GT(reference.requests, 3);
   const std::string kind = GetParam().fault;
-  for (int k = 1; k <= reference.requests; ++k) {
+  for (int k = GetParam().shard; k <= reference.requests; k += GetParam().shards) {
     const std::string fault = test::FaultAt(kind, k, kLateByMs);
     SCOPED_TRACE("vordanectl " + command.args.join(QLatin1Char(' ')).toStdString() +
                  " --timeout 250 --write-timeout 250 against vordane-devsim --fault " + fault);
@@ -505,9 +511,20 @@ TEST_P(FaultSweep, EveryRequest) {
 }
 
 std::vector<SweepCase> SweepCases() {
+  // About 24 requests a case: the commands make 65, 20, 37, 6, 17, 66 and 129 requests.
+  struct Command {
+    const char* name;
+    int shards;
+  };
+  static constexpr Command kCommands[] = {{"download", 3}, {"upload", 1}, {"upload --verify", 2}, {"options", 1},
+                                          {"log", 1},      {"backup", 3}, {"restore", 6}};
   std::vector<SweepCase> cases;
-  for (const char* command : {"download", "upload", "upload --verify", "options", "log", "backup", "restore"}) {
-    for (const char* fault : test::kFaultKinds) cases.push_back({command, fault});
+  for (const Command& command : kCommands) {
+    for (const char* fault : test::kFaultKinds) {
+      for (int shard = 1; shard <= command.shards; ++shard) {
+        cases.push_back({command.name, fault, shard, command.shards});
+      }
+    }
   }
   return cases;
 }
@@ -515,6 +532,9 @@ std::vector<SweepCase> SweepCases() {
 INSTANTIATE_TEST_SUITE_P(Cli, FaultSweep, ::testing::ValuesIn(SweepCases()),
                          [](const ::testing::TestParamInfo<SweepCase>& test) {
                            std::string name = std::string(test.param.command) + "_" + test.param.fault;
+                           if (test.param.shards > 1) {
+                             name += "_" + std::to_string(test.param.shard) + "of" + std::to_string(test.param.shards);
+                           }
                            for (char& c : name) {
                              if (c == ' ' || c == '-') c = '_';
                            }
