@@ -31,7 +31,7 @@ std::vector<int> CommandBytes(const MemoryTransport& transport) {
 
 void AttachPty(DeviceLink& link, const sim::PtySimulator& simulator) {
   OpenedPort opened = SerialPortTransport::Open(simulator.path());
-  ASSERT_TRUE(opened.transport) << opened.detail;
+  ASSERT_TRUE(opened.transport) << OpenFailureMessage(opened, simulator.path());
   link.Attach(std::move(opened.transport), simulator.path());
   link.setTimeout(kTestTimeout);
   link.setWriteTimeout(kTestTimeout);

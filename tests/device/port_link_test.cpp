@@ -62,7 +62,10 @@ class PtyPeer {
 struct PtyLink {
   explicit PtyLink(const PtyPeer& peer) {
     OpenedPort opened = SerialPortTransport::Open(peer.path());
-    EXPECT_TRUE(opened.transport) << opened.detail;
+    if (!opened.transport) {
+      ADD_FAILURE() << OpenFailureMessage(opened, peer.path());
+      return;
+    }
     link.Attach(std::move(opened.transport), peer.path());
     link.setTimeout(kLongTimeout);
     link.setWriteTimeout(kLongTimeout);
