@@ -33,6 +33,8 @@ class LogViewerDialog : public QDialog {
   static constexpr int kReadCount = 1050;
   // Whether a read is stored in the inspection archive; remembered in the settings.
   static constexpr int kStoreInArchive = 1051;
+  // Which read the last 読込 made (all records, or only the new ones) and why.
+  static constexpr int kReadKind = 1052;
 
   // The model filter lists the models of `specSet` as they are now. `link` and `prompts` must outlive
   // the dialog.
@@ -52,7 +54,8 @@ class LogViewerDialog : public QDialog {
   void FillDateFilter();
   void ShowNewRecords(int deviceCount);
   void EnableForHeldRecords();
-  void StoreInArchive();
+  // The first `fromEarlier` records came from the device's last read in the archive.
+  void StoreInArchive(std::size_t fromEarlier);
 
   DeviceLink& link_;
   Prompts& prompts_;
