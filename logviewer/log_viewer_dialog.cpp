@@ -76,8 +76,16 @@ void LogViewerDialog::OnReadLog() {
   // read that brings nothing leaves it as it was.
   for (const int id : {kReadButton, kModelFilter, kDateFilter, kSaveButton}) controls_.widget(id)->setEnabled(false);
   bool replaced = false;
-  // Only the records new since the device's last read in the archive, unless the user turned it off or
-  // keeps this read out of the archive.
+  const LogReadOutcome outcome = ReadFromDevice(&replaced);
+  SetLabelText(*controls_.get<QLabel>(kReadKind), QString::fromStdString(outcome.how));
+  if (replaced) ShowNewRecords(outcome.deviceCount);
+  EnableForHeldRecords();
+  if (replaced) StoreInArchive(static_cast<std::size_t>(outcome.fromEarlier));
+}
+
+// Only the records new since the device's last read in the archive, unless the user turned it off or
+// keeps this read out of the archive. The earlier read is let go as soon as the read is done.
+LogReadOutcome LogViewerDialog::ReadFromDevice(bool* replaced) {
   const ArchivedDevice device(FromShiftJis(link_.name()), QString::fromStdString(link_.serialNumber()));
   QString why;
   StoredRead earlierRead;
@@ -91,23 +99,16 @@ void LogViewerDialog::OnReadLog() {
   const EarlierRead earlier{{reinterpret_cast<const std::uint8_t*>(earlierRead.bytes.constData()),
                              static_cast<std::size_t>(earlierRead.bytes.size())},
                             why.toStdString()};
-  LogReadOutcome outcome;
-  {
-    const std::unique_ptr<Progress> progress =
-        prompts_.StartProgress(this, QString::fromUtf8("装置から記録を読み込んでいます…"));
-    progress->Update(0, 0);  // busy from the first transaction on: the count may be slow to come
-    outcome = ReadDeviceLog(
-        link_, records_, [&progress](int read, int total) { return progress->Update(read, total); },
-        [this, &replaced] {
-          replaced = true;
-          listModel_->SetRows({});
-        },
-        earlier);
-  }
-  SetLabelText(*controls_.get<QLabel>(kReadKind), QString::fromStdString(outcome.how));
-  if (replaced) ShowNewRecords(outcome.deviceCount);
-  EnableForHeldRecords();
-  if (replaced) StoreInArchive(static_cast<std::size_t>(outcome.fromEarlier));
+  const std::unique_ptr<Progress> progress =
+      prompts_.StartProgress(this, QString::fromUtf8("装置から記録を読み込んでいます…"));
+  progress->Update(0, 0);  // busy from the first transaction on: the count may be slow to come
+  return ReadDeviceLog(
+      link_, records_, [&progress](int read, int total) { return progress->Update(read, total); },
+      [this, replaced] {
+        *replaced = true;
+        listModel_->SetRows({});
+      },
+      earlier);
 }
 
 // After the records are on screen, so that an archive that fails costs the user nothing of the read.

@@ -12,6 +12,7 @@
 #include "device/device_link.h"
 #include "device/log_record.h"
 #include "inspectionlog/log_filter.h"
+#include "inspectionlog/log_read.h"
 #include "specset/spec_set.h"
 
 namespace vordane {
@@ -46,6 +47,8 @@ class LogViewerDialog : public QDialog {
  private:
   void OnInitDialog(const SpecSet& specSet);
   void OnReadLog();
+  // The read itself, with its progress; `replaced` is set once the records held were let go.
+  LogReadOutcome ReadFromDevice(bool* replaced);
   void OnModelFilterChanged();
   void OnDateFilterChanged();
   void OnRecordSelected();
