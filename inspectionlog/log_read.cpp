@@ -92,7 +92,6 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     link.TraceEvent("full log read" + (why.empty() ? std::string() : ": " + why));
     // Records read from an unknown position would mislead. The write has reported its own failure.
     if (!link.SetLogReadIndex(0)) {
-      outcome.how.clear();
       outcome.result = LogReadResult::Failed;
       return outcome;
     }

@@ -44,7 +44,8 @@ struct LogReadOutcome {
   int deviceCount = 0;  // the count the device reported (0 when it did not answer)
   LogReadKind kind = LogReadKind::Full;
   int fromEarlier = 0;  // records taken from the earlier read
-  std::string how;      // which read was made and why, for the status line (UTF-8); empty when none was
+  std::string how;      // which read was made and why, for the status line (UTF-8); empty when the device
+                        // did not answer before the choice
 };
 
 // The records of the device's last read, from its first on, in the order it sent them.
