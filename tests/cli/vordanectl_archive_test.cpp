@@ -144,6 +144,21 @@ TEST_F(VordanectlLogArchive, ASecondReadAsksOnlyForTheNewRecordsAndFullForcesAFu
   EXPECT_EQ(archive->Count({}), 45);
 }
 
+// An archive that cannot be read makes it a full read, which the trace names; the file is written as
+// ever and the failed store ends the command with exit code 3.
+TEST_F(VordanectlLogArchive, AnArchiveThatCannotBeOpenedMakesItAFullRead) {
+  const QString junk = dir_.filePath(QStringLiteral("junk.sqlite"));
+  test::WriteBytes(junk, test::Bytes(4096, 'x'));
+  const QString trace = dir_.filePath(QStringLiteral("trace.txt"));
+  const Outcome run =
+      ReadLog({QStringLiteral("--archive"), QStringLiteral("sqlite:") + junk, QStringLiteral("--trace"), trace});
+  EXPECT_EQ(run.exitCode, 3) << run.err;
+  EXPECT_EQ(FileText(csv_), CsvText(log_));
+  const std::vector<std::string> events = TraceEvents(trace);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_TRUE(events[0].starts_with("full log read: 履歴を開けません: " + junk.toStdString())) << events[0];
+}
+
 // What is kept is each record's 700 bytes as the simulator sent them, built from its own table of
 // offsets: two records that differ only in a step count above 20 stay two.
 TEST_F(VordanectlLogArchive, TheBytesTheDeviceSentAreKept) {
