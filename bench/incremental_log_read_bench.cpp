@@ -2,8 +2,10 @@
 // full read against the read of only the new records, over a pseudo-terminal, without a delay and with
 // the simulator answering each request 1 ms late as over USB. The new-records read's time includes
 // fetching the earlier read from the archive (SQLite). Prints the requests and times of both reads and
-// the ratio at 1 ms per reply against its budget; exits 1 above it.
+// the ratio at 1 ms per reply against its budget; exits 1 above it. Also prints what storing each read
+// costs afterwards (the records and the read as the device's last one), into a copy of the archive.
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <clocale>
@@ -62,6 +64,21 @@ Measured ReadOnce(vordane::sim::PtySimulator& simulator, const QString& url, boo
   return measured;
 }
 
+// Stores the whole log as a read into a copy of the archive at `path`, the first `archived` records
+// taken as its earlier read's; the seconds it took, -1 when it failed.
+double StoreSeconds(const QString& path, const std::vector<vordane::LogRecord>& log, std::size_t archived) {
+  const QString copy = path + QStringLiteral(".copy");
+  QFile::remove(copy);
+  if (!QFile::copy(path, copy)) return -1;
+  QString error;
+  const std::unique_ptr<vordane::Archive> archive = vordane::Archive::Open(QStringLiteral("sqlite:") + copy, &error);
+  if (!archive) return -1;
+  const auto start = Clock::now();
+  const bool ok = archive->StoreRead(kDevice, log, archived).ok;
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return ok ? seconds : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,7 +86,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");  // the figures below are written with printf
   const std::vector<vordane::LogRecord> log = vordane::sim::GenerateLog(vordane::sim::DefaultModels(), kRecords, 1);
   QTemporaryDir dir;
-  const QString url = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("archive.sqlite"));
+  const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+  const QString url = QStringLiteral("sqlite:") + path;
   {
     QString error;
     const std::unique_ptr<vordane::Archive> archive = vordane::Archive::Open(url, &error);
@@ -97,5 +115,7 @@ int main(int argc, char** argv) {
                 full.requests, full.seconds, newOnly.requests, newOnly.seconds);
     ratio = newOnly.seconds / full.seconds;
   }
+  std::printf("  storing the read afterwards (SQLite): full read %.3f s; new records only %.3f s\n",
+              StoreSeconds(path, log, 0), StoreSeconds(path, log, kRecords - kNew));
   return vordane::bench::ReportBudget("incremental-log-read-vs-full-at-1ms", ratio, kBudget, "x") ? 0 : 1;
 }
