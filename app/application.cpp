@@ -81,6 +81,8 @@ bool Application::InitInstance(const StartOptions& options) {
   // Off unless the user chose it: the upload's wire sequence stays as it is.
   view_->verifyAfterWrite = ApplicationSettings().value(kVerifyAfterWriteKey, false).toBool();
   frame_->action(command::kDeviceVerifyAfterWrite)->setChecked(view_->verifyAfterWrite);
+  frame_->action(command::kDeviceReadNewRecordsOnly)
+      ->setChecked(ApplicationSettings().value(kReadNewRecordsOnlyKey, true).toBool());
 
   if (options.file.isEmpty()) {
     commands_.FileNew();
@@ -120,6 +122,9 @@ void Application::OnCommand(int commandId) {
     case kDeviceVerifyAfterWrite:
       view_->verifyAfterWrite = frame_->action(kDeviceVerifyAfterWrite)->isChecked();
       ApplicationSettings().setValue(kVerifyAfterWriteKey, view_->verifyAfterWrite);
+      break;
+    case kDeviceReadNewRecordsOnly:
+      ApplicationSettings().setValue(kReadNewRecordsOnlyKey, frame_->action(kDeviceReadNewRecordsOnly)->isChecked());
       break;
     case kEditRedo:
       view_->Redo();

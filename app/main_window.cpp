@@ -154,6 +154,10 @@ void MainWindow::CreateMenus() {
                                u("書き込んだ機種を装置から読み返して照合します\n書き込み後に照合"));
   verify->setCheckable(true);
   device->addAction(verify);
+  QAction* newOnly = AddCommand(kDeviceReadNewRecordsOnly, u("新しい記録だけ読む(&N)"),
+                                u("前回の読み込みからの新しい記録だけを装置から読みます\n新しい記録だけ読む"));
+  newOnly->setCheckable(true);
+  device->addAction(newOnly);
 
   QMenu* help = menuBar()->addMenu(u("ヘルプ(&H)"));
   help->addAction(AddCommand(kAppAbout, u("バージョン情報 set_vordane2022(&A)..."),

@@ -237,6 +237,25 @@ bool StoreChoices(QSqlDatabase& db, int version, const ArchivedDevice& device, s
   return true;
 }
 
+// The read as the device's last read, in place of the one before.
+bool StoreLastRead(QSqlDatabase& db, const ArchivedDevice& device, std::span<const LogRecord> read, QString* error) {
+  QByteArray bytes(static_cast<qsizetype>(read.size() * kLogRecordBytes), Qt::Uninitialized);
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    const LogRecordBytes image = EncodeLogRecord(read[i]);
+    std::memcpy(bytes.data() + i * kLogRecordBytes, image.data(), image.size());
+  }
+  QSqlQuery upsert(db);
+  upsert.prepare(
+      QStringLiteral("INSERT INTO device_reads (device, device_serial, record_count, records) VALUES (?, ?, ?, ?) "
+                     "ON CONFLICT (device, device_serial) DO UPDATE SET record_count = excluded.record_count, "
+                     "records = excluded.records"));
+  upsert.bindValue(0, device.name);
+  upsert.bindValue(1, device.serial);
+  upsert.bindValue(2, static_cast<qlonglong>(read.size()));
+  upsert.bindValue(3, bytes);
+  return RunPrepared(upsert, error);
+}
+
 }  // namespace
 
 std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int schemaVersion) {
@@ -289,22 +308,32 @@ bool Archive::ReopenIfBroken(QString* reason) {
 
 StoreOutcome Archive::Store(const ArchivedDevice& device, std::span<const LogRecord> records,
                             const StoreProgress& progress) {
+  return StoreRetried(device, records, nullptr, progress);
+}
+
+StoreOutcome Archive::StoreRead(const ArchivedDevice& device, std::span<const LogRecord> records, std::size_t archived,
+                                const StoreProgress& progress) {
+  return StoreRetried(device, records.subspan(std::min(archived, records.size())), &records, progress);
+}
+
+StoreOutcome Archive::StoreRetried(const ArchivedDevice& device, std::span<const LogRecord> records,
+                                   const std::span<const LogRecord>* read, const StoreProgress& progress) {
   StoreOutcome outcome;
   if (readOnly_) {
     outcome.error = Named(QStringLiteral("書き込めないファイルなので、記録を保存できません"));
     return outcome;
   }
-  outcome = StoreOnce(device, records, progress);
+  outcome = StoreOnce(device, records, read, progress);
   // A store is one transaction, which a broken connection has rolled back: it runs once more whole.
   if (!outcome.ok) {
-    if (ReopenIfBroken(&outcome.error)) outcome = StoreOnce(device, records, progress);
+    if (ReopenIfBroken(&outcome.error)) outcome = StoreOnce(device, records, read, progress);
     if (!outcome.ok) outcome.error = Named(outcome.error);
   }
   return outcome;
 }
 
 StoreOutcome Archive::StoreOnce(const ArchivedDevice& device, std::span<const LogRecord> records,
-                                const StoreProgress& progress) {
+                                const std::span<const LogRecord>* read, const StoreProgress& progress) {
   StoreOutcome outcome;
   QSqlDatabase db = database();
   SqlTransaction transaction(db, engine_, &outcome.error);
@@ -330,11 +359,33 @@ StoreOutcome Archive::StoreOnce(const ArchivedDevice& device, std::span<const Lo
       progress(static_cast<qsizetype>(done), static_cast<qsizetype>(records.size()));
   }
   if (schemaVersion_ >= 4 && !StoreChoices(db, schemaVersion_, device, records, &outcome.error)) return outcome;
+  if (read && schemaVersion_ >= 6 && !StoreLastRead(db, device, *read, &outcome.error)) return outcome;
   if (!transaction.Commit(&outcome.error)) return outcome;
   if (progress) progress(static_cast<qsizetype>(records.size()), static_cast<qsizetype>(records.size()));
   outcome.ok = true;
   outcome.added = added;
   return outcome;
+}
+
+std::optional<StoredRead> Archive::LastRead(const ArchivedDevice& device) {
+  StoredRead read;
+  if (schemaVersion_ < 6) return read;
+  const bool ok = ForEachRow(
+      QStringLiteral("SELECT record_count, records FROM device_reads WHERE device = ? AND device_serial = ?"),
+      {device.name, device.serial},
+      [&read](const QSqlQuery& row, QString* reason) {
+        read.bytes = row.value(1).toByteArray();
+        const qlonglong count = row.value(0).toLongLong();
+        if (read.bytes.size() != count * static_cast<qlonglong>(kLogRecordBytes)) {
+          *reason =
+              QStringLiteral("前回の読み込みの記録が %1 件のはずが %2 バイトです").arg(count).arg(read.bytes.size());
+          return false;
+        }
+        return true;
+      },
+      [&read] { read.bytes.clear(); });
+  if (!ok) return std::nullopt;
+  return read;
 }
 
 bool Archive::ForEachRow(const QString& statement, const QVariantList& values, const RowTaker& take,

@@ -36,13 +36,20 @@ namespace vordane {
 // 3 an index in the order of the time taken, the history window's first order; version 4 indexes in
 // that order overall, by device and by model that answer the window's queries alone, and the archive's
 // devices and models in tables of their own; version 5 the USB serial number that tells devices of the
-// same name apart, and the empty date for records whose date or time is not real.
-inline constexpr int kArchiveSchemaVersion = 5;
+// same name apart, and the empty date for records whose date or time is not real; version 6 each
+// device's last read.
+inline constexpr int kArchiveSchemaVersion = 6;
 
 struct StoreOutcome {
   bool ok = false;
   qint64 added = 0;  // records that were new to the archive
   QString error;     // when !ok
+};
+
+// A device's last stored read: its records from the device's first on, in the order it sent them.
+struct StoredRead {
+  QByteArray bytes;  // count() × kLogRecordBytes, as the device sent them
+  int count() const { return static_cast<int>(bytes.size() / kLogRecordBytes); }
 };
 
 // Called now and then while storing with the records handled so far and the number to store.
@@ -70,6 +77,15 @@ class Archive {
   // Stores the records read from `device`, in one transaction.
   StoreOutcome Store(const ArchivedDevice& device, std::span<const LogRecord> records,
                      const StoreProgress& progress = {});
+
+  // Stores a read of the device's log from its first record on: its records, and the read itself as the
+  // device's last read (LastRead()), in one transaction. The first `archived` records are those of the
+  // device's last read as LastRead() gave them, which the archive holds already.
+  StoreOutcome StoreRead(const ArchivedDevice& device, std::span<const LogRecord> records, std::size_t archived = 0,
+                         const StoreProgress& progress = {});
+  // The device's last stored read; an empty one when there is none. nullopt when the query failed
+  // (lastError()), also for a stored read whose size is not a whole number of records.
+  std::optional<StoredRead> LastRead(const ArchivedDevice& device);
 
   // Summaries over the records that pass `filter`; nullopt when the query failed (lastError()). The day
   // summaries come in date order, the records whose date or time is not real last, as one kUnknownDay.
@@ -102,8 +118,11 @@ class Archive {
   // took. False with lastError() set when it fails, also when a fetch fails after some rows.
   bool ForEachRow(const QString& statement, const QVariantList& values, const RowTaker& take,
                   const std::function<void()>& restart);
+  // Stores `records` and, unless null, `read` as the device's last read.
+  StoreOutcome StoreRetried(const ArchivedDevice& device, std::span<const LogRecord> records,
+                            const std::span<const LogRecord>* read, const StoreProgress& progress);
   StoreOutcome StoreOnce(const ArchivedDevice& device, std::span<const LogRecord> records,
-                         const StoreProgress& progress);
+                         const std::span<const LogRecord>* read, const StoreProgress& progress);
   // After a failure: true when the server connection had broken and has been opened again; false when it
   // had not broken, or with `reason` set when it cannot be opened again.
   bool ReopenIfBroken(QString* reason);

@@ -213,10 +213,22 @@ bool UpgradeToVersion5(QSqlDatabase& db, Engine engine, QString* error) {
   return ClearUnrealDates(db, error);
 }
 
+// Version 6: each device's last read, so that the next read of the device can ask only for the records
+// that are new since. The read is the device's records from its first on, in the order it sent them,
+// kept whole as one value (record_count × 700 bytes): one row per device, replaced by each read.
+bool UpgradeToVersion6(QSqlDatabase& db, Engine engine, QString* error) {
+  return RunSql(db,
+                QStringLiteral("CREATE TABLE device_reads (device TEXT NOT NULL, device_serial TEXT NOT NULL, "
+                               "record_count INTEGER NOT NULL, records %1 NOT NULL, "
+                               "PRIMARY KEY (device, device_serial))")
+                    .arg(engine == Engine::Sqlite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA")),
+                error);
+}
+
 using SchemaStep = bool (*)(QSqlDatabase& db, Engine engine, QString* error);
 // kSteps[v - 1] brings version v - 1 to version v.
-constexpr SchemaStep kSteps[] = {CreateVersion1, UpgradeToVersion2, UpgradeToVersion3, UpgradeToVersion4,
-                                 UpgradeToVersion5};
+constexpr SchemaStep kSteps[] = {CreateVersion1,    UpgradeToVersion2, UpgradeToVersion3,
+                                 UpgradeToVersion4, UpgradeToVersion5, UpgradeToVersion6};
 constexpr int kKnownVersion = static_cast<int>(std::size(kSteps));
 
 }  // namespace

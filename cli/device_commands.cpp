@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <cstdio>
 
+#include "archive/last_read.h"
 #include "cli/archive_choice.h"
 #include "cli/people_text.h"
 #include "cli/cli_command.h"
@@ -120,7 +121,9 @@ std::optional<LogDate> ParseLogDate(const QString& text) {
 int RunLog(const Command& self, const QStringList& args) {
   const QString kModel = QStringLiteral("--model");
   const QString kDate = QStringLiteral("--date");
-  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args, {kModel, kDate, kArchiveOption}, {kNoArchiveFlag});
+  const QString kFull = QStringLiteral("--full");
+  const std::optional<ParsedArgs> parsed =
+      ParseDeviceArgs(args, {kModel, kDate, kArchiveOption}, {kNoArchiveFlag, kFull});
   if (!parsed || parsed->positional.size() != 1) return UsageError(self);
   const std::optional<ArchiveChoice> archive = ChooseArchive(*parsed);
   if (!archive) return UsageError(self);
@@ -142,22 +145,43 @@ int RunLog(const Command& self, const QStringList& args) {
   if (!FirmwareAtLeast(session.link().FirmwareVersion, kFirmwareForLogViewer)) {
     return Failure(QStringLiteral("この装置のファームウェアは記録の読み出しに対応していません。"));
   }
+  // Only the records that are new since the device's last read in the archive are asked for, unless
+  // --full says otherwise.
+  const DeviceLink& link = session.link();
+  const ArchivedDevice device(FromShiftJis(link.name()), QString::fromStdString(link.serialNumber()));
+  QString why;
+  StoredRead earlierRead;
+  if (!archive->store) {
+    why = QStringLiteral("履歴を使いません");
+  } else if (parsed->flags.contains(kFull)) {
+    why = QStringLiteral("--full の指定");
+  } else {
+    earlierRead = LastReadOf(archive->url, device, &why);
+  }
+  const EarlierRead earlier{{reinterpret_cast<const std::uint8_t*>(earlierRead.bytes.constData()),
+                             static_cast<std::size_t>(earlierRead.bytes.size())},
+                            why.toStdString()};
   std::vector<LogRecord> records;
   LogReadOutcome outcome;
   {
     ProgressLine progress("records");
-    outcome = ReadDeviceLog(session.link(), records, [&](int read, int total) {
-      progress.Show(read, total);
-      return true;
-    });
+    outcome = ReadDeviceLog(
+        session.link(), records,
+        [&](int read, int total) {
+          progress.Show(read, total);
+          return true;
+        },
+        {}, earlier);
   }
+  ShowStatus(outcome.how);
   // Only a whole read makes the file: a read that failed leaves a file already at that path as it was.
   FileOutcome saved = FileOutcome::Success();
   if (outcome.result == LogReadResult::Done)
     saved = SaveLogCsv(parsed->positional[0], records, FilterLog(records, filter));
   // Every record read goes into the archive, whatever the filters let into the file, and also when the
   // file could not be written.
-  const bool archived = StoreReadRecords(*archive, session.link().name(), session.link().serialNumber(), records);
+  const bool archived = StoreReadRecords(*archive, session.link().name(), session.link().serialNumber(), records,
+                                         static_cast<std::size_t>(outcome.fromEarlier));
   if (!saved.ok) return Failure(saved.message);
   if (outcome.result != LogReadResult::Done) return session.Fail("記録を読み込めませんでした。");
   session.reporter().PrintNotes();
@@ -177,7 +201,8 @@ constexpr DeviceCommand kCommands[] = {
     {"download", "OUT.vrx2022 " VORDANE_DEVICE_OPTIONS, RunDownload},
     {"upload", "FILE.vrx2022 [--verify] " VORDANE_DEVICE_OPTIONS, RunUpload},
     {"options", "[--target-removal-ng on|off] " VORDANE_DEVICE_OPTIONS, RunOptions},
-    {"log", "OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] " VORDANE_DEVICE_OPTIONS, RunLog},
+    {"log", "OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] [--full] " VORDANE_DEVICE_OPTIONS,
+     RunLog},
     {"backup", "OUT.vrxdump " VORDANE_DEVICE_OPTIONS, RunBackup},
     {"restore", "FILE.vrxdump " VORDANE_DEVICE_OPTIONS, RunRestore},
     {"ports", "", RunPorts},

@@ -79,6 +79,11 @@ int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
   return kExitOk;
 }
 
+void ShowStatus(const std::string& text) {
+  if (text.empty() || ::isatty(STDERR_FILENO) != 1) return;
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 ProgressLine::ProgressLine(const char* label) : label_(label), terminal_(::isatty(STDERR_FILENO) == 1) {}
 
 ProgressLine::~ProgressLine() {

@@ -53,6 +53,9 @@ class DeviceSession {
   DeviceLink link_{reporter_};
 };
 
+// A line on stderr that says what a command did, only when stderr is a terminal (as the progress).
+void ShowStatus(const std::string& text);
+
 // "label done/total" on stderr, rewritten in place at most every 50 ms, only when stderr is a
 // terminal; the line is ended when the object goes.
 class ProgressLine {

@@ -1,13 +1,54 @@
 #include "inspectionlog/log_read.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/number_text.h"
 
 namespace vordane {
+namespace {
+
+std::span<const std::uint8_t, kLogRecordBytes> RecordAt(std::span<const std::uint8_t> records, int index) {
+  return records.subspan(static_cast<std::size_t>(index) * kLogRecordBytes).first<kLogRecordBytes>();
+}
+
+bool SameBytes(std::span<const std::uint8_t, kLogRecordBytes> a, std::span<const std::uint8_t, kLogRecordBytes> b) {
+  return std::memcmp(a.data(), b.data(), kLogRecordBytes) == 0;
+}
+
+// Whether the earlier read's record `index` occurs nowhere else in it.
+bool OccursOnce(std::span<const std::uint8_t> records, int count, int index) {
+  for (int i = 0; i < count; ++i) {
+    if (i != index && SameBytes(RecordAt(records, i), RecordAt(records, index))) return false;
+  }
+  return true;
+}
+
+// Why the earlier read cannot be built on, after asking the device for its record `earlierCount` - 1 at
+// that position; empty when the device sent exactly that record.
+std::string CheckPosition(DeviceLink& link, std::span<const std::uint8_t> earlier, int earlierCount, int total) {
+  if (earlierCount > total) return FormatC("装置の記録が前回の %d 件より少なくなっています", earlierCount);
+  const int last = earlierCount - 1;
+  if (!OccursOnce(earlier, earlierCount, last)) return "前回の最後の記録と同じ記録が前回の読み込みにほかにもあります";
+  // A device that does not take the position is no failure: the full read follows.
+  bool positioned = false;
+  {
+    const DeviceLink::QuietWrites quiet(link);
+    positioned = link.SetLogReadIndex(last);
+  }
+  if (!positioned) return FormatC("装置が読み出し位置 %d に応答しませんでした", last);
+  LogRecordBytes bytes{};
+  if (!link.ReadLogRecord(bytes)) return FormatC("読み出し位置 %d の記録を読めませんでした", last);
+  if (!SameBytes(bytes, RecordAt(earlier, last))) {
+    return FormatC("読み出し位置 %d の記録が前回と違います（記録が消去されたか、位置が使われていません）", last);
+  }
+  return {};
+}
+
+}  // namespace
 
 LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, const LogProgress& progress,
-                             const std::function<void()>& beforeReplace) {
+                             const std::function<void()>& beforeReplace, const EarlierRead& earlier) {
   LogReadOutcome outcome;
   const auto replace = [&] {
     if (beforeReplace) beforeReplace();
@@ -29,15 +70,36 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     return outcome;
   }
   outcome.deviceCount = std::max(*count, 0);
-  // Records read from an unknown position would mislead. The write has reported its own failure.
-  if (!link.SetLogReadIndex(0)) {
-    outcome.result = LogReadResult::Failed;
-    return outcome;
-  }
   const int total = std::min(outcome.deviceCount, kMaxLogRecords);
-  if (total == 0) replace();
+  const int earlierCount =
+      static_cast<int>(std::min<std::size_t>(earlier.records.size() / kLogRecordBytes, kMaxLogRecords));
+  const std::string why =
+      earlierCount == 0 ? earlier.absent : CheckPosition(link, earlier.records, earlierCount, total);
+  const int start = why.empty() ? earlierCount : 0;
   LogRecordBytes first{};
-  for (int i = 0; i < total; ++i) {
+  if (start > 0) {
+    outcome.kind = LogReadKind::Incremental;
+    outcome.fromEarlier = start;
+    outcome.how = FormatC("新しい記録だけを読み込み: 装置から %d 件、履歴から %d 件", total - start, start);
+    link.TraceEvent(FormatC("incremental log read: records %d to %d asked for, 0 to %d from the earlier read", start,
+                            total - 1, start - 1));
+    std::copy_n(earlier.records.begin(), kLogRecordBytes, first.begin());
+    replace();
+    for (int i = 0; i < start; ++i) records.push_back(DecodeLogRecord(RecordAt(earlier.records, i)));
+    if (progress && !progress(1, total - start + 1)) outcome.result = LogReadResult::Cancelled;
+  } else {
+    outcome.how = why.empty() ? std::string("すべての記録を読み込み") : "すべての記録を読み込み（" + why + "）";
+    link.TraceEvent("full log read" + (why.empty() ? std::string() : ": " + why));
+    // Records read from an unknown position would mislead. The write has reported its own failure.
+    if (!link.SetLogReadIndex(0)) {
+      outcome.result = LogReadResult::Failed;
+      return outcome;
+    }
+    if (total == 0) replace();
+  }
+  // The records asked for, counted as the progress shows them: the one that checked the position too.
+  const int asked = start > 0 ? 1 : 0;
+  for (int i = start; outcome.result == LogReadResult::Done && i < total; ++i) {
     LogRecordBytes bytes{};
     // A device that restarts goes back to its first record, and a record carries no number of its own:
     // a later record that is the first one again is asked for once more from its own position. A real
@@ -57,10 +119,7 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
       replace();
     }
     records.push_back(DecodeLogRecord(bytes));
-    if (progress && !progress(i + 1, total)) {
-      outcome.result = LogReadResult::Cancelled;
-      break;
-    }
+    if (progress && !progress(i - start + 1 + asked, total - start + asked)) outcome.result = LogReadResult::Cancelled;
   }
   const std::optional<std::int32_t> after = link.SelectionAfterRecord(*selection);
   if (!after && link.lastReplyDoubted() && !records.empty()) records.pop_back();

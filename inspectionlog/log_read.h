@@ -1,14 +1,24 @@
 #pragma once
-// Reading the whole device log: the record count, the read position set to the first record, then one
-// record query per record. Only records that arrive whole are kept, and they are kept when the read
-// stops early. The records held before are replaced only once the first new record has arrived whole
-// (or the device reports an empty log): a read that brings nothing leaves them as they were.
+// Reading the device log: the record count, the read position set, then one record query per record.
+// Only records that arrive whole are kept, and they are kept when the read stops early. The records
+// held before are replaced only once the first new record has arrived whole (or the device reports an
+// empty log): a read that brings nothing leaves them as they were.
 // A device that restarts mid-way starts again at its first record and has model 0 selected: the read
 // notices the first record coming round again and puts the device back at the record due, and the
 // device's selected model, asked before and after, shows a restart wherever it was another model; the
 // records of such a read are not kept.
+//
+// With an earlier read of the same device (M records from its first on), only the records that are new
+// since are asked for, once the device has shown that it reads from the position it is sent: at
+// position M - 1 it must send exactly the earlier read's last record. A device that ignores or refuses
+// the position, a log that was cleared or has fewer records, or a last record that occurs twice in the
+// earlier read (a device reading from elsewhere could then send it too) makes it a read of every record
+// from the first, as without an earlier read. Either way the records are the same, byte for byte.
 
+#include <cstdint>
 #include <functional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "device/device_link.h"
@@ -24,19 +34,36 @@ enum class LogReadResult {
   Failed,     // the device stopped answering; the user has been told how many records were read
 };
 
+enum class LogReadKind {
+  Full,         // every record from the first was asked for
+  Incremental,  // the earlier read's records were taken, and only the new ones asked for
+};
+
 struct LogReadOutcome {
   LogReadResult result = LogReadResult::Done;
   int deviceCount = 0;  // the count the device reported (0 when it did not answer)
+  LogReadKind kind = LogReadKind::Full;
+  int fromEarlier = 0;  // records taken from the earlier read
+  std::string how;      // which read was made and why, for the status line (UTF-8); empty when the device
+                        // did not answer before the choice
 };
 
-// Called after each record with the number read so far and the number to read; false stops the read.
+// The records of the device's last read, from its first on, in the order it sent them.
+struct EarlierRead {
+  std::span<const std::uint8_t> records;  // a whole number of kLogRecordBytes records; empty: none
+  std::string absent;                     // when there is none: why (UTF-8), for the status line
+};
+
+// Called after each record with the number read so far and the number to read (the records asked
+// of the device, not those taken from an earlier read); false stops the read.
 using LogProgress = std::function<bool(int read, int total)>;
 
 // Replaces `records` with the device's log, in the order the device sends it. Storage for
 // kMaxLogRecords records is reserved first, so the read itself does not allocate. A device count above
 // kMaxLogRecords reads the first kMaxLogRecords and says so through the link's reporter.
 // `beforeReplace` runs just before `records` is first changed, so that a view of them can let go.
+// The trace names which read was made and why.
 LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, const LogProgress& progress = {},
-                             const std::function<void()>& beforeReplace = {});
+                             const std::function<void()>& beforeReplace = {}, const EarlierRead& earlier = {});
 
 }  // namespace vordane

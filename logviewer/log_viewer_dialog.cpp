@@ -10,6 +10,7 @@
 
 #include "ui/settings_keys.h"
 #include "archive/archive.h"
+#include "archive/last_read.h"
 #include "logviewer/chosen_archive.h"
 #include "inspectionlog/log_csv.h"
 #include "logviewer/log_list_model.h"
@@ -75,33 +76,51 @@ void LogViewerDialog::OnReadLog() {
   // read that brings nothing leaves it as it was.
   for (const int id : {kReadButton, kModelFilter, kDateFilter, kSaveButton}) controls_.widget(id)->setEnabled(false);
   bool replaced = false;
-  LogReadOutcome outcome;
-  {
-    const std::unique_ptr<Progress> progress =
-        prompts_.StartProgress(this, QString::fromUtf8("装置から記録を読み込んでいます…"));
-    progress->Update(0, 0);  // busy from the first transaction on: the count may be slow to come
-    outcome = ReadDeviceLog(
-        link_, records_, [&progress](int read, int total) { return progress->Update(read, total); },
-        [this, &replaced] {
-          replaced = true;
-          listModel_->SetRows({});
-        });
-  }
+  const LogReadOutcome outcome = ReadFromDevice(&replaced);
+  SetLabelText(*controls_.get<QLabel>(kReadKind), QString::fromStdString(outcome.how));
   if (replaced) ShowNewRecords(outcome.deviceCount);
   EnableForHeldRecords();
-  if (replaced) StoreInArchive();
+  if (replaced) StoreInArchive(static_cast<std::size_t>(outcome.fromEarlier));
+}
+
+// Only the records new since the device's last read in the archive, unless the user turned it off or
+// keeps this read out of the archive. The earlier read is let go as soon as the read is done.
+LogReadOutcome LogViewerDialog::ReadFromDevice(bool* replaced) {
+  const ArchivedDevice device(FromShiftJis(link_.name()), QString::fromStdString(link_.serialNumber()));
+  QString why;
+  StoredRead earlierRead;
+  if (!ApplicationSettings().value(kReadNewRecordsOnlyKey, true).toBool()) {
+    why = QString::fromUtf8("新しい記録だけ読む がオフ");
+  } else if (!controls_.get<QCheckBox>(kStoreInArchive)->isChecked()) {
+    why = QString::fromUtf8("履歴に保存 がオフ");
+  } else {
+    earlierRead = LastReadOf(ChosenArchiveUrl(), device, &why);
+  }
+  const EarlierRead earlier{{reinterpret_cast<const std::uint8_t*>(earlierRead.bytes.constData()),
+                             static_cast<std::size_t>(earlierRead.bytes.size())},
+                            why.toStdString()};
+  const std::unique_ptr<Progress> progress =
+      prompts_.StartProgress(this, QString::fromUtf8("装置から記録を読み込んでいます…"));
+  progress->Update(0, 0);  // busy from the first transaction on: the count may be slow to come
+  return ReadDeviceLog(
+      link_, records_, [&progress](int read, int total) { return progress->Update(read, total); },
+      [this, replaced] {
+        *replaced = true;
+        listModel_->SetRows({});
+      },
+      earlier);
 }
 
 // After the records are on screen, so that an archive that fails costs the user nothing of the read.
 // The archive keeps each record of a device (its name and its port's serial number) once, so a read
 // that brings old records again adds only the new ones.
-void LogViewerDialog::StoreInArchive() {
+void LogViewerDialog::StoreInArchive(std::size_t fromEarlier) {
   if (!controls_.get<QCheckBox>(kStoreInArchive)->isChecked() || records_.empty()) return;
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(ChosenArchiveUrl(), &error);
   if (archive) {
     const ArchivedDevice device(FromShiftJis(link_.name()), QString::fromStdString(link_.serialNumber()));
-    const StoreOutcome outcome = archive->Store(device, records_);
+    const StoreOutcome outcome = archive->StoreRead(device, records_, fromEarlier);
     if (outcome.ok) return;
     error = outcome.error;
   }

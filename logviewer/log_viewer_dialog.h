@@ -12,6 +12,7 @@
 #include "device/device_link.h"
 #include "device/log_record.h"
 #include "inspectionlog/log_filter.h"
+#include "inspectionlog/log_read.h"
 #include "specset/spec_set.h"
 
 namespace vordane {
@@ -33,6 +34,8 @@ class LogViewerDialog : public QDialog {
   static constexpr int kReadCount = 1050;
   // Whether a read is stored in the inspection archive; remembered in the settings.
   static constexpr int kStoreInArchive = 1051;
+  // Which read the last 読込 made (all records, or only the new ones) and why.
+  static constexpr int kReadKind = 1052;
 
   // The model filter lists the models of `specSet` as they are now. `link` and `prompts` must outlive
   // the dialog.
@@ -44,6 +47,8 @@ class LogViewerDialog : public QDialog {
  private:
   void OnInitDialog(const SpecSet& specSet);
   void OnReadLog();
+  // The read itself, with its progress; `replaced` is set once the records held were let go.
+  LogReadOutcome ReadFromDevice(bool* replaced);
   void OnModelFilterChanged();
   void OnDateFilterChanged();
   void OnRecordSelected();
@@ -52,7 +57,8 @@ class LogViewerDialog : public QDialog {
   void FillDateFilter();
   void ShowNewRecords(int deviceCount);
   void EnableForHeldRecords();
-  void StoreInArchive();
+  // The first `fromEarlier` records came from the device's last read in the archive.
+  void StoreInArchive(std::size_t fromEarlier);
 
   DeviceLink& link_;
   Prompts& prompts_;

@@ -12,6 +12,7 @@ constexpr ControlTemplate kControls[] = {
     {1045, ControlKind::LongListBox, "", 7, 23, 171, 152},
     {1044, ControlKind::ListBox, "", 181, 23, 199, 152},
     {1051, ControlKind::CheckBox, "履歴に保存", 7, 179, 80, 10},  // whether a read goes into the archive
+    {1052, ControlKind::Static, "", 90, 180, 290, 10},  // which read was made (all records or the new ones) and why
 };
 
 constexpr DialogTemplate kTemplate = {130, "記録データ表示", "ＭＳ ゴシック", 10, 387, 193, kControls};

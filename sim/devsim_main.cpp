@@ -1,12 +1,14 @@
 // vordane-devsim: the simulated inspection device on a pseudo-terminal. Prints the terminal's path on
 // the first line of standard output and serves until it receives SIGINT, SIGTERM or SIGHUP. SIGUSR1
 // unplugs it (the line hangs up), SIGUSR2 plugs it back in on a new terminal, whose path is printed on
-// a line of its own.
+// a line of its own. Lines on standard input change its log while it serves: "clear" empties it, "add N"
+// appends N new records, "refill N" replaces it with N other records.
 #include <QString>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/default_models.h"
@@ -24,8 +26,18 @@ using vordane::sim::SimDevice;
 constexpr const char* kUsage =
     "usage: vordane-devsim [--name TEXT] [--version TEXT] [--models FILE.vrx2022]\n"
     "                      [--log-records N] [--seed S] [--fault FAULT]\n"
+    "                      [--log-index honour|ignore|refuse] [--reply-delay MS]\n"
     "\n"
-    "Serves a simulated device on a pseudo-terminal and prints its path. Faults:\n"
+    "Serves a simulated device on a pseudo-terminal and prints its path.\n"
+    "  --log-index MODE  what the device does with a log read position other than 0:\n"
+    "                    honour (default) reads from there, ignore reads from the first record,\n"
+    "                    refuse leaves the request unanswered\n"
+    "  --reply-delay MS  every reply goes out MS milliseconds after its request, as over USB\n"
+    "Lines on standard input change the log while it serves:\n"
+    "  clear             empties the log\n"
+    "  add N             appends N new records\n"
+    "  refill N          replaces the log with N other records\n"
+    "Faults:\n"
     "  silent         reads every request, answers none\n"
     "  short-ack      answers writes with one byte instead of two\n"
     "  extra-bytes    appends three junk bytes to every reply\n"
@@ -53,6 +65,35 @@ bool ParseCount(const char* text, long& value) {
   return end != text && *end == '\0' && value >= 0;
 }
 
+// Serves the log commands of standard input until it ends. Each new batch of records comes from its
+// own seed, so that new records differ from the old ones.
+void ServeLogCommands(vordane::sim::PtySimulator& simulator, const vordane::SpecSet& models, long seed) {
+  char line[128];
+  std::uint32_t nextSeed = static_cast<std::uint32_t>(seed) + 1;
+  while (std::fgets(line, sizeof line, stdin)) {
+    std::string command(line);
+    while (!command.empty() && (command.back() == '\n' || command.back() == '\r')) command.pop_back();
+    long count = 0;
+    const bool add = command.starts_with("add ") && ParseCount(command.c_str() + 4, count);
+    const bool refill = command.starts_with("refill ") && ParseCount(command.c_str() + 7, count);
+    if (!add && !refill && command != "clear") {
+      std::fprintf(stderr, "vordane-devsim: unknown command %s\n", command.c_str());
+      continue;
+    }
+    const std::vector<vordane::LogRecord> records =
+        vordane::sim::GenerateLog(models, static_cast<int>(count), nextSeed++);
+    simulator.WithDevice([&](SimDevice& device) {
+      if (add) {
+        device.AppendLog(records);
+      } else {
+        device.SetLog(records);
+      }
+    });
+    std::printf("log %d\n", simulator.WithDevice([](SimDevice& device) { return device.logRecords(); }));
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +103,8 @@ int main(int argc, char** argv) {
   long logRecords = 500;
   long seed = 1;
   vordane::sim::SimFault fault;
+  vordane::sim::LogIndexMode logIndex = vordane::sim::LogIndexMode::Honour;
+  long replyDelay = 0;
 
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
@@ -87,6 +130,12 @@ int main(int argc, char** argv) {
       if (!ParseCount(value, logRecords)) return Usage("--log-records needs a count");
     } else if (option == "--seed") {
       if (!ParseCount(value, seed)) return Usage("--seed needs a number");
+    } else if (option == "--log-index") {
+      const std::optional<vordane::sim::LogIndexMode> mode = vordane::sim::ParseLogIndexMode(value);
+      if (!mode) return Usage("--log-index takes honour, ignore or refuse");
+      logIndex = *mode;
+    } else if (option == "--reply-delay") {
+      if (!ParseCount(value, replyDelay)) return Usage("--reply-delay needs milliseconds");
     } else if (option == "--fault") {
       const std::optional<vordane::sim::SimFault> parsed = vordane::sim::ParseSimFault(value);
       if (!parsed) return Usage("unknown fault");
@@ -101,6 +150,8 @@ int main(int argc, char** argv) {
   device.SetModels(models);
   device.SetLog(vordane::sim::GenerateLog(models, static_cast<int>(logRecords), static_cast<std::uint32_t>(seed)));
   device.SetFault(fault);
+  device.SetLogIndexMode(logIndex);
+  device.SetReplyDelay(std::chrono::milliseconds(replyDelay));
 
   // The serving thread inherits the blocked signals, so only sigwait below receives them.
   sigset_t handled;
@@ -117,6 +168,7 @@ int main(int argc, char** argv) {
   }
   std::printf("%s\n", simulator->path().c_str());
   std::fflush(stdout);
+  std::thread(ServeLogCommands, std::ref(*simulator), std::cref(models), seed).detach();
   while (true) {
     int received = 0;
     sigwait(&handled, &received);

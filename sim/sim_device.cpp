@@ -56,6 +56,13 @@ std::optional<SimFault> ParseSimFault(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<LogIndexMode> ParseLogIndexMode(std::string_view text) {
+  if (text == "honour") return LogIndexMode::Honour;
+  if (text == "ignore") return LogIndexMode::Ignore;
+  if (text == "refuse") return LogIndexMode::Refuse;
+  return std::nullopt;
+}
+
 SimDevice::SimDevice() {
   SetIdentity(DefaultDeviceName(), "2.0");
   SetModels(DefaultModels());
@@ -76,11 +83,15 @@ void SimDevice::SetModels(const SpecSet& models) {
 void SimDevice::SetLog(std::span<const LogRecord> records) {
   log_.clear();
   log_.reserve(records.size() * layout::log::kBytes);
+  AppendLog(records);
+  logPosition_ = 0;
+}
+
+void SimDevice::AppendLog(std::span<const LogRecord> records) {
   for (const LogRecord& record : records) {
     const LogImage image = MakeLogImage(record);
     log_.insert(log_.end(), image.begin(), image.end());
   }
-  logPosition_ = 0;
 }
 
 void SimDevice::Reset() {
@@ -134,7 +145,13 @@ void SimDevice::Serve(std::uint8_t code, std::size_t length, std::span<const std
   std::vector<std::uint8_t> reply = Answer(code, length, forgets ? std::span<const std::uint8_t>() : payload);
   if (fault_.kind == Kind::Silent) return;
   if (fault_.kind == Kind::DropAfter && transactions_ > fault_.exchanges) return;
+  if (code == command::kSetLogReadIndex && logIndexMode_ == LogIndexMode::Refuse && payload.size() >= 4 &&
+      GetInt32(payload, 0) != 0) {
+    return;
+  }
+  const std::size_t first = output.pieces.size();
   Send(std::move(reply), (code & request::kWriteBit) != 0, output);
+  if (output.pieces.size() > first) output.pieces[first].pause += replyDelay_;
 }
 
 std::vector<std::uint8_t> SimDevice::Answer(std::uint8_t code, std::size_t length,
@@ -186,7 +203,9 @@ std::vector<std::uint8_t> SimDevice::Answer(std::uint8_t code, std::size_t lengt
       }
       break;
     case command::kSetLogReadIndex:
-      if (hasArgument) logPosition_ = argument;
+      // A refused position is not taken; an ignored one is read as the first record.
+      if (!hasArgument || (logIndexMode_ == LogIndexMode::Refuse && argument != 0)) break;
+      logPosition_ = logIndexMode_ == LogIndexMode::Honour ? argument : 0;
       break;
     case command::kWriteDeviceOptions:
       if (payload.size() == layout::options::kBytes) std::copy(payload.begin(), payload.end(), options_.begin());

@@ -57,6 +57,13 @@ inline constexpr int kFragmentPieces = 3;  // fewer for a reply shorter than thi
 inline constexpr std::chrono::milliseconds kFragmentPause{30};
 inline constexpr std::size_t kPowerUpNoiseBytes = 16;
 
+// What the device does with a log read position other than 0: sets it (honour), reads from the first
+// record whatever it was sent (ignore), or leaves the request unanswered (refuse).
+enum class LogIndexMode { Honour, Ignore, Refuse };
+
+// "honour", "ignore" or "refuse"; nullopt for anything else.
+std::optional<LogIndexMode> ParseLogIndexMode(std::string_view text);
+
 // A piece of what the device sends, after a pause counted from the previous piece (or the request).
 struct SimPiece {
   std::chrono::milliseconds pause{0};
@@ -79,6 +86,13 @@ class SimDevice {
   void SetIdentity(std::string nameShiftJis, std::string versionText);
   void SetModels(const SpecSet& models);  // slots past modelCount keep their images
   void SetLog(std::span<const LogRecord> records);
+  // New inspections: `records` go at the end of the log.
+  void AppendLog(std::span<const LogRecord> records);
+  std::int32_t logRecords() const { return static_cast<std::int32_t>(log_.size() / layout::log::kBytes); }
+  void SetLogIndexMode(LogIndexMode mode) { logIndexMode_ = mode; }
+  // Every reply goes out `delay` after its request, as over USB, where a request and its reply take a
+  // millisecond or two.
+  void SetReplyDelay(std::chrono::milliseconds delay) { replyDelay_ = delay; }
   // From now on answers the log count query with `count` whatever the log holds, as a device whose
   // counter is damaged.
   void SetLogCountAnswer(std::int32_t count) { logCountAnswer_ = count; }
@@ -123,6 +137,8 @@ class SimDevice {
   std::vector<std::uint8_t> log_;               // the records' images, back to back
   std::optional<std::int32_t> logCountAnswer_;  // none: the log's own count
   std::int32_t logPosition_ = 0;
+  LogIndexMode logIndexMode_ = LogIndexMode::Honour;
+  std::chrono::milliseconds replyDelay_{0};
   SimFault fault_;
   int transactions_ = 0;
   bool pluggedIn_ = true;

@@ -8,6 +8,10 @@ namespace vordane {
 // Whether the upload reads every model back and compares (装置 → 書き込み後に照合).
 inline const QString kVerifyAfterWriteKey = QStringLiteral("Settings/VerifyAfterWrite");
 
+// Whether the log viewer asks the device only for the records new since its last read in the archive
+// (装置 → 新しい記録だけ読む); on unless the user turned it off.
+inline const QString kReadNewRecordsOnlyKey = QStringLiteral("Settings/ReadNewRecordsOnly");
+
 // Whether the log viewer stores what it reads in the inspection archive (its check box 履歴に保存).
 inline const QString kStoreReadLogKey = QStringLiteral("Settings/StoreReadLog");
 // The inspection archive's URL (see log/archive_url.h); missing: the program's own SQLite file.

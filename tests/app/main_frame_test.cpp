@@ -54,6 +54,23 @@ TEST_F(ShellTest, DeviceMenuRescansAndRemembersVerifyAfterWrite) {
   ApplicationSettings().remove(kVerifyAfterWriteKey);
 }
 
+// 装置 → 新しい記録だけ読む is on until the user turns it off, and the choice is remembered.
+TEST_F(ShellTest, DeviceMenuRemembersReadNewRecordsOnly) {
+  ApplicationSettings().remove(kReadNewRecordsOnlyKey);
+  Start();
+  QAction* newOnly = frame().action(kDeviceReadNewRecordsOnly);
+  ASSERT_NE(newOnly, nullptr);
+  EXPECT_EQ(newOnly->text(), QString::fromUtf8("新しい記録だけ読む(&N)"));
+  EXPECT_TRUE(newOnly->isCheckable());
+  EXPECT_TRUE(newOnly->isChecked());
+  Trigger(kDeviceReadNewRecordsOnly);
+  EXPECT_FALSE(ApplicationSettings().value(kReadNewRecordsOnlyKey, true).toBool());
+  app_.reset();
+  Start();
+  EXPECT_FALSE(frame().action(kDeviceReadNewRecordsOnly)->isChecked());
+  ApplicationSettings().remove(kReadNewRecordsOnlyKey);
+}
+
 TEST_F(ShellTest, EditCommandsAndTheirButtonsAreAlwaysDisabled) {
   Start();
   for (const int id : {kEditUndo, kEditCut, kEditCopy, kEditPaste, kFilePrint}) {

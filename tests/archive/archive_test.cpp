@@ -431,7 +431,7 @@ TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) 
       InspectionRecord(2026, 13, 45, 8, 0, "LED-A", 0, 1), InspectionRecord(2023, 2, 29, 8, 0, "LED-A", 1, 1),
       InspectionRecord(2023, 4, 31, 8, 0, "LED-A", 0, 1),  InspectionRecord(2023, 4, 30, 24, 0, "LED-A", 0, 1),
       InspectionRecord(2024, 2, 29, 8, 0, "LED-A", 0, 1),  InspectionRecord(2023, 12, 31, 23, 0, "LED-A", 0, 1)};
-  for (const int from : {1, 3, 4}) {
+  for (const int from : {1, 3, 4, 5}) {
     SCOPED_TRACE(from);
     QString skip;
     QString failure;
@@ -463,6 +463,8 @@ TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) 
     EXPECT_EQ(DeviceTexts(*archive), QStringList({kDeviceA, kDeviceB}));
     EXPECT_EQ(ModelTexts(*archive),
               QStringList({QStringLiteral("0 LED-A"), QStringLiteral("2 LED-C"), QStringLiteral("19 LED-T")}));
+    // Stores before the last read was kept leave nothing to build on.
+    EXPECT_EQ(archive->LastRead(kDeviceB).value_or(StoredRead{QByteArray(1, 'x')}).count(), 0);
 
     EXPECT_EQ(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).added, 0);
     EXPECT_EQ(archive->Store(kDeviceB, undated).added, 0);
@@ -482,6 +484,52 @@ TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) 
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(Open()->schemaVersion(), kArchiveSchemaVersion);
   }
+}
+
+// A read is stored with its records in one transaction: LastRead() gives exactly its records in order
+// (a repeated record too), a read that builds on it adds only its new records, and a store that fails
+// leaves both the records and the last read as they were.
+TEST_P(ArchiveTest, AReadIsStoredWithItsRecordsAsTheDevicesLastRead) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  const ArchivedDevice device(kDeviceA, QStringLiteral("SN-1"));
+  std::vector<LogRecord> log = sim::GenerateLog(sim::DefaultModels(), 120, 3);
+  log[7] = log[6];  // a repeat is stored once, but the read keeps both positions
+  const auto bytesOf = [](std::span<const LogRecord> records) {
+    QByteArray bytes;
+    for (const LogRecord& record : records) {
+      const LogRecordBytes image = EncodeLogRecord(record);
+      bytes.append(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size()));
+    }
+    return bytes;
+  };
+  EXPECT_EQ(archive->LastRead(device).value_or(StoredRead{QByteArray(1, 'x')}).count(), 0);
+  const std::span<const LogRecord> first(log.data(), 100);
+  StoreOutcome stored = archive->StoreRead(device, first);
+  ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+  EXPECT_EQ(stored.added, 99);
+  std::optional<StoredRead> read = archive->LastRead(device);
+  ASSERT_TRUE(read) << archive->lastError().toStdString();
+  EXPECT_EQ(read->count(), 100);
+  EXPECT_EQ(read->bytes, bytesOf(first));
+  EXPECT_EQ(archive->LastRead(ArchivedDevice(kDeviceA))->count(), 0) << "another device's";
+
+  stored = archive->StoreRead(device, log, 100);
+  ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+  EXPECT_EQ(stored.added, 20);
+  EXPECT_EQ(archive->LastRead(device)->bytes, bytesOf(log));
+  EXPECT_EQ(archive->Count({}), 119);
+
+  // The last read's table gone: the store fails when the records are in, and they go with it.
+  QString error;
+  ASSERT_TRUE(location_->Sql(QStringLiteral("ALTER TABLE device_reads RENAME TO device_reads_away"), {}, &error))
+      << error.toStdString();
+  const std::vector<LogRecord> more = sim::GenerateLog(sim::DefaultModels(), 10, 9);
+  EXPECT_FALSE(archive->StoreRead(device, more).ok);
+  EXPECT_EQ(archive->Count({}), 119);
+  ASSERT_TRUE(location_->Sql(QStringLiteral("ALTER TABLE device_reads_away RENAME TO device_reads"), {}, &error))
+      << error.toStdString();
+  EXPECT_EQ(archive->LastRead(device)->bytes, bytesOf(log));
 }
 
 // A record that another program stored with other than 700 bytes makes a query that meets it fail

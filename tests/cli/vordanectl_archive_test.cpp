@@ -98,6 +98,67 @@ TEST_F(VordanectlLogArchive, EveryRecordReadIsKeptOnceUnderTheDevicesName) {
   EXPECT_EQ(kept, expected);
 }
 
+// The trace's event lines (the requests and replies left out), after their time stamps.
+std::vector<std::string> TraceEvents(const QString& path) {
+  std::vector<std::string> events;
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    const std::string text = line.mid(15).toStdString();  // "HH:mm:ss.zzz * "
+    if (text.find("log read") != std::string::npos) events.push_back(text);
+  }
+  return events;
+}
+
+// A second `log` asks the device only for the record at the first read's last position and the new
+// ones, and writes the same file as a full read; the trace says which read was made and why. --full
+// makes it a full read again.
+TEST_F(VordanectlLogArchive, ASecondReadAsksOnlyForTheNewRecordsAndFullForcesAFullRead) {
+  const QString url = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("reads.sqlite"));
+  const QString trace = dir_.filePath(QStringLiteral("trace.txt"));
+  const auto requests = [this] { return simulator_->WithDevice([](sim::SimDevice& d) { return d.transactions(); }); };
+  const auto read = [&](QStringList extra) {
+    const int before = requests();
+    const Outcome run =
+        ReadLog(QStringList{QStringLiteral("--archive"), url, QStringLiteral("--trace"), trace} + extra);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return requests() - before;
+  };
+  EXPECT_EQ(read({}), 3 + 3 + 40 + 1) << "identification, selection, count, position 0, 40 records, selection";
+  EXPECT_EQ(TraceEvents(trace), std::vector<std::string>{"full log read: 履歴にこの装置の前回の読み込みがありません"});
+  std::vector<LogRecord> more = log_;
+  const std::vector<LogRecord> added = sim::GenerateLog(sim::DefaultModels(), 5, 6);
+  more.insert(more.end(), added.begin(), added.end());
+  simulator_->WithDevice([&](sim::SimDevice& device) { device.AppendLog(added); });
+
+  EXPECT_EQ(read({}), 3 + 4 + 5 + 1) << "position 39 and its record, then the 5 new ones";
+  EXPECT_EQ(TraceEvents(trace), std::vector<std::string>{
+                                    "incremental log read: records 40 to 44 asked for, 0 to 39 from the earlier read"});
+  EXPECT_EQ(FileText(csv_), CsvText(more));
+  EXPECT_EQ(read({QStringLiteral("--full")}), 3 + 3 + 45 + 1);
+  EXPECT_EQ(TraceEvents(trace), std::vector<std::string>{"full log read: --full の指定"});
+  EXPECT_EQ(FileText(csv_), CsvText(more));
+  const std::unique_ptr<Archive> archive = OpenArchive(url);
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(archive->Count({}), 45);
+}
+
+// An archive that cannot be read makes it a full read, which the trace names; the file is written as
+// ever and the failed store ends the command with exit code 3.
+TEST_F(VordanectlLogArchive, AnArchiveThatCannotBeOpenedMakesItAFullRead) {
+  const QString junk = dir_.filePath(QStringLiteral("junk.sqlite"));
+  test::WriteBytes(junk, test::Bytes(4096, 'x'));
+  const QString trace = dir_.filePath(QStringLiteral("trace.txt"));
+  const Outcome run =
+      ReadLog({QStringLiteral("--archive"), QStringLiteral("sqlite:") + junk, QStringLiteral("--trace"), trace});
+  EXPECT_EQ(run.exitCode, 3) << run.err;
+  EXPECT_EQ(FileText(csv_), CsvText(log_));
+  const std::vector<std::string> events = TraceEvents(trace);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_TRUE(events[0].starts_with("full log read: 履歴を開けません: " + junk.toStdString())) << events[0];
+}
+
 // What is kept is each record's 700 bytes as the simulator sent them, built from its own table of
 // offsets: two records that differ only in a step count above 20 stay two.
 TEST_F(VordanectlLogArchive, TheBytesTheDeviceSentAreKept) {

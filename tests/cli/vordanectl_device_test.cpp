@@ -77,7 +77,7 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
   const std::string options = " [--port PATH] [--timeout MS] [--write-timeout MS] [--trace FILE]\n";
   const std::string info = "usage: vordanectl info" + options;
   const std::string log =
-      "usage: vordanectl log OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive]" + options;
+      "usage: vordanectl log OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] [--full]" + options;
   struct Case {
     QStringList args;
     int exitCode;

@@ -6,6 +6,7 @@
 //
 // Every run gets a query time-out of ten minutes and is killed after half a minute: a run that waits
 // for a reply the device can no longer send (after an unplug, say) fails the test instead of ending late.
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "archive/archive.h"
 #include "device/device_dump.h"
 #include "device/device_options.h"
 #include "device/log_record.h"
@@ -26,6 +28,7 @@
 #include "sim/log_generator.h"
 #include "sim/pty_simulator.h"
 #include "specset/spec_file.h"
+#include "text/shift_jis.h"
 #include "tests/cli/run_vordanectl.h"
 #include "tests/support/fault_points.h"
 
@@ -53,6 +56,10 @@ constexpr int RecordOf(int before, int k) { return before + 1 + (k - 1) * kPerMo
 constexpr int PassEnd(int before, int models) { return before + 1 + models * kPerModel + 1; }
 constexpr int kUploadEnd = PassEnd(kIdentify, kUploadModels);
 constexpr int LogRecordOf(int r) { return kIdentify + 3 + r; }  // after the selection, the count and the position
+// The read of the new records builds on an earlier read of the first kEarlierRecords: after the
+// selection, the count, the position kEarlierRecords - 1 and its record come the new records.
+constexpr int kEarlierRecords = 6;
+constexpr int NewLogRecordOf(int r) { return kIdentify + 4 + (r - kEarlierRecords + 1); }
 
 // The device's model images, option block and selection.
 struct DeviceState {
@@ -160,6 +167,15 @@ class FaultyDevice : public ::testing::Test {
     test::WriteBytes(Path("in.vrxdump"), Bytes(dump.begin(), dump.end()));
 
     before_ = StateOf(StartingDevice({}));
+
+    // The archive that "log new records" starts from in every run: an earlier read of the first records.
+    QString error;
+    const std::unique_ptr<Archive> earlier = Archive::Open(QStringLiteral("sqlite:") + Path("earlier.sqlite"), &error);
+    ASSERT_TRUE(earlier) << error.toStdString();
+    // A pseudo-terminal has no USB serial number.
+    const StoreOutcome stored = earlier->StoreRead(ArchivedDevice(FromShiftJis(sim::DefaultDeviceName())),
+                                                   std::span(Records()).first(kEarlierRecords));
+    ASSERT_TRUE(stored.ok) << stored.error.toStdString();
   }
 
   QString Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
@@ -218,7 +234,7 @@ class FaultyDevice : public ::testing::Test {
         // The sixth record is lost, or the device restarts after sending the fifth; the one write is the
         // read position.
         {"log",
-         {QStringLiteral("log"), Path("out.csv")},
+         {QStringLiteral("log"), Path("out.csv"), QStringLiteral("--full")},
          "out.csv",
          false,
          LogRecordOf(5),
@@ -244,6 +260,19 @@ class FaultyDevice : public ::testing::Test {
          6,
          lost + " 機種 #03 を書き込めませんでした。" + uncertain,
          late + " 機種 #03 を書き込めませんでした。" + uncertain},
+        // With an earlier read of the first six records in the archive: the eighth record is lost, or the
+        // device restarts after sending the seventh. The one write, the position, is refused quietly: the
+        // full read's position 0 then fails.
+        {"log new records",
+         {QStringLiteral("log"), Path("out.csv"), QStringLiteral("--archive"),
+          QStringLiteral("sqlite:") + Path("run.sqlite")},
+         "out.csv",
+         false,
+         NewLogRecordOf(7),
+         NewLogRecordOf(7),
+         1,
+         "記録 10 件のうち 8 件を読み込みました。装置からの応答が途切れました。",
+         late},
     };
   }
 
@@ -258,6 +287,10 @@ class FaultyDevice : public ::testing::Test {
     if (!simulator) return {};
     const QString output = command.output ? Path(command.output) : QString();
     if (command.output) test::WriteBytes(output, kOldFile);
+    if (command.args.contains(QStringLiteral("sqlite:") + Path("run.sqlite"))) {
+      QFile::remove(Path("run.sqlite"));
+      EXPECT_TRUE(QFile::copy(Path("earlier.sqlite"), Path("run.sqlite")));
+    }
     const QString port = QString::fromStdString(simulator->path());
     Observed seen;
     // `extra` comes last: an option given twice takes its last value.
@@ -365,7 +398,7 @@ TEST_F(FaultyDevice, ARestartMidWayIsHarmlessOrSeen) {
     if (command.keepsSelection) continue;
     SCOPED_TRACE(command.label);
     const SimFault restart{SimFault::Kind::Reset, command.resetAfter};
-    if (std::string(command.label) != "log") {
+    if (!std::string(command.label).starts_with("log")) {
       ExpectHarmless(command, restart, {}, {}, true);
       continue;
     }
@@ -511,13 +544,14 @@ TEST_P(FaultSweep, EveryRequest) {
 }
 
 std::vector<SweepCase> SweepCases() {
-  // About 24 requests a case: the commands make 65, 20, 37, 6, 17, 66 and 129 requests.
+  // About 24 requests a case: the commands make 65, 20, 37, 6, 17, 9, 66 and 129 requests.
   struct Command {
     const char* name;
     int shards;
   };
-  static constexpr Command kCommands[] = {{"download", 3}, {"upload", 1}, {"upload --verify", 2}, {"options", 1},
-                                          {"log", 1},      {"backup", 3}, {"restore", 6}};
+  static constexpr Command kCommands[] = {{"download", 3}, {"upload", 1}, {"upload --verify", 2},
+                                          {"options", 1},  {"log", 1},    {"log new records", 1},
+                                          {"backup", 3},   {"restore", 6}};
   std::vector<SweepCase> cases;
   for (const Command& command : kCommands) {
     for (const char* fault : test::kFaultKinds) {

@@ -4,12 +4,18 @@
 // a restart at k, a short reply, a reply after the time-out, junk before the reply. Whatever happens,
 // the window claims a success only for the well-behaved run's exact result; otherwise it says what
 // failed, the document is as it was (or, for a download the user asked for, the device's models as one
-// undo step), and every model on the device is old or new and named when it changed.
+// undo step), and every model on the device is old or new and named when it changed. The log read is
+// swept twice: a full read, and the read of only the new records from an archive that holds an earlier
+// read of the first ones.
 #include <QListView>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "archive/archive.h"
 #include "device/model_record.h"
+#include "logviewer/chosen_archive.h"
 #include "logviewer/log_viewer_dialog.h"
+#include "ui/settings_keys.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "tests/editor/editor_fixture.h"
@@ -21,6 +27,7 @@ namespace {
 constexpr std::chrono::milliseconds kTimeout{250};
 constexpr int kLateByMs = 400;  // later than either time-out
 constexpr int kLogRecords = 10;
+constexpr int kEarlierRecords = 6;  // in the archive the read of the new records starts from
 constexpr std::int32_t kSelection = 7;
 
 // The first and last four requests and every tenth between.
@@ -40,6 +47,7 @@ struct ActionRun {
   std::unique_ptr<EditorView> view;
   QStringList logLines;  // the log viewer's list after its read
   int requestsBefore = 0;
+  QTemporaryDir archiveDir;  // the read of the new records: its archive
 
   std::vector<ModelRecord> Images() {
     return device->WithDevice([](sim::SimDevice& d) {
@@ -58,7 +66,7 @@ struct ActionRun {
   QString Warnings() const { return prompts.warnings.join(QLatin1Char('|')); }
 };
 
-enum class Action { StartUp, Replug, Upload, UploadVerify, TargetRemoval, LogRead };
+enum class Action { StartUp, Replug, Upload, UploadVerify, TargetRemoval, LogRead, LogReadNewRecords };
 
 struct SweepCase {
   const char* name;
@@ -70,16 +78,28 @@ void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.name << " " << c
 
 class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
  protected:
+  void SetUp() override { ApplicationSettings().remove(kReadNewRecordsOnlyKey); }
+  void TearDown() override { SetSessionArchiveUrl({}); }
+
   // Sets up the run up to the action; `fault`, when given, strikes from then on.
   void Prepare(ActionRun& run, const std::optional<std::string>& fault) {
     static_cast<SpecSet&>(run.document) = DocumentModels();
     sim::SimDevice simulated;
     simulated.SetIdentity("ABC", "2.0");
     simulated.SetSelectedModel(kSelection);
-    simulated.SetLog(sim::GenerateLog(sim::DefaultModels(), kLogRecords, 4));
+    const std::vector<LogRecord> log = sim::GenerateLog(sim::DefaultModels(), kLogRecords, 4);
+    simulated.SetLog(log);
     run.device = sim::PtySimulator::Start(std::move(simulated));
     ASSERT_TRUE(run.device);
     const Action action = GetParam().action;
+    if (action == Action::LogReadNewRecords) {
+      const QString url = QStringLiteral("sqlite:") + run.archiveDir.filePath(QStringLiteral("archive.sqlite"));
+      QString error;
+      const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+      ASSERT_TRUE(archive) << error.toStdString();
+      ASSERT_TRUE(archive->StoreRead(ArchivedDevice(QStringLiteral("ABC")), std::span(log).first(kEarlierRecords)).ok);
+      SetSessionArchiveUrl(url);
+    }
     if (action == Action::Replug) run.device->HangUp();
     run.view = std::make_unique<EditorView>(run.document, run.prompts, std::make_unique<SimulatorFinder>(*run.device));
     run.view->deviceLink.setTimeout(kTimeout);
@@ -125,8 +145,10 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
         run.view->controls().get<QCheckBox>(1077)->click();
         break;
       case Action::LogRead:
+      case Action::LogReadNewRecords:
         run.prompts.onModal = [&run](QDialog& dialog) {
-          dialog.findChild<QCheckBox*>(QString::number(LogViewerDialog::kStoreInArchive))->setChecked(false);
+          dialog.findChild<QCheckBox*>(QString::number(LogViewerDialog::kStoreInArchive))
+              ->setChecked(GetParam().action == Action::LogReadNewRecords);
           dialog.findChild<QPushButton*>(QString::number(LogViewerDialog::kReadButton))->click();
           const QAbstractItemModel* model =
               dialog.findChild<QListView*>(QString::number(LogViewerDialog::kRecordList))->model();
@@ -202,7 +224,8 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
           EXPECT_EQ(options, clean.Options());
         }
         break;
-      case Action::LogRead: {
+      case Action::LogRead:
+      case Action::LogReadNewRecords: {
         const QStringList prefix = clean.logLines.mid(0, static_cast<int>(run.logLines.size()));
         EXPECT_EQ(run.logLines, prefix) << "only whole records, in the device's order";
         if (run.logLines.size() < clean.logLines.size()) {
@@ -222,8 +245,12 @@ TEST_P(DeviceSweep, SampledRequests) {
   Act(clean);
   const int requests = clean.Requests() - clean.requestsBefore;
   ASSERT_GT(requests, 0);
-  if (GetParam().action == Action::LogRead) {
+  if (GetParam().action == Action::LogRead || GetParam().action == Action::LogReadNewRecords) {
     ASSERT_EQ(clean.logLines.size(), kLogRecords);
+  }
+  if (GetParam().action == Action::LogReadNewRecords) {
+    // The selection, the count, the position and its record, the new records, the selection.
+    ASSERT_EQ(requests, 4 + (kLogRecords - kEarlierRecords) + 1) << "a read of the new records only";
   }
   if (GetParam().action == Action::Upload || GetParam().action == Action::UploadVerify) {
     ASSERT_EQ(clean.prompts.warnings, QStringList{QString::fromUtf8("書き込みました")});
@@ -246,7 +273,8 @@ std::vector<SweepCase> SweepCases() {
                                                     {"Upload", Action::Upload},
                                                     {"UploadVerify", Action::UploadVerify},
                                                     {"TargetRemoval", Action::TargetRemoval},
-                                                    {"LogRead", Action::LogRead}};
+                                                    {"LogRead", Action::LogRead},
+                                                    {"LogReadNewRecords", Action::LogReadNewRecords}};
   std::vector<SweepCase> cases;
   for (const auto& [name, action] : actions) {
     for (const char* fault : test::kFaultKinds) cases.push_back({name, action, fault});

@@ -89,6 +89,11 @@ constexpr Day kApril6{2023, 4, 6};
 
 class LogViewerTest : public ::testing::Test {
  protected:
+  // The reads here are full ones, whose requests the cases count; LogViewerArchiveTest reads the new
+  // records only.
+  void SetUp() override { ApplicationSettings().setValue(kReadNewRecordsOnlyKey, false); }
+  void TearDown() override { ApplicationSettings().remove(kReadNewRecordsOnlyKey); }
+
   // Starts the simulated device with `log` and opens the viewer over the editor's models.
   void Open(const std::vector<LogRecord>& log, std::optional<sim::SimFault> fault = std::nullopt) {
     sim::SimDevice device;
@@ -748,13 +753,16 @@ TEST_F(LogViewerSaveTest, FileThatCannotBeWrittenIsReported) {
 class LogViewerArchiveTest : public LogViewerTest {
  protected:
   void SetUp() override {
+    LogViewerTest::SetUp();
     ASSERT_TRUE(dir_.isValid());
     ApplicationSettings().remove(kStoreReadLogKey);
+    ApplicationSettings().remove(kReadNewRecordsOnlyKey);
     SetSessionArchiveUrl(url_);
   }
   void TearDown() override {
     SetSessionArchiveUrl({});
     ApplicationSettings().remove(kStoreReadLogKey);
+    ApplicationSettings().remove(kReadNewRecordsOnlyKey);
   }
   QCheckBox* storeBox() const { return control<QCheckBox>(LogViewerDialog::kStoreInArchive); }
   QTemporaryDir dir_;
@@ -837,6 +845,39 @@ TEST_F(LogViewerArchiveTest, ARecordIsStoredUnderTheSerialNumberOfThePortItWasRe
   ArchiveFilter first;
   first.device = ArchivedDevice(name, QStringLiteral("SN-7"));
   EXPECT_EQ(archive->Count(first), 2);
+}
+
+// With an earlier read in the archive, 読込 asks the device only for the record at the earlier read's
+// last position and the new ones, lists exactly what a full read lists, counts only those records in
+// its progress and says which read it made; 新しい記録だけ読む turned off makes it a full read again.
+TEST_F(LogViewerArchiveTest, AReadAsksOnlyForTheNewRecordsAndListsThemAll) {
+  std::vector<LogRecord> log;
+  for (int i = 0; i < 30; ++i) log.push_back(Record(i, i < 20 ? kApril5 : kApril6, i % 3));
+  ASSERT_NO_FATAL_FAILURE(Open(std::vector<LogRecord>(log.begin(), log.begin() + 25)));
+  const QLabel* kind = control<QLabel>(LogViewerDialog::kReadKind);
+  Read();
+  EXPECT_EQ(kind->text(), QString::fromUtf8("すべての記録を読み込み（履歴にこの装置の前回の読み込みがありません）"));
+  simulator_->WithDevice([&](sim::SimDevice& d) { d.AppendLog(std::span(log).subspan(25)); });
+  const auto requests = [this] { return simulator_->WithDevice([](sim::SimDevice& d) { return d.transactions(); }); };
+
+  prompts_.progressUpdates.clear();
+  int before = requests();
+  Read();
+  EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
+  EXPECT_EQ(requests() - before, 4 + 5 + 1) << "selection, count, position 24, its record, 5 new, selection";
+  EXPECT_EQ(prompts_.progressUpdates.last(), QStringLiteral("6/6"));
+  EXPECT_EQ(kind->text(), QString::fromUtf8("新しい記録だけを読み込み: 装置から 5 件、履歴から 25 件"));
+  QStringList all;
+  for (int i = 0; i < 30; ++i) all.append(LinesOf(log, {i}));
+  EXPECT_EQ(ListLines(), all);
+  EXPECT_EQ(Items(dateFilter()).size(), 3) << "both dates and 全日程";
+
+  ApplicationSettings().setValue(kReadNewRecordsOnlyKey, false);
+  before = requests();
+  Read();
+  EXPECT_EQ(requests() - before, 3 + 30 + 1);
+  EXPECT_EQ(kind->text(), QString::fromUtf8("すべての記録を読み込み（新しい記録だけ読む がオフ）"));
+  EXPECT_EQ(ListLines(), all);
 }
 
 TEST_F(LogViewerArchiveTest, UntickedBoxStoresNothingAndIsRemembered) {

@@ -1,5 +1,6 @@
-// vordane-devsim itself: its fault list in the usage text, and the signals that unplug the simulated
-// device and plug it back in on a new path.
+// vordane-devsim itself: its fault list in the usage text, the signals that unplug the simulated
+// device and plug it back in on a new path, what it does with a log read position, and the commands on
+// its standard input that change its log.
 #include <poll.h>
 
 #include <QProcess>
@@ -26,8 +27,9 @@ TEST(DevsimProgram, UsageNamesEveryFaultAndAnUnknownOneIsRefused) {
   EXPECT_EQ(help.exitCode(), 0);
   const std::string usage = help.readAllStandardOutput().toStdString();
   for (const char* fault :
-       {"silent", "short-ack", "extra-bytes", "drop-after=N", "hangup=N", "noise", "slow-ack=MS", "fragment", "reset=N",
-        "short=N", "late=N:MS", "junk=N", "forget=N", "SIGUSR1", "SIGUSR2"}) {
+       {"silent",  "short-ack", "extra-bytes", "drop-after=N",     "hangup=N", "noise",   "slow-ack=MS", "fragment",
+        "reset=N", "short=N",   "late=N:MS",   "junk=N",           "forget=N", "SIGUSR1", "SIGUSR2",     "--log-index",
+        "honour",  "ignore",    "refuse",      "--reply-delay MS", "clear",    "add N",   "refill N"}) {
     EXPECT_NE(usage.find(fault), std::string::npos) << fault;
   }
 
@@ -69,6 +71,70 @@ TEST(DevsimProgram, FaultAndSignalsUnplugTheDeviceAndPlugItBackOnANewPath) {
   ASSERT_TRUE(devsim.waitForFinished(static_cast<int>(kGenerous.count())));
   EXPECT_EQ(devsim.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(devsim.exitCode(), 0);
+}
+
+const std::vector<std::uint8_t> kGetLogCount = {0x08, 0, 4, 0};
+const std::vector<std::uint8_t> kReadLogRecord = {0x09, 0, 0xBC, 0x02};
+std::vector<std::uint8_t> SetLogReadIndex(std::uint8_t position) { return {0x86, 0, 4, 0, position, 0, 0, 0}; }
+
+// The record at `position` as a device that honours the position sends it.
+std::vector<std::uint8_t> RecordAt(RawPort& port, std::uint8_t position) {
+  EXPECT_EQ(port.Write(SetLogReadIndex(position)), 8);
+  EXPECT_EQ(port.Read(2), std::vector<std::uint8_t>({0, 0}));
+  EXPECT_EQ(port.Write(kReadLogRecord), 4);
+  return port.Read(700);
+}
+
+TEST(DevsimProgram, TheLogIndexModesTakeIgnoreOrRefuseAPositionAndTheLogChangesOnCommand) {
+  QProcess honouring;
+  honouring.start(QStringLiteral(VORDANE_DEVSIM), {QStringLiteral("--log-records"), QStringLiteral("5")});
+  ASSERT_TRUE(honouring.waitForStarted());
+  std::vector<std::vector<std::uint8_t>> records;
+  {
+    RawPort port(NextLine(honouring));
+    ASSERT_TRUE(port.open());
+    for (std::uint8_t i = 0; i < 5; ++i) records.push_back(RecordAt(port, i));
+    EXPECT_NE(records[0], records[3]);
+    // Lines on standard input change the log: it grows, is emptied, is filled with other records.
+    honouring.write("add 3\n");
+    EXPECT_EQ(NextLine(honouring), "log 8");
+    ASSERT_EQ(port.Write(kGetLogCount), 4);
+    EXPECT_EQ(port.Read(4), std::vector<std::uint8_t>({8, 0, 0, 0}));
+    EXPECT_EQ(RecordAt(port, 3), records[3]) << "the old records stay";
+    honouring.write("clear\n");
+    EXPECT_EQ(NextLine(honouring), "log 0");
+    honouring.write("refill 5\n");
+    EXPECT_EQ(NextLine(honouring), "log 5");
+    EXPECT_NE(RecordAt(port, 0), records[0]) << "other records";
+  }
+  honouring.terminate();
+  ASSERT_TRUE(honouring.waitForFinished(static_cast<int>(kGenerous.count())));
+
+  QProcess ignoring;
+  ignoring.start(QStringLiteral(VORDANE_DEVSIM), {QStringLiteral("--log-records"), QStringLiteral("5"),
+                                                  QStringLiteral("--log-index"), QStringLiteral("ignore")});
+  ASSERT_TRUE(ignoring.waitForStarted());
+  {
+    RawPort port(NextLine(ignoring));
+    ASSERT_TRUE(port.open());
+    EXPECT_EQ(RecordAt(port, 3), records[0]) << "position 3 read as 0";
+  }
+  ignoring.terminate();
+  ASSERT_TRUE(ignoring.waitForFinished(static_cast<int>(kGenerous.count())));
+
+  QProcess refusing;
+  refusing.start(QStringLiteral(VORDANE_DEVSIM), {QStringLiteral("--log-records"), QStringLiteral("5"),
+                                                  QStringLiteral("--log-index"), QStringLiteral("refuse")});
+  ASSERT_TRUE(refusing.waitForStarted());
+  {
+    RawPort port(NextLine(refusing));
+    ASSERT_TRUE(port.open());
+    ASSERT_EQ(port.Write(SetLogReadIndex(3)), 8);
+    EXPECT_EQ(port.Read(2, std::chrono::milliseconds(300)), std::vector<std::uint8_t>()) << "no acknowledgement";
+    EXPECT_EQ(RecordAt(port, 0), records[0]) << "position 0 is taken";
+  }
+  refusing.terminate();
+  ASSERT_TRUE(refusing.waitForFinished(static_cast<int>(kGenerous.count())));
 }
 
 }  // namespace

@@ -68,5 +68,23 @@ TEST(SimHangUp, InMemoryTheDeviceAnswersNothingAfterItUntilItComesBack) {
   EXPECT_EQ(reply, Bytes({3, 0, 0, 0})) << "a whole new request, and the hang-up does not come again";
 }
 
+TEST(SimLogIndexModes, EachNameGivesItsModeAndAnythingElseNone) {
+  EXPECT_EQ(sim::ParseLogIndexMode("honour"), sim::LogIndexMode::Honour);
+  EXPECT_EQ(sim::ParseLogIndexMode("ignore"), sim::LogIndexMode::Ignore);
+  EXPECT_EQ(sim::ParseLogIndexMode("refuse"), sim::LogIndexMode::Refuse);
+  for (const char* text : {"", "honor", "Honour", "refuse "}) EXPECT_EQ(sim::ParseLogIndexMode(text), std::nullopt);
+}
+
+// A delay per reply, as over USB, holds every reply (the write acknowledgement's too) for its length.
+TEST(SimReplyDelay, EveryReplyGoesOutItsDelayAfterTheRequest) {
+  sim::SimDevice device;
+  device.SetReplyDelay(milliseconds(1));
+  for (const auto& request : {Bytes({0x04, 0, 4, 0}), Bytes({0x86, 0, 4, 0, 0, 0, 0, 0})}) {
+    const sim::SimOutput output = device.Respond(request);
+    ASSERT_EQ(output.pieces.size(), 1u);
+    EXPECT_EQ(output.pieces[0].pause, milliseconds(1));
+  }
+}
+
 }  // namespace
 }  // namespace vordane::test

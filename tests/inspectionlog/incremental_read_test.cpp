@@ -1,0 +1,231 @@
+// The read of only the new records against the full read, over a pseudo-terminal, on both archive
+// engines: for each way a device can treat the read position, and for a log that changed under the
+// archive, the records, the CSV, the archive's rows and its last read must be exactly those that full
+// reads give; the read made, its reason and the records asked for are checked too.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+
+#include "archive/archive.h"
+#include "archive/last_read.h"
+#include "inspectionlog/log_csv.h"
+#include "inspectionlog/log_read.h"
+#include "sim/default_models.h"
+#include "sim/log_generator.h"
+#include "tests/archive/archive_engine_test.h"
+#include "tests/device/device_test_support.h"
+
+namespace vordane::test {
+namespace {
+
+using Engine = ArchiveUrl::Engine;
+using sim::LogIndexMode;
+using sim::SimDevice;
+
+constexpr int kFirstRecords = 300;
+const ArchivedDevice kDevice(QStringLiteral("DEVICE"), QStringLiteral("SN-7"));
+
+std::vector<LogRecord> Generated(int count, std::uint32_t seed) {
+  return sim::GenerateLog(sim::DefaultModels(), count, seed);
+}
+
+QByteArray CsvOf(const std::vector<LogRecord>& records) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("log.csv"));
+  std::vector<int> rows(records.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+  EXPECT_TRUE(SaveLogCsv(path, records, rows).ok);
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The archive's rows as the device and the bytes of each, in a fixed order; and the device's last read.
+struct ArchiveContents {
+  std::vector<std::pair<QString, LogRecordBytes>> rows;
+  QByteArray lastRead;
+  friend bool operator==(const ArchiveContents&, const ArchiveContents&) = default;
+};
+
+ArchiveContents ContentsOf(Archive& archive) {
+  ArchiveContents contents;
+  const auto rows = archive.Records({}, {}, 0);
+  EXPECT_TRUE(rows) << archive.lastError().toStdString();
+  for (const ArchivedRecord& row : rows.value_or(std::vector<ArchivedRecord>{})) {
+    contents.rows.emplace_back(DeviceText(row.device), EncodeLogRecord(row.record));
+  }
+  std::sort(contents.rows.begin(), contents.rows.end());
+  const auto read = archive.LastRead(kDevice);
+  EXPECT_TRUE(read) << archive.lastError().toStdString();
+  contents.lastRead = read.value_or(StoredRead{}).bytes;
+  return contents;
+}
+
+// One read of the device as the log viewer and `vordanectl log` make it: the earlier read from the
+// archive (unless `full`), the read, then the read stored.
+struct Read {
+  LogReadOutcome outcome;
+  std::vector<LogRecord> records;
+  int requests = 0;       // that the device received
+  int progressTotal = 0;  // the number to read that the progress was last given
+};
+
+Read ReadAndStore(sim::PtySimulator& simulator, const QString& url, bool full, int cancelAfter = -1) {
+  RecordingReporter reporter;
+  DeviceLink link(reporter);
+  AttachPty(link, simulator);
+  QString why = QStringLiteral("full");
+  const StoredRead stored = full ? StoredRead{} : LastReadOf(url, kDevice, &why);
+  const EarlierRead earlier{
+      {reinterpret_cast<const std::uint8_t*>(stored.bytes.constData()), static_cast<std::size_t>(stored.bytes.size())},
+      why.toStdString()};
+  Read read;
+  const int before = simulator.WithDevice([](SimDevice& device) { return device.transactions(); });
+  int calls = 0;
+  read.outcome = ReadDeviceLog(
+      link, read.records,
+      [&](int, int total) {
+        read.progressTotal = total;
+        return ++calls != cancelAfter;
+      },
+      {}, earlier);
+  read.requests = simulator.WithDevice([](SimDevice& device) { return device.transactions(); }) - before;
+  QString error;
+  const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+  EXPECT_TRUE(archive) << error.toStdString();
+  if (archive) {
+    const StoreOutcome outcome =
+        archive->StoreRead(kDevice, read.records, static_cast<std::size_t>(read.outcome.fromEarlier));
+    EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
+  }
+  return read;
+}
+
+struct Case {
+  const char* name;
+  LogIndexMode mode;
+  std::function<void(SimDevice&)> change;  // what happens to the device's log after the first read
+  LogReadKind kind;                        // the second read
+  const char* why;                         // part of the second read's status; empty: none
+  int requests;                            // of the second read
+};
+
+class IncrementalRead : public ArchiveEngineTest {
+ protected:
+  std::unique_ptr<ArchiveLocation> Another() const {
+    QString skip;
+    QString failure;
+    std::unique_ptr<ArchiveLocation> location = ArchiveLocation::Make(GetParam(), &skip, &failure);
+    EXPECT_TRUE(location) << failure.toStdString();
+    return location;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, IncrementalRead, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineLabel);
+
+TEST_P(IncrementalRead, GivesExactlyWhatFullReadsGive) {
+  const auto addTwenty = [](SimDevice& device) { device.AppendLog(Generated(20, 11)); };
+  const Case cases[] = {
+      // The selection, the count, the position M - 1 and its record, the 20 new ones, the selection.
+      {"honours the position", LogIndexMode::Honour, addTwenty, LogReadKind::Incremental, "", 4 + 20 + 1},
+      // ... then the position 0 and every record.
+      {"takes every position as 0", LogIndexMode::Ignore, addTwenty, LogReadKind::Full, "記録が前回と違います",
+       4 + 1 + kFirstRecords + 20 + 1},
+      {"does not acknowledge a position", LogIndexMode::Refuse, addTwenty, LogReadKind::Full, "応答しませんでした",
+       3 + 1 + kFirstRecords + 20 + 1},
+      {"cleared and refilled", LogIndexMode::Honour,
+       [](SimDevice& device) { device.SetLog(Generated(kFirstRecords + 20, 12)); }, LogReadKind::Full,
+       "記録が前回と違います", 4 + 1 + kFirstRecords + 20 + 1},
+      {"fewer records than last time", LogIndexMode::Honour,
+       [](SimDevice& device) {
+         const std::vector<LogRecord> log = Generated(kFirstRecords, 1);
+         device.SetLog(std::span(log).first(250));
+       },
+       LogReadKind::Full, "少なくなっています", 3 + 250 + 1},
+      {"no change", LogIndexMode::Honour, [](SimDevice&) {}, LogReadKind::Incremental, "", 4 + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<ArchiveLocation> fullArchive = Another();
+    const std::unique_ptr<ArchiveLocation> newOnlyArchive = Another();
+    ASSERT_TRUE(fullArchive && newOnlyArchive);
+    SimDevice device;
+    device.SetLog(Generated(kFirstRecords, 1));
+    device.SetLogIndexMode(c.mode);
+    const auto simulator = sim::PtySimulator::Start(std::move(device));
+    ASSERT_TRUE(simulator);
+
+    const Read firstFull = ReadAndStore(*simulator, fullArchive->url(), true);
+    const Read first = ReadAndStore(*simulator, newOnlyArchive->url(), false);
+    EXPECT_EQ(first.outcome.kind, LogReadKind::Full) << "nothing to build on yet";
+    EXPECT_NE(first.outcome.how.find("前回の読み込みがありません"), std::string::npos) << first.outcome.how;
+    simulator->WithDevice(c.change);
+
+    const Read full = ReadAndStore(*simulator, fullArchive->url(), true);
+    const Read second = ReadAndStore(*simulator, newOnlyArchive->url(), false);
+    EXPECT_EQ(full.outcome.result, LogReadResult::Done);
+    EXPECT_EQ(second.outcome.result, LogReadResult::Done);
+    EXPECT_EQ(second.outcome.kind, c.kind) << second.outcome.how;
+    if (*c.why) {
+      EXPECT_NE(second.outcome.how.find(c.why), std::string::npos) << second.outcome.how;
+    }
+    EXPECT_EQ(second.requests, c.requests);
+    EXPECT_EQ(second.records, full.records);
+    EXPECT_EQ(CsvOf(second.records), CsvOf(full.records));
+    QString error;
+    const auto fullContents = Archive::Open(fullArchive->url(), &error);
+    const auto newOnlyContents = Archive::Open(newOnlyArchive->url(), &error);
+    ASSERT_TRUE(fullContents && newOnlyContents) << error.toStdString();
+    EXPECT_EQ(ContentsOf(*newOnlyContents), ContentsOf(*fullContents));
+  }
+}
+
+// A read of the new records cancelled half-way keeps what it read, and the read after it builds on that
+// and still gives what a full read gives; the progress counts only the records asked for.
+TEST_P(IncrementalRead, AReadCancelledHalfWayLeavesTheNextReadCorrect) {
+  const std::unique_ptr<ArchiveLocation> fullArchive = Another();
+  ASSERT_TRUE(fullArchive);
+  SimDevice start;
+  start.SetLog(Generated(kFirstRecords, 1));
+  const auto simulator = sim::PtySimulator::Start(std::move(start));
+  ASSERT_TRUE(simulator);
+  ReadAndStore(*simulator, location_->url(), false);
+  ReadAndStore(*simulator, fullArchive->url(), true);
+  simulator->WithDevice([](SimDevice& device) { device.AppendLog(Generated(40, 11)); });
+
+  const Read cancelled = ReadAndStore(*simulator, location_->url(), false, 21);
+  EXPECT_EQ(cancelled.outcome.result, LogReadResult::Cancelled);
+  EXPECT_EQ(cancelled.outcome.kind, LogReadKind::Incremental);
+  EXPECT_EQ(cancelled.progressTotal, 41) << "the record at the position and the 40 new ones";
+  EXPECT_EQ(cancelled.records.size(), static_cast<std::size_t>(kFirstRecords + 20));
+
+  const Read next = ReadAndStore(*simulator, location_->url(), false);
+  const Read full = ReadAndStore(*simulator, fullArchive->url(), true);
+  EXPECT_EQ(next.outcome.kind, LogReadKind::Incremental);
+  EXPECT_EQ(next.outcome.fromEarlier, kFirstRecords + 20);
+  EXPECT_EQ(next.requests, 4 + 20 + 1);
+  EXPECT_EQ(next.records, full.records);
+  QString error;
+  const auto fullContents = Archive::Open(fullArchive->url(), &error);
+  const auto newOnlyContents = Archive::Open(location_->url(), &error);
+  ASSERT_TRUE(fullContents && newOnlyContents) << error.toStdString();
+  EXPECT_EQ(ContentsOf(*newOnlyContents), ContentsOf(*fullContents));
+}
+
+// Without an archive to read from, the read is the full one and says why.
+TEST(IncrementalReadArchive, AnArchiveThatCannotBeOpenedMakesItAFullRead) {
+  QTemporaryDir dir;
+  const QString notAnArchive = dir.filePath(QStringLiteral("other.sqlite"));
+  QFile file(notAnArchive);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(4096, 'x'));
+  file.close();
+  QString why;
+  EXPECT_EQ(LastReadOf(notAnArchive, kDevice, &why).count(), 0);
+  EXPECT_TRUE(why.startsWith(QStringLiteral("履歴を開けません: "))) << why.toStdString();
+}
+
+}  // namespace
+}  // namespace vordane::test
