@@ -5,13 +5,21 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QLineSeries>
 #include <QStackedBarSeries>
+#include <QToolTip>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 namespace vordane {
 namespace {
+
+// More category labels than this are turned upright so that each keeps its whole text.
+constexpr int kLevelLabels = 12;
+// Steps of the value axis to aim at.
+constexpr int kAimedSteps = 5;
 
 // Empties the chart of its series and axes and gives it `title`.
 QChart& Cleared(QChart& chart, const QString& title) {
@@ -24,7 +32,38 @@ QChart& Cleared(QChart& chart, const QString& title) {
   return chart;
 }
 
+// The chart's title with the filter on a line of its own (the title is rich text).
+QString TitleText(const BarChart& drawn) {
+  QString text = drawn.title.toHtmlEscaped();
+  if (!drawn.filterText.isEmpty())
+    text += QStringLiteral("<br><small>") + drawn.filterText.toHtmlEscaped() + QStringLiteral("</small>");
+  if (drawn.categories.isEmpty() && !drawn.emptyText.isEmpty())
+    text += QStringLiteral("<br><br>") + drawn.emptyText.toHtmlEscaped();
+  return text;
+}
+
+QValueAxis* ValueAxis(const QString& title, const AxisTicks& ticks, const QString& format) {
+  auto* axis = new QValueAxis;
+  axis->setRange(0, ticks.top);
+  axis->setTickCount(ticks.ticks);
+  axis->setLabelFormat(format);
+  axis->setTitleText(title);
+  return axis;
+}
+
 }  // namespace
+
+AxisTicks NiceTicks(qreal most, bool whole) {
+  const qreal aimed = std::max<qreal>(most, whole ? 1 : 0.1) / kAimedSteps;
+  qreal step = std::pow(10.0, std::floor(std::log10(aimed)));
+  for (const qreal factor : {2.0, 5.0, 10.0}) {
+    if (step >= aimed) break;
+    step = std::pow(10.0, std::floor(std::log10(aimed))) * factor;
+  }
+  if (whole) step = std::max<qreal>(std::round(step), 1);
+  const int steps = std::max(1, static_cast<int>(std::ceil(std::max<qreal>(most, 0) / step - 1e-9)));
+  return {step * steps, steps + 1};
+}
 
 QChartView* NewChartView() {
   auto* view = new QChartView(new QChart);
@@ -35,34 +74,43 @@ QChartView* NewChartView() {
 
 void ClearChart(QChartView& view) { Cleared(*view.chart(), QString()); }
 
-void DrawChart(QChartView& view, const BarChart& drawn) {
-  QChart& chart = Cleared(*view.chart(), drawn.title);
+void DrawChart(QChart& chart, const BarChart& drawn) {
+  Cleared(chart, TitleText(drawn));
+  if (drawn.categories.isEmpty()) return;
   QAbstractBarSeries* bars = drawn.stacked ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
                                            : static_cast<QAbstractBarSeries*>(new QBarSeries);
   for (const BarSet& drawnSet : drawn.sets) {
     auto* set = new QBarSet(drawnSet.label);
     set->setColor(drawnSet.color);
+    set->setBorderColor(drawnSet.color);  // a bar thinner than its outline stays visible
     set->append(drawnSet.values);
+    if (!drawnSet.tips.isEmpty()) {
+      QObject::connect(set, &QBarSet::hovered, set, [tips = drawnSet.tips](bool on, int index) {
+        if (on && index >= 0 && index < tips.size()) QToolTip::showText(QCursor::pos(), tips[index]);
+        if (!on) QToolTip::hideText();
+      });
+    }
     bars->append(set);
   }
+  bars->setBarWidth(0.8);
   chart.addSeries(bars);
   auto* categoryAxis = new QBarCategoryAxis;
   categoryAxis->append(drawn.categories);
-  auto* countAxis = new QValueAxis;
-  countAxis->setRange(0, std::max<qreal>(drawn.most, 1));
-  countAxis->setLabelFormat(QStringLiteral("%d"));
+  categoryAxis->setTitleText(drawn.categoryTitle);
+  if (drawn.categories.size() > kLevelLabels) categoryAxis->setLabelsAngle(-90);
+  QValueAxis* valueAxis = ValueAxis(drawn.valueTitle, NiceTicks(drawn.most, !drawn.percent),
+                                    drawn.percent ? QStringLiteral("%g") : QStringLiteral("%d"));
   chart.addAxis(categoryAxis, Qt::AlignBottom);
-  chart.addAxis(countAxis, Qt::AlignLeft);
+  chart.addAxis(valueAxis, Qt::AlignLeft);
   bars->attachAxis(categoryAxis);
-  bars->attachAxis(countAxis);
+  bars->attachAxis(valueAxis);
   if (!drawn.line) return;
 
   auto* line = new QLineSeries;
   line->setName(drawn.line->name);
   for (qsizetype i = 0; i < drawn.line->values.size(); ++i) line->append(static_cast<qreal>(i), drawn.line->values[i]);
   chart.addSeries(line);
-  auto* percentAxis = new QValueAxis;
-  percentAxis->setRange(0, 100);
+  QValueAxis* percentAxis = ValueAxis(drawn.line->axisTitle, {100, 6}, QStringLiteral("%d"));
   chart.addAxis(percentAxis, Qt::AlignRight);
   line->attachAxis(categoryAxis);
   line->attachAxis(percentAxis);

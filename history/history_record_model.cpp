@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <algorithm>
 
 #include "archive/archive_columns.h"
 #include "inspectionlog/log_csv.h"
@@ -47,6 +48,14 @@ bool HistoryRecordModel::SetFilter(const ArchiveFilter& filter) {
   return Reload();
 }
 
+void HistoryRecordModel::ShowFirstPage(const ArchiveFilter& filter, std::vector<ArchivedRecord> firstPage) {
+  beginResetModel();
+  filter_ = filter;
+  fetchedAll_ = static_cast<int>(firstPage.size()) < kPageRows;
+  rows_ = std::move(firstPage);
+  endResetModel();
+}
+
 bool HistoryRecordModel::Reload() {
   beginResetModel();
   rows_.clear();
@@ -64,6 +73,11 @@ void HistoryRecordModel::Clear() {
 
 const ArchivedRecord* HistoryRecordModel::RecordAt(int row) const {
   return row >= 0 && row < static_cast<int>(rows_.size()) ? &rows_[static_cast<std::size_t>(row)] : nullptr;
+}
+
+int HistoryRecordModel::RowOf(qint64 id) const {
+  const auto at = std::find_if(rows_.begin(), rows_.end(), [id](const ArchivedRecord& row) { return row.id == id; });
+  return at == rows_.end() ? -1 : static_cast<int>(at - rows_.begin());
 }
 
 int HistoryRecordModel::rowCount(const QModelIndex& parent) const {

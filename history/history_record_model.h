@@ -24,6 +24,8 @@ class HistoryRecordModel : public QAbstractTableModel {
 
   // The records that pass `filter`, from the first page on; false when the archive failed (lastError()).
   bool SetFilter(const ArchiveFilter& filter);
+  // The records that pass `filter` from `firstPage` on, a page asked for elsewhere in the current order.
+  void ShowFirstPage(const ArchiveFilter& filter, std::vector<ArchivedRecord> firstPage);
   // No rows, and none to fetch until the next SetFilter() or sort().
   void Clear();
   const ArchiveFilter& filter() const { return filter_; }
@@ -31,6 +33,8 @@ class HistoryRecordModel : public QAbstractTableModel {
   // Whether every record that passes the filter is here (the last page came back short).
   bool fetchedAll() const { return fetchedAll_; }
   const ArchivedRecord* RecordAt(int row) const;
+  // The row of the record the archive numbers `id` among those fetched; -1 when it is not there.
+  int RowOf(qint64 id) const;
   QString lastError() const { return archive_.lastError(); }
 
   int rowCount(const QModelIndex& parent = {}) const override;

@@ -147,9 +147,11 @@ TEST_P(HistoryWindowTest, FiltersCombineAndTheSummaryLineFollowsThem) {
   Choose(window_->deviceFilter(), u("全装置"));
 
   QTest::keyClicks(window_->nameText(), QStringLiteral("led-c"));
+  QTRY_VERIFY(!window_->searching());
   EXPECT_EQ(Summary(), u("6 件中 2 件を表示　良品率 50.00%"));
   window_->nameText()->clear();
   QTest::keyClicks(window_->nameText(), QStringLiteral("nothing"));
+  QTRY_VERIFY(!window_->searching());
   EXPECT_EQ(Summary(), u("6 件中 0 件を表示　良品率 --"));
   EXPECT_FALSE(window_->exportSpreadsheetButton()->isEnabled());
   EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
@@ -215,8 +217,8 @@ TEST_P(HistoryWindowTest, TheRecordsNumberIsTheSameInTheTableAndBothExports) {
   }
   ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), records));
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
-  QStringList expected;
-  for (const auto& c : cases) expected.append(QString::fromLatin1(c.shown));
+  QStringList expected;  // newest first
+  for (const auto& c : cases) expected.prepend(QString::fromLatin1(c.shown));
   EXPECT_EQ(Column(HistoryRecordModel::kNo), expected);
   const auto firstFields = [](const QByteArray& csv, int field) {
     QStringList values;
@@ -233,6 +235,12 @@ TEST_P(HistoryWindowTest, TheRecordsNumberIsTheSameInTheTableAndBothExports) {
 TEST_P(HistoryWindowTest, ClickingAColumnHeaderSortsByItAndAgainReversesIt) {
   ASSERT_NO_FATAL_FAILURE(StoreFixture());
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  // The table opens newest first.
+  EXPECT_EQ(Column(HistoryRecordModel::kTaken),
+            QStringLiteral("2023-04-03 12:00:00,2023-04-03 08:00:00,2023-04-02 08:00:00,2023-04-01 10:00:00,"
+                           "2023-04-01 09:00:00,2023-04-01 08:00:00")
+                .split(QLatin1Char(',')));
+  ClickHeader(HistoryRecordModel::kTaken);
   EXPECT_EQ(Column(HistoryRecordModel::kTaken).constFirst(), QStringLiteral("2023-04-01 08:00:00"));
   ClickHeader(HistoryRecordModel::kSum);
   EXPECT_EQ(Column(HistoryRecordModel::kSum), QStringLiteral("8,8,8,9,10,12").split(QLatin1Char(',')));
@@ -317,9 +325,10 @@ TEST_P(HistoryWindowTest, DayChartHoldsTheArchivesYieldByDayAndFollowsTheFilter)
   ASSERT_TRUE(spread);
   EXPECT_TRUE(spread->series().isEmpty());
   window_->charts()->setCurrentIndex(HistoryCharts::kSpread);
-  EXPECT_EQ(spread->title(), u("工程 1 の電流　下限 0.0 / 上限 0.0（最新 1 件）"));
+  const QString filterLine = u("<br><small>装置 DEVICE-B・全機種・全期間・すべての結果</small>");
+  EXPECT_EQ(spread->title(), u("工程 1 の電流　下限 0.0 / 上限 0.0（最新 1 件）") + filterLine);
   window_->charts()->spreadQuantity()->setCurrentIndex(1);
-  EXPECT_EQ(spread->title(), u("工程 1 の電圧　下限 2.25 / 上限 3.50（最新 1 件）"));
+  EXPECT_EQ(spread->title(), u("工程 1 の電圧　下限 2.25 / 上限 3.50（最新 1 件）") + filterLine);
 }
 
 // A device whose clock was not set sends dates that are none: however many, they are one "日付不明"
@@ -350,10 +359,19 @@ TEST_P(HistoryWindowTest, DatesThatAreNotRealAreOneUnknownDayOfTheChart) {
 }
 
 // NG by step reads more than the day chart: it is drawn when its tab is shown, and again after a filter
-// change while it shows.
-TEST_P(HistoryWindowTest, StepChartIsDrawnWhenItsTabShowsAndHoldsTheNgByStep) {
+// change while it shows. Each bar is the rate of NG among the records that reached the step.
+TEST_P(HistoryWindowTest, StepChartIsDrawnWhenItsTabShowsAndHoldsTheNgRateByStep) {
   ASSERT_NO_FATAL_FAILURE(StoreFixture());
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  QString error;
+  const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  const auto rates = [&archive](const ArchiveFilter& filter) {
+    QList<qreal> values;
+    for (const StepSummary& step : archive->NgByStep(filter).value_or(std::vector<StepSummary>{}))
+      values.append(step.checked == 0 ? 0.0 : 100.0 * static_cast<qreal>(step.ng) / static_cast<qreal>(step.checked));
+    return values;
+  };
   Settle();
   const QChart* chart = ChartOf(*window_, HistoryCharts::kSteps);
   ASSERT_TRUE(chart);
@@ -368,11 +386,17 @@ TEST_P(HistoryWindowTest, StepChartIsDrawnWhenItsTabShowsAndHoldsTheNgByStep) {
     return values;
   };
   window_->charts()->setCurrentIndex(HistoryCharts::kSteps);
-  QList<qreal> expected(19, 0.0);  // entries 1, 2, 4 and 19 NG once each, in all records
-  expected[0] = expected[1] = expected[3] = expected[18] = 1;
+  // Entries 1, 2, 4 and 19 NG once each, in all records: of 5, 4, 2 and 1 records that reached them.
+  QList<qreal> expected(19, 0.0);
+  expected[0] = 20;
+  expected[1] = 25;
+  expected[3] = 50;
+  expected[18] = 100;
+  EXPECT_EQ(rates(window_->CurrentFilter()), expected);
   EXPECT_EQ(ngBars(), expected);
   Choose(window_->deviceFilter(), QStringLiteral("DEVICE-B"));
   Settle();
+  EXPECT_EQ(ngBars(), rates(window_->CurrentFilter()));
   expected[0] = expected[1] = expected[3] = 0;
   EXPECT_EQ(ngBars(), expected);
   EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
@@ -445,12 +469,9 @@ TEST_P(HistoryWindowTest, ManyRecordsAreFetchedAPageAtATime) {
   EXPECT_EQ(model->rowCount(), 5000);
   EXPECT_TRUE(model->fetchedAll());
   EXPECT_FALSE(model->canFetchMore({}));
-  // The rows fetched later follow on in the same order.
-  QString previous;
-  for (const QString& taken : Column(HistoryRecordModel::kTaken)) {
-    EXPECT_LE(previous, taken);
-    previous = taken;
-  }
+  // The rows fetched later follow on in the same order, newest first.
+  const QStringList taken = Column(HistoryRecordModel::kTaken);
+  for (qsizetype row = 1; row < taken.size(); ++row) EXPECT_GE(taken[row - 1], taken[row]) << row;
 }
 
 // A record that another program stored with other than 700 bytes: the page that holds it fails whole,
@@ -627,7 +648,7 @@ TEST(HistoryReadOnlyArchiveTest, AFileThisUserMayNotWriteIsShownAndExported) {
   std::vector<LogRecord> records;
   for (const DeviceRecord& entry : SummaryFixture()) records.push_back(entry.record);
   std::stable_sort(records.begin(), records.end(), [](const LogRecord& x, const LogRecord& y) {
-    return std::tie(x.day, x.hour) < std::tie(y.day, y.hour);
+    return std::tie(x.day, x.hour) > std::tie(y.day, y.hour);  // newest first, as the table shows them
   });
   std::vector<int> rows(records.size());
   std::iota(rows.begin(), rows.end(), 0);
