@@ -18,6 +18,9 @@ namespace {
 
 // More category labels than this are turned upright so that each keeps its whole text.
 constexpr int kLevelLabels = 12;
+// Whole numbers, led by a figure space (the labels are rich text): Qt Charts cuts a vertical axis's
+// title to "..." when the widest label is narrower than "...", as one digit is.
+const QString kCountFormat = QStringLiteral("&nbsp;&nbsp;%d");
 // Steps of the value axis to aim at.
 constexpr int kAimedSteps = 5;
 
@@ -99,7 +102,7 @@ void DrawChart(QChart& chart, const BarChart& drawn) {
   categoryAxis->setTitleText(drawn.categoryTitle);
   if (drawn.categories.size() > kLevelLabels) categoryAxis->setLabelsAngle(-90);
   QValueAxis* valueAxis = ValueAxis(drawn.valueTitle, NiceTicks(drawn.most, !drawn.percent),
-                                    drawn.percent ? QStringLiteral("%g") : QStringLiteral("%d"));
+                                    drawn.percent ? QStringLiteral("%g") : kCountFormat);
   chart.addAxis(categoryAxis, Qt::AlignBottom);
   chart.addAxis(valueAxis, Qt::AlignLeft);
   bars->attachAxis(categoryAxis);

@@ -20,6 +20,19 @@ QDate GroupStart(const QDate& date, DayGrouping grouping) {
   return date;
 }
 
+// A day of the group after the one that starts on `start`.
+QDate NextGroupDay(const QDate& start, DayGrouping grouping) {
+  switch (grouping) {
+    case DayGrouping::Day:
+      break;
+    case DayGrouping::Week:
+      return start.addDays(7);
+    case DayGrouping::Month:
+      return start.addMonths(1);
+  }
+  return start.addDays(1);
+}
+
 QString GroupLabel(const QDate& start, DayGrouping grouping) {
   const QString day = QString::number(start.month()) + QLatin1Char('/') + QString::number(start.day());
   switch (grouping) {
@@ -57,21 +70,23 @@ DayGrouping GroupingFor(const std::vector<DaySummary>& days) {
 
 std::vector<DayGroup> GroupDays(const std::vector<DaySummary>& days, DayGrouping grouping) {
   std::vector<DayGroup> groups;
-  QDate current;
+  std::vector<DayGroup> unknown;
+  QDate current;  // the first day of the last group
   for (const DaySummary& day : days) {
     const QDate date = DateOf(day);
     if (!date.isValid()) {
-      groups.push_back({day.date, day.tally});
-      current = QDate();
+      unknown.push_back({day.date, day.tally});
       continue;
     }
     const QDate start = GroupStart(date, grouping);
-    if (groups.empty() || start != current) {
-      groups.push_back({GroupLabel(start, grouping), {}});
-      current = start;
+    // Groups without records between two with records are bars of none, so that the axis runs evenly.
+    while (!current.isValid() || current < start) {
+      current = current.isValid() ? GroupStart(NextGroupDay(current, grouping), grouping) : start;
+      groups.push_back({GroupLabel(current, grouping), {}});
     }
     Add(groups.back().tally, day.tally);
   }
+  groups.insert(groups.end(), unknown.begin(), unknown.end());
   return groups;
 }
 

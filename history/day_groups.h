@@ -23,7 +23,8 @@ inline constexpr int kWeeklyDays = 26 * 7;
 // By the span from the first real day to the last.
 DayGrouping GroupingFor(const std::vector<DaySummary>& days);
 // `days` in date order, the unknown day last, as the archive gives them: one group per day, week or
-// month that has records, in order, and the unknown day as a group of its own after them.
+// month from the first real day's to the last's (those without records too), and the unknown day as a
+// group of its own after them.
 std::vector<DayGroup> GroupDays(const std::vector<DaySummary>& days, DayGrouping grouping);
 // "日付（日ごと）" and so on, for the date axis's title.
 QString DayAxisTitle(DayGrouping grouping);

@@ -2,6 +2,7 @@
 // engine: what the filters show and the summary line says, sorting, the steps of a picked record, the
 // charts against the archive's own summaries, the exports' bytes and the paged fetching.
 #include <QBarSeries>
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -20,8 +21,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 #include "history/history_charts.h"
@@ -31,6 +34,7 @@
 #include "inspectionlog/log_csv.h"
 #include "sim/log_generator.h"
 #include "sim/default_models.h"
+#include "ui/settings_keys.h"
 #include "tests/archive/archive_engine_test.h"
 #include "tests/archive/archive_fixture_records.h"
 #include "tests/archive/damaged_archive.h"
@@ -281,6 +285,125 @@ const QChart* ChartOf(const HistoryWindow& window, HistoryCharts::Tab tab) {
   return window.charts()->view(tab)->chart();
 }
 
+// The name text is searched once, after the last key and off the window's thread: while the search
+// waits the table still holds what it held, and the answer brings the rows and the charts together.
+TEST_P(HistoryWindowTest, TheNameTextIsSearchedAfterTheLastKeyWithoutWaitingOnTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_EQ(Summary(), u("6 件中 6 件を表示　良品率 50.00%"));
+  QTest::keyClicks(window_->nameText(), QStringLiteral("LED-c"));
+  EXPECT_TRUE(window_->searching());
+  EXPECT_EQ(window_->records()->model()->rowCount(), 6) << "the archive was asked on a key";
+  QTRY_VERIFY(!window_->searching());
+  EXPECT_EQ(Column(HistoryRecordModel::kModel), (QStringList{QStringLiteral("3: LED-C"), QStringLiteral("3: LED-C")}));
+  EXPECT_EQ(Summary(), u("6 件中 2 件を表示　良品率 50.00%"));
+  EXPECT_EQ(window_->charts()->days().size(), 2u);
+  EXPECT_TRUE(ChartOf(*window_, HistoryCharts::kDays)->title().contains(u("機種名に「LED-c」を含む")));
+
+  // Another filter changed before the search of a new text is answered reads the text itself: the
+  // search's answer, for the old filter, is dropped.
+  QTest::keyClicks(window_->nameText(), QStringLiteral("x"));
+  Choose(window_->resultFilter(), QStringLiteral("OK"));
+  EXPECT_FALSE(window_->searching());
+  EXPECT_EQ(Summary(), u("6 件中 0 件を表示　良品率 --"));
+  EXPECT_EQ(window_->records()->model()->rowCount(), 0);
+  EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
+}
+
+// No record passes: each chart says so in a sentence under its title, with no axes to read.
+TEST_P(HistoryWindowTest, AFilterThatNoRecordPassesIsASentenceInEachChart) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  Choose(window_->deviceFilter(), QStringLiteral("DEVICE-B"));
+  Choose(window_->resultFilter(), QStringLiteral("NG"));
+  EXPECT_EQ(Summary(), u("6 件中 0 件を表示　良品率 --"));
+  for (const HistoryCharts::Tab tab : {HistoryCharts::kDays, HistoryCharts::kSteps, HistoryCharts::kSpread}) {
+    SCOPED_TRACE(tab);
+    window_->charts()->setCurrentIndex(tab);
+    const QChart* chart = ChartOf(*window_, tab);
+    EXPECT_TRUE(chart->axes().isEmpty());
+    EXPECT_TRUE(chart->series().isEmpty());
+    EXPECT_TRUE(chart->title().contains(u("装置 DEVICE-B・全機種・全期間・NG"))) << chart->title().toStdString();
+    EXPECT_TRUE(chart->title().endsWith(HistoryCharts::EmptyText())) << chart->title().toStdString();
+  }
+}
+
+// Over years the day chart goes by month, each month a bar (those without records too), its axes titled.
+TEST_P(HistoryWindowTest, TheDayChartOfYearsGoesByMonthWithTitledAxes) {
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), {InspectionRecord(2023, 1, 10, 8, 0, "LED-A", 0, 2),
+                                                             InspectionRecord(2023, 1, 20, 8, 0, "LED-A", 1, 2),
+                                                             InspectionRecord(2025, 10, 5, 8, 0, "LED-A", 0, 2)}));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  Settle();
+  const QChart* chart = ChartOf(*window_, HistoryCharts::kDays);
+  const QList<QAbstractAxis*> bottom = chart->axes(Qt::Horizontal);
+  ASSERT_EQ(bottom.size(), 1);
+  const auto* months = qobject_cast<const QBarCategoryAxis*>(bottom[0]);
+  ASSERT_TRUE(months);
+  EXPECT_EQ(months->titleText(), u("日付（月ごと）"));
+  EXPECT_EQ(months->count(), 34);  // 2023/1 .. 2025/10
+  EXPECT_EQ(months->at(0), QStringLiteral("2023/1"));
+  EXPECT_EQ(months->at(33), QStringLiteral("2025/10"));
+  QStringList titles;
+  for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
+    titles.append(axis->titleText());
+    if (const auto* values = qobject_cast<const QValueAxis*>(axis); values && axis->alignment() == Qt::AlignLeft) {
+      const qreal step = (values->max() - values->min()) / (values->tickCount() - 1);
+      EXPECT_EQ(step, std::round(step)) << "a count tick between whole numbers";
+      EXPECT_GE(values->max(), 2.0);
+    }
+  }
+  EXPECT_EQ(titles, (QStringList{u("件数"), u("良品率(%)")}));
+  window_->charts()->setCurrentIndex(HistoryCharts::kSteps);
+  titles.clear();
+  for (QAbstractAxis* axis : ChartOf(*window_, HistoryCharts::kSteps)->axes()) titles.append(axis->titleText());
+  EXPECT_EQ(titles, (QStringList{u("工程"), u("不良率(%)")}));
+}
+
+// The record picked stays picked when the table is sorted, and its steps stay shown with it.
+TEST_P(HistoryWindowTest, ThePickedRecordAndItsStepsFollowASort) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  const auto stepsShown = [this] {
+    QStringList cells;
+    const QTableWidget* steps = window_->steps();
+    for (int row = 0; row < steps->rowCount(); ++row) {
+      for (int column = 0; column < kStepColumnCount; ++column) cells.append(steps->item(row, column)->text());
+    }
+    return cells;
+  };
+  ClickRow(2);  // 2023-04-02 08:00, a record of four steps
+  const QString picked = Column(HistoryRecordModel::kTaken)[2];
+  const QStringList steps = stepsShown();
+  ASSERT_EQ(window_->steps()->rowCount(), 4);
+  for (const int column : {HistoryRecordModel::kSum, HistoryRecordModel::kDevice}) {
+    SCOPED_TRACE(column);
+    ClickHeader(column);
+    const QModelIndexList rows = window_->records()->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(Column(HistoryRecordModel::kTaken)[rows[0].row()], picked);
+    EXPECT_EQ(stepsShown(), steps);
+  }
+}
+
+// At the size it first opens, the steps pane shows every column whole, the longest method name too.
+TEST_P(HistoryWindowTest, TheStepsPaneShowsEveryColumnAtTheDefaultSize) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ApplicationSettings().remove(kHistoryGeometryKey);
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  ClickRow(0);
+  QTableWidget* steps = window_->steps();
+  ASSERT_GT(steps->rowCount(), 0);
+  const QHeaderView* header = steps->horizontalHeader();
+  for (int column = 0; column < kStepColumnCount; ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_FALSE(header->isSectionHidden(column));
+    EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), steps->viewport()->width());
+  }
+  EXPECT_GE(header->sectionSize(kStepMethod),
+            steps->fontMetrics().horizontalAdvance(QStringLiteral("CHECK OK/NG(NGSTOP)")));
+}
+
 // The day chart's bars and line, read back from the chart, against the archive's own summary.
 void ExpectDayChartMatches(const HistoryWindow& window, Archive& archive) {
   const auto days = archive.YieldByDay(window.CurrentFilter());
@@ -402,12 +525,21 @@ TEST_P(HistoryWindowTest, StepChartIsDrawnWhenItsTabShowsAndHoldsTheNgRateByStep
   EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
 }
 
+// The chart shown, with the filter in its title: a PNG picture, or an A4 landscape PDF page drawn in
+// vectors rather than a picture of the screen.
 TEST_P(HistoryWindowTest, ChartSavesAsPngAndAsPdf) {
   ASSERT_NO_FATAL_FAILURE(StoreFixture());
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  Choose(window_->deviceFilter(), QStringLiteral("DEVICE-A"));
+  Settle();
   EXPECT_TRUE(SaveWith(window_->saveChartButton(), QStringLiteral("days.png")).startsWith("\x89PNG\r\n"));
   window_->charts()->setCurrentIndex(HistoryCharts::kSteps);
-  EXPECT_TRUE(SaveWith(window_->saveChartButton(), QStringLiteral("steps.PDF")).startsWith("%PDF-"));
+  EXPECT_EQ(window_->charts()->drawnCurrent().filterText, u("装置 DEVICE-A・全機種・全期間・すべての結果"));
+  const QByteArray pdf = SaveWith(window_->saveChartButton(), QStringLiteral("steps.PDF"));
+  EXPECT_TRUE(pdf.startsWith("%PDF-"));
+  EXPECT_TRUE(pdf.contains("/MediaBox [0 0 841.89") || pdf.contains("/MediaBox [0 0 842")) << "A4 landscape";
+  EXPECT_FALSE(pdf.contains("/Subtype /Image")) << "a picture of the screen";
+  EXPECT_TRUE(pdf.contains("/Font"));
   EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
 }
 
