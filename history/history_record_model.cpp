@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <algorithm>
+#include <limits>
 
 #include "archive/archive_columns.h"
 #include "inspectionlog/log_csv.h"
@@ -124,14 +125,17 @@ void HistoryRecordModel::fetchMore(const QModelIndex& parent) {
   if (!parent.isValid()) FetchPage();
 }
 
-bool HistoryRecordModel::FetchPage() {
-  const auto page = archive_.Records(filter_, order_, kPageRows, static_cast<qint64>(rows_.size()));
+// A limit of 0 would read from the first record on: the archive takes an offset with a limit only.
+bool HistoryRecordModel::FetchRest() { return fetchedAll_ || FetchPage(std::numeric_limits<qint64>::max()); }
+
+bool HistoryRecordModel::FetchPage(qint64 limit) {
+  const auto page = archive_.Records(filter_, order_, limit, static_cast<qint64>(rows_.size()));
   if (!page) {
     Clear();
     emit queryFailed(archive_.lastError());
     return false;
   }
-  fetchedAll_ = static_cast<int>(page->size()) < kPageRows;
+  fetchedAll_ = static_cast<qint64>(page->size()) < limit;
   if (page->empty()) return true;
   const int first = static_cast<int>(rows_.size());
   beginInsertRows({}, first, first + static_cast<int>(page->size()) - 1);

@@ -41,6 +41,10 @@ class HistoryRecordModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  // Fetches every record that passes that is not here yet, in one query (Ctrl+End goes to the last
+  // record); false when the query failed (the table is then empty).
+  bool FetchRest();
+
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
   void sort(int column, Qt::SortOrder order) override;
@@ -53,8 +57,8 @@ class HistoryRecordModel : public QAbstractTableModel {
 
  private:
   bool Reload();
-  // Appends the next page; false when the query failed.
-  bool FetchPage();
+  // Appends the next `limit` records; false when the query failed.
+  bool FetchPage(qint64 limit = kPageRows);
 
   Archive& archive_;
   ArchiveFilter filter_;

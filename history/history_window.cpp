@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,6 +109,7 @@ void HistoryWindow::BuildControls() {
   table_->verticalHeader()->hide();
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table_->setColumnWidth(HistoryRecordModel::kTaken, 150);
+  table_->installEventFilter(this);
 
   steps_ = new QTableWidget;
   const int stepsWidth = PrepareStepTable(*steps_);
@@ -361,6 +363,21 @@ void HistoryWindow::ShowFailure(const QString& error) {
   summary_->setText(u("検査履歴を読めませんでした"));
   for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(false);
   if (firstOfRun) prompts_.ShowWarning(this, u("検査履歴を読めませんでした: ") + error);
+}
+
+bool HistoryWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_End && key->modifiers() == Qt::ControlModifier) {
+      // A failure has emptied the table and said why.
+      if (records_->FetchRest() && records_->rowCount() > 0) {
+        table_->setCurrentIndex(records_->index(records_->rowCount() - 1, qMax(table_->currentIndex().column(), 0)));
+        table_->scrollToBottom();
+      }
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void HistoryWindow::hideEvent(QHideEvent* event) {

@@ -79,6 +79,8 @@ class HistoryWindow : public QDialog {
 
  protected:
   void hideEvent(QHideEvent* event) override;
+  // Ctrl+End in the table: the last record that passes, not the last one fetched so far.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   HistoryWindow(const QString& url, std::unique_ptr<Archive> archive, Prompts& prompts, QWidget* parent);

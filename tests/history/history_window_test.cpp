@@ -601,6 +601,23 @@ TEST_P(HistoryWindowTest, ManyRecordsAreFetchedAPageAtATime) {
   EXPECT_EQ(model->rowCount(), 5000);
   EXPECT_TRUE(model->fetchedAll());
   EXPECT_FALSE(model->canFetchMore({}));
+  // Ctrl+End reaches the oldest record, however many are still to fetch.
+  Choose(window_->resultFilter(), QStringLiteral("OK"));
+  EXPECT_FALSE(model->fetchedAll());
+  window_->records()->setFocus();
+  QTest::keyClick(window_->records(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_TRUE(model->fetchedAll());
+  QString error;
+  const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  const auto oldest = archive->Records(window_->CurrentFilter(), {RecordColumn::Taken, false}, 1);
+  ASSERT_TRUE(oldest && oldest->size() == 1);
+  EXPECT_EQ(window_->records()->currentIndex().row(), model->rowCount() - 1);
+  EXPECT_EQ(model->RecordAt(model->rowCount() - 1)->id, oldest->front().id);
+  EXPECT_EQ(model->rowCount(), archive->Count(window_->CurrentFilter()).value_or(-1));
+  Choose(window_->resultFilter(), u("すべての結果"));
+  for (int fetches = 0; fetches < 30 && !model->fetchedAll(); ++fetches) window_->records()->scrollToBottom();
+
   // The rows fetched later follow on in the same order, newest first.
   const QStringList taken = Column(HistoryRecordModel::kTaken);
   for (qsizetype row = 1; row < taken.size(); ++row) EXPECT_GE(taken[row - 1], taken[row]) << row;
@@ -738,6 +755,13 @@ TEST_F(HistoryDamagedArchiveTest, ScrollingOntoTheDamagedPageEmptiesTheWindowAnd
   ScrollToTheEnd();
   EXPECT_EQ(prompts_.warnings.size(), 2);
   EXPECT_EQ(window_->records()->model()->rowCount(), 0);
+}
+
+TEST_F(HistoryDamagedArchiveTest, CtrlEndOntoTheDamagedPageEmptiesTheWindowAndSaysSoOnce) {
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_EQ(window_->records()->model()->rowCount(), HistoryRecordModel::kPageRows);
+  QTest::keyClick(window_->records(), Qt::Key_End, Qt::ControlModifier);
+  ASSERT_NO_FATAL_FAILURE(ExpectEmptiedAndToldOnce());
 }
 
 TEST_F(HistoryDamagedArchiveTest, AnExportThatMeetsTheDamagedPageWritesNothing) {
