@@ -11,6 +11,7 @@
 
 #include "history/chart_view.h"
 #include "history/day_groups.h"
+#include "history/history_summary.h"
 
 namespace vordane {
 namespace {
@@ -27,7 +28,7 @@ BarChart Titled(const QString& title, const QString& filterText) {
   BarChart chart;
   chart.title = title;
   chart.filterText = filterText;
-  chart.emptyText = HistoryCharts::EmptyText();
+  chart.emptyText = NoRecordsText();
   return chart;
 }
 

@@ -45,9 +45,6 @@ class HistoryCharts : public QTabWidget {
 
   explicit HistoryCharts(QWidget* parent = nullptr);
 
-  // What a chart shows when no record passes the filter.
-  static QString EmptyText() { return QString::fromUtf8("条件に合う記録はありません"); }
-
   // Redraws the charts for the records that pass `filter`, which `filterText` names in their titles;
   // false when a query failed. The day chart is drawn at once, from `days` when they have been read
   // already; NG by step and the spread, whose queries read more, when their tab is shown.

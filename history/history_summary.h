@@ -9,6 +9,9 @@
 
 namespace vordane {
 
+// What the table and each chart say when no record passes the filter.
+inline QString NoRecordsText() { return QString::fromUtf8("条件に合う記録はありません"); }
+
 // 1234567 → "1,234,567".
 QString GroupedNumber(qint64 value);
 

@@ -110,6 +110,9 @@ void HistoryWindow::BuildControls() {
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table_->setColumnWidth(HistoryRecordModel::kTaken, 150);
   table_->installEventFilter(this);
+  noRecords_ = new QLabel(NoRecordsText());
+  noRecords_->hide();
+  (new QVBoxLayout(table_->viewport()))->addWidget(noRecords_, 0, Qt::AlignCenter);
 
   steps_ = new QTableWidget;
   const int stepsWidth = PrepareStepTable(*steps_);
@@ -266,6 +269,7 @@ void HistoryWindow::ShowFirstPageShown() {
   summary_->setText(HistorySummaryText(
       *allRecords_, records_->fetchedAll() ? std::optional<qint64>(fetched) : std::nullopt, std::nullopt));
   for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(fetched > 0);
+  noRecords_->setVisible(fetched == 0);
 }
 
 void HistoryWindow::SearchName() {
@@ -360,6 +364,7 @@ void HistoryWindow::ShowFailure(const QString& error) {
   records_->Clear();
   charts_->Clear();
   steps_->setRowCount(0);
+  noRecords_->hide();  // not known: the box says why
   summary_->setText(u("検査履歴を読めませんでした"));
   for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(false);
   if (firstOfRun) prompts_.ShowWarning(this, u("検査履歴を読めませんでした: ") + error);

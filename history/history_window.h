@@ -69,6 +69,8 @@ class HistoryWindow : public QDialog {
   QComboBox* resultFilter() const { return result_; }
   QLineEdit* nameText() const { return name_; }
   QLabel* summary() const { return summary_; }
+  // Over the table when no record passes the filter.
+  QLabel* noRecordsNote() const { return noRecords_; }
   QTableView* records() const { return table_; }
   QTableWidget* steps() const { return steps_; }
   HistoryCharts* charts() const { return charts_; }
@@ -115,6 +117,7 @@ class HistoryWindow : public QDialog {
   QComboBox* result_;
   QLineEdit* name_;
   QLabel* summary_;
+  QLabel* noRecords_;
   QTableView* table_;
   QTableWidget* steps_;
   HistoryCharts* charts_;

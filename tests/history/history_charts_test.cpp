@@ -150,12 +150,12 @@ TEST(HistoryChartViewTest, AxesHaveTitlesAndCountsTickWhole) {
 TEST(HistoryChartViewTest, NoCategoriesIsASentenceNotAnEmptyAxis) {
   BarChart drawn;
   drawn.title = QStringLiteral("T");
-  drawn.emptyText = HistoryCharts::EmptyText();
+  drawn.emptyText = NoRecordsText();
   QChart chart;
   DrawChart(chart, drawn);
   EXPECT_TRUE(chart.axes().isEmpty());
   EXPECT_TRUE(chart.series().isEmpty());
-  EXPECT_TRUE(chart.title().endsWith(HistoryCharts::EmptyText())) << chart.title().toStdString();
+  EXPECT_TRUE(chart.title().endsWith(NoRecordsText())) << chart.title().toStdString();
 }
 
 TEST(HistoryChartViewTest, ABarsTipShowsWhenThePointerIsOnIt) {

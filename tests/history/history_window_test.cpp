@@ -30,6 +30,7 @@
 #include "history/history_charts.h"
 #include "history/history_record_model.h"
 #include "history/history_steps.h"
+#include "history/history_summary.h"
 #include "history/history_window.h"
 #include "inspectionlog/log_csv.h"
 #include "sim/log_generator.h"
@@ -310,13 +311,15 @@ TEST_P(HistoryWindowTest, TheNameTextIsSearchedAfterTheLastKeyWithoutWaitingOnTh
   EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
 }
 
-// No record passes: each chart says so in a sentence under its title, with no axes to read.
-TEST_P(HistoryWindowTest, AFilterThatNoRecordPassesIsASentenceInEachChart) {
+// No record passes: the table and each chart say so in a sentence, the charts with no axes to read.
+TEST_P(HistoryWindowTest, AFilterThatNoRecordPassesIsASentenceInTheTableAndEachChart) {
   ASSERT_NO_FATAL_FAILURE(StoreFixture());
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
   Choose(window_->deviceFilter(), QStringLiteral("DEVICE-B"));
   Choose(window_->resultFilter(), QStringLiteral("NG"));
   EXPECT_EQ(Summary(), u("6 件中 0 件を表示　良品率 --"));
+  EXPECT_TRUE(window_->noRecordsNote()->isVisible());
+  EXPECT_EQ(window_->noRecordsNote()->text(), NoRecordsText());
   for (const HistoryCharts::Tab tab : {HistoryCharts::kDays, HistoryCharts::kSteps, HistoryCharts::kSpread}) {
     SCOPED_TRACE(tab);
     window_->charts()->setCurrentIndex(tab);
@@ -324,8 +327,10 @@ TEST_P(HistoryWindowTest, AFilterThatNoRecordPassesIsASentenceInEachChart) {
     EXPECT_TRUE(chart->axes().isEmpty());
     EXPECT_TRUE(chart->series().isEmpty());
     EXPECT_TRUE(chart->title().contains(u("装置 DEVICE-B・全機種・全期間・NG"))) << chart->title().toStdString();
-    EXPECT_TRUE(chart->title().endsWith(HistoryCharts::EmptyText())) << chart->title().toStdString();
+    EXPECT_TRUE(chart->title().endsWith(NoRecordsText())) << chart->title().toStdString();
   }
+  Choose(window_->resultFilter(), u("すべての結果"));
+  EXPECT_FALSE(window_->noRecordsNote()->isVisible());
 }
 
 // Over years the day chart goes by month, each month a bar (those without records too), its axes titled.
@@ -723,6 +728,7 @@ class HistoryDamagedArchiveTest : public ::testing::Test {
     EXPECT_EQ(prompts_.warnings[0], u("検査履歴を読めませんでした: ") + Path() +
                                         u(": ファイルが壊れています（database disk image is malformed）"));
     EXPECT_EQ(window_->records()->model()->rowCount(), 0);
+    EXPECT_FALSE(window_->noRecordsNote()->isVisible()) << "a failure is not an archive without records";
     EXPECT_EQ(window_->summary()->text(), u("検査履歴を読めませんでした"));
     EXPECT_TRUE(window_->charts()->days().empty());
     EXPECT_FALSE(window_->exportSpreadsheetButton()->isEnabled());
