@@ -45,12 +45,14 @@ HistoryRecordModel::HistoryRecordModel(Archive& archive, QObject* parent)
     : QAbstractTableModel(parent), archive_(archive) {}
 
 bool HistoryRecordModel::SetFilter(const ArchiveFilter& filter) {
+  asked_ = true;
   filter_ = filter;
   return Reload();
 }
 
 void HistoryRecordModel::ShowFirstPage(const ArchiveFilter& filter, std::vector<ArchivedRecord> firstPage) {
   beginResetModel();
+  asked_ = true;
   filter_ = filter;
   fetchedAll_ = static_cast<int>(firstPage.size()) < kPageRows;
   rows_ = std::move(firstPage);
@@ -147,6 +149,7 @@ bool HistoryRecordModel::FetchPage(qint64 limit) {
 void HistoryRecordModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= kColumnCount) return;
   order_ = {kOrderOf[column], order == Qt::DescendingOrder};
+  if (!asked_) return;  // the view's first order, before the window asks for any records
   if (Reload()) emit sorted();
 }
 

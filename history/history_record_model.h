@@ -64,6 +64,7 @@ class HistoryRecordModel : public QAbstractTableModel {
   ArchiveFilter filter_;
   RecordOrder order_;
   bool fetchedAll_ = true;
+  bool asked_ = false;  // for records of a filter, once
   std::vector<ArchivedRecord> rows_;
 };
 
