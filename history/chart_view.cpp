@@ -1,6 +1,6 @@
 #include "history/chart_view.h"
 
-#include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -16,8 +16,9 @@
 namespace vordane {
 namespace {
 
-// More category labels than this are turned upright so that each keeps its whole text.
-constexpr int kLevelLabels = 12;
+// At most this many categories are labelled (every second, third.. one when there are more), and
+// their labels stand upright, so that each label has room for its whole text at any chart width.
+constexpr qsizetype kMostLabels = 12;
 // Whole numbers, led by a figure space (the labels are rich text): Qt Charts cuts a vertical axis's
 // title to "..." when the widest label is narrower than "...", as one digit is.
 const QString kCountFormat = QStringLiteral("&nbsp;&nbsp;%d");
@@ -97,10 +98,17 @@ void DrawChart(QChart& chart, const BarChart& drawn) {
   }
   bars->setBarWidth(0.8);
   chart.addSeries(bars);
-  auto* categoryAxis = new QBarCategoryAxis;
-  categoryAxis->append(drawn.categories);
+  // Category i is at x = i; its label, when it has one, under its bar.
+  auto* categoryAxis = new QCategoryAxis;
+  const qsizetype count = drawn.categories.size();
+  const qsizetype every = (count + kMostLabels - 1) / kMostLabels;
+  categoryAxis->setStartValue(-0.5);
+  for (qsizetype i = 0; i < count; i += every) categoryAxis->append(drawn.categories[i], static_cast<qreal>(i));
+  categoryAxis->setRange(-0.5, static_cast<qreal>(count) - 0.5);
+  categoryAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  categoryAxis->setGridLineVisible(false);
   categoryAxis->setTitleText(drawn.categoryTitle);
-  if (drawn.categories.size() > kLevelLabels) categoryAxis->setLabelsAngle(-90);
+  if (every > 1) categoryAxis->setLabelsAngle(-90);
   QValueAxis* valueAxis = ValueAxis(drawn.valueTitle, NiceTicks(drawn.most, !drawn.percent),
                                     drawn.percent ? QStringLiteral("%g") : kCountFormat);
   chart.addAxis(categoryAxis, Qt::AlignBottom);

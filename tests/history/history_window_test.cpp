@@ -2,7 +2,7 @@
 // engine: what the filters show and the summary line says, sorting, the steps of a picked record, the
 // charts against the archive's own summaries, the exports' bytes and the paged fetching.
 #include <QBarSeries>
-#include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -343,12 +343,19 @@ TEST_P(HistoryWindowTest, TheDayChartOfYearsGoesByMonthWithTitledAxes) {
   const QChart* chart = ChartOf(*window_, HistoryCharts::kDays);
   const QList<QAbstractAxis*> bottom = chart->axes(Qt::Horizontal);
   ASSERT_EQ(bottom.size(), 1);
-  const auto* months = qobject_cast<const QBarCategoryAxis*>(bottom[0]);
+  auto* months = qobject_cast<QCategoryAxis*>(bottom[0]);
   ASSERT_TRUE(months);
   EXPECT_EQ(months->titleText(), u("日付（月ごと）"));
-  EXPECT_EQ(months->count(), 34);  // 2023/1 .. 2025/10
-  EXPECT_EQ(months->at(0), QStringLiteral("2023/1"));
-  EXPECT_EQ(months->at(33), QStringLiteral("2025/10"));
+  // 34 months from 2023/1 to 2025/10, every third one labelled, upright.
+  const auto* bars = qobject_cast<const QStackedBarSeries*>(chart->series().value(0));
+  ASSERT_TRUE(bars);
+  EXPECT_EQ(bars->barSets()[0]->count(), 34);
+  QStringList labels;
+  for (int month = 0; month < 34; month += 3)
+    labels.append(QDate(2023, 1, 1).addMonths(month).toString(QStringLiteral("yyyy/M")));
+  EXPECT_EQ(months->categoriesLabels(), labels);
+  EXPECT_EQ(months->labelsAngle(), -90);
+  EXPECT_EQ(months->endValue(QStringLiteral("2025/10")), 33.0);  // under the last bar
   QStringList titles;
   for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
     titles.append(axis->titleText());
