@@ -40,7 +40,7 @@ struct BarChart {
 };
 
 // The value axis from 0 to `top` in `ticks` steps: a step of 1, 2 or 5 times a power of ten, so that
-// count axes tick at whole numbers; `top` is the first step at or above `most` (at least one step).
+// count axes tick at whole numbers; `top` is the first step at or above `most`, and at least 1.
 struct AxisTicks {
   qreal top = 1;
   int ticks = 2;  // tick marks, both ends included

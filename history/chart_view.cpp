@@ -58,14 +58,16 @@ QValueAxis* ValueAxis(const QString& title, const AxisTicks& ticks, const QStrin
 }  // namespace
 
 AxisTicks NiceTicks(qreal most, bool whole) {
-  const qreal aimed = std::max<qreal>(most, whole ? 1 : 0.1) / kAimedSteps;
-  qreal step = std::pow(10.0, std::floor(std::log10(aimed)));
+  const qreal reached = std::max<qreal>(most, 1);  // an axis of nothing but zeros still runs to 1
+  const qreal aimed = reached / kAimedSteps;
+  const qreal power = std::pow(10.0, std::floor(std::log10(aimed)));
+  qreal step = power;
   for (const qreal factor : {2.0, 5.0, 10.0}) {
     if (step >= aimed) break;
-    step = std::pow(10.0, std::floor(std::log10(aimed))) * factor;
+    step = power * factor;
   }
   if (whole) step = std::max<qreal>(std::round(step), 1);
-  const int steps = std::max(1, static_cast<int>(std::ceil(std::max<qreal>(most, 0) / step - 1e-9)));
+  const int steps = std::max(1, static_cast<int>(std::ceil(reached / step - 1e-9)));
   return {step * steps, steps + 1};
 }
 

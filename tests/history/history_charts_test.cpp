@@ -32,8 +32,9 @@ TEST(HistoryAxisTicksTest, CountAxesTickAtWholeNumbersAndReachTheLargestBar) {
     qreal top;
     int ticks;
   } cases[] = {
-      {0, true, 1, 2},     {1, true, 1, 2},         {5, true, 5, 6},      {7, true, 8, 5},      {13, true, 15, 4},
-      {101, true, 150, 4}, {49999, true, 50000, 6}, {33.3, false, 40, 5}, {100, false, 100, 6}, {0.5, false, 0.5, 6},
+      {0, true, 1, 2},      {1, true, 1, 2},     {5, true, 5, 6},         {7, true, 8, 5},
+      {13, true, 15, 4},    {101, true, 150, 4}, {49999, true, 50000, 6}, {33.3, false, 40, 5},
+      {100, false, 100, 6}, {0.5, false, 1, 6},  {0, false, 1, 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.most);
