@@ -1,7 +1,8 @@
 #pragma once
 // A chart of the history window in plain values: categories along the bottom, sets of bars over them
-// (stacked or side by side) against a count axis on the left, and, where there is one, a line in percent
-// over the same categories against an axis of 0 to 100 on the right.
+// (stacked or side by side) against a value axis on the left (counts or percents), and, where there is
+// one, a line in percent over the same categories against an axis of 0 to 100 on the right. A chart with
+// no categories shows `emptyText` instead of axes.
 
 #include <QColor>
 #include <QList>
@@ -15,20 +16,35 @@ struct BarSet {
   QString label;
   QColor color;
   QList<qreal> values;  // one per category
+  QStringList tips;     // one per category, shown when the pointer is on its bar; none: no tips
 };
 
 struct PercentLine {
   QString name;
   QList<qreal> values;  // one per category, from 0 to 100
+  QString axisTitle;
 };
 
 struct BarChart {
   QString title;
+  QString filterText;  // the filter that chose the records, printed under the title
   QStringList categories;
+  QString categoryTitle;
   QList<BarSet> sets;
   bool stacked = false;
-  qreal most = 1;  // the top of the count axis; at least 1
+  qreal most = 1;        // the largest bar (stacked: the largest stack)
+  bool percent = false;  // the bars are percents (ticks of any step), not counts (whole ticks)
+  QString valueTitle;
   std::optional<PercentLine> line;
+  QString emptyText;  // shown when there are no categories
 };
+
+// The value axis from 0 to `top` in `ticks` steps: a step of 1, 2 or 5 times a power of ten, so that
+// count axes tick at whole numbers; `top` is the first step at or above `most`, and at least 1.
+struct AxisTicks {
+  qreal top = 1;
+  int ticks = 2;  // tick marks, both ends included
+};
+AxisTicks NiceTicks(qreal most, bool whole);
 
 }  // namespace vordane

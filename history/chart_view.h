@@ -3,14 +3,15 @@
 
 #include "history/bar_chart.h"
 
+class QChart;
 class QChartView;
 
 namespace vordane {
 
 // A view that shows one chart; empty until drawn.
 QChartView* NewChartView();
-// Replaces what `view` shows with `chart`.
-void DrawChart(QChartView& view, const BarChart& chart);
+// Replaces what `chart` shows with `drawn`.
+void DrawChart(QChart& chart, const BarChart& drawn);
 // Leaves `view` empty, as a new one is.
 void ClearChart(QChartView& view);
 

@@ -10,13 +10,33 @@
 #include <cmath>
 
 #include "history/chart_view.h"
+#include "history/day_groups.h"
+#include "history/history_summary.h"
 
 namespace vordane {
 namespace {
 
 QString Fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+const QColor kOkColor(0x2e, 0x7d, 0x32);
+const QColor kNgColor(0xc6, 0x28, 0x28);
+
+// A chart of the history with its title, the filter and the sentence for no records.
+BarChart Titled(const QString& title, const QString& filterText) {
+  BarChart chart;
+  chart.title = title;
+  chart.filterText = filterText;
+  chart.emptyText = NoRecordsText();
+  return chart;
+}
+
 }  // namespace
+
+QString StepTip(const StepSummary& step) {
+  return QString::fromUtf8("工程 %1: NG %2 件 / %3 件").arg(step.step).arg(step.ng).arg(step.checked);
+}
 
 Distribution SpreadOf(const std::vector<ArchivedRecord>& records, int step, Measured what, int bins) {
   Distribution spread;
@@ -73,10 +93,12 @@ HistoryCharts::HistoryCharts(QWidget* parent) : QTabWidget(parent) {
   });
 }
 
-bool HistoryCharts::Show(Archive& archive, const ArchiveFilter& filter) {
+bool HistoryCharts::Show(Archive& archive, const ArchiveFilter& filter, const QString& filterText,
+                         std::optional<std::vector<DaySummary>> days) {
   archive_ = &archive;
   filter_ = filter;
-  auto days = archive.YieldByDay(filter);
+  filterText_ = filterText;
+  if (!days) days = archive.YieldByDay(filter);
   if (!days) return false;
   days_ = std::move(*days);
   ShowDays();
@@ -87,6 +109,7 @@ bool HistoryCharts::Show(Archive& archive, const ArchiveFilter& filter) {
 
 void HistoryCharts::Clear() {
   days_.clear();
+  drawn_ = {};
   stepsStale_ = false;
   spreadStale_ = false;
   for (QChartView* view : views_) ClearChart(*view);
@@ -105,15 +128,17 @@ void HistoryCharts::RedrawSpread() {
 }
 
 void HistoryCharts::ShowDays() {
-  BarChart chart;
-  chart.title = QString::fromUtf8("日別良品率");
+  BarChart chart = Titled(u("日別良品率"), filterText_);
+  const DayGrouping grouping = GroupingFor(days_);
+  chart.categoryTitle = DayAxisTitle(grouping);
+  chart.valueTitle = u("件数");
   chart.stacked = true;
-  BarSet ok{QStringLiteral("OK"), QColor(0x2e, 0x7d, 0x32), {}};
-  BarSet ng{QStringLiteral("NG"), QColor(0xc6, 0x28, 0x28), {}};
-  PercentLine yield{QString::fromUtf8("良品率(%)"), {}};
-  for (const DaySummary& day : days_) {
-    const Tally& tally = day.tally;
-    chart.categories.append(day.date);
+  BarSet ok{QStringLiteral("OK"), kOkColor, {}, {}};
+  BarSet ng{QStringLiteral("NG"), kNgColor, {}, {}};
+  PercentLine yield{u("良品率(%)"), {}, u("良品率(%)")};
+  for (const DayGroup& group : GroupDays(days_, grouping)) {
+    const Tally& tally = group.tally;
+    chart.categories.append(group.label);
     ok.values.append(static_cast<qreal>(tally.ok));
     ng.values.append(static_cast<qreal>(tally.ng));
     yield.values.append(tally.yield() * 100.0);
@@ -128,14 +153,22 @@ bool HistoryCharts::ShowSteps() {
   const auto steps = archive_->NgByStep(filter_);
   if (!steps) return false;
   stepsStale_ = false;
-  BarChart chart;
-  chart.title = QString::fromUtf8("工程別NG");
-  BarSet ng{QStringLiteral("NG"), QColor(0xc6, 0x28, 0x28), {}};
+  BarChart chart = Titled(u("工程別不良率"), filterText_);
+  chart.categoryTitle = u("工程");
+  chart.valueTitle = u("不良率(%)");
+  chart.percent = true;
+  chart.most = 0;
+  BarSet ng{QStringLiteral("NG"), kNgColor, {}, {}};
+  qint64 checked = 0;
   for (const StepSummary& step : *steps) {
+    const qreal rate = step.checked == 0 ? 0 : 100.0 * static_cast<qreal>(step.ng) / static_cast<qreal>(step.checked);
     chart.categories.append(QString::number(step.step));
-    ng.values.append(static_cast<qreal>(step.ng));
-    chart.most = std::max(chart.most, static_cast<qreal>(step.ng));
+    ng.values.append(rate);
+    ng.tips.append(StepTip(step));
+    chart.most = std::max(chart.most, rate);
+    checked += step.checked;
   }
+  if (checked == 0) chart.categories.clear();  // no record reached any step
   chart.sets = {ng};
   Draw(kSteps, chart);
   return true;
@@ -149,15 +182,17 @@ bool HistoryCharts::ShowSpread() {
   const int decimals = current ? 1 : 2;
   const Distribution spread =
       SpreadOf(*records, spreadStep_->value(), current ? Measured::Current : Measured::Voltage, 20);
-  BarChart chart;
+  BarChart chart = Titled({}, filterText_);
+  chart.categoryTitle = spreadQuantity_->currentText() + (current ? u("(mA)") : u("(V)"));
+  chart.valueTitle = u("件数");
   chart.title =
       QString::fromUtf8("工程 %1 の%2　下限 %3 / 上限 %4（最新 %5 件）")
           .arg(spreadStep_->value())
           .arg(spreadQuantity_->currentText(), Fixed(spread.limits[0], decimals), Fixed(spread.limits[1], decimals))
           .arg(spread.records);
   chart.stacked = true;
-  BarSet within{QString::fromUtf8("範囲内"), QColor(0x2e, 0x7d, 0x32), {}};
-  BarSet outside{QString::fromUtf8("範囲外"), QColor(0xc6, 0x28, 0x28), {}};
+  BarSet within{u("範囲内"), kOkColor, {}, {}};
+  BarSet outside{u("範囲外"), kNgColor, {}, {}};
   const double width = (spread.high - spread.low) / static_cast<double>(std::max<std::size_t>(spread.within.size(), 1));
   for (std::size_t bin = 0; bin < spread.within.size() && spread.records > 0; ++bin) {
     chart.categories.append(Fixed(spread.low + width * static_cast<double>(bin), decimals + 1));
@@ -170,6 +205,9 @@ bool HistoryCharts::ShowSpread() {
   return true;
 }
 
-void HistoryCharts::Draw(Tab tab, const BarChart& chart) { DrawChart(*views_[tab], chart); }
+void HistoryCharts::Draw(Tab tab, const BarChart& chart) {
+  drawn_[tab] = chart;
+  DrawChart(*views_[tab]->chart(), chart);
+}
 
 }  // namespace vordane

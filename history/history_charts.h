@@ -4,17 +4,17 @@
 // drawn from what the archive's queries give for the window's filter.
 
 #include <QTabWidget>
+#include <array>
 #include <vector>
 
 #include "archive/archive.h"
+#include "history/bar_chart.h"
 
 class QChartView;
 class QComboBox;
 class QSpinBox;
 
 namespace vordane {
-
-struct BarChart;
 
 // How the measured values of one step entry spread: `bins` equal ranges from `low` to `high`, each
 // split into the values within that record's limits and those outside them.
@@ -26,6 +26,9 @@ struct Distribution {
   std::array<float, 2> limits{};  // of the latest record that has the entry
   int records = 0;                // records that have the entry
 };
+
+// The tip of a step's bar: "工程 2: NG 3 件 / 120 件", the NG count and the records that reached the step.
+QString StepTip(const StepSummary& step);
 
 enum class Measured { Current, Voltage };
 
@@ -42,14 +45,19 @@ class HistoryCharts : public QTabWidget {
 
   explicit HistoryCharts(QWidget* parent = nullptr);
 
-  // Redraws the charts for the records that pass `filter`; false when a query failed. The day chart is
-  // drawn at once; NG by step and the spread, whose queries read more, when their tab is shown.
-  bool Show(Archive& archive, const ArchiveFilter& filter);
+  // Redraws the charts for the records that pass `filter`, which `filterText` names in their titles;
+  // false when a query failed. The day chart is drawn at once, from `days` when they have been read
+  // already; NG by step and the spread, whose queries read more, when their tab is shown.
+  bool Show(Archive& archive, const ArchiveFilter& filter, const QString& filterText,
+            std::optional<std::vector<DaySummary>> days = std::nullopt);
   // Empty charts, none of them waiting to be drawn: after a query failed, nothing from before it shows.
   void Clear();
   // The day summaries behind the day chart.
   const std::vector<DaySummary>& days() const { return days_; }
 
+  // The chart the tab shows, in plain values: what an export draws.
+  const BarChart& drawn(Tab tab) const { return drawn_[tab]; }
+  const BarChart& drawnCurrent() const { return drawn_[currentIndex()]; }
   // The view that shows the tab's chart.
   QChartView* view(Tab tab) const { return views_[tab]; }
   QSpinBox* spreadStep() const { return spreadStep_; }
@@ -71,7 +79,9 @@ class HistoryCharts : public QTabWidget {
   QChartView* views_[3] = {};
   QSpinBox* spreadStep_;
   QComboBox* spreadQuantity_;
+  std::array<BarChart, 3> drawn_;
   std::vector<DaySummary> days_;
+  QString filterText_;
   Archive* archive_ = nullptr;
   ArchiveFilter filter_;
   // The filter (or the spread's choice) changed while the chart's tab was hidden.

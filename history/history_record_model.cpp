@@ -2,6 +2,8 @@
 
 #include <QBrush>
 #include <QColor>
+#include <algorithm>
+#include <limits>
 
 #include "archive/archive_columns.h"
 #include "inspectionlog/log_csv.h"
@@ -43,8 +45,18 @@ HistoryRecordModel::HistoryRecordModel(Archive& archive, QObject* parent)
     : QAbstractTableModel(parent), archive_(archive) {}
 
 bool HistoryRecordModel::SetFilter(const ArchiveFilter& filter) {
+  asked_ = true;
   filter_ = filter;
   return Reload();
+}
+
+void HistoryRecordModel::ShowFirstPage(const ArchiveFilter& filter, std::vector<ArchivedRecord> firstPage) {
+  beginResetModel();
+  asked_ = true;
+  filter_ = filter;
+  fetchedAll_ = static_cast<int>(firstPage.size()) < kPageRows;
+  rows_ = std::move(firstPage);
+  endResetModel();
 }
 
 bool HistoryRecordModel::Reload() {
@@ -64,6 +76,11 @@ void HistoryRecordModel::Clear() {
 
 const ArchivedRecord* HistoryRecordModel::RecordAt(int row) const {
   return row >= 0 && row < static_cast<int>(rows_.size()) ? &rows_[static_cast<std::size_t>(row)] : nullptr;
+}
+
+int HistoryRecordModel::RowOf(qint64 id) const {
+  const auto at = std::find_if(rows_.begin(), rows_.end(), [id](const ArchivedRecord& row) { return row.id == id; });
+  return at == rows_.end() ? -1 : static_cast<int>(at - rows_.begin());
 }
 
 int HistoryRecordModel::rowCount(const QModelIndex& parent) const {
@@ -110,14 +127,17 @@ void HistoryRecordModel::fetchMore(const QModelIndex& parent) {
   if (!parent.isValid()) FetchPage();
 }
 
-bool HistoryRecordModel::FetchPage() {
-  const auto page = archive_.Records(filter_, order_, kPageRows, static_cast<qint64>(rows_.size()));
+// A limit of 0 would read from the first record on: the archive takes an offset with a limit only.
+bool HistoryRecordModel::FetchRest() { return fetchedAll_ || FetchPage(std::numeric_limits<qint64>::max()); }
+
+bool HistoryRecordModel::FetchPage(qint64 limit) {
+  const auto page = archive_.Records(filter_, order_, limit, static_cast<qint64>(rows_.size()));
   if (!page) {
     Clear();
     emit queryFailed(archive_.lastError());
     return false;
   }
-  fetchedAll_ = static_cast<int>(page->size()) < kPageRows;
+  fetchedAll_ = static_cast<qint64>(page->size()) < limit;
   if (page->empty()) return true;
   const int first = static_cast<int>(rows_.size());
   beginInsertRows({}, first, first + static_cast<int>(page->size()) - 1);
@@ -129,6 +149,7 @@ bool HistoryRecordModel::FetchPage() {
 void HistoryRecordModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= kColumnCount) return;
   order_ = {kOrderOf[column], order == Qt::DescendingOrder};
+  if (!asked_) return;  // the view's first order, before the window asks for any records
   if (Reload()) emit sorted();
 }
 

@@ -24,6 +24,8 @@ class HistoryRecordModel : public QAbstractTableModel {
 
   // The records that pass `filter`, from the first page on; false when the archive failed (lastError()).
   bool SetFilter(const ArchiveFilter& filter);
+  // The records that pass `filter` from `firstPage` on, a page asked for elsewhere in the current order.
+  void ShowFirstPage(const ArchiveFilter& filter, std::vector<ArchivedRecord> firstPage);
   // No rows, and none to fetch until the next SetFilter() or sort().
   void Clear();
   const ArchiveFilter& filter() const { return filter_; }
@@ -31,12 +33,18 @@ class HistoryRecordModel : public QAbstractTableModel {
   // Whether every record that passes the filter is here (the last page came back short).
   bool fetchedAll() const { return fetchedAll_; }
   const ArchivedRecord* RecordAt(int row) const;
+  // The row of the record the archive numbers `id` among those fetched; -1 when it is not there.
+  int RowOf(qint64 id) const;
   QString lastError() const { return archive_.lastError(); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  // Fetches every record that passes that is not here yet, in one query (Ctrl+End goes to the last
+  // record); false when the query failed (the table is then empty).
+  bool FetchRest();
+
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
   void sort(int column, Qt::SortOrder order) override;
@@ -49,13 +57,14 @@ class HistoryRecordModel : public QAbstractTableModel {
 
  private:
   bool Reload();
-  // Appends the next page; false when the query failed.
-  bool FetchPage();
+  // Appends the next `limit` records; false when the query failed.
+  bool FetchPage(qint64 limit = kPageRows);
 
   Archive& archive_;
   ArchiveFilter filter_;
   RecordOrder order_;
   bool fetchedAll_ = true;
+  bool asked_ = false;  // for records of a filter, once
   std::vector<ArchivedRecord> rows_;
 };
 

@@ -1,6 +1,8 @@
 #include "history/history_steps.h"
 
 #include <QBrush>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <algorithm>
 
@@ -32,16 +34,37 @@ QString StepMethodText(std::int32_t method) {
 
 bool OutsideLimits(float value, const std::array<float, 2>& limits) { return value < limits[0] || value > limits[1]; }
 
-void PrepareStepTable(QTableWidget& table) {
+int PrepareStepTable(QTableWidget& table) {
   table.clear();
   table.setColumnCount(kStepColumnCount);
   table.setRowCount(0);
-  table.setHorizontalHeaderLabels({QString::fromUtf8("工程"), QString::fromUtf8("検査方法"),
-                                   QString::fromUtf8("電流(mA)"), QString::fromUtf8("電流範囲"),
-                                   QString::fromUtf8("電圧(V)"), QString::fromUtf8("電圧範囲"),
-                                   QString::fromUtf8("判定")});
+  const QStringList headers = {QString::fromUtf8("工程"),     QString::fromUtf8("検査方法"),
+                               QString::fromUtf8("電流(mA)"), QString::fromUtf8("電流範囲"),
+                               QString::fromUtf8("電圧(V)"),  QString::fromUtf8("電圧範囲"),
+                               QString::fromUtf8("判定")};
+  table.setHorizontalHeaderLabels(headers);
   table.verticalHeader()->hide();
   table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Each column as wide as its widest text can be (the longest method name, limits of four digits),
+  // and the width of the table that shows them all.
+  QStringList widest = {QStringLiteral("19"),      QString(),
+                        QStringLiteral("-9999.9"), QStringLiteral("-9999.9 - -9999.9"),
+                        QStringLiteral("-99.99"),  QStringLiteral("-99.99 - -99.99"),
+                        QStringLiteral("NG")};
+  for (const char* method : kInspectionMethodTexts) {
+    if (QString::fromUtf8(method).size() > widest[kStepMethod].size()) widest[kStepMethod] = QString::fromUtf8(method);
+  }
+  const QFontMetrics cells = table.fontMetrics();
+  const QFontMetrics heads = table.horizontalHeader()->fontMetrics();
+  constexpr int kPadding = 16;
+  int width = 2 * table.frameWidth() + table.verticalScrollBar()->sizeHint().width();
+  for (int column = 0; column < kStepColumnCount; ++column) {
+    const int fits =
+        std::max(cells.horizontalAdvance(widest[column]), heads.horizontalAdvance(headers[column])) + kPadding;
+    table.setColumnWidth(column, fits);
+    width += fits;
+  }
+  return width;
 }
 
 void ShowRecordSteps(QTableWidget& table, const LogRecord& record) {

@@ -19,8 +19,9 @@ enum StepColumn {
   kStepColumnCount
 };
 
-// Empties `table` and sets its columns.
-void PrepareStepTable(QTableWidget& table);
+// Empties `table` and sets its columns, each as wide as its widest text; gives the width of the table
+// that shows every column whole.
+int PrepareStepTable(QTableWidget& table);
 // One row per step entry 1 .. StepEntries() - 1 (entry 0 holds no step).
 void ShowRecordSteps(QTableWidget& table, const LogRecord& record);
 

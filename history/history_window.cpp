@@ -3,22 +3,27 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "ui/settings_keys.h"
 #include "history/history_charts.h"
 #include "history/history_export.h"
+#include "history/chart_picture.h"
 #include "history/history_record_model.h"
+#include "history/history_search.h"
 #include "history/history_steps.h"
 #include "history/history_summary.h"
 
@@ -30,6 +35,8 @@ QString u(const char* text) { return QString::fromUtf8(text); }
 // What the result filter's items after "すべての結果" stand for, in order.
 constexpr ResultClass kResultChoices[] = {ResultClass::Ok, ResultClass::Ng, ResultClass::Other};
 
+constexpr int kDefaultWidth = 1100;
+
 }  // namespace
 
 std::unique_ptr<HistoryWindow> HistoryWindow::Open(const QString& url, Prompts& prompts, QWidget* parent) {
@@ -39,16 +46,22 @@ std::unique_ptr<HistoryWindow> HistoryWindow::Open(const QString& url, Prompts& 
     prompts.ShowWarning(parent, u("検査履歴を開けませんでした: ") + error);
     return nullptr;
   }
-  return std::unique_ptr<HistoryWindow>(new HistoryWindow(std::move(archive), prompts, parent));
+  return std::unique_ptr<HistoryWindow>(new HistoryWindow(url, std::move(archive), prompts, parent));
 }
 
-HistoryWindow::HistoryWindow(std::unique_ptr<Archive> archive, Prompts& prompts, QWidget* parent)
-    : QDialog(parent), archive_(std::move(archive)), prompts_(prompts) {
+HistoryWindow::HistoryWindow(const QString& url, std::unique_ptr<Archive> archive, Prompts& prompts, QWidget* parent)
+    : QDialog(parent),
+      archive_(std::move(archive)),
+      prompts_(prompts),
+      search_(new HistorySearch(url, this)),
+      nameWait_(new QTimer(this)) {
   setWindowTitle(u("検査履歴"));
+  nameWait_->setSingleShot(true);
+  nameWait_->setInterval(kNameSearchDelayMs);
   setWindowFlag(Qt::WindowMaximizeButtonHint);
   setSizeGripEnabled(true);
   BuildControls();
-  resize(1100, 720);
+  resize(kDefaultWidth, 720);
   restoreGeometry(ApplicationSettings().value(kHistoryGeometryKey).toByteArray());
   Refresh();
 }
@@ -90,15 +103,19 @@ void HistoryWindow::BuildControls() {
   table_ = new QTableView;
   table_->setModel(records_);
   table_->setSortingEnabled(true);
-  table_->sortByColumn(HistoryRecordModel::kTaken, Qt::AscendingOrder);
+  table_->sortByColumn(HistoryRecordModel::kTaken, Qt::DescendingOrder);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->verticalHeader()->hide();
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table_->setColumnWidth(HistoryRecordModel::kTaken, 150);
+  table_->installEventFilter(this);
+  noRecords_ = new QLabel(NoRecordsText());
+  noRecords_->hide();
+  (new QVBoxLayout(table_->viewport()))->addWidget(noRecords_, 0, Qt::AlignCenter);
 
   steps_ = new QTableWidget;
-  PrepareStepTable(*steps_);
+  const int stepsWidth = PrepareStepTable(*steps_);
   charts_ = new HistoryCharts;
 
   summary_ = new QLabel;
@@ -114,6 +131,8 @@ void HistoryWindow::BuildControls() {
   auto* lower = new QSplitter(Qt::Horizontal);
   lower->addWidget(steps_);
   lower->addWidget(charts_);
+  lower->setSizes({stepsWidth, std::max(kDefaultWidth - stepsWidth, charts_->minimumSizeHint().width())});
+  lower->setStretchFactor(1, 1);  // a wider window widens the charts
   auto* split = new QSplitter(Qt::Vertical);
   split->addWidget(table_);
   split->addWidget(lower);
@@ -126,7 +145,12 @@ void HistoryWindow::BuildControls() {
   connect(device_, &QComboBox::currentIndexChanged, this, &HistoryWindow::ApplyFilter);
   connect(model_, &QComboBox::currentIndexChanged, this, &HistoryWindow::ApplyFilter);
   connect(result_, &QComboBox::currentIndexChanged, this, &HistoryWindow::ApplyFilter);
-  connect(name_, &QLineEdit::textChanged, this, &HistoryWindow::ApplyFilter);
+  connect(name_, &QLineEdit::textChanged, this, [this] {
+    search_->Cancel();  // its answer would be for a text no longer there
+    nameWait_->start();
+  });
+  connect(nameWait_, &QTimer::timeout, this, &HistoryWindow::SearchName);
+  connect(search_, &HistorySearch::answered, this, &HistoryWindow::OnSearchAnswered);
   connect(dateRange_, &QCheckBox::toggled, this, [this](bool on) {
     from_->setEnabled(on);
     to_->setEnabled(on);
@@ -136,9 +160,16 @@ void HistoryWindow::BuildControls() {
   connect(to_, &QDateEdit::dateChanged, this, &HistoryWindow::ApplyFilter);
   connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &HistoryWindow::OnRecordSelected);
   connect(records_, &HistoryRecordModel::queryFailed, this, &HistoryWindow::ShowFailure);
+  connect(records_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    const QModelIndexList rows = table_->selectionModel()->selectedRows();
+    const ArchivedRecord* stored = rows.isEmpty() ? nullptr : records_->RecordAt(rows.constFirst().row());
+    picked_ = stored ? std::optional<qint64>(stored->id) : std::nullopt;
+  });
   // A new order that the archive answers ends a failure as a filter change does: all is read again.
   connect(records_, &HistoryRecordModel::sorted, this, [this] {
-    if (failed_) ApplyFilter();
+    if (failed_) return ApplyFilter();
+    KeepPickedRecord();
+    if (search_->waiting()) SearchName();  // the answer on its way is in the old order
   });
   connect(charts_, &HistoryCharts::queryFailed, this, [this] { ShowFailure(archive_->lastError()); });
   connect(saveChart_, &QPushButton::clicked, this, &HistoryWindow::OnSaveChart);
@@ -214,29 +245,59 @@ ArchiveFilter HistoryWindow::CurrentFilter() const {
   return filter;
 }
 
+bool HistoryWindow::searching() const { return nameWait_->isActive() || search_->waiting(); }
+
 void HistoryWindow::ApplyFilter() {
-  steps_->setRowCount(0);
+  // This reads the name text as it is now: a search of it is not needed any more.
+  nameWait_->stop();
+  search_->Cancel();
   // After a failure the lists and the count may have changed as well.
   if (!allRecords_ && !FillChoices()) return;
   if (!records_->SetFilter(CurrentFilter())) return;  // the model has said why
+  ShowFirstPageShown();
+  if (chartsPending_) return;  // one call draws them for the last of several changes
+  chartsPending_ = true;
+  QMetaObject::invokeMethod(this, &HistoryWindow::UpdateCharts, Qt::QueuedConnection);
+}
+
+void HistoryWindow::ShowFirstPageShown() {
   failed_ = false;
+  steps_->setRowCount(0);
   // How many records pass is known at once when the first page holds them all; otherwise it comes with
   // the yield, whose day summaries count them anyway.
   const int fetched = records_->rowCount();
   summary_->setText(HistorySummaryText(
       *allRecords_, records_->fetchedAll() ? std::optional<qint64>(fetched) : std::nullopt, std::nullopt));
   for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(fetched > 0);
-  if (chartsPending_) return;  // one call draws them for the last of several changes
-  chartsPending_ = true;
-  QMetaObject::invokeMethod(this, &HistoryWindow::UpdateCharts, Qt::QueuedConnection);
+  noRecords_->setVisible(fetched == 0);
+}
+
+void HistoryWindow::SearchName() {
+  if (!allRecords_ && !FillChoices()) return;
+  search_->Ask(CurrentFilter(), records_->order(), HistoryRecordModel::kPageRows);
+}
+
+void HistoryWindow::OnSearchAnswered(const HistorySearchAnswer& answer) {
+  if (!answer.ok) return ShowFailure(answer.error);
+  if (!allRecords_ && !FillChoices()) return;
+  records_->ShowFirstPage(answer.filter, answer.page);
+  ShowFirstPageShown();
+  if (!charts_->Show(*archive_, answer.filter, FilterText(answer.filter), answer.days))
+    return ShowFailure(archive_->lastError());
+  ShowYield(answer.days);
 }
 
 void HistoryWindow::UpdateCharts() {
   chartsPending_ = false;
   if (failed_ || !allRecords_) return;  // a query failed since the change: nothing is to be drawn
-  if (!charts_->Show(*archive_, records_->filter())) return ShowFailure(archive_->lastError());
+  if (!charts_->Show(*archive_, records_->filter(), FilterText(records_->filter())))
+    return ShowFailure(archive_->lastError());
+  ShowYield(charts_->days());
+}
+
+void HistoryWindow::ShowYield(const std::vector<DaySummary>& days) {
   Tally shown;
-  for (const DaySummary& day : charts_->days()) {
+  for (const DaySummary& day : days) {
     shown.total += day.tally.total;
     shown.ok += day.tally.ok;
     shown.ng += day.tally.ng;
@@ -255,13 +316,31 @@ void HistoryWindow::OnRecordSelected() {
   ShowRecordSteps(*steps_, stored->record);
 }
 
+void HistoryWindow::KeepPickedRecord() {
+  const int row = picked_ ? records_->RowOf(*picked_) : -1;
+  picked_.reset();
+  if (row < 0) {
+    steps_->setRowCount(0);
+    return;
+  }
+  table_->selectRow(row);  // shows its steps again through the selection
+  table_->scrollTo(records_->index(row, 0));
+}
+
 void HistoryWindow::OnSaveChart() {
   FileDialogRequest request;
   request.filters = {u("PNG 画像 (*.png)"), u("PDF (*.pdf)")};
   request.defaultSuffix = QStringLiteral("png");
   const QString path = prompts_.GetSaveFileName(this, request);
   if (path.isEmpty()) return;
-  const FileOutcome saved = SaveWidgetPicture(path, *charts_->currentWidget());
+  const BarChart& chart = charts_->drawnCurrent();
+  const bool pdf = QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0;
+  const QByteArray bytes = pdf ? ChartPdf(chart) : ChartPng(chart);
+  // Made whole in memory and written as every file is, so that a failed write leaves the old file.
+  const FileOutcome saved = bytes.isEmpty()
+                                ? FileOutcome::Failure(u("グラフを書き出せませんでした: ") + path)
+                                : WriteWholeFile(path, {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                        static_cast<std::size_t>(bytes.size())});
   if (!saved.ok) prompts_.ShowWarning(this, saved.message);
 }
 
@@ -285,9 +364,25 @@ void HistoryWindow::ShowFailure(const QString& error) {
   records_->Clear();
   charts_->Clear();
   steps_->setRowCount(0);
+  noRecords_->hide();  // not known: the box says why
   summary_->setText(u("検査履歴を読めませんでした"));
   for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(false);
   if (firstOfRun) prompts_.ShowWarning(this, u("検査履歴を読めませんでした: ") + error);
+}
+
+bool HistoryWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_End && key->modifiers() == Qt::ControlModifier) {
+      // A failure has emptied the table and said why.
+      if (records_->FetchRest() && records_->rowCount() > 0) {
+        table_->setCurrentIndex(records_->index(records_->rowCount() - 1, qMax(table_->currentIndex().column(), 0)));
+        table_->scrollToBottom();
+      }
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void HistoryWindow::hideEvent(QHideEvent* event) {

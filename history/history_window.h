@@ -7,6 +7,10 @@
 // the charts and the summary line, so that nothing from before it shows, and says so in one box that
 // names the archive and the reason: one box for a run of failures, until a query succeeds again. The
 // next filter change or Refresh() asks again, on a server connection opened anew when it had broken.
+//
+// The model name text is searched 300 ms after the last key, on a thread of its own (history_search.h),
+// so that typing never waits for the archive; an answer for a text or order that has changed since is
+// dropped. The table opens newest first.
 
 #include <QDialog>
 #include <memory>
@@ -24,11 +28,14 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTableWidget;
+class QTimer;
 
 namespace vordane {
 
 class HistoryCharts;
 class HistoryRecordModel;
+class HistorySearch;
+struct HistorySearchAnswer;
 
 class HistoryWindow : public QDialog {
   Q_OBJECT
@@ -48,6 +55,10 @@ class HistoryWindow : public QDialog {
   // Whether the charts and the yield still wait for the last filter change: they follow once the
   // table's first screen is out (a queued call), so that a change shows its records at once.
   bool chartsPending() const { return chartsPending_; }
+  // Whether the name text's search is still to be asked or answered.
+  bool searching() const;
+  // The wait after the last key of the name text before it is searched.
+  static constexpr int kNameSearchDelayMs = 300;
 
   // The controls, for the tests that drive them.
   QComboBox* deviceFilter() const { return device_; }
@@ -58,6 +69,8 @@ class HistoryWindow : public QDialog {
   QComboBox* resultFilter() const { return result_; }
   QLineEdit* nameText() const { return name_; }
   QLabel* summary() const { return summary_; }
+  // Over the table when no record passes the filter.
+  QLabel* noRecordsNote() const { return noRecords_; }
   QTableView* records() const { return table_; }
   QTableWidget* steps() const { return steps_; }
   HistoryCharts* charts() const { return charts_; }
@@ -68,16 +81,27 @@ class HistoryWindow : public QDialog {
 
  protected:
   void hideEvent(QHideEvent* event) override;
+  // Ctrl+End in the table: the last record that passes, not the last one fetched so far.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  HistoryWindow(std::unique_ptr<Archive> archive, Prompts& prompts, QWidget* parent);
+  HistoryWindow(const QString& url, std::unique_ptr<Archive> archive, Prompts& prompts, QWidget* parent);
   void BuildControls();
   // False when the archive failed (after ShowFailure()).
   bool FillChoices();
   std::optional<ArchivedDevice> ChosenDevice() const;
   std::optional<ArchivedModel> ChosenModel() const;
   void ApplyFilter();
+  // Asks the search thread for the records of the current filter.
+  void SearchName();
+  void OnSearchAnswered(const HistorySearchAnswer& answer);
+  // After the table shows the first page of `filter`: the summary line, the export buttons and the steps.
+  void ShowFirstPageShown();
   void UpdateCharts();
+  // The summary line for the day summaries of what is shown.
+  void ShowYield(const std::vector<DaySummary>& days);
+  // Shows the steps of the record picked before the table was sorted, if it is among the rows.
+  void KeepPickedRecord();
   void OnRecordSelected();
   void OnSaveChart();
   void OnExport(bool spreadsheet);
@@ -93,6 +117,7 @@ class HistoryWindow : public QDialog {
   QComboBox* result_;
   QLineEdit* name_;
   QLabel* summary_;
+  QLabel* noRecords_;
   QTableView* table_;
   QTableWidget* steps_;
   HistoryCharts* charts_;
@@ -100,6 +125,9 @@ class HistoryWindow : public QDialog {
   QPushButton* exportDeviceLog_;
   QPushButton* exportSpreadsheet_;
   HistoryRecordModel* records_;
+  HistorySearch* search_;
+  QTimer* nameWait_;
+  std::optional<qint64> picked_;         // the record whose steps show, while the table is sorted
   std::vector<ArchivedDevice> devices_;  // what the device list's items after "全装置" stand for
   std::vector<ArchivedModel> models_;    // what the model list's items after "全機種" stand for
   std::optional<qint64> allRecords_;     // as of the last FillChoices(); none before it and after a failure

@@ -2,6 +2,7 @@
 // engine: what the filters show and the summary line says, sorting, the steps of a picked record, the
 // charts against the archive's own summaries, the exports' bytes and the paged fetching.
 #include <QBarSeries>
+#include <QCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -20,17 +21,21 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 #include "history/history_charts.h"
 #include "history/history_record_model.h"
 #include "history/history_steps.h"
+#include "history/history_summary.h"
 #include "history/history_window.h"
 #include "inspectionlog/log_csv.h"
 #include "sim/log_generator.h"
 #include "sim/default_models.h"
+#include "ui/settings_keys.h"
 #include "tests/archive/archive_engine_test.h"
 #include "tests/archive/archive_fixture_records.h"
 #include "tests/archive/damaged_archive.h"
@@ -147,9 +152,11 @@ TEST_P(HistoryWindowTest, FiltersCombineAndTheSummaryLineFollowsThem) {
   Choose(window_->deviceFilter(), u("全装置"));
 
   QTest::keyClicks(window_->nameText(), QStringLiteral("led-c"));
+  QTRY_VERIFY(!window_->searching());
   EXPECT_EQ(Summary(), u("6 件中 2 件を表示　良品率 50.00%"));
   window_->nameText()->clear();
   QTest::keyClicks(window_->nameText(), QStringLiteral("nothing"));
+  QTRY_VERIFY(!window_->searching());
   EXPECT_EQ(Summary(), u("6 件中 0 件を表示　良品率 --"));
   EXPECT_FALSE(window_->exportSpreadsheetButton()->isEnabled());
   EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
@@ -215,8 +222,8 @@ TEST_P(HistoryWindowTest, TheRecordsNumberIsTheSameInTheTableAndBothExports) {
   }
   ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), records));
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
-  QStringList expected;
-  for (const auto& c : cases) expected.append(QString::fromLatin1(c.shown));
+  QStringList expected;  // newest first
+  for (const auto& c : cases) expected.prepend(QString::fromLatin1(c.shown));
   EXPECT_EQ(Column(HistoryRecordModel::kNo), expected);
   const auto firstFields = [](const QByteArray& csv, int field) {
     QStringList values;
@@ -233,6 +240,12 @@ TEST_P(HistoryWindowTest, TheRecordsNumberIsTheSameInTheTableAndBothExports) {
 TEST_P(HistoryWindowTest, ClickingAColumnHeaderSortsByItAndAgainReversesIt) {
   ASSERT_NO_FATAL_FAILURE(StoreFixture());
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  // The table opens newest first.
+  EXPECT_EQ(Column(HistoryRecordModel::kTaken),
+            QStringLiteral("2023-04-03 12:00:00,2023-04-03 08:00:00,2023-04-02 08:00:00,2023-04-01 10:00:00,"
+                           "2023-04-01 09:00:00,2023-04-01 08:00:00")
+                .split(QLatin1Char(',')));
+  ClickHeader(HistoryRecordModel::kTaken);
   EXPECT_EQ(Column(HistoryRecordModel::kTaken).constFirst(), QStringLiteral("2023-04-01 08:00:00"));
   ClickHeader(HistoryRecordModel::kSum);
   EXPECT_EQ(Column(HistoryRecordModel::kSum), QStringLiteral("8,8,8,9,10,12").split(QLatin1Char(',')));
@@ -271,6 +284,136 @@ TEST_P(HistoryWindowTest, PickedRecordShowsItsStepsWithFailingValuesInRed) {
 // The chart that a tab shows.
 const QChart* ChartOf(const HistoryWindow& window, HistoryCharts::Tab tab) {
   return window.charts()->view(tab)->chart();
+}
+
+// The name text is searched once, after the last key and off the window's thread: while the search
+// waits the table still holds what it held, and the answer brings the rows and the charts together.
+TEST_P(HistoryWindowTest, TheNameTextIsSearchedAfterTheLastKeyWithoutWaitingOnTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_EQ(Summary(), u("6 件中 6 件を表示　良品率 50.00%"));
+  QTest::keyClicks(window_->nameText(), QStringLiteral("LED-c"));
+  EXPECT_TRUE(window_->searching());
+  EXPECT_EQ(window_->records()->model()->rowCount(), 6) << "the archive was asked on a key";
+  QTRY_VERIFY(!window_->searching());
+  EXPECT_EQ(Column(HistoryRecordModel::kModel), (QStringList{QStringLiteral("3: LED-C"), QStringLiteral("3: LED-C")}));
+  EXPECT_EQ(Summary(), u("6 件中 2 件を表示　良品率 50.00%"));
+  EXPECT_EQ(window_->charts()->days().size(), 2u);
+  EXPECT_TRUE(ChartOf(*window_, HistoryCharts::kDays)->title().contains(u("機種名に「LED-c」を含む")));
+
+  // Another filter changed before the search of a new text is answered reads the text itself: the
+  // search's answer, for the old filter, is dropped.
+  QTest::keyClicks(window_->nameText(), QStringLiteral("x"));
+  Choose(window_->resultFilter(), QStringLiteral("OK"));
+  EXPECT_FALSE(window_->searching());
+  EXPECT_EQ(Summary(), u("6 件中 0 件を表示　良品率 --"));
+  EXPECT_EQ(window_->records()->model()->rowCount(), 0);
+  EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
+}
+
+// No record passes: the table and each chart say so in a sentence, the charts with no axes to read.
+TEST_P(HistoryWindowTest, AFilterThatNoRecordPassesIsASentenceInTheTableAndEachChart) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  Choose(window_->deviceFilter(), QStringLiteral("DEVICE-B"));
+  Choose(window_->resultFilter(), QStringLiteral("NG"));
+  EXPECT_EQ(Summary(), u("6 件中 0 件を表示　良品率 --"));
+  EXPECT_TRUE(window_->noRecordsNote()->isVisible());
+  EXPECT_EQ(window_->noRecordsNote()->text(), NoRecordsText());
+  for (const HistoryCharts::Tab tab : {HistoryCharts::kDays, HistoryCharts::kSteps, HistoryCharts::kSpread}) {
+    SCOPED_TRACE(tab);
+    window_->charts()->setCurrentIndex(tab);
+    const QChart* chart = ChartOf(*window_, tab);
+    EXPECT_TRUE(chart->axes().isEmpty());
+    EXPECT_TRUE(chart->series().isEmpty());
+    EXPECT_TRUE(chart->title().contains(u("装置 DEVICE-B・全機種・全期間・NG"))) << chart->title().toStdString();
+    EXPECT_TRUE(chart->title().endsWith(NoRecordsText())) << chart->title().toStdString();
+  }
+  Choose(window_->resultFilter(), u("すべての結果"));
+  EXPECT_FALSE(window_->noRecordsNote()->isVisible());
+}
+
+// Over years the day chart goes by month, each month a bar (those without records too), its axes titled.
+TEST_P(HistoryWindowTest, TheDayChartOfYearsGoesByMonthWithTitledAxes) {
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), {InspectionRecord(2023, 1, 10, 8, 0, "LED-A", 0, 2),
+                                                             InspectionRecord(2023, 1, 20, 8, 0, "LED-A", 1, 2),
+                                                             InspectionRecord(2025, 10, 5, 8, 0, "LED-A", 0, 2)}));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  Settle();
+  const QChart* chart = ChartOf(*window_, HistoryCharts::kDays);
+  const QList<QAbstractAxis*> bottom = chart->axes(Qt::Horizontal);
+  ASSERT_EQ(bottom.size(), 1);
+  auto* months = qobject_cast<QCategoryAxis*>(bottom[0]);
+  ASSERT_TRUE(months);
+  EXPECT_EQ(months->titleText(), u("日付（月ごと）"));
+  // 34 months from 2023/1 to 2025/10, every third one labelled, upright.
+  const auto* bars = qobject_cast<const QStackedBarSeries*>(chart->series().value(0));
+  ASSERT_TRUE(bars);
+  EXPECT_EQ(bars->barSets()[0]->count(), 34);
+  QStringList labels;
+  for (int month = 0; month < 34; month += 3)
+    labels.append(QDate(2023, 1, 1).addMonths(month).toString(QStringLiteral("yyyy/M")));
+  EXPECT_EQ(months->categoriesLabels(), labels);
+  EXPECT_EQ(months->labelsAngle(), -90);
+  EXPECT_EQ(months->endValue(QStringLiteral("2025/10")), 33.0);  // under the last bar
+  QStringList titles;
+  for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
+    titles.append(axis->titleText());
+    if (const auto* values = qobject_cast<const QValueAxis*>(axis); values && axis->alignment() == Qt::AlignLeft) {
+      const qreal step = (values->max() - values->min()) / (values->tickCount() - 1);
+      EXPECT_EQ(step, std::round(step)) << "a count tick between whole numbers";
+      EXPECT_GE(values->max(), 2.0);
+    }
+  }
+  EXPECT_EQ(titles, (QStringList{u("件数"), u("良品率(%)")}));
+  window_->charts()->setCurrentIndex(HistoryCharts::kSteps);
+  titles.clear();
+  for (QAbstractAxis* axis : ChartOf(*window_, HistoryCharts::kSteps)->axes()) titles.append(axis->titleText());
+  EXPECT_EQ(titles, (QStringList{u("工程"), u("不良率(%)")}));
+}
+
+// The record picked stays picked when the table is sorted, and its steps stay shown with it.
+TEST_P(HistoryWindowTest, ThePickedRecordAndItsStepsFollowASort) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  const auto stepsShown = [this] {
+    QStringList cells;
+    const QTableWidget* steps = window_->steps();
+    for (int row = 0; row < steps->rowCount(); ++row) {
+      for (int column = 0; column < kStepColumnCount; ++column) cells.append(steps->item(row, column)->text());
+    }
+    return cells;
+  };
+  ClickRow(2);  // 2023-04-02 08:00, a record of four steps
+  const QString picked = Column(HistoryRecordModel::kTaken)[2];
+  const QStringList steps = stepsShown();
+  ASSERT_EQ(window_->steps()->rowCount(), 4);
+  for (const int column : {HistoryRecordModel::kSum, HistoryRecordModel::kDevice}) {
+    SCOPED_TRACE(column);
+    ClickHeader(column);
+    const QModelIndexList rows = window_->records()->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(Column(HistoryRecordModel::kTaken)[rows[0].row()], picked);
+    EXPECT_EQ(stepsShown(), steps);
+  }
+}
+
+// At the size it first opens, the steps pane shows every column whole, the longest method name too.
+TEST_P(HistoryWindowTest, TheStepsPaneShowsEveryColumnAtTheDefaultSize) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ApplicationSettings().remove(kHistoryGeometryKey);
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  ClickRow(0);
+  QTableWidget* steps = window_->steps();
+  ASSERT_GT(steps->rowCount(), 0);
+  const QHeaderView* header = steps->horizontalHeader();
+  for (int column = 0; column < kStepColumnCount; ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_FALSE(header->isSectionHidden(column));
+    EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), steps->viewport()->width());
+  }
+  EXPECT_GE(header->sectionSize(kStepMethod),
+            steps->fontMetrics().horizontalAdvance(QStringLiteral("CHECK OK/NG(NGSTOP)")));
 }
 
 // The day chart's bars and line, read back from the chart, against the archive's own summary.
@@ -317,9 +460,10 @@ TEST_P(HistoryWindowTest, DayChartHoldsTheArchivesYieldByDayAndFollowsTheFilter)
   ASSERT_TRUE(spread);
   EXPECT_TRUE(spread->series().isEmpty());
   window_->charts()->setCurrentIndex(HistoryCharts::kSpread);
-  EXPECT_EQ(spread->title(), u("工程 1 の電流　下限 0.0 / 上限 0.0（最新 1 件）"));
+  const QString filterLine = u("<br><small>装置 DEVICE-B・全機種・全期間・すべての結果</small>");
+  EXPECT_EQ(spread->title(), u("工程 1 の電流　下限 0.0 / 上限 0.0（最新 1 件）") + filterLine);
   window_->charts()->spreadQuantity()->setCurrentIndex(1);
-  EXPECT_EQ(spread->title(), u("工程 1 の電圧　下限 2.25 / 上限 3.50（最新 1 件）"));
+  EXPECT_EQ(spread->title(), u("工程 1 の電圧　下限 2.25 / 上限 3.50（最新 1 件）") + filterLine);
 }
 
 // A device whose clock was not set sends dates that are none: however many, they are one "日付不明"
@@ -350,10 +494,19 @@ TEST_P(HistoryWindowTest, DatesThatAreNotRealAreOneUnknownDayOfTheChart) {
 }
 
 // NG by step reads more than the day chart: it is drawn when its tab is shown, and again after a filter
-// change while it shows.
-TEST_P(HistoryWindowTest, StepChartIsDrawnWhenItsTabShowsAndHoldsTheNgByStep) {
+// change while it shows. Each bar is the rate of NG among the records that reached the step.
+TEST_P(HistoryWindowTest, StepChartIsDrawnWhenItsTabShowsAndHoldsTheNgRateByStep) {
   ASSERT_NO_FATAL_FAILURE(StoreFixture());
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  QString error;
+  const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  const auto rates = [&archive](const ArchiveFilter& filter) {
+    QList<qreal> values;
+    for (const StepSummary& step : archive->NgByStep(filter).value_or(std::vector<StepSummary>{}))
+      values.append(step.checked == 0 ? 0.0 : 100.0 * static_cast<qreal>(step.ng) / static_cast<qreal>(step.checked));
+    return values;
+  };
   Settle();
   const QChart* chart = ChartOf(*window_, HistoryCharts::kSteps);
   ASSERT_TRUE(chart);
@@ -368,22 +521,37 @@ TEST_P(HistoryWindowTest, StepChartIsDrawnWhenItsTabShowsAndHoldsTheNgByStep) {
     return values;
   };
   window_->charts()->setCurrentIndex(HistoryCharts::kSteps);
-  QList<qreal> expected(19, 0.0);  // entries 1, 2, 4 and 19 NG once each, in all records
-  expected[0] = expected[1] = expected[3] = expected[18] = 1;
+  // Entries 1, 2, 4 and 19 NG once each, in all records: of 5, 4, 2 and 1 records that reached them.
+  QList<qreal> expected(19, 0.0);
+  expected[0] = 20;
+  expected[1] = 25;
+  expected[3] = 50;
+  expected[18] = 100;
+  EXPECT_EQ(rates(window_->CurrentFilter()), expected);
   EXPECT_EQ(ngBars(), expected);
   Choose(window_->deviceFilter(), QStringLiteral("DEVICE-B"));
   Settle();
+  EXPECT_EQ(ngBars(), rates(window_->CurrentFilter()));
   expected[0] = expected[1] = expected[3] = 0;
   EXPECT_EQ(ngBars(), expected);
   EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
 }
 
+// The chart shown, with the filter in its title: a PNG picture, or an A4 landscape PDF page drawn in
+// vectors rather than a picture of the screen.
 TEST_P(HistoryWindowTest, ChartSavesAsPngAndAsPdf) {
   ASSERT_NO_FATAL_FAILURE(StoreFixture());
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  Choose(window_->deviceFilter(), QStringLiteral("DEVICE-A"));
+  Settle();
   EXPECT_TRUE(SaveWith(window_->saveChartButton(), QStringLiteral("days.png")).startsWith("\x89PNG\r\n"));
   window_->charts()->setCurrentIndex(HistoryCharts::kSteps);
-  EXPECT_TRUE(SaveWith(window_->saveChartButton(), QStringLiteral("steps.PDF")).startsWith("%PDF-"));
+  EXPECT_EQ(window_->charts()->drawnCurrent().filterText, u("装置 DEVICE-A・全機種・全期間・すべての結果"));
+  const QByteArray pdf = SaveWith(window_->saveChartButton(), QStringLiteral("steps.PDF"));
+  EXPECT_TRUE(pdf.startsWith("%PDF-"));
+  EXPECT_TRUE(pdf.contains("/MediaBox [0 0 841.89") || pdf.contains("/MediaBox [0 0 842")) << "A4 landscape";
+  EXPECT_FALSE(pdf.contains("/Subtype /Image")) << "a picture of the screen";
+  EXPECT_TRUE(pdf.contains("/Font"));
   EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
 }
 
@@ -445,12 +613,26 @@ TEST_P(HistoryWindowTest, ManyRecordsAreFetchedAPageAtATime) {
   EXPECT_EQ(model->rowCount(), 5000);
   EXPECT_TRUE(model->fetchedAll());
   EXPECT_FALSE(model->canFetchMore({}));
-  // The rows fetched later follow on in the same order.
-  QString previous;
-  for (const QString& taken : Column(HistoryRecordModel::kTaken)) {
-    EXPECT_LE(previous, taken);
-    previous = taken;
-  }
+  // Ctrl+End reaches the oldest record, however many are still to fetch.
+  Choose(window_->resultFilter(), QStringLiteral("OK"));
+  EXPECT_FALSE(model->fetchedAll());
+  window_->records()->setFocus();
+  QTest::keyClick(window_->records(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_TRUE(model->fetchedAll());
+  QString error;
+  const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  const auto oldest = archive->Records(window_->CurrentFilter(), {RecordColumn::Taken, false}, 1);
+  ASSERT_TRUE(oldest && oldest->size() == 1);
+  EXPECT_EQ(window_->records()->currentIndex().row(), model->rowCount() - 1);
+  EXPECT_EQ(model->RecordAt(model->rowCount() - 1)->id, oldest->front().id);
+  EXPECT_EQ(model->rowCount(), archive->Count(window_->CurrentFilter()).value_or(-1));
+  Choose(window_->resultFilter(), u("すべての結果"));
+  for (int fetches = 0; fetches < 30 && !model->fetchedAll(); ++fetches) window_->records()->scrollToBottom();
+
+  // The rows fetched later follow on in the same order, newest first.
+  const QStringList taken = Column(HistoryRecordModel::kTaken);
+  for (qsizetype row = 1; row < taken.size(); ++row) EXPECT_GE(taken[row - 1], taken[row]) << row;
 }
 
 // A record that another program stored with other than 700 bytes: the page that holds it fails whole,
@@ -553,6 +735,7 @@ class HistoryDamagedArchiveTest : public ::testing::Test {
     EXPECT_EQ(prompts_.warnings[0], u("検査履歴を読めませんでした: ") + Path() +
                                         u(": ファイルが壊れています（database disk image is malformed）"));
     EXPECT_EQ(window_->records()->model()->rowCount(), 0);
+    EXPECT_FALSE(window_->noRecordsNote()->isVisible()) << "a failure is not an archive without records";
     EXPECT_EQ(window_->summary()->text(), u("検査履歴を読めませんでした"));
     EXPECT_TRUE(window_->charts()->days().empty());
     EXPECT_FALSE(window_->exportSpreadsheetButton()->isEnabled());
@@ -585,6 +768,13 @@ TEST_F(HistoryDamagedArchiveTest, ScrollingOntoTheDamagedPageEmptiesTheWindowAnd
   ScrollToTheEnd();
   EXPECT_EQ(prompts_.warnings.size(), 2);
   EXPECT_EQ(window_->records()->model()->rowCount(), 0);
+}
+
+TEST_F(HistoryDamagedArchiveTest, CtrlEndOntoTheDamagedPageEmptiesTheWindowAndSaysSoOnce) {
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_EQ(window_->records()->model()->rowCount(), HistoryRecordModel::kPageRows);
+  QTest::keyClick(window_->records(), Qt::Key_End, Qt::ControlModifier);
+  ASSERT_NO_FATAL_FAILURE(ExpectEmptiedAndToldOnce());
 }
 
 TEST_F(HistoryDamagedArchiveTest, AnExportThatMeetsTheDamagedPageWritesNothing) {
@@ -627,7 +817,7 @@ TEST(HistoryReadOnlyArchiveTest, AFileThisUserMayNotWriteIsShownAndExported) {
   std::vector<LogRecord> records;
   for (const DeviceRecord& entry : SummaryFixture()) records.push_back(entry.record);
   std::stable_sort(records.begin(), records.end(), [](const LogRecord& x, const LogRecord& y) {
-    return std::tie(x.day, x.hour) < std::tie(y.day, y.hour);
+    return std::tie(x.day, x.hour) > std::tie(y.day, y.hour);  // newest first, as the table shows them
   });
   std::vector<int> rows(records.size());
   std::iota(rows.begin(), rows.end(), 0);

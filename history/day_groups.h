@@ -1,0 +1,32 @@
+#pragma once
+// The day chart's bars: the day summaries grouped by day, by week or by month, whichever keeps the bars
+// few enough to read over the span of days shown.
+
+#include <QString>
+#include <vector>
+
+#include "archive/archive_query.h"
+
+namespace vordane {
+
+enum class DayGrouping { Day, Week, Month };
+
+struct DayGroup {
+  QString label;  // "4/1" for a day, "4/3週" for the week from Monday 3 April, "2023/4" for a month
+  Tally tally;
+};
+
+// At most this many days are a bar each; at most this many weeks a bar each; longer spans go by month.
+inline constexpr int kDailyDays = 31;
+inline constexpr int kWeeklyDays = 26 * 7;
+
+// By the span from the first real day to the last.
+DayGrouping GroupingFor(const std::vector<DaySummary>& days);
+// `days` in date order, the unknown day last, as the archive gives them: one group per day, week or
+// month from the first real day's to the last's (those without records too), and the unknown day as a
+// group of its own after them.
+std::vector<DayGroup> GroupDays(const std::vector<DaySummary>& days, DayGrouping grouping);
+// "日付（日ごと）" and so on, for the date axis's title.
+QString DayAxisTitle(DayGrouping grouping);
+
+}  // namespace vordane
