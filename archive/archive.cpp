@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <atomic>
 #include <cerrno>
@@ -255,6 +256,14 @@ std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int 
     if (error) *error = archive->Named(reason);
     return nullptr;
   }
+  if (url->engine == Engine::Sqlite) {
+    QSqlQuery names(db);
+    if (!names.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'record_model_names'"))) {
+      if (error) *error = archive->Named(SqlErrorText(names));
+      return nullptr;
+    }
+    archive->nameLookup_ = names.next() ? NameLookup::SqliteTrigram : NameLookup::SqliteScan;
+  }
   return archive;
 }
 
@@ -367,7 +376,7 @@ bool Archive::ForEachRow(const QString& statement, const QVariantList& values, c
 }
 
 std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& filter) {
-  const SqlStatement statement = YieldByDayStatement(filter);
+  const SqlStatement statement = YieldByDayStatement(filter, nameLookup_);
   std::vector<DaySummary> days;
   std::optional<DaySummary> unknown;  // the empty date comes first; it is shown last
   const bool ok = ForEachRow(
@@ -391,7 +400,7 @@ std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& 
 }
 
 std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilter& filter) {
-  const SqlCondition condition = FilterCondition(filter);
+  const SqlCondition condition = FilterCondition(filter, nameLookup_);
   std::vector<ModelSummary> models;
   const bool ok = ForEachRow(
       QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM records") +
@@ -409,7 +418,7 @@ std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilt
 std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& filter) {
   // One row per step count and set of NG entries (a few dozen, read off an index), the entries counted
   // here: a statement that summed each entry's two conditions over every record took twice as long.
-  const SqlCondition condition = FilterCondition(filter);
+  const SqlCondition condition = FilterCondition(filter, nameLookup_);
   std::vector<StepSummary> steps;
   const auto none = [&steps] {
     steps.clear();
@@ -487,7 +496,7 @@ std::optional<std::vector<ArchivedModel>> Archive::Models() {
 }
 
 std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
-  const SqlCondition condition = FilterCondition(filter);
+  const SqlCondition condition = FilterCondition(filter, nameLookup_);
   std::optional<qint64> count;
   const bool ok = ForEachRow(
       QStringLiteral("SELECT COUNT(*) FROM records") + condition.where, condition.values,
@@ -501,28 +510,59 @@ std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
   return count;
 }
 
+namespace {
+
+// Adds the record of a row that starts with its id, device, device serial number and bytes.
+bool TakeRecord(const QSqlQuery& row, std::vector<ArchivedRecord>& records, QString* reason) {
+  const QByteArray bytes = row.value(3).toByteArray();
+  const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
+  if (!record) {
+    *reason = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）")
+                  .arg(row.value(0).toLongLong())
+                  .arg(bytes.size())
+                  .arg(kLogRecordBytes);
+    return false;
+  }
+  records.push_back({row.value(0).toLongLong(), {row.value(1).toString(), row.value(2).toString()}, *record});
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::vector<ArchivedRecord>> Archive::Records(const ArchiveFilter& filter, const RecordOrder& order,
                                                             qint64 limit, qint64 offset) {
-  const SqlStatement statement = RecordsStatement(filter, order, limit, offset);
+  const SqlStatement statement = RecordsStatement(filter, nameLookup_, order, limit, offset);
   std::vector<ArchivedRecord> records;
   const bool ok = ForEachRow(
       statement.text, statement.values,
-      [&records](const QSqlQuery& row, QString* reason) {
-        const QByteArray bytes = row.value(3).toByteArray();
-        const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
-        if (!record) {
-          *reason = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）")
-                        .arg(row.value(0).toLongLong())
-                        .arg(bytes.size())
-                        .arg(kLogRecordBytes);
-          return false;
-        }
-        records.push_back({row.value(0).toLongLong(), {row.value(1).toString(), row.value(2).toString()}, *record});
-        return true;
-      },
+      [&records](const QSqlQuery& row, QString* reason) { return TakeRecord(row, records, reason); },
       [&records] { records.clear(); });
   if (!ok) return std::nullopt;
   return records;
+}
+
+bool Archive::ForEachPage(const ArchiveFilter& filter, const RecordOrder& order, qint64 pageSize,
+                          const std::function<bool(const std::vector<ArchivedRecord>& page)>& take) {
+  QVariantList after;
+  std::vector<ArchivedRecord> page;
+  for (;;) {
+    const SqlStatement statement = RecordsAfterStatement(filter, nameLookup_, order, after, pageSize);
+    page.clear();
+    QVariantList last;
+    const bool ok = ForEachRow(
+        statement.text, statement.values,
+        [&page, &last](const QSqlQuery& row, QString* reason) {
+          if (!TakeRecord(row, page, reason)) return false;
+          last.clear();
+          for (int column = 4; column < row.record().count(); ++column) last.append(row.value(column));
+          return true;
+        },
+        [&page] { page.clear(); });
+    if (!ok) return false;
+    if (page.empty() || !take(page)) return true;
+    if (static_cast<qint64>(page.size()) < pageSize) return true;
+    after = std::move(last);
+  }
 }
 
 }  // namespace vordane

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "device/log_record.h"
+#include "archive/archive_filter_sql.h"
 #include "archive/archive_query.h"
 #include "archive/archive_url.h"
 
@@ -36,8 +37,9 @@ namespace vordane {
 // 3 an index in the order of the time taken, the history window's first order; version 4 indexes in
 // that order overall, by device and by model that answer the window's queries alone, and the archive's
 // devices and models in tables of their own; version 5 the USB serial number that tells devices of the
-// same name apart, and the empty date for records whose date or time is not real.
-inline constexpr int kArchiveSchemaVersion = 5;
+// same name apart, and the empty date for records whose date or time is not real; version 6 a trigram
+// index of the model names behind the name filter.
+inline constexpr int kArchiveSchemaVersion = 6;
 
 struct StoreOutcome {
   bool ok = false;
@@ -88,6 +90,13 @@ class Archive {
   std::optional<std::vector<ArchivedRecord>> Records(const ArchiveFilter& filter, const RecordOrder& order,
                                                      qint64 limit, qint64 offset = 0);
 
+  // The records that pass `filter` in `order`, handed to `take` a page of `pageSize` at a time, each
+  // page a query of its own that starts after the last record of the one before: memory holds one page
+  // however many records pass, and no page reads past the records before it. Stops early, and returns
+  // true, when `take` returns false; false with lastError() set when a query fails.
+  bool ForEachPage(const ArchiveFilter& filter, const RecordOrder& order, qint64 pageSize,
+                   const std::function<bool(const std::vector<ArchivedRecord>& page)>& take);
+
   // Why the last query failed, naming the archive: "NAME: reason".
   QString lastError() const { return lastError_; }
 
@@ -115,6 +124,7 @@ class Archive {
   QString name_;
   bool readOnly_ = false;
   int schemaVersion_ = 0;
+  NameLookup nameLookup_ = NameLookup::Server;
   QString lastError_;
 };
 

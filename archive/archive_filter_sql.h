@@ -20,7 +20,16 @@ struct SqlStatement {
   QVariantList values;  // of its placeholders, in order
 };
 
-SqlCondition FilterCondition(const ArchiveFilter& filter);
+// How the name text is looked up among the archive's model names: in an SQLite file through its
+// trigram index of them, or by the condition alone (a file whose SQLite has no trigram tokenizer); on
+// a server, whose planner takes its trigram index by itself. Either way the records are those of the
+// names found, and the names are those that contain the text with ASCII letters in either case.
+enum class NameLookup { SqliteTrigram, SqliteScan, Server };
+
+SqlCondition FilterCondition(const ArchiveFilter& filter, NameLookup lookup);
+
+// The model name with its ASCII letters in small letters, in a server's SQL.
+extern const char kServerSmallAscii[];
 
 // " ORDER BY ...", ties broken by the archive's own record number.
 QString OrderClause(const RecordOrder& order);
@@ -30,12 +39,22 @@ QString TallyColumns();
 
 // One page of the records that pass `filter` in `order` (id, device, device serial number, record
 // bytes); all of them when `limit` is 0 or less.
-SqlStatement RecordsStatement(const ArchiveFilter& filter, const RecordOrder& order, qint64 limit, qint64 offset);
+SqlStatement RecordsStatement(const ArchiveFilter& filter, NameLookup lookup, const RecordOrder& order, qint64 limit,
+                              qint64 offset);
+// The page of `limit` records that follow, in `order`, the record whose order columns and id (as the
+// last columns of a RecordsAfterStatement row, from the fifth on) are `after`; the first page when
+// `after` is empty. Each page starts at its place in an index instead of counting the records before.
+SqlStatement RecordsAfterStatement(const ArchiveFilter& filter, NameLookup lookup, const RecordOrder& order,
+                                   const QVariantList& after, qint64 limit);
 // Per inspection date of the records that pass `filter`: the date and TallyColumns(), in date order;
 // the records whose date is not real come first, under the empty date.
-SqlStatement YieldByDayStatement(const ArchiveFilter& filter);
+SqlStatement YieldByDayStatement(const ArchiveFilter& filter, NameLookup lookup);
 
-// The pattern for `LIKE ? ESCAPE '!'` that matches any text containing `text`.
+// The pattern for `LIKE ? ESCAPE '!'` that matches any text containing `text`, its ASCII letters in
+// small letters (the names are compared with theirs so, every other character as it is).
 QString ContainsPattern(const QString& text);
+// The FTS5 query for the names containing `text` (of three characters or more, the shortest a trigram
+// index finds), ASCII and other letters alike in either case: a superset of ContainsPattern's.
+QString TrigramPhrase(const QString& text);
 
 }  // namespace vordane

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/archive_columns.h"
+#include "archive/archive_filter_sql.h"
 #include "archive/archive_sql.h"
 
 namespace vordane {
@@ -213,10 +214,48 @@ bool UpgradeToVersion5(QSqlDatabase& db, Engine engine, QString* error) {
   return ClearUnrealDates(db, error);
 }
 
+// The name index: the name filter looks a text up among the archive's model names (a table of a few
+// rows per model slot) through a trigram index, and then reads the records of the names it found off
+// the index within a model. SQLite's index is an FTS5 table with the trigram tokenizer, kept up to date
+// by a trigger on the table of models; a server's is pg_trgm's GIN index on the names with their ASCII
+// letters small. Neither
+// is needed for a correct answer: the names found are checked with the filter's own condition, so a
+// SQLite without FTS5 and a server where this user may not create pg_trgm go on without the index, and
+// read every model name instead.
+bool AddNameIndex(QSqlDatabase& db, Engine engine, QString* error) {
+  if (engine == Engine::Sqlite) {
+    QSqlQuery create(db);
+    if (!create.exec(QStringLiteral(
+            "CREATE VIRTUAL TABLE record_model_names USING fts5(model_name, content='', tokenize='trigram')"))) {
+      return true;  // an SQLite built without FTS5 or its trigram tokenizer: no index
+    }
+    return RunSql(db,
+                  QStringLiteral("INSERT INTO record_model_names (rowid, model_name) "
+                                 "SELECT rowid, model_name FROM record_models"),
+                  error) &&
+           RunSql(db,
+                  QStringLiteral("CREATE TRIGGER record_models_named AFTER INSERT ON record_models BEGIN "
+                                 "INSERT INTO record_model_names (rowid, model_name) "
+                                 "VALUES (new.rowid, new.model_name); END"),
+                  error);
+  }
+  // A failed statement would end the whole transaction: the extension is tried within a savepoint.
+  if (!RunSql(db, QStringLiteral("SAVEPOINT name_index"), error)) return false;
+  QSqlQuery extension(db);
+  if (!extension.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"))) {
+    return RunSql(db, QStringLiteral("ROLLBACK TO SAVEPOINT name_index"), error);
+  }
+  return RunSql(db,
+                QStringLiteral("CREATE INDEX record_models_by_name ON record_models USING gin ((%1) gin_trgm_ops)")
+                    .arg(QString::fromLatin1(kServerSmallAscii)),
+                error) &&
+         RunSql(db, QStringLiteral("RELEASE SAVEPOINT name_index"), error);
+}
+
 using SchemaStep = bool (*)(QSqlDatabase& db, Engine engine, QString* error);
 // kSteps[v - 1] brings version v - 1 to version v.
-constexpr SchemaStep kSteps[] = {CreateVersion1, UpgradeToVersion2, UpgradeToVersion3, UpgradeToVersion4,
-                                 UpgradeToVersion5};
+constexpr SchemaStep kSteps[] = {CreateVersion1,    UpgradeToVersion2, UpgradeToVersion3,
+                                 UpgradeToVersion4, UpgradeToVersion5, AddNameIndex};
 constexpr int kKnownVersion = static_cast<int>(std::size(kSteps));
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "text/little_endian.h"
+#include "text/shift_jis.h"
 #include "tests/archive/archive_engine_test.h"
 #include "tests/archive/archive_fixture_records.h"
 #include "tests/archive/damaged_archive.h"
@@ -271,6 +272,44 @@ TEST_P(ArchiveTest, FiltersNarrowSummariesAndPages) {
   EXPECT_EQ(paged, whole);
 }
 
+// The name filter finds a part of a model name, ASCII letters in either case and every other character
+// (a full-width letter too, on either engine) as it is, never as a pattern; texts shorter than the trigram index serves
+// are found all the same, and so are names first stored after the index was made.
+TEST_P(ArchiveTest, NameTextFindsAPartOfTheNameInEitherCaseOfAsciiLetters) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  const QString names[] = {QStringLiteral("LED-A"),    QStringLiteral("Led-Big"),   QStringLiteral("検査ＬＥＤ用"),
+                           QStringLiteral("50%_off!"), QStringLiteral("say\"hi\""), QStringLiteral("ab")};
+  std::vector<LogRecord> records;
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    records.push_back(InspectionRecord(2023, 5, 1, static_cast<int>(i), static_cast<std::int32_t>(i),
+                                       ToShiftJis(names[i]).value().c_str(), 0, 1));
+  }
+  ASSERT_TRUE(archive->Store(kDeviceA, records).ok);
+  const struct {
+    QString text;
+    qint64 count;
+  } cases[] = {{QStringLiteral("led"), 2},    {QStringLiteral("LE"), 2},     {QStringLiteral("d-B"), 1},
+               {QStringLiteral("b"), 2},      {QStringLiteral("ＬＥＤ"), 1}, {QStringLiteral("検査"), 1},
+               {QStringLiteral("査ＬＥ"), 1}, {QStringLiteral("%_o"), 1},    {QStringLiteral("%"), 1},
+               {QStringLiteral("_"), 1},      {QStringLiteral("!"), 1},      {QStringLiteral("\"hi\""), 1},
+               {QStringLiteral("y\"h"), 1},   {QStringLiteral("led-a-"), 0}, {QStringLiteral("xyz"), 0},
+               {QStringLiteral("\""), 1},     {QStringLiteral("ｌｅｄ"), 0}, {QStringLiteral("ＬＥ"), 1}};
+  for (const auto& name : cases) {
+    ArchiveFilter filter;
+    filter.nameText = name.text;
+    EXPECT_EQ(archive->Count(filter), name.count) << name.text.toStdString();
+    const auto page = archive->Records(filter, {RecordColumn::Taken, true}, 10);
+    ASSERT_TRUE(page) << archive->lastError().toStdString();
+    EXPECT_EQ(static_cast<qint64>(page->size()), name.count) << name.text.toStdString();
+  }
+  const std::vector<LogRecord> later = {InspectionRecord(2023, 5, 2, 8, 7, "NEW-LED", 0, 1)};
+  ASSERT_TRUE(archive->Store(kDeviceB, later).ok);
+  ArchiveFilter led;
+  led.nameText = QStringLiteral("Led");
+  EXPECT_EQ(archive->Count(led), 3);
+}
+
 // A filter's choice is what the rows show: a result is OK, NG or any other code, and a model is its slot
 // and its name (a slot holds another model when the device's spec set changed).
 TEST_P(ArchiveTest, EachFilterSelectsTheRecordsItsChoiceShows) {
@@ -463,6 +502,9 @@ TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) 
     EXPECT_EQ(DeviceTexts(*archive), QStringList({kDeviceA, kDeviceB}));
     EXPECT_EQ(ModelTexts(*archive),
               QStringList({QStringLiteral("0 LED-A"), QStringLiteral("2 LED-C"), QStringLiteral("19 LED-T")}));
+    ArchiveFilter named;
+    named.nameText = QStringLiteral("ed-t");
+    EXPECT_EQ(archive->Count(named), 1);
 
     EXPECT_EQ(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).added, 0);
     EXPECT_EQ(archive->Store(kDeviceB, undated).added, 0);
@@ -689,11 +731,12 @@ TEST(SqliteArchive, TheHistoryWindowsQueriesReadAnIndexInTheirOrder) {
   until.to = QDate(2023, 4, 2);
   for (const ArchiveFilter& filter : {ArchiveFilter{}, device, model, both, dates, ng, other, until}) {
     for (const bool descending : {false, true}) {
-      const std::string page = plan(RecordsStatement(filter, {RecordColumn::Taken, descending}, 200, 0));
+      const std::string page =
+          plan(RecordsStatement(filter, NameLookup::SqliteTrigram, {RecordColumn::Taken, descending}, 200, 0));
       EXPECT_NE(page.find("USING INDEX records_by_"), std::string::npos) << page;
       EXPECT_EQ(page.find("TEMP B-TREE"), std::string::npos) << page;
     }
-    const std::string days = plan(YieldByDayStatement(filter));
+    const std::string days = plan(YieldByDayStatement(filter, NameLookup::SqliteTrigram));
     EXPECT_NE(days.find("USING COVERING INDEX records_by_"), std::string::npos) << days;
     EXPECT_EQ(days.find("TEMP B-TREE"), std::string::npos) << days;
   }
