@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -19,6 +20,7 @@
 
 #include "archive/archive.h"
 #include "archive/archive_columns.h"
+#include "archive/archive_export.h"
 #include "archive/archive_filter_sql.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
@@ -308,6 +310,84 @@ TEST_P(ArchiveTest, NameTextFindsAPartOfTheNameInEitherCaseOfAsciiLetters) {
   ArchiveFilter led;
   led.nameText = QStringLiteral("Led");
   EXPECT_EQ(archive->Count(led), 3);
+}
+
+// An export reads the records a page at a time, each page after the last record of the one before: the
+// pages add up to the whole list in each order, ties (of a result, of a device) included.
+TEST_P(ArchiveTest, PagesAfterTheLastRecordAddUpToTheWholeListInEachOrder) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  ASSERT_TRUE(archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 1200, 5)).ok);
+  ASSERT_TRUE(archive->Store(kDeviceB, sim::GenerateLog(sim::DefaultModels(), 700, 6)).ok);
+  ArchiveFilter ng;
+  ng.result = ResultClass::Ng;
+  const RecordOrder orders[] = {{RecordColumn::Taken, false},
+                                {RecordColumn::Taken, true},
+                                {RecordColumn::Result, false},
+                                {RecordColumn::Device, true},
+                                {RecordColumn::ModelName, false}};
+  for (const ArchiveFilter& filter : {ArchiveFilter{}, ng}) {
+    for (const RecordOrder& order : orders) {
+      SCOPED_TRACE(static_cast<int>(order.column) * 2 + (order.descending ? 1 : 0));
+      const auto whole = archive->Records(filter, order, 0);
+      ASSERT_TRUE(whole);
+      std::vector<qint64> expected;
+      for (const ArchivedRecord& row : *whole) expected.push_back(row.id);
+      std::vector<qint64> paged;
+      int pages = 0;
+      ASSERT_TRUE(archive->ForEachPage(filter, order, 300, [&](const std::vector<ArchivedRecord>& page) {
+        ++pages;
+        for (const ArchivedRecord& row : page) paged.push_back(row.id);
+        return true;
+      })) << archive->lastError().toStdString();
+      EXPECT_EQ(paged, expected);
+      EXPECT_EQ(pages, static_cast<int>((expected.size() + 299) / 300));
+    }
+  }
+}
+
+// A stopped export and one whose file cannot be written leave what was at the path as it was, and no
+// temporary file; one of no record is the header alone.
+TEST_P(ArchiveTest, AStoppedOrFailedExportLeavesThePathAsItWas) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  ASSERT_TRUE(archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 2100, 5)).ok);
+  const RecordFileFormat ids{[](const ArchivedRecord* first) { return std::string(first ? "ids\n" : "none\n"); },
+                             [](std::string& out, const std::vector<ArchivedRecord>& page) {
+                               for (const ArchivedRecord& row : page) out += std::to_string(row.id) + "\n";
+                             }};
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("out.csv"));
+  {
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+    before.write("before");
+  }
+  const auto readBack = [&path] {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  QStringList updates;
+  const ExportOutcome stopped = ExportRecords(*archive, {}, {}, path, ids, [&updates](qint64 done, qint64 total) {
+    updates.append(QStringLiteral("%1/%2").arg(done).arg(total));
+    return done < 2000;
+  });
+  EXPECT_EQ(stopped.result, ExportOutcome::Result::Stopped);
+  EXPECT_EQ(updates, QStringList({QStringLiteral("0/2100"), QStringLiteral("1000/2100"), QStringLiteral("2000/2100")}));
+  EXPECT_EQ(readBack(), QByteArray("before"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("out.csv")}));
+
+  const ExportOutcome missing =
+      ExportRecords(*archive, {}, {}, dir.filePath(QStringLiteral("no/such/folder.csv")), ids, {});
+  EXPECT_EQ(missing.result, ExportOutcome::Result::FileFailed);
+  EXPECT_TRUE(missing.message.contains(QStringLiteral("no/such/folder.csv"))) << missing.message.toStdString();
+
+  ArchiveFilter nothing;
+  nothing.nameText = QStringLiteral("no such model");
+  EXPECT_EQ(ExportRecords(*archive, nothing, {}, path, ids, {}).result, ExportOutcome::Result::Written);
+  EXPECT_EQ(readBack(), QByteArray("none\n"));
+  EXPECT_EQ(ExportRecords(*archive, {}, {}, path, ids, {}).result, ExportOutcome::Result::Written);
+  EXPECT_EQ(readBack().count('\n'), 2101);
 }
 
 // A filter's choice is what the rows show: a result is OK, NG or any other code, and a model is its slot
