@@ -8,12 +8,13 @@
 #include <QUrl>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVariant>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -375,73 +376,110 @@ bool Archive::ForEachRow(const QString& statement, const QVariantList& values, c
   return false;
 }
 
-std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& filter) {
-  const SqlStatement statement = YieldByDayStatement(filter, nameLookup_);
-  std::vector<DaySummary> days;
-  std::optional<DaySummary> unknown;  // the empty date comes first; it is shown last
+std::optional<std::vector<ArchiveFilter>> Archive::Parts(const ArchiveFilter& filter) {
+  if (filter.nameText.isEmpty()) return std::vector<ArchiveFilter>{filter};
+  const SqlStatement statement = NamedModelsStatement(filter.nameText, nameLookup_);
+  std::vector<ArchiveFilter> parts;
   const bool ok = ForEachRow(
       statement.text, statement.values,
-      [&days, &unknown](const QSqlQuery& row, QString*) {
-        const QString date = row.value(0).toString();
-        if (date.isEmpty()) {
-          unknown = DaySummary{kUnknownDay, TallyAt(row, 1)};
-        } else {
-          days.push_back({date, TallyAt(row, 1)});
-        }
+      [&filter, &parts](const QSqlQuery& row, QString*) {
+        const ArchivedModel model{row.value(0).toInt(), row.value(1).toString()};
+        if (filter.model && !(*filter.model == model)) return true;  // both must hold
+        ArchiveFilter part = filter;
+        part.nameText.clear();
+        part.model = model;
+        parts.push_back(std::move(part));
         return true;
       },
-      [&days, &unknown] {
-        days.clear();
-        unknown.reset();
-      });
+      [&parts] { parts.clear(); });
   if (!ok) return std::nullopt;
-  if (unknown) days.push_back(*unknown);
+  return parts;
+}
+
+std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& filter) {
+  const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
+  if (!parts) return std::nullopt;
+  std::map<QString, Tally> byDate;  // the empty date comes first; it is shown last
+  for (const ArchiveFilter& part : *parts) {
+    const SqlStatement statement = YieldByDayStatement(part);
+    std::vector<std::pair<QString, Tally>> days;
+    const bool ok = ForEachRow(
+        statement.text, statement.values,
+        [&days](const QSqlQuery& row, QString*) {
+          days.emplace_back(row.value(0).toString(), TallyAt(row, 1));
+          return true;
+        },
+        [&days] { days.clear(); });
+    if (!ok) return std::nullopt;
+    for (const auto& [date, tally] : days) {
+      Tally& sum = byDate[date];
+      sum.total += tally.total;
+      sum.ok += tally.ok;
+      sum.ng += tally.ng;
+      sum.other += tally.other;
+    }
+  }
+  std::vector<DaySummary> days;
+  for (const auto& [date, tally] : byDate) {
+    if (!date.isEmpty()) days.push_back({date, tally});
+  }
+  if (const auto unknown = byDate.find(QString()); unknown != byDate.end())
+    days.push_back({kUnknownDay, unknown->second});
   return days;
 }
 
 std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilter& filter) {
-  const SqlCondition condition = FilterCondition(filter, nameLookup_);
+  const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
+  if (!parts) return std::nullopt;
+  // The parts of a name text are models in slot and name order, each its own rows.
   std::vector<ModelSummary> models;
-  const bool ok = ForEachRow(
-      QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM records") +
-          condition.where + QStringLiteral(" GROUP BY model_slot, model_name ORDER BY model_slot, model_name"),
-      condition.values,
-      [&models](const QSqlQuery& row, QString*) {
-        models.push_back({row.value(0).toInt(), row.value(1).toString(), TallyAt(row, 2)});
-        return true;
-      },
-      [&models] { models.clear(); });
-  if (!ok) return std::nullopt;
+  for (const ArchiveFilter& part : *parts) {
+    const SqlCondition condition = FilterCondition(part);
+    std::vector<ModelSummary> found;
+    const bool ok = ForEachRow(
+        QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM records") +
+            condition.where + QStringLiteral(" GROUP BY model_slot, model_name ORDER BY model_slot, model_name"),
+        condition.values,
+        [&found](const QSqlQuery& row, QString*) {
+          found.push_back({row.value(0).toInt(), row.value(1).toString(), TallyAt(row, 2)});
+          return true;
+        },
+        [&found] { found.clear(); });
+    if (!ok) return std::nullopt;
+    models.insert(models.end(), found.begin(), found.end());
+  }
   return models;
 }
 
 std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& filter) {
+  const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
+  if (!parts) return std::nullopt;
+  std::vector<StepSummary> steps;
+  for (int s = 1; s <= kLastStep; ++s) steps.push_back({s, 0, 0});
   // One row per step count and set of NG entries (a few dozen, read off an index), the entries counted
   // here: a statement that summed each entry's two conditions over every record took twice as long.
-  const SqlCondition condition = FilterCondition(filter, nameLookup_);
-  std::vector<StepSummary> steps;
-  const auto none = [&steps] {
-    steps.clear();
-    for (int s = 1; s <= kLastStep; ++s) steps.push_back({s, 0, 0});
-  };
-  none();
-  const bool ok = ForEachRow(
-      QStringLiteral("SELECT step_count, ng_steps, COUNT(*) FROM records") + condition.where +
-          QStringLiteral(" GROUP BY step_count, ng_steps"),
-      condition.values,
-      [&steps](const QSqlQuery& row, QString*) {
-        const qint64 stepCount = row.value(0).toLongLong();
-        const auto ngBits = static_cast<std::uint32_t>(row.value(1).toLongLong());
-        const qint64 records = row.value(2).toLongLong();
-        for (StepSummary& step : steps) {
-          if (stepCount <= step.step) continue;  // the record has no such entry
-          step.checked += records;
-          if ((ngBits & (1u << step.step)) != 0) step.ng += records;
-        }
-        return true;
-      },
-      none);
-  if (!ok) return std::nullopt;
+  for (const ArchiveFilter& part : *parts) {
+    const SqlCondition condition = FilterCondition(part);
+    std::vector<std::array<qint64, 3>> groups;  // step count, NG bits, records
+    const bool ok = ForEachRow(
+        QStringLiteral("SELECT step_count, ng_steps, COUNT(*) FROM records") + condition.where +
+            QStringLiteral(" GROUP BY step_count, ng_steps"),
+        condition.values,
+        [&groups](const QSqlQuery& row, QString*) {
+          groups.push_back({row.value(0).toLongLong(), row.value(1).toLongLong(), row.value(2).toLongLong()});
+          return true;
+        },
+        [&groups] { groups.clear(); });
+    if (!ok) return std::nullopt;
+    for (const auto& [stepCount, bits, records] : groups) {
+      const auto ngBits = static_cast<std::uint32_t>(bits);
+      for (StepSummary& step : steps) {
+        if (stepCount <= step.step) continue;  // the record has no such entry
+        step.checked += records;
+        if ((ngBits & (1u << step.step)) != 0) step.ng += records;
+      }
+    }
+  }
   return steps;
 }
 
@@ -496,18 +534,27 @@ std::optional<std::vector<ArchivedModel>> Archive::Models() {
 }
 
 std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
-  const SqlCondition condition = FilterCondition(filter, nameLookup_);
-  std::optional<qint64> count;
-  const bool ok = ForEachRow(
-      QStringLiteral("SELECT COUNT(*) FROM records") + condition.where, condition.values,
-      [&count](const QSqlQuery& row, QString*) {
-        count = row.value(0).toLongLong();
-        return true;
-      },
-      [&count] { count.reset(); });
-  if (!ok) return std::nullopt;
-  if (!count) lastError_ = Named(QStringLiteral("件数の問い合わせが結果を返しませんでした"));
-  return count;
+  const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
+  if (!parts) return std::nullopt;
+  qint64 total = 0;
+  for (const ArchiveFilter& part : *parts) {
+    const SqlCondition condition = FilterCondition(part);
+    std::optional<qint64> count;
+    const bool ok = ForEachRow(
+        QStringLiteral("SELECT COUNT(*) FROM records") + condition.where, condition.values,
+        [&count](const QSqlQuery& row, QString*) {
+          count = row.value(0).toLongLong();
+          return true;
+        },
+        [&count] { count.reset(); });
+    if (!ok) return std::nullopt;
+    if (!count) {
+      lastError_ = Named(QStringLiteral("件数の問い合わせが結果を返しませんでした"));
+      return std::nullopt;
+    }
+    total += *count;
+  }
+  return total;
 }
 
 namespace {
@@ -531,8 +578,11 @@ bool TakeRecord(const QSqlQuery& row, std::vector<ArchivedRecord>& records, QStr
 
 std::optional<std::vector<ArchivedRecord>> Archive::Records(const ArchiveFilter& filter, const RecordOrder& order,
                                                             qint64 limit, qint64 offset) {
-  const SqlStatement statement = RecordsStatement(filter, nameLookup_, order, limit, offset);
+  const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
+  if (!parts) return std::nullopt;
   std::vector<ArchivedRecord> records;
+  if (parts->empty()) return records;
+  const SqlStatement statement = RecordsStatement(*parts, nameLookup_, order, limit, offset);
   const bool ok = ForEachRow(
       statement.text, statement.values,
       [&records](const QSqlQuery& row, QString* reason) { return TakeRecord(row, records, reason); },
@@ -543,18 +593,22 @@ std::optional<std::vector<ArchivedRecord>> Archive::Records(const ArchiveFilter&
 
 bool Archive::ForEachPage(const ArchiveFilter& filter, const RecordOrder& order, qint64 pageSize,
                           const std::function<bool(const std::vector<ArchivedRecord>& page)>& take) {
+  const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
+  if (!parts) return false;
+  if (parts->empty()) return true;
+  const QStringList key = RecordKeyColumns(order);
   QVariantList after;
   std::vector<ArchivedRecord> page;
   for (;;) {
-    const SqlStatement statement = RecordsAfterStatement(filter, nameLookup_, order, after, pageSize);
+    const SqlStatement statement = RecordsAfterStatement(*parts, nameLookup_, order, after, pageSize);
     page.clear();
     QVariantList last;
     const bool ok = ForEachRow(
         statement.text, statement.values,
-        [&page, &last](const QSqlQuery& row, QString* reason) {
+        [&page, &last, &key](const QSqlQuery& row, QString* reason) {
           if (!TakeRecord(row, page, reason)) return false;
           last.clear();
-          for (int column = 4; column < row.record().count(); ++column) last.append(row.value(column));
+          for (const QString& column : key) last.append(row.value(column));
           return true;
         },
         [&page] { page.clear(); });

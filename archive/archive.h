@@ -117,6 +117,9 @@ class Archive {
   // had not broken, or with `reason` set when it cannot be opened again.
   bool ReopenIfBroken(QString* reason);
   QString Named(const QString& reason) const;
+  // The filter as filters without a name text whose records together are its own: itself, or one per
+  // model whose name contains its text (none: no record passes it); nullopt when the lookup failed.
+  std::optional<std::vector<ArchiveFilter>> Parts(const ArchiveFilter& filter);
 
   QString connectionName_;
   ArchiveUrl url_;

@@ -1,6 +1,7 @@
 #include "archive/archive_filter_sql.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace vordane {
 
@@ -46,7 +47,23 @@ QString ResultTerm(ResultClass result) {
 
 }  // namespace
 
-SqlCondition FilterCondition(const ArchiveFilter& filter, NameLookup lookup) {
+SqlStatement NamedModelsStatement(const QString& text, NameLookup lookup) {
+  QString found =
+      (lookup == NameLookup::Server ? QString::fromLatin1(kServerSmallAscii) : QStringLiteral("LOWER(model_name)")) +
+      QStringLiteral(" LIKE ? ESCAPE '!'");
+  QVariantList values = {ContainsPattern(text)};
+  // The index only narrows the names that the condition then checks: the answer is the condition's.
+  if (lookup == NameLookup::SqliteTrigram && text.toUcs4().size() >= kShortestIndexedText) {
+    found.prepend(
+        QStringLiteral("rowid IN (SELECT rowid FROM record_model_names WHERE record_model_names MATCH ?) AND "));
+    values.prepend(TrigramPhrase(text));
+  }
+  return {QStringLiteral("SELECT model_slot, model_name FROM record_models WHERE ") + found +
+              QStringLiteral(" ORDER BY model_slot, model_name"),
+          values};
+}
+
+SqlCondition FilterCondition(const ArchiveFilter& filter) {
   QStringList terms;
   SqlCondition condition;
   const auto add = [&](const char* term, const QVariant& value) {
@@ -67,24 +84,6 @@ SqlCondition FilterCondition(const ArchiveFilter& filter, NameLookup lookup) {
     add("device_serial = ?", text(filter.device->serial));
   }
   if (filter.result) terms.push_back(ResultTerm(*filter.result));
-  if (!filter.nameText.isEmpty()) {
-    // The names are found in the table of models, a few rows, and their records off the index within
-    // a model; every record's slot and name are in that table. The index only narrows the names that
-    // the condition then checks, so the answer is the condition's either way.
-    QString found =
-        (lookup == NameLookup::Server ? QString::fromLatin1(kServerSmallAscii) : QStringLiteral("LOWER(model_name)")) +
-        QStringLiteral(" LIKE ? ESCAPE '!'");
-    QVariantList values = {ContainsPattern(filter.nameText)};
-    if (lookup == NameLookup::SqliteTrigram && filter.nameText.toUcs4().size() >= kShortestIndexedText) {
-      found.prepend(
-          QStringLiteral("rowid IN (SELECT rowid FROM record_model_names WHERE record_model_names MATCH ?) AND "));
-      values.prepend(TrigramPhrase(filter.nameText));
-    }
-    terms.push_back(QStringLiteral("(model_slot, model_name) IN (SELECT model_slot, model_name FROM record_models "
-                                   "WHERE %1)")
-                        .arg(found));
-    condition.values += values;
-  }
   if (!terms.isEmpty()) condition.where = QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
   return condition;
 }
@@ -131,25 +130,54 @@ QString TallyColumns() {
       "COUNT(*), SUM(CASE WHEN result = 0 THEN 1 ELSE 0 END), SUM(CASE WHEN result = 1 THEN 1 ELSE 0 END)");
 }
 
-SqlStatement RecordsStatement(const ArchiveFilter& filter, NameLookup lookup, const RecordOrder& order, qint64 limit,
-                              qint64 offset) {
-  const SqlCondition condition = FilterCondition(filter, lookup);
-  SqlStatement statement{QStringLiteral("SELECT id, device, device_serial, record_bytes FROM records") +
-                             condition.where + OrderClause(order),
-                         condition.values};
-  if (limit > 0) {
-    statement.text += QStringLiteral(" LIMIT ? OFFSET ?");
-    statement.values << limit << offset;
+namespace {
+
+// The records of each part in `order`, as one: on SQLite a compound SELECT, which it merges from each
+// part's index in that order; on a server a union in FROM, which its planner merges the same way.
+// `bound` adds each part's own condition after its filter's (none: ""), `tail` follows the order.
+SqlStatement PartsInOrder(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
+                          const std::function<void(SqlCondition&)>& bound, const QString& tail) {
+  // The columns a page takes, and those its order needs that are not among them, which the parts'
+  // union must give for the order to name them.
+  QStringList columns = {QStringLiteral("id"), QStringLiteral("device"), QStringLiteral("device_serial"),
+                         QStringLiteral("record_bytes")};
+  for (const QString& column : OrderColumns(order.column)) {
+    if (!columns.contains(column)) columns.append(column);
   }
+  QStringList arms;
+  SqlStatement statement;
+  for (const ArchiveFilter& part : parts) {
+    SqlCondition condition = FilterCondition(part);
+    if (bound) bound(condition);
+    arms.append(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM records") +
+                condition.where);
+    statement.values += condition.values;
+  }
+  const QString all = arms.join(QStringLiteral(" UNION ALL "));
+  statement.text = (parts.size() > 1 && lookup == NameLookup::Server
+                        ? QStringLiteral("SELECT * FROM (") + all + QStringLiteral(") AS parts")
+                        : all) +
+                   OrderClause(order) + tail;
   return statement;
 }
 
-SqlStatement RecordsAfterStatement(const ArchiveFilter& filter, NameLookup lookup, const RecordOrder& order,
+}  // namespace
+
+SqlStatement RecordsStatement(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
+                              qint64 limit, qint64 offset) {
+  SqlStatement statement =
+      PartsInOrder(parts, lookup, order, {}, limit > 0 ? QStringLiteral(" LIMIT ? OFFSET ?") : QString());
+  if (limit > 0) statement.values << limit << offset;
+  return statement;
+}
+
+QStringList RecordKeyColumns(const RecordOrder& order) { return OrderColumns(order.column) << QStringLiteral("id"); }
+
+SqlStatement RecordsAfterStatement(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
                                    const QVariantList& after, qint64 limit) {
-  SqlCondition condition = FilterCondition(filter, lookup);
-  QStringList key = OrderColumns(order.column);
-  key.append(QStringLiteral("id"));
-  if (!after.isEmpty()) {
+  const QStringList key = RecordKeyColumns(order);
+  const auto bound = [&](SqlCondition& condition) {
+    if (after.isEmpty()) return;
     // A row value compared as a whole: the engines read it as a range of the index in this order.
     QStringList places;
     for (qsizetype i = 0; i < key.size(); ++i) places.append(QStringLiteral("?"));
@@ -158,17 +186,14 @@ SqlStatement RecordsAfterStatement(const ArchiveFilter& filter, NameLookup looku
                        (order.descending ? QStringLiteral(") < (") : QStringLiteral(") > (")) +
                        places.join(QStringLiteral(", ")) + QLatin1Char(')');
     condition.values += after;
-  }
-  SqlStatement statement{QStringLiteral("SELECT id, device, device_serial, record_bytes, ") +
-                             key.join(QStringLiteral(", ")) + QStringLiteral(" FROM records") + condition.where +
-                             OrderClause(order) + QStringLiteral(" LIMIT ?"),
-                         condition.values};
+  };
+  SqlStatement statement = PartsInOrder(parts, lookup, order, bound, QStringLiteral(" LIMIT ?"));
   statement.values << limit;
   return statement;
 }
 
-SqlStatement YieldByDayStatement(const ArchiveFilter& filter, NameLookup lookup) {
-  const SqlCondition condition = FilterCondition(filter, lookup);
+SqlStatement YieldByDayStatement(const ArchiveFilter& filter) {
+  const SqlCondition condition = FilterCondition(filter);
   return {QStringLiteral("SELECT rec_date, ") + TallyColumns() + QStringLiteral(" FROM records") + condition.where +
               QStringLiteral(" GROUP BY rec_date ORDER BY rec_date"),
           condition.values};

@@ -811,14 +811,24 @@ TEST(SqliteArchive, TheHistoryWindowsQueriesReadAnIndexInTheirOrder) {
   until.to = QDate(2023, 4, 2);
   for (const ArchiveFilter& filter : {ArchiveFilter{}, device, model, both, dates, ng, other, until}) {
     for (const bool descending : {false, true}) {
-      const std::string page =
-          plan(RecordsStatement(filter, NameLookup::SqliteTrigram, {RecordColumn::Taken, descending}, 200, 0));
+      const std::string page = plan(RecordsStatement(std::span(&filter, 1), NameLookup::SqliteTrigram,
+                                                     {RecordColumn::Taken, descending}, 200, 0));
       EXPECT_NE(page.find("USING INDEX records_by_"), std::string::npos) << page;
       EXPECT_EQ(page.find("TEMP B-TREE"), std::string::npos) << page;
     }
-    const std::string days = plan(YieldByDayStatement(filter, NameLookup::SqliteTrigram));
+    const std::string days = plan(YieldByDayStatement(filter));
     EXPECT_NE(days.find("USING COVERING INDEX records_by_"), std::string::npos) << days;
     EXPECT_EQ(days.find("TEMP B-TREE"), std::string::npos) << days;
+  }
+  // A name text that several models' names contain: each model's records off its index, merged in order.
+  ArchiveFilter modelA = model;
+  modelA.model = ArchivedModel{0, QStringLiteral("LED-A")};
+  const ArchiveFilter parts[] = {model, modelA};
+  for (const bool descending : {false, true}) {
+    const std::string page =
+        plan(RecordsStatement(parts, NameLookup::SqliteTrigram, {RecordColumn::Taken, descending}, 200, 0));
+    EXPECT_NE(page.find("USING INDEX records_by_model"), std::string::npos) << page;
+    EXPECT_EQ(page.find("TEMP B-TREE"), std::string::npos) << page;
   }
   db.close();
   db = QSqlDatabase();
