@@ -437,7 +437,7 @@ std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilt
     const SqlCondition condition = FilterCondition(part);
     std::vector<ModelSummary> found;
     const bool ok = ForEachRow(
-        QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM records") +
+        QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM record_days") +
             condition.where + QStringLiteral(" GROUP BY model_slot, model_name ORDER BY model_slot, model_name"),
         condition.values,
         [&found](const QSqlQuery& row, QString*) {
@@ -456,13 +456,13 @@ std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& f
   if (!parts) return std::nullopt;
   std::vector<StepSummary> steps;
   for (int s = 1; s <= kLastStep; ++s) steps.push_back({s, 0, 0});
-  // One row per step count and set of NG entries (a few dozen, read off an index), the entries counted
-  // here: a statement that summed each entry's two conditions over every record took twice as long.
+  // One row per step count and set of NG entries (a few dozen, summed from the day summaries), the
+  // entries counted here: a statement that summed each entry's two conditions took twice as long.
   for (const ArchiveFilter& part : *parts) {
     const SqlCondition condition = FilterCondition(part);
     std::vector<std::array<qint64, 3>> groups;  // step count, NG bits, records
     const bool ok = ForEachRow(
-        QStringLiteral("SELECT step_count, ng_steps, COUNT(*) FROM records") + condition.where +
+        QStringLiteral("SELECT step_count, ng_steps, SUM(records) FROM record_days") + condition.where +
             QStringLiteral(" GROUP BY step_count, ng_steps"),
         condition.values,
         [&groups](const QSqlQuery& row, QString*) {
@@ -484,11 +484,13 @@ std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& f
 }
 
 std::optional<ArchiveStats> Archive::Stats() {
-  // Three statements in one, so that the first and last date each come off the end of an index.
+  // Three statements in one: the count from the day summaries, the first and last date each off the
+  // end of an index.
   // A record whose date is not real has the empty date, before every real one.
   std::optional<ArchiveStats> stats;
   const bool spanOk = ForEachRow(
-      QStringLiteral("SELECT (SELECT COUNT(*) FROM records), (SELECT MIN(rec_date) FROM records WHERE rec_date > ''), "
+      QStringLiteral("SELECT (SELECT COALESCE(SUM(records), 0) FROM record_days), "
+                     "(SELECT MIN(rec_date) FROM records WHERE rec_date > ''), "
                      "(SELECT MAX(rec_date) FROM records)"),
       {},
       [&stats](const QSqlQuery& row, QString*) {
@@ -541,7 +543,7 @@ std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
     const SqlCondition condition = FilterCondition(part);
     std::optional<qint64> count;
     const bool ok = ForEachRow(
-        QStringLiteral("SELECT COUNT(*) FROM records") + condition.where, condition.values,
+        QStringLiteral("SELECT COALESCE(SUM(records), 0) FROM record_days") + condition.where, condition.values,
         [&count](const QSqlQuery& row, QString*) {
           count = row.value(0).toLongLong();
           return true;

@@ -38,7 +38,8 @@ namespace vordane {
 // that order overall, by device and by model that answer the window's queries alone, and the archive's
 // devices and models in tables of their own; version 5 the USB serial number that tells devices of the
 // same name apart, and the empty date for records whose date or time is not real; version 6 a trigram
-// index of the model names behind the name filter.
+// index of the model names behind the name filter, and the records counted by day, device, model,
+// result and NG entries, for the charts and counts of a plant's archive.
 inline constexpr int kArchiveSchemaVersion = 6;
 
 struct StoreOutcome {

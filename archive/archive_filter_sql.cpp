@@ -127,7 +127,8 @@ QString OrderClause(const RecordOrder& order) {
 
 QString TallyColumns() {
   return QStringLiteral(
-      "COUNT(*), SUM(CASE WHEN result = 0 THEN 1 ELSE 0 END), SUM(CASE WHEN result = 1 THEN 1 ELSE 0 END)");
+      "COALESCE(SUM(records), 0), COALESCE(SUM(CASE WHEN result = 0 THEN records ELSE 0 END), 0), "
+      "COALESCE(SUM(CASE WHEN result = 1 THEN records ELSE 0 END), 0)");
 }
 
 namespace {
@@ -194,7 +195,7 @@ SqlStatement RecordsAfterStatement(std::span<const ArchiveFilter> parts, NameLoo
 
 SqlStatement YieldByDayStatement(const ArchiveFilter& filter) {
   const SqlCondition condition = FilterCondition(filter);
-  return {QStringLiteral("SELECT rec_date, ") + TallyColumns() + QStringLiteral(" FROM records") + condition.where +
+  return {QStringLiteral("SELECT rec_date, ") + TallyColumns() + QStringLiteral(" FROM record_days") + condition.where +
               QStringLiteral(" GROUP BY rec_date ORDER BY rec_date"),
           condition.values};
 }

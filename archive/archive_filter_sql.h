@@ -41,7 +41,8 @@ SqlCondition FilterCondition(const ArchiveFilter& filter);
 // " ORDER BY ...", ties broken by the archive's own record number.
 QString OrderClause(const RecordOrder& order);
 
-// "COUNT(*), <OK count>, <NG count>" over the rows of a query, for a Tally.
+// "<records>, <OK records>, <NG records>" over rows of the day summaries (record_days), for a Tally.
+// The summaries have the columns the filters name, so FilterCondition() selects their rows too.
 QString TallyColumns();
 
 // One page of the records that pass any of `parts` in `order` (id, device, device serial number, record

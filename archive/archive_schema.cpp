@@ -252,10 +252,55 @@ bool AddNameIndex(QSqlDatabase& db, Engine engine, QString* error) {
          RunSql(db, QStringLiteral("RELEASE SAVEPOINT name_index"), error);
 }
 
+// The day summaries: how many records of each day, device, model, result and set of NG entries the
+// archive holds, so that the charts, the yield and the counts read a few rows per day instead of every
+// record. They are kept by the engine in the transaction that inserts the records, counting only the
+// records that were new: on SQLite a trigger on each row, on a server one on each statement over the
+// rows it inserted (in key order, so that concurrent stores wait for each other instead of deadlocking).
+bool AddDaySummaries(QSqlDatabase& db, Engine engine, QString* error) {
+  const bool sqlite = engine == Engine::Sqlite;
+  const QString key =
+      QStringLiteral("rec_date, device, device_serial, model_slot, model_name, result, step_count, ng_steps");
+  QStringList statements = {
+      QStringLiteral("CREATE TABLE record_days (rec_date TEXT NOT NULL, device TEXT NOT NULL, "
+                     "device_serial TEXT NOT NULL, model_slot INTEGER NOT NULL, model_name TEXT NOT NULL, "
+                     "result INTEGER NOT NULL, step_count INTEGER NOT NULL, ng_steps INTEGER NOT NULL, "
+                     "records INTEGER NOT NULL, PRIMARY KEY (%1))%2")
+          .arg(key, sqlite ? QStringLiteral(" WITHOUT ROWID") : QString()),
+      QStringLiteral("INSERT INTO record_days (%1, records) SELECT %1, COUNT(*) FROM records GROUP BY %1").arg(key)};
+  if (sqlite) {
+    statements << QStringLiteral(
+                      "CREATE TRIGGER records_counted AFTER INSERT ON records BEGIN "
+                      "INSERT INTO record_days (%1, records) VALUES (new.rec_date, new.device, new.device_serial, "
+                      "new.model_slot, new.model_name, new.result, new.step_count, new.ng_steps, 1) "
+                      "ON CONFLICT (%1) DO UPDATE SET records = records + 1; END")
+                      .arg(key);
+  } else {
+    statements << QStringLiteral(
+                      "CREATE FUNCTION record_days_count() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                      "INSERT INTO record_days (%1, records) SELECT %1, COUNT(*) FROM inserted GROUP BY %1 "
+                      "ORDER BY %1 ON CONFLICT (%1) DO UPDATE SET records = record_days.records + excluded.records; "
+                      "RETURN NULL; END $$")
+                      .arg(key)
+               << QStringLiteral(
+                      "CREATE TRIGGER records_counted AFTER INSERT ON records REFERENCING NEW TABLE AS inserted "
+                      "FOR EACH STATEMENT EXECUTE FUNCTION record_days_count()");
+  }
+  for (const QString& statement : statements) {
+    if (!RunSql(db, statement, error)) return false;
+  }
+  return true;
+}
+
+// Version 6: the name index and the day summaries, for an archive of a plant's records.
+bool UpgradeToVersion6(QSqlDatabase& db, Engine engine, QString* error) {
+  return AddNameIndex(db, engine, error) && AddDaySummaries(db, engine, error);
+}
+
 using SchemaStep = bool (*)(QSqlDatabase& db, Engine engine, QString* error);
 // kSteps[v - 1] brings version v - 1 to version v.
 constexpr SchemaStep kSteps[] = {CreateVersion1,    UpgradeToVersion2, UpgradeToVersion3,
-                                 UpgradeToVersion4, UpgradeToVersion5, AddNameIndex};
+                                 UpgradeToVersion4, UpgradeToVersion5, UpgradeToVersion6};
 constexpr int kKnownVersion = static_cast<int>(std::size(kSteps));
 
 }  // namespace

@@ -103,23 +103,26 @@ QStringList FillStatements(Engine engine, qint64 records, qint64 perDay) {
                            : QStringLiteral("time('06:00:00', '+' || (((n / 10) % %1) * 30) || ' seconds')");
   const QString digest = server ? QStringLiteral("sha256(int8send(n))") : QStringLiteral("randomblob(32)");
   return {
-      QStringLiteral("CREATE TEMP TABLE templates AS SELECT record_bytes, model_slot, model_name, result, record_count, "
-                     "record_sum, step_count, ng_steps FROM records WHERE device = 'TEMPLATE'"),
+      QStringLiteral(
+          "CREATE TEMP TABLE templates AS SELECT record_bytes, model_slot, model_name, result, record_count, "
+          "record_sum, step_count, ng_steps FROM records WHERE device = 'TEMPLATE'"),
       QStringLiteral("DELETE FROM records WHERE device = 'TEMPLATE'"),
       QStringLiteral("DELETE FROM record_devices WHERE device = 'TEMPLATE'"),
+      QStringLiteral("DELETE FROM record_days WHERE device = 'TEMPLATE'"),
       QStringLiteral("INSERT INTO record_devices (device, device_serial) SELECT 'LINE-' || (n + 1), 'SN-' || (n + 1) "
                      "FROM %1")
           .arg(server ? QStringLiteral("generate_series(0, 9) s(n)")
                       : QStringLiteral("(WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n < 9) "
                                        "SELECT n FROM s)")),
-      with + QStringLiteral("INSERT INTO records (device, device_serial, digest, record_bytes, rec_date, rec_time, "
-                            "model_slot, model_name, result, record_no, record_count, record_sum, step_count, ng_steps) "
-                            "SELECT 'LINE-' || (n % 10 + 1), 'SN-' || (n % 10 + 1), %1, t.record_bytes, %2, %3, "
-                            "t.model_slot, t.model_name, t.result, (n / 10) % 50000, t.record_count, t.record_sum, "
-                            "t.step_count, t.ng_steps FROM %4 JOIN templates t ON t.model_slot = (n / 10 / 40) % 20 "
-                            "AND t.result = CASE WHEN (n * 7919) % 100 < 3 THEN 1 WHEN (n * 7919) % 100 = 3 THEN 2 "
-                            "ELSE 0 END")
-          .arg(digest, day.arg(perDay), time.arg(perDay), series),
+      with +
+          QStringLiteral("INSERT INTO records (device, device_serial, digest, record_bytes, rec_date, rec_time, "
+                         "model_slot, model_name, result, record_no, record_count, record_sum, step_count, ng_steps) "
+                         "SELECT 'LINE-' || (n % 10 + 1), 'SN-' || (n % 10 + 1), %1, t.record_bytes, %2, %3, "
+                         "t.model_slot, t.model_name, t.result, (n / 10) % 50000, t.record_count, t.record_sum, "
+                         "t.step_count, t.ng_steps FROM %4 JOIN templates t ON t.model_slot = (n / 10 / 40) % 20 "
+                         "AND t.result = CASE WHEN (n * 7919) % 100 < 3 THEN 1 WHEN (n * 7919) % 100 = 3 THEN 2 "
+                         "ELSE 0 END")
+              .arg(digest, day.arg(perDay), time.arg(perDay), series),
       QStringLiteral("DROP TABLE templates"),
   };
 }
@@ -198,6 +201,12 @@ bool Measure(const QString& url, const char* engineName, bool exportAll) {
   name.nameText = models->at(11).name.mid(1, 3);
   ArchiveFilter shortName;  // two characters: read past the trigram index
   shortName.nameText = models->at(11).name.mid(1, 2);
+  for (const ArchiveFilter* text : {&name, &shortName}) {
+    int named = 0;
+    for (const vordane::ArchivedModel& each : *models) named += each.name.contains(text->nameText) ? 1 : 0;
+    std::printf("name text \"%s\" names %d of %d models\n", text->nameText.toUtf8().constData(), named,
+                static_cast<int>(models->size()));
+  }
   const struct {
     const char* what;
     ArchiveFilter filter;

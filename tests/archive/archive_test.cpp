@@ -817,7 +817,7 @@ TEST(SqliteArchive, TheHistoryWindowsQueriesReadAnIndexInTheirOrder) {
       EXPECT_EQ(page.find("TEMP B-TREE"), std::string::npos) << page;
     }
     const std::string days = plan(YieldByDayStatement(filter));
-    EXPECT_NE(days.find("USING COVERING INDEX records_by_"), std::string::npos) << days;
+    EXPECT_NE(days.find("record_days"), std::string::npos) << days;
     EXPECT_EQ(days.find("TEMP B-TREE"), std::string::npos) << days;
   }
   // A name text that several models' names contain: each model's records off its index, merged in order.
@@ -926,13 +926,13 @@ TEST(SqliteArchive, AQueryThatReachesADamagedPageFailsWhole) {
     const auto firstPage = archive->Records({}, {RecordColumn::Taken}, 200);
     ASSERT_TRUE(firstPage) << archive->lastError().toStdString();
     EXPECT_EQ(firstPage->size(), 200u);
-    const auto days = archive->YieldByDay({});  // counted off an index, which is whole
+    const auto days = archive->YieldByDay({});  // counted off the day summaries, which are whole
     ASSERT_TRUE(days) << archive->lastError().toStdString();
     EXPECT_EQ(std::accumulate(days->begin(), days->end(), qint64{0},
                               [](qint64 sum, const DaySummary& day) { return sum + day.tally.total; }),
               5000);
   }
-  ASSERT_TRUE(DamageLeafPage(path, QStringLiteral("records_by_time"), &error)) << error.toStdString();
+  ASSERT_TRUE(DamageLeafPage(path, QStringLiteral("record_days"), &error)) << error.toStdString();
   const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
   ASSERT_TRUE(archive) << error.toStdString();
   EXPECT_FALSE(archive->YieldByDay({}));

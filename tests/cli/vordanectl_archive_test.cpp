@@ -371,7 +371,7 @@ TEST_F(VordanectlArchiveCommands, EachKindOfBadFileIsNamedForWhatItIs) {
 
 // The archive of the reproducer, 5,000 records with one page damaged on disk: a command that
 // reads the page fails, naming the file and the reason, and writes no file; one whose answer comes from
-// a whole index gives it in full.
+// the whole day summaries gives it in full.
 TEST(VordanectlDamagedArchive, ACommandThatReadsTheDamagedPageFailsAndWritesNothing) {
   const QTemporaryDir dir;
   const QString whole = dir.filePath(QStringLiteral("whole.sqlite"));
@@ -387,7 +387,7 @@ TEST(VordanectlDamagedArchive, ACommandThatReadsTheDamagedPageFailsAndWritesNoth
     int exitCode;
   } cases[] = {
       {"records", {QStringLiteral("export"), out}, 1},
-      {"records_by_time", {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day")}, 1},
+      {"record_days", {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day")}, 1},
       {"records", {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day")}, 0},
   };
   int number = 0;
