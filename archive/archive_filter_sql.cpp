@@ -134,10 +134,12 @@ QString TallyColumns() {
 namespace {
 
 // The records of each part in `order`, as one: on SQLite a compound SELECT, which it merges from each
-// part's index in that order; on a server a union in FROM, which its planner merges the same way.
-// `bound` adds each part's own condition after its filter's (none: ""), `tail` follows the order.
+// part's index in that order. A server's planner sorted every record of the parts instead (800 ms for
+// two models of 5,000,000 records): there each part is asked for the first `reach` records in the order
+// (0: all), which its index gives, and only those are sorted together. `bound` adds each part's own
+// condition after its filter's, `tail` follows the order.
 SqlStatement PartsInOrder(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
-                          const std::function<void(SqlCondition&)>& bound, const QString& tail) {
+                          const std::function<void(SqlCondition&)>& bound, qint64 reach, const QString& tail) {
   // The columns a page takes, and those its order needs that are not among them, which the parts'
   // union must give for the order to name them.
   QStringList columns = {QStringLiteral("id"), QStringLiteral("device"), QStringLiteral("device_serial"),
@@ -145,20 +147,22 @@ SqlStatement PartsInOrder(std::span<const ArchiveFilter> parts, NameLookup looku
   for (const QString& column : OrderColumns(order.column)) {
     if (!columns.contains(column)) columns.append(column);
   }
+  const bool reached = parts.size() > 1 && lookup == NameLookup::Server && reach > 0;
   QStringList arms;
   SqlStatement statement;
   for (const ArchiveFilter& part : parts) {
     SqlCondition condition = FilterCondition(part);
     if (bound) bound(condition);
-    arms.append(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM records") +
-                condition.where);
+    QString arm = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM records") +
+                  condition.where;
     statement.values += condition.values;
+    if (reached) {
+      arm = QLatin1Char('(') + arm + OrderClause(order) + QStringLiteral(" LIMIT ?)");
+      statement.values << reach;
+    }
+    arms.append(arm);
   }
-  const QString all = arms.join(QStringLiteral(" UNION ALL "));
-  statement.text = (parts.size() > 1 && lookup == NameLookup::Server
-                        ? QStringLiteral("SELECT * FROM (") + all + QStringLiteral(") AS parts")
-                        : all) +
-                   OrderClause(order) + tail;
+  statement.text = arms.join(QStringLiteral(" UNION ALL ")) + OrderClause(order) + tail;
   return statement;
 }
 
@@ -166,8 +170,8 @@ SqlStatement PartsInOrder(std::span<const ArchiveFilter> parts, NameLookup looku
 
 SqlStatement RecordsStatement(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
                               qint64 limit, qint64 offset) {
-  SqlStatement statement =
-      PartsInOrder(parts, lookup, order, {}, limit > 0 ? QStringLiteral(" LIMIT ? OFFSET ?") : QString());
+  SqlStatement statement = PartsInOrder(parts, lookup, order, {}, limit > 0 ? limit + offset : 0,
+                                        limit > 0 ? QStringLiteral(" LIMIT ? OFFSET ?") : QString());
   if (limit > 0) statement.values << limit << offset;
   return statement;
 }
@@ -188,7 +192,7 @@ SqlStatement RecordsAfterStatement(std::span<const ArchiveFilter> parts, NameLoo
                        places.join(QStringLiteral(", ")) + QLatin1Char(')');
     condition.values += after;
   };
-  SqlStatement statement = PartsInOrder(parts, lookup, order, bound, QStringLiteral(" LIMIT ?"));
+  SqlStatement statement = PartsInOrder(parts, lookup, order, bound, limit, QStringLiteral(" LIMIT ?"));
   statement.values << limit;
   return statement;
 }

@@ -231,8 +231,6 @@ bool Measure(const QString& url, const char* engineName, bool exportAll) {
         [](std::string& out, const std::vector<vordane::ArchivedRecord>& page) {
           for (const vordane::ArchivedRecord& stored : page) vordane::AppendLogCsvLine(out, stored.record);
         }};
-    const double before = StatusMiB("VmRSS:");
-    ResetPeak();
     const auto start = Clock::now();
     const vordane::ExportOutcome exported =
         vordane::ExportRecords(*archive, {}, {}, dir.filePath(QStringLiteral("all.csv")), format, {});
@@ -243,7 +241,8 @@ bool Measure(const QString& url, const char* engineName, bool exportAll) {
     }
     std::printf("export of every record: %.1f s, %.0f MiB written\n", seconds,
                 static_cast<double>(QFile(dir.filePath(QStringLiteral("all.csv"))).size()) / 1048576.0);
-    report("export memory above idle", StatusMiB("VmHWM:") - before, kExportMemoryBudgetMiB, "MiB");
+    // Above the size before the archive was opened: the queries' memory counts too.
+    report("export memory above idle", StatusMiB("VmHWM:") - idle, kExportMemoryBudgetMiB, "MiB");
   }
   return ok;
 }

@@ -313,7 +313,8 @@ TEST_P(ArchiveTest, NameTextFindsAPartOfTheNameInEitherCaseOfAsciiLetters) {
 }
 
 // An export reads the records a page at a time, each page after the last record of the one before: the
-// pages add up to the whole list in each order, ties (of a result, of a device) included.
+// pages add up to the whole list in each order, ties (of a result, of a device) included, and so do the
+// window's pages by offset; also for a name text that names several models, whose pages are merged.
 TEST_P(ArchiveTest, PagesAfterTheLastRecordAddUpToTheWholeListInEachOrder) {
   const std::unique_ptr<Archive> archive = Open();
   ASSERT_TRUE(archive);
@@ -326,13 +327,16 @@ TEST_P(ArchiveTest, PagesAfterTheLastRecordAddUpToTheWholeListInEachOrder) {
                                 {RecordColumn::Result, false},
                                 {RecordColumn::Device, true},
                                 {RecordColumn::ModelName, false}};
-  for (const ArchiveFilter& filter : {ArchiveFilter{}, ng}) {
+  ArchiveFilter named;  // the names of three models: pages merged from three
+  named.nameText = QStringLiteral("パイロット灯");
+  for (const ArchiveFilter& filter : {ArchiveFilter{}, ng, named}) {
     for (const RecordOrder& order : orders) {
       SCOPED_TRACE(static_cast<int>(order.column) * 2 + (order.descending ? 1 : 0));
       const auto whole = archive->Records(filter, order, 0);
       ASSERT_TRUE(whole);
       std::vector<qint64> expected;
       for (const ArchivedRecord& row : *whole) expected.push_back(row.id);
+      EXPECT_FALSE(expected.empty());
       std::vector<qint64> paged;
       int pages = 0;
       ASSERT_TRUE(archive->ForEachPage(filter, order, 300, [&](const std::vector<ArchivedRecord>& page) {
@@ -342,6 +346,13 @@ TEST_P(ArchiveTest, PagesAfterTheLastRecordAddUpToTheWholeListInEachOrder) {
       })) << archive->lastError().toStdString();
       EXPECT_EQ(paged, expected);
       EXPECT_EQ(pages, static_cast<int>((expected.size() + 299) / 300));
+      std::vector<qint64> offsetPages;  // as the window fetches them
+      for (qint64 offset = 0; offset < static_cast<qint64>(expected.size()); offset += 250) {
+        const auto page = archive->Records(filter, order, 250, offset);
+        ASSERT_TRUE(page) << archive->lastError().toStdString();
+        for (const ArchivedRecord& row : *page) offsetPages.push_back(row.id);
+      }
+      EXPECT_EQ(offsetPages, expected);
     }
   }
 }
