@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <optional>
 
 #include "archive/archive.h"
@@ -312,6 +313,45 @@ TEST_P(ArchiveTest, NameTextFindsAPartOfTheNameInEitherCaseOfAsciiLetters) {
   EXPECT_EQ(archive->Count(led), 3);
 }
 
+// A user who may not create pg_trgm in the archive's database (no CREATE on it) still gets the archive
+// and the same name filter, without the name index: the model names are read one by one.
+TEST(ServerArchive, WithoutPgTrgmTheNameFilterAnswersAlike) {
+  QString skip;
+  QString failure;
+  const std::unique_ptr<ArchiveLocation> location = ArchiveLocation::Make(Engine::Postgres, &skip, &failure);
+  if (!failure.isEmpty()) FAIL() << failure.toStdString();
+  if (!location) GTEST_SKIP() << skip.toStdString();
+  const QString role = QStringLiteral("vordane_plain_%1").arg(::getpid());
+  QString error;
+  ASSERT_TRUE(location->Sql(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role), {}, &error)) << error.toStdString();
+  ASSERT_TRUE(location->Sql(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(role), {}, &error))
+      << error.toStdString();
+  QUrl url(location->url());
+  url.setUserName(role);
+  {
+    const std::unique_ptr<Archive> archive = Archive::Open(url.toString(), &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    EXPECT_EQ(archive->schemaVersion(), kArchiveSchemaVersion);
+    for (const QString& device : {kDeviceA, kDeviceB}) {
+      ASSERT_TRUE(archive->Store(device, RecordsOf(SummaryFixture(), device)).ok);
+    }
+    for (const auto& [text, count] : {std::pair{QStringLiteral("led-"), 6}, std::pair{QStringLiteral("-C"), 2},
+                                      std::pair{QStringLiteral("ed-t"), 1}, std::pair{QStringLiteral("x"), 0}}) {
+      ArchiveFilter filter;
+      filter.nameText = text;
+      EXPECT_EQ(archive->Count(filter), count) << text.toStdString();
+    }
+  }
+  EXPECT_EQ(location->Sql(QStringLiteral("SELECT COUNT(*) FROM pg_extension WHERE extname = 'pg_trgm'")),
+            QVariantList({0}));
+  EXPECT_EQ(location->Sql(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'record_models_by_name'")),
+            QVariantList({0}));
+  ASSERT_TRUE(location->Sql(QStringLiteral("REASSIGN OWNED BY %1 TO CURRENT_USER").arg(role), {}, &error))
+      << error.toStdString();
+  ASSERT_TRUE(location->Sql(QStringLiteral("DROP OWNED BY %1").arg(role), {}, &error)) << error.toStdString();
+  ASSERT_TRUE(location->Sql(QStringLiteral("DROP ROLE %1").arg(role), {}, &error)) << error.toStdString();
+}
+
 // An export reads the records a page at a time, each page after the last record of the one before: the
 // pages add up to the whole list in each order, ties (of a result, of a device) included, and so do the
 // window's pages by offset; also for a name text that names several models, whose pages are merged.
@@ -561,7 +601,7 @@ TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) 
       InspectionRecord(2026, 13, 45, 8, 0, "LED-A", 0, 1), InspectionRecord(2023, 2, 29, 8, 0, "LED-A", 1, 1),
       InspectionRecord(2023, 4, 31, 8, 0, "LED-A", 0, 1),  InspectionRecord(2023, 4, 30, 24, 0, "LED-A", 0, 1),
       InspectionRecord(2024, 2, 29, 8, 0, "LED-A", 0, 1),  InspectionRecord(2023, 12, 31, 23, 0, "LED-A", 0, 1)};
-  for (const int from : {1, 3, 4}) {
+  for (const int from : {1, 3, 4, 5}) {
     SCOPED_TRACE(from);
     QString skip;
     QString failure;
