@@ -871,6 +871,9 @@ TEST(SqliteArchive, TheHistoryWindowsQueriesReadAnIndexInTheirOrder) {
     EXPECT_NE(days.find("record_days"), std::string::npos) << days;
     EXPECT_EQ(days.find("TEMP B-TREE"), std::string::npos) << days;
   }
+  // A name text is looked up among the model names through their trigram index.
+  const std::string names = plan(NamedModelsStatement(QStringLiteral("LED"), NameLookup::SqliteTrigram));
+  EXPECT_NE(names.find("record_model_names VIRTUAL TABLE INDEX"), std::string::npos) << names;
   // A name text that several models' names contain: each model's records off its index, merged in order.
   ArchiveFilter modelA = model;
   modelA.model = ArchivedModel{0, QStringLiteral("LED-A")};
