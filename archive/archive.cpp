@@ -9,10 +9,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -274,6 +276,14 @@ std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int 
     if (error) *error = archive->Named(reason);
     return nullptr;
   }
+  if (url->engine == Engine::Sqlite) {
+    QSqlQuery names(db);
+    if (!names.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'record_model_names'"))) {
+      if (error) *error = archive->Named(SqlErrorText(names));
+      return nullptr;
+    }
+    archive->nameLookup_ = names.next() ? NameLookup::SqliteTrigram : NameLookup::SqliteScan;
+  }
   return archive;
 }
 
@@ -417,82 +427,121 @@ bool Archive::ForEachRow(const QString& statement, const QVariantList& values, c
   return false;
 }
 
-std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& filter) {
-  const SqlStatement statement = YieldByDayStatement(filter);
-  std::vector<DaySummary> days;
-  std::optional<DaySummary> unknown;  // the empty date comes first; it is shown last
+std::optional<std::vector<ArchiveFilter>> Archive::Parts(const ArchiveFilter& filter) {
+  if (filter.nameText.isEmpty()) return std::vector<ArchiveFilter>{filter};
+  const SqlStatement statement = NamedModelsStatement(filter.nameText, nameLookup_);
+  std::vector<ArchiveFilter> parts;
   const bool ok = ForEachRow(
       statement.text, statement.values,
-      [&days, &unknown](const QSqlQuery& row, QString*) {
-        const QString date = row.value(0).toString();
-        if (date.isEmpty()) {
-          unknown = DaySummary{kUnknownDay, TallyAt(row, 1)};
-        } else {
-          days.push_back({date, TallyAt(row, 1)});
-        }
+      [&filter, &parts](const QSqlQuery& row, QString*) {
+        const ArchivedModel model{row.value(0).toInt(), row.value(1).toString()};
+        if (filter.model && !(*filter.model == model)) return true;  // both must hold
+        ArchiveFilter part = filter;
+        part.nameText.clear();
+        part.model = model;
+        parts.push_back(std::move(part));
         return true;
       },
-      [&days, &unknown] {
-        days.clear();
-        unknown.reset();
-      });
+      [&parts] { parts.clear(); });
   if (!ok) return std::nullopt;
-  if (unknown) days.push_back(*unknown);
+  return parts;
+}
+
+std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& filter) {
+  const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
+  if (!parts) return std::nullopt;
+  std::map<QString, Tally> byDate;  // the empty date comes first; it is shown last
+  for (const ArchiveFilter& part : *parts) {
+    const SqlStatement statement = YieldByDayStatement(part);
+    std::vector<std::pair<QString, Tally>> days;
+    const bool ok = ForEachRow(
+        statement.text, statement.values,
+        [&days](const QSqlQuery& row, QString*) {
+          days.emplace_back(row.value(0).toString(), TallyAt(row, 1));
+          return true;
+        },
+        [&days] { days.clear(); });
+    if (!ok) return std::nullopt;
+    for (const auto& [date, tally] : days) {
+      Tally& sum = byDate[date];
+      sum.total += tally.total;
+      sum.ok += tally.ok;
+      sum.ng += tally.ng;
+      sum.other += tally.other;
+    }
+  }
+  std::vector<DaySummary> days;
+  for (const auto& [date, tally] : byDate) {
+    if (!date.isEmpty()) days.push_back({date, tally});
+  }
+  if (const auto unknown = byDate.find(QString()); unknown != byDate.end())
+    days.push_back({kUnknownDay, unknown->second});
   return days;
 }
 
 std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilter& filter) {
-  const SqlCondition condition = FilterCondition(filter);
+  const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
+  if (!parts) return std::nullopt;
+  // The parts of a name text are models in slot and name order, each its own rows.
   std::vector<ModelSummary> models;
-  const bool ok = ForEachRow(
-      QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM records") +
-          condition.where + QStringLiteral(" GROUP BY model_slot, model_name ORDER BY model_slot, model_name"),
-      condition.values,
-      [&models](const QSqlQuery& row, QString*) {
-        models.push_back({row.value(0).toInt(), row.value(1).toString(), TallyAt(row, 2)});
-        return true;
-      },
-      [&models] { models.clear(); });
-  if (!ok) return std::nullopt;
+  for (const ArchiveFilter& part : *parts) {
+    const SqlCondition condition = FilterCondition(part);
+    std::vector<ModelSummary> found;
+    const bool ok = ForEachRow(
+        QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM record_days") +
+            condition.where + QStringLiteral(" GROUP BY model_slot, model_name ORDER BY model_slot, model_name"),
+        condition.values,
+        [&found](const QSqlQuery& row, QString*) {
+          found.push_back({row.value(0).toInt(), row.value(1).toString(), TallyAt(row, 2)});
+          return true;
+        },
+        [&found] { found.clear(); });
+    if (!ok) return std::nullopt;
+    models.insert(models.end(), found.begin(), found.end());
+  }
   return models;
 }
 
 std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& filter) {
-  // One row per step count and set of NG entries (a few dozen, read off an index), the entries counted
-  // here: a statement that summed each entry's two conditions over every record took twice as long.
-  const SqlCondition condition = FilterCondition(filter);
+  const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
+  if (!parts) return std::nullopt;
   std::vector<StepSummary> steps;
-  const auto none = [&steps] {
-    steps.clear();
-    for (int s = 1; s <= kLastStep; ++s) steps.push_back({s, 0, 0});
-  };
-  none();
-  const bool ok = ForEachRow(
-      QStringLiteral("SELECT step_count, ng_steps, COUNT(*) FROM records") + condition.where +
-          QStringLiteral(" GROUP BY step_count, ng_steps"),
-      condition.values,
-      [&steps](const QSqlQuery& row, QString*) {
-        const qint64 stepCount = row.value(0).toLongLong();
-        const auto ngBits = static_cast<std::uint32_t>(row.value(1).toLongLong());
-        const qint64 records = row.value(2).toLongLong();
-        for (StepSummary& step : steps) {
-          if (stepCount <= step.step) continue;  // the record has no such entry
-          step.checked += records;
-          if ((ngBits & (1u << step.step)) != 0) step.ng += records;
-        }
-        return true;
-      },
-      none);
-  if (!ok) return std::nullopt;
+  for (int s = 1; s <= kLastStep; ++s) steps.push_back({s, 0, 0});
+  // One row per step count and set of NG entries (a few dozen, summed from the day summaries), the
+  // entries counted here: a statement that summed each entry's two conditions took twice as long.
+  for (const ArchiveFilter& part : *parts) {
+    const SqlCondition condition = FilterCondition(part);
+    std::vector<std::array<qint64, 3>> groups;  // step count, NG bits, records
+    const bool ok = ForEachRow(
+        QStringLiteral("SELECT step_count, ng_steps, SUM(records) FROM record_days") + condition.where +
+            QStringLiteral(" GROUP BY step_count, ng_steps"),
+        condition.values,
+        [&groups](const QSqlQuery& row, QString*) {
+          groups.push_back({row.value(0).toLongLong(), row.value(1).toLongLong(), row.value(2).toLongLong()});
+          return true;
+        },
+        [&groups] { groups.clear(); });
+    if (!ok) return std::nullopt;
+    for (const auto& [stepCount, bits, records] : groups) {
+      const auto ngBits = static_cast<std::uint32_t>(bits);
+      for (StepSummary& step : steps) {
+        if (stepCount <= step.step) continue;  // the record has no such entry
+        step.checked += records;
+        if ((ngBits & (1u << step.step)) != 0) step.ng += records;
+      }
+    }
+  }
   return steps;
 }
 
 std::optional<ArchiveStats> Archive::Stats() {
-  // Three statements in one, so that the first and last date each come off the end of an index.
+  // Three statements in one: the count from the day summaries, the first and last date each off the
+  // end of an index.
   // A record whose date is not real has the empty date, before every real one.
   std::optional<ArchiveStats> stats;
   const bool spanOk = ForEachRow(
-      QStringLiteral("SELECT (SELECT COUNT(*) FROM records), (SELECT MIN(rec_date) FROM records WHERE rec_date > ''), "
+      QStringLiteral("SELECT (SELECT COALESCE(SUM(records), 0) FROM record_days), "
+                     "(SELECT MIN(rec_date) FROM records WHERE rec_date > ''), "
                      "(SELECT MAX(rec_date) FROM records)"),
       {},
       [&stats](const QSqlQuery& row, QString*) {
@@ -538,42 +587,89 @@ std::optional<std::vector<ArchivedModel>> Archive::Models() {
 }
 
 std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
-  const SqlCondition condition = FilterCondition(filter);
-  std::optional<qint64> count;
-  const bool ok = ForEachRow(
-      QStringLiteral("SELECT COUNT(*) FROM records") + condition.where, condition.values,
-      [&count](const QSqlQuery& row, QString*) {
-        count = row.value(0).toLongLong();
-        return true;
-      },
-      [&count] { count.reset(); });
-  if (!ok) return std::nullopt;
-  if (!count) lastError_ = Named(QStringLiteral("件数の問い合わせが結果を返しませんでした"));
-  return count;
+  const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
+  if (!parts) return std::nullopt;
+  qint64 total = 0;
+  for (const ArchiveFilter& part : *parts) {
+    const SqlCondition condition = FilterCondition(part);
+    std::optional<qint64> count;
+    const bool ok = ForEachRow(
+        QStringLiteral("SELECT COALESCE(SUM(records), 0) FROM record_days") + condition.where, condition.values,
+        [&count](const QSqlQuery& row, QString*) {
+          count = row.value(0).toLongLong();
+          return true;
+        },
+        [&count] { count.reset(); });
+    if (!ok) return std::nullopt;
+    if (!count) {
+      lastError_ = Named(QStringLiteral("件数の問い合わせが結果を返しませんでした"));
+      return std::nullopt;
+    }
+    total += *count;
+  }
+  return total;
 }
+
+namespace {
+
+// Adds the record of a row that starts with its id, device, device serial number and bytes.
+bool TakeRecord(const QSqlQuery& row, std::vector<ArchivedRecord>& records, QString* reason) {
+  const QByteArray bytes = row.value(3).toByteArray();
+  const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
+  if (!record) {
+    *reason = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）")
+                  .arg(row.value(0).toLongLong())
+                  .arg(bytes.size())
+                  .arg(kLogRecordBytes);
+    return false;
+  }
+  records.push_back({row.value(0).toLongLong(), {row.value(1).toString(), row.value(2).toString()}, *record});
+  return true;
+}
+
+}  // namespace
 
 std::optional<std::vector<ArchivedRecord>> Archive::Records(const ArchiveFilter& filter, const RecordOrder& order,
                                                             qint64 limit, qint64 offset) {
-  const SqlStatement statement = RecordsStatement(filter, order, limit, offset);
+  const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
+  if (!parts) return std::nullopt;
   std::vector<ArchivedRecord> records;
+  if (parts->empty()) return records;
+  const SqlStatement statement = RecordsStatement(*parts, nameLookup_, order, limit, offset);
   const bool ok = ForEachRow(
       statement.text, statement.values,
-      [&records](const QSqlQuery& row, QString* reason) {
-        const QByteArray bytes = row.value(3).toByteArray();
-        const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
-        if (!record) {
-          *reason = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）")
-                        .arg(row.value(0).toLongLong())
-                        .arg(bytes.size())
-                        .arg(kLogRecordBytes);
-          return false;
-        }
-        records.push_back({row.value(0).toLongLong(), {row.value(1).toString(), row.value(2).toString()}, *record});
-        return true;
-      },
+      [&records](const QSqlQuery& row, QString* reason) { return TakeRecord(row, records, reason); },
       [&records] { records.clear(); });
   if (!ok) return std::nullopt;
   return records;
+}
+
+bool Archive::ForEachPage(const ArchiveFilter& filter, const RecordOrder& order, qint64 pageSize,
+                          const std::function<bool(const std::vector<ArchivedRecord>& page)>& take) {
+  const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
+  if (!parts) return false;
+  if (parts->empty()) return true;
+  const QStringList key = RecordKeyColumns(order);
+  QVariantList after;
+  std::vector<ArchivedRecord> page;
+  for (;;) {
+    const SqlStatement statement = RecordsAfterStatement(*parts, nameLookup_, order, after, pageSize);
+    page.clear();
+    QVariantList last;
+    const bool ok = ForEachRow(
+        statement.text, statement.values,
+        [&page, &last, &key](const QSqlQuery& row, QString* reason) {
+          if (!TakeRecord(row, page, reason)) return false;
+          last.clear();
+          for (const QString& column : key) last.append(row.value(column));
+          return true;
+        },
+        [&page] { page.clear(); });
+    if (!ok) return false;
+    if (page.empty() || !take(page)) return true;
+    if (static_cast<qint64>(page.size()) < pageSize) return true;
+    after = std::move(last);
+  }
 }
 
 }  // namespace vordane

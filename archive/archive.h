@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "device/log_record.h"
+#include "archive/archive_filter_sql.h"
 #include "archive/archive_query.h"
 #include "archive/archive_url.h"
 
@@ -37,8 +38,10 @@ namespace vordane {
 // that order overall, by device and by model that answer the window's queries alone, and the archive's
 // devices and models in tables of their own; version 5 the USB serial number that tells devices of the
 // same name apart, and the empty date for records whose date or time is not real; version 6 each
-// device's last read.
-inline constexpr int kArchiveSchemaVersion = 6;
+// device's last read; version 7 a trigram index of the model names behind the name filter, and the
+// records counted by day, device, model, result and NG entries, for the charts and counts of a plant's
+// archive.
+inline constexpr int kArchiveSchemaVersion = 7;
 
 struct StoreOutcome {
   bool ok = false;
@@ -104,6 +107,13 @@ class Archive {
   std::optional<std::vector<ArchivedRecord>> Records(const ArchiveFilter& filter, const RecordOrder& order,
                                                      qint64 limit, qint64 offset = 0);
 
+  // The records that pass `filter` in `order`, handed to `take` a page of `pageSize` at a time, each
+  // page a query of its own that starts after the last record of the one before: memory holds one page
+  // however many records pass, and no page reads past the records before it. Stops early, and returns
+  // true, when `take` returns false; false with lastError() set when a query fails.
+  bool ForEachPage(const ArchiveFilter& filter, const RecordOrder& order, qint64 pageSize,
+                   const std::function<bool(const std::vector<ArchivedRecord>& page)>& take);
+
   // Why the last query failed, naming the archive: "NAME: reason".
   QString lastError() const { return lastError_; }
 
@@ -127,6 +137,9 @@ class Archive {
   // had not broken, or with `reason` set when it cannot be opened again.
   bool ReopenIfBroken(QString* reason);
   QString Named(const QString& reason) const;
+  // The filter as filters without a name text whose records together are its own: itself, or one per
+  // model whose name contains its text (none: no record passes it); nullopt when the lookup failed.
+  std::optional<std::vector<ArchiveFilter>> Parts(const ArchiveFilter& filter);
 
   QString connectionName_;
   ArchiveUrl url_;
@@ -134,6 +147,7 @@ class Archive {
   QString name_;
   bool readOnly_ = false;
   int schemaVersion_ = 0;
+  NameLookup nameLookup_ = NameLookup::Server;
   QString lastError_;
 };
 

@@ -1,8 +1,13 @@
 #include "archive/archive_filter_sql.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace vordane {
+
+// A server's LOWER() follows its locale, which may change more letters than ASCII's (SQLite's changes
+// only those); this is ASCII's on every server. The name index of a server is built on it.
+const char kServerSmallAscii[] = "translate(model_name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')";
 
 QString ContainsPattern(const QString& text) {
   QString escaped;
@@ -10,10 +15,22 @@ QString ContainsPattern(const QString& text) {
     if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_')) escaped += QLatin1Char('!');
     escaped += c;
   }
-  return QLatin1Char('%') + escaped.toLower() + QLatin1Char('%');
+  for (QChar& c : escaped) {
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
+  }
+  return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+QString TrigramPhrase(const QString& text) {
+  QString quoted = text;
+  quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 namespace {
+
+// The trigram index finds only texts of three characters or more.
+constexpr qsizetype kShortestIndexedText = 3;
 
 // The condition of a result choice: fixed codes, no value of the user's.
 QString ResultTerm(ResultClass result) {
@@ -29,6 +46,22 @@ QString ResultTerm(ResultClass result) {
 }
 
 }  // namespace
+
+SqlStatement NamedModelsStatement(const QString& text, NameLookup lookup) {
+  QString found =
+      (lookup == NameLookup::Server ? QString::fromLatin1(kServerSmallAscii) : QStringLiteral("LOWER(model_name)")) +
+      QStringLiteral(" LIKE ? ESCAPE '!'");
+  QVariantList values = {ContainsPattern(text)};
+  // The index only narrows the names that the condition then checks: the answer is the condition's.
+  if (lookup == NameLookup::SqliteTrigram && text.toUcs4().size() >= kShortestIndexedText) {
+    found.prepend(
+        QStringLiteral("rowid IN (SELECT rowid FROM record_model_names WHERE record_model_names MATCH ?) AND "));
+    values.prepend(TrigramPhrase(text));
+  }
+  return {QStringLiteral("SELECT model_slot, model_name FROM record_models WHERE ") + found +
+              QStringLiteral(" ORDER BY model_slot, model_name"),
+          values};
+}
 
 SqlCondition FilterCondition(const ArchiveFilter& filter) {
   QStringList terms;
@@ -51,67 +84,122 @@ SqlCondition FilterCondition(const ArchiveFilter& filter) {
     add("device_serial = ?", text(filter.device->serial));
   }
   if (filter.result) terms.push_back(ResultTerm(*filter.result));
-  if (!filter.nameText.isEmpty()) add("LOWER(model_name) LIKE ? ESCAPE '!'", ContainsPattern(filter.nameText));
   if (!terms.isEmpty()) condition.where = QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
   return condition;
 }
 
-QString OrderClause(const RecordOrder& order) {
-  const char* direction = order.descending ? " DESC" : " ASC";
-  QString columns;
-  switch (order.column) {
+namespace {
+
+// The columns a record order sorts by, before the archive's own number.
+QStringList OrderColumns(RecordColumn column) {
+  switch (column) {
     case RecordColumn::Taken:
-      columns = QStringLiteral("rec_date%1, rec_time%1");
-      break;
+      return {QStringLiteral("rec_date"), QStringLiteral("rec_time")};
     case RecordColumn::Device:
-      columns = QStringLiteral("device%1, device_serial%1");
-      break;
+      return {QStringLiteral("device"), QStringLiteral("device_serial")};
     case RecordColumn::ModelSlot:
-      columns = QStringLiteral("model_slot%1");
-      break;
+      return {QStringLiteral("model_slot")};
     case RecordColumn::ModelName:
-      columns = QStringLiteral("model_name%1");
-      break;
+      return {QStringLiteral("model_name")};
     case RecordColumn::Result:
-      columns = QStringLiteral("result%1");
-      break;
+      return {QStringLiteral("result")};
     case RecordColumn::No:
-      columns = QStringLiteral("record_no%1");
-      break;
+      return {QStringLiteral("record_no")};
     case RecordColumn::Count:
-      columns = QStringLiteral("record_count%1");
-      break;
+      return {QStringLiteral("record_count")};
     case RecordColumn::Sum:
-      columns = QStringLiteral("record_sum%1");
-      break;
+      return {QStringLiteral("record_sum")};
     case RecordColumn::StepCount:
-      columns = QStringLiteral("step_count%1");
-      break;
+      return {QStringLiteral("step_count")};
   }
-  return QStringLiteral(" ORDER BY ") + columns.arg(QString::fromLatin1(direction)) + QStringLiteral(", id") +
-         QString::fromLatin1(direction);
+  return {};
+}
+
+}  // namespace
+
+QString OrderClause(const RecordOrder& order) {
+  const QString direction = order.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+  QStringList columns = OrderColumns(order.column);
+  columns.append(QStringLiteral("id"));
+  for (QString& column : columns) column += direction;
+  return QStringLiteral(" ORDER BY ") + columns.join(QStringLiteral(", "));
 }
 
 QString TallyColumns() {
   return QStringLiteral(
-      "COUNT(*), SUM(CASE WHEN result = 0 THEN 1 ELSE 0 END), SUM(CASE WHEN result = 1 THEN 1 ELSE 0 END)");
+      "COALESCE(SUM(records), 0), COALESCE(SUM(CASE WHEN result = 0 THEN records ELSE 0 END), 0), "
+      "COALESCE(SUM(CASE WHEN result = 1 THEN records ELSE 0 END), 0)");
 }
 
-SqlStatement RecordsStatement(const ArchiveFilter& filter, const RecordOrder& order, qint64 limit, qint64 offset) {
-  const SqlCondition condition = FilterCondition(filter);
-  SqlStatement statement{QStringLiteral("SELECT id, device, device_serial, record_bytes FROM records") +
-                             condition.where + OrderClause(order),
-                         condition.values};
-  if (limit > 0) {
-    statement.text += QStringLiteral(" LIMIT ? OFFSET ?");
-    statement.values << limit << offset;
+namespace {
+
+// The records of each part in `order`, as one: on SQLite a compound SELECT, which it merges from each
+// part's index in that order. A server's planner sorted every record of the parts instead (800 ms for
+// two models of 5,000,000 records): there each part is asked for the first `reach` records in the order
+// (0: all), which its index gives, and only those are sorted together. `bound` adds each part's own
+// condition after its filter's, `tail` follows the order.
+SqlStatement PartsInOrder(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
+                          const std::function<void(SqlCondition&)>& bound, qint64 reach, const QString& tail) {
+  // The columns a page takes, and those its order needs that are not among them, which the parts'
+  // union must give for the order to name them.
+  QStringList columns = {QStringLiteral("id"), QStringLiteral("device"), QStringLiteral("device_serial"),
+                         QStringLiteral("record_bytes")};
+  for (const QString& column : OrderColumns(order.column)) {
+    if (!columns.contains(column)) columns.append(column);
   }
+  const bool reached = parts.size() > 1 && lookup == NameLookup::Server && reach > 0;
+  QStringList arms;
+  SqlStatement statement;
+  for (const ArchiveFilter& part : parts) {
+    SqlCondition condition = FilterCondition(part);
+    if (bound) bound(condition);
+    QString arm = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM records") +
+                  condition.where;
+    statement.values += condition.values;
+    if (reached) {
+      arm = QLatin1Char('(') + arm + OrderClause(order) + QStringLiteral(" LIMIT ?)");
+      statement.values << reach;
+    }
+    arms.append(arm);
+  }
+  statement.text = arms.join(QStringLiteral(" UNION ALL ")) + OrderClause(order) + tail;
+  return statement;
+}
+
+}  // namespace
+
+SqlStatement RecordsStatement(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
+                              qint64 limit, qint64 offset) {
+  SqlStatement statement = PartsInOrder(parts, lookup, order, {}, limit > 0 ? limit + offset : 0,
+                                        limit > 0 ? QStringLiteral(" LIMIT ? OFFSET ?") : QString());
+  if (limit > 0) statement.values << limit << offset;
+  return statement;
+}
+
+QStringList RecordKeyColumns(const RecordOrder& order) { return OrderColumns(order.column) << QStringLiteral("id"); }
+
+SqlStatement RecordsAfterStatement(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
+                                   const QVariantList& after, qint64 limit) {
+  const QStringList key = RecordKeyColumns(order);
+  const auto bound = [&](SqlCondition& condition) {
+    if (after.isEmpty()) return;
+    // A row value compared as a whole: the engines read it as a range of the index in this order.
+    QStringList places;
+    for (qsizetype i = 0; i < key.size(); ++i) places.append(QStringLiteral("?"));
+    condition.where += (condition.where.isEmpty() ? QStringLiteral(" WHERE (") : QStringLiteral(" AND (")) +
+                       key.join(QStringLiteral(", ")) +
+                       (order.descending ? QStringLiteral(") < (") : QStringLiteral(") > (")) +
+                       places.join(QStringLiteral(", ")) + QLatin1Char(')');
+    condition.values += after;
+  };
+  SqlStatement statement = PartsInOrder(parts, lookup, order, bound, limit, QStringLiteral(" LIMIT ?"));
+  statement.values << limit;
   return statement;
 }
 
 SqlStatement YieldByDayStatement(const ArchiveFilter& filter) {
   const SqlCondition condition = FilterCondition(filter);
-  return {QStringLiteral("SELECT rec_date, ") + TallyColumns() + QStringLiteral(" FROM records") + condition.where +
+  return {QStringLiteral("SELECT rec_date, ") + TallyColumns() + QStringLiteral(" FROM record_days") + condition.where +
               QStringLiteral(" GROUP BY rec_date ORDER BY rec_date"),
           condition.values};
 }

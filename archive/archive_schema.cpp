@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/archive_columns.h"
+#include "archive/archive_filter_sql.h"
 #include "archive/archive_sql.h"
 
 namespace vordane {
@@ -225,10 +226,93 @@ bool UpgradeToVersion6(QSqlDatabase& db, Engine engine, QString* error) {
                 error);
 }
 
+// The name index: the name filter looks a text up among the archive's model names (a table of a few
+// rows per model slot) through a trigram index, and then reads the records of the names it found off
+// the index within a model. SQLite's index is an FTS5 table with the trigram tokenizer, kept up to date
+// by a trigger on the table of models; a server's is pg_trgm's GIN index on the names with their ASCII
+// letters small. Neither
+// is needed for a correct answer: the names found are checked with the filter's own condition, so a
+// SQLite without FTS5 and a server where this user may not create pg_trgm go on without the index, and
+// read every model name instead.
+bool AddNameIndex(QSqlDatabase& db, Engine engine, QString* error) {
+  if (engine == Engine::Sqlite) {
+    QSqlQuery create(db);
+    if (!create.exec(QStringLiteral(
+            "CREATE VIRTUAL TABLE record_model_names USING fts5(model_name, content='', tokenize='trigram')"))) {
+      return true;  // an SQLite built without FTS5 or its trigram tokenizer: no index
+    }
+    return RunSql(db,
+                  QStringLiteral("INSERT INTO record_model_names (rowid, model_name) "
+                                 "SELECT rowid, model_name FROM record_models"),
+                  error) &&
+           RunSql(db,
+                  QStringLiteral("CREATE TRIGGER record_models_named AFTER INSERT ON record_models BEGIN "
+                                 "INSERT INTO record_model_names (rowid, model_name) "
+                                 "VALUES (new.rowid, new.model_name); END"),
+                  error);
+  }
+  // A failed statement would end the whole transaction: the extension is tried within a savepoint.
+  if (!RunSql(db, QStringLiteral("SAVEPOINT name_index"), error)) return false;
+  QSqlQuery extension(db);
+  if (!extension.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"))) {
+    return RunSql(db, QStringLiteral("ROLLBACK TO SAVEPOINT name_index"), error);
+  }
+  return RunSql(db,
+                QStringLiteral("CREATE INDEX record_models_by_name ON record_models USING gin ((%1) gin_trgm_ops)")
+                    .arg(QString::fromLatin1(kServerSmallAscii)),
+                error) &&
+         RunSql(db, QStringLiteral("RELEASE SAVEPOINT name_index"), error);
+}
+
+// The day summaries: how many records of each day, device, model, result and set of NG entries the
+// archive holds, so that the charts, the yield and the counts read a few rows per day instead of every
+// record. They are kept by the engine in the transaction that inserts the records, counting only the
+// records that were new: on SQLite a trigger on each row, on a server one on each statement over the
+// rows it inserted (in key order, so that concurrent stores wait for each other instead of deadlocking).
+bool AddDaySummaries(QSqlDatabase& db, Engine engine, QString* error) {
+  const bool sqlite = engine == Engine::Sqlite;
+  const QString key =
+      QStringLiteral("rec_date, device, device_serial, model_slot, model_name, result, step_count, ng_steps");
+  QStringList statements = {
+      QStringLiteral("CREATE TABLE record_days (rec_date TEXT NOT NULL, device TEXT NOT NULL, "
+                     "device_serial TEXT NOT NULL, model_slot INTEGER NOT NULL, model_name TEXT NOT NULL, "
+                     "result INTEGER NOT NULL, step_count INTEGER NOT NULL, ng_steps INTEGER NOT NULL, "
+                     "records INTEGER NOT NULL, PRIMARY KEY (%1))%2")
+          .arg(key, sqlite ? QStringLiteral(" WITHOUT ROWID") : QString()),
+      QStringLiteral("INSERT INTO record_days (%1, records) SELECT %1, COUNT(*) FROM records GROUP BY %1").arg(key)};
+  if (sqlite) {
+    statements << QStringLiteral(
+                      "CREATE TRIGGER records_counted AFTER INSERT ON records BEGIN "
+                      "INSERT INTO record_days (%1, records) VALUES (new.rec_date, new.device, new.device_serial, "
+                      "new.model_slot, new.model_name, new.result, new.step_count, new.ng_steps, 1) "
+                      "ON CONFLICT (%1) DO UPDATE SET records = records + 1; END")
+                      .arg(key);
+  } else {
+    statements << QStringLiteral(
+                      "CREATE FUNCTION record_days_count() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                      "INSERT INTO record_days (%1, records) SELECT %1, COUNT(*) FROM inserted GROUP BY %1 "
+                      "ORDER BY %1 ON CONFLICT (%1) DO UPDATE SET records = record_days.records + excluded.records; "
+                      "RETURN NULL; END $$")
+                      .arg(key)
+               << QStringLiteral(
+                      "CREATE TRIGGER records_counted AFTER INSERT ON records REFERENCING NEW TABLE AS inserted "
+                      "FOR EACH STATEMENT EXECUTE FUNCTION record_days_count()");
+  }
+  for (const QString& statement : statements) {
+    if (!RunSql(db, statement, error)) return false;
+  }
+  return true;
+}
+
+// Version 7: the name index and the day summaries, for an archive of a plant's records.
+bool UpgradeToVersion7(QSqlDatabase& db, Engine engine, QString* error) {
+  return AddNameIndex(db, engine, error) && AddDaySummaries(db, engine, error);
+}
+
 using SchemaStep = bool (*)(QSqlDatabase& db, Engine engine, QString* error);
 // kSteps[v - 1] brings version v - 1 to version v.
-constexpr SchemaStep kSteps[] = {CreateVersion1,    UpgradeToVersion2, UpgradeToVersion3,
-                                 UpgradeToVersion4, UpgradeToVersion5, UpgradeToVersion6};
+constexpr SchemaStep kSteps[] = {CreateVersion1,    UpgradeToVersion2, UpgradeToVersion3, UpgradeToVersion4,
+                                 UpgradeToVersion5, UpgradeToVersion6, UpgradeToVersion7};
 constexpr int kKnownVersion = static_cast<int>(std::size(kSteps));
 
 }  // namespace

@@ -1,12 +1,14 @@
 // vordanectl archive: what the inspection archive holds, from the command line.
 //   archive summary --by day|model|step [filters]   CSV on stdout, one header line
-//   archive export OUT.csv [filters]                the device log CSV of the selected records
+//   archive export OUT.csv [filters]                the device log CSV of the selected records, written
+//                                                   while read; Ctrl+C stops it and leaves no file
 //   archive stats [--archive URL]                   record count, devices, date span
 // Filters: --from YYYY-MM-DD --to YYYY-MM-DD --model N:NAME (the slot numbered from 1 and the model's
 // name, as `summary --by model` lists them) --device DEVICE (as `stats` lists it: the name, and the serial
 // number in brackets where the device has one); --archive URL picks the archive (the program's own by
 // default). Exit codes as for every command: 0, 1 on a failed archive or file, 2 for usage.
 #include <QDate>
+#include <csignal>
 #include <cstdio>
 
 #include "cli/archive_choice.h"
@@ -14,6 +16,8 @@
 #include "cli/cli_command.h"
 #include "cli/parsed_args.h"
 #include "archive/archive.h"
+#include "archive/archive_export.h"
+#include "cli/device_session.h"
 #include "inspectionlog/log_csv.h"
 #include "text/csv_text.h"
 #include "text/number_text.h"
@@ -139,18 +143,56 @@ int PrintSummary(Archive& archive, const QString& by, const ArchiveFilter& filte
   return OutputWritten();
 }
 
-int Export(Archive& archive, const QString& path, const ArchiveFilter& filter) {
-  const auto rows = archive.Records(filter, {RecordColumn::Taken}, 0);
-  if (!rows) return QueryFailed(archive);
-  std::vector<LogRecord> records;
-  std::vector<int> order;
-  records.reserve(rows->size());
-  for (const ArchivedRecord& row : *rows) {
-    order.push_back(static_cast<int>(records.size()));
-    records.push_back(row.record);
+// Set by Ctrl+C (or a termination request) while an export runs, which then stops after its page.
+volatile std::sig_atomic_t exportStopped = 0;
+
+extern "C" void StopExport(int) { exportStopped = 1; }
+
+// Stops the export on Ctrl+C instead of the process, so that its temporary file is removed: a killed
+// export would leave it behind.
+class StopOnInterrupt {
+ public:
+  StopOnInterrupt() : interrupt_(std::signal(SIGINT, StopExport)), terminate_(std::signal(SIGTERM, StopExport)) {}
+  ~StopOnInterrupt() {
+    std::signal(SIGINT, interrupt_);
+    std::signal(SIGTERM, terminate_);
   }
-  const FileOutcome saved = SaveLogCsv(path, records, order);
-  return saved.ok ? kExitOk : Failure(saved.message);
+  StopOnInterrupt(const StopOnInterrupt&) = delete;
+  StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
+
+ private:
+  void (*interrupt_)(int);
+  void (*terminate_)(int);
+};
+
+int Export(Archive& archive, const QString& path, const ArchiveFilter& filter) {
+  const RecordFileFormat format{
+      [](const ArchivedRecord* first) { return LogCsvHeader(first ? &first->record : nullptr); },
+      [](std::string& out, const std::vector<ArchivedRecord>& page) {
+        for (const ArchivedRecord& stored : page) AppendLogCsvLine(out, stored.record);
+      }};
+  exportStopped = 0;
+  const StopOnInterrupt stopOnInterrupt;
+  ExportOutcome outcome;
+  {
+    ProgressLine progress("records");
+    outcome =
+        ExportRecords(archive, filter, {RecordColumn::Taken}, path, format, [&progress](qint64 done, qint64 total) {
+          progress.Show(static_cast<int>(done), static_cast<int>(total));
+          return exportStopped == 0;
+        });
+  }
+  switch (outcome.result) {
+    case ExportOutcome::Result::Written:
+      return kExitOk;
+    case ExportOutcome::Result::Stopped:
+      return Failure(QStringLiteral("書き出しを中止しました。%1 は書き込まれていません。").arg(path));
+    case ExportOutcome::Result::ArchiveFailed:
+      return QueryFailed(archive);
+    case ExportOutcome::Result::FileFailed:
+      break;
+  }
+  return Failure(outcome.message);
 }
 
 int PrintStats(Archive& archive) {

@@ -7,7 +7,6 @@
 #include <QPixmap>
 #include <QWidget>
 #include <algorithm>
-#include <numeric>
 #include <string_view>
 
 #include "history/history_record_model.h"
@@ -32,10 +31,6 @@ void AppendLine(std::string& out, const std::vector<std::string>& fields) {
   out += "\r\n";
 }
 
-FileOutcome WriteText(const QString& path, const std::string& text) {
-  return WriteWholeFile(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-}
-
 }  // namespace
 
 std::string SpreadsheetText(std::string text) {
@@ -44,7 +39,9 @@ std::string SpreadsheetText(std::string text) {
   return text;
 }
 
-std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records) {
+namespace {
+
+std::string SpreadsheetHeader(const ArchivedRecord*) {
   std::string out = "\xEF\xBB\xBF";
   std::vector<std::string> header = {"装置", "日付", "時刻",  "no",  "機種番号",
                                      "機種", "結果", "count", "sum", "工程数"};
@@ -55,6 +52,10 @@ std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records) {
     }
   }
   AppendLine(out, header);
+  return out;
+}
+
+void AppendSpreadsheetLines(std::string& out, const std::vector<ArchivedRecord>& records) {
   // Numbers go out as numbers; every text (names, the date, labels) through SpreadsheetText().
   const auto text = [](const QString& value) { return SpreadsheetText(value.toStdString()); };
   for (const ArchivedRecord& stored : records) {
@@ -85,20 +86,23 @@ std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records) {
     }
     AppendLine(out, fields);
   }
+}
+
+}  // namespace
+
+std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records) {
+  std::string out = SpreadsheetHeader(records.empty() ? nullptr : &records.front());
+  AppendSpreadsheetLines(out, records);
   return out;
 }
 
-FileOutcome SaveSpreadsheetCsv(const QString& path, const std::vector<ArchivedRecord>& records) {
-  return WriteText(path, SpreadsheetCsvText(records));
-}
+RecordFileFormat SpreadsheetCsvFormat() { return {SpreadsheetHeader, AppendSpreadsheetLines}; }
 
-FileOutcome SaveDeviceLogCsv(const QString& path, const std::vector<ArchivedRecord>& records) {
-  std::vector<LogRecord> logRecords;
-  logRecords.reserve(records.size());
-  for (const ArchivedRecord& stored : records) logRecords.push_back(stored.record);
-  std::vector<int> rows(logRecords.size());
-  std::iota(rows.begin(), rows.end(), 0);
-  return SaveLogCsv(path, logRecords, rows);
+RecordFileFormat DeviceLogCsvFormat() {
+  return {[](const ArchivedRecord* first) { return LogCsvHeader(first ? &first->record : nullptr); },
+          [](std::string& out, const std::vector<ArchivedRecord>& page) {
+            for (const ArchivedRecord& stored : page) AppendLogCsvLine(out, stored.record);
+          }};
 }
 
 FileOutcome SaveWidgetPicture(const QString& path, QWidget& widget) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_export.h"
 #include "archive/archive_query.h"
 #include "text/file_io.h"
 
@@ -23,8 +24,10 @@ std::string SpreadsheetCsvText(const std::vector<ArchivedRecord>& records);
 // the plant, and a formula in them would run on the computer of whoever opens the file.
 std::string SpreadsheetText(std::string text);
 
-FileOutcome SaveSpreadsheetCsv(const QString& path, const std::vector<ArchivedRecord>& records);
-FileOutcome SaveDeviceLogCsv(const QString& path, const std::vector<ArchivedRecord>& records);
+// The two record files as ExportRecords() writes them a page at a time: the spreadsheet CSV above, and
+// the device log CSV (Shift_JIS, as the log viewer writes it).
+RecordFileFormat SpreadsheetCsvFormat();
+RecordFileFormat DeviceLogCsvFormat();
 
 // A PDF page for a path ending in ".pdf" (any case), else a PNG picture.
 FileOutcome SaveWidgetPicture(const QString& path, QWidget& widget);

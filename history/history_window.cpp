@@ -351,10 +351,16 @@ void HistoryWindow::OnExport(bool spreadsheet) {
   request.defaultSuffix = QStringLiteral("csv");
   const QString path = prompts_.GetSaveFileName(this, request);
   if (path.isEmpty()) return;
-  const auto shown = archive_->Records(records_->filter(), records_->order(), 0);
-  if (!shown) return ShowFailure(archive_->lastError());
-  const FileOutcome saved = spreadsheet ? SaveSpreadsheetCsv(path, *shown) : SaveDeviceLogCsv(path, *shown);
-  if (!saved.ok) prompts_.ShowWarning(this, saved.message);
+  // Written while read, a page at a time, with progress and キャンセル; a stopped export writes nothing.
+  std::unique_ptr<Progress> progress = prompts_.StartProgress(this, u("検査履歴を書き出しています..."));
+  const ExportOutcome outcome = ExportRecords(
+      *archive_, records_->filter(), records_->order(), path,
+      spreadsheet ? SpreadsheetCsvFormat() : DeviceLogCsvFormat(), [&progress](qint64 done, qint64 total) {
+        return progress->Update(static_cast<int>(done), static_cast<int>(total));
+      });
+  progress.reset();
+  if (outcome.result == ExportOutcome::Result::ArchiveFailed) return ShowFailure(outcome.message);
+  if (outcome.result == ExportOutcome::Result::FileFailed) prompts_.ShowWarning(this, outcome.message);
 }
 
 void HistoryWindow::ShowFailure(const QString& error) {

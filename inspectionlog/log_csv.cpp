@@ -37,9 +37,16 @@ void AppendRecord(std::string& out, const LogRecord& record) {
 
 long long LogCsvNo(const LogRecord& record) { return static_cast<long long>(record.no) + 1; }
 
-std::string LogCsvText(std::span<const LogRecord> records, std::span<const int> rows) {
+std::string LogCsvHeader(const LogRecord* first) {
   std::string out;
-  AppendHeader(out, rows.empty() ? nullptr : &records[static_cast<std::size_t>(rows.front())]);
+  AppendHeader(out, first);
+  return out;
+}
+
+void AppendLogCsvLine(std::string& out, const LogRecord& record) { AppendRecord(out, record); }
+
+std::string LogCsvText(std::span<const LogRecord> records, std::span<const int> rows) {
+  std::string out = LogCsvHeader(rows.empty() ? nullptr : &records[static_cast<std::size_t>(rows.front())]);
   for (const int row : rows) AppendRecord(out, records[static_cast<std::size_t>(row)]);
   return out;
 }

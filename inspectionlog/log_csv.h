@@ -18,6 +18,11 @@ long long LogCsvNo(const LogRecord& record);
 // The file's bytes for the records that `rows` names (the viewer's row map), in row order.
 std::string LogCsvText(std::span<const LogRecord> records, std::span<const int> rows);
 
+// The file in parts, for one written while its records are read: the header sized by `first` (none:
+// no record), and the line of each record.
+std::string LogCsvHeader(const LogRecord* first);
+void AppendLogCsvLine(std::string& out, const LogRecord& record);
+
 // Writes the file (replacing it) with the program's file messages on failure.
 FileOutcome SaveLogCsv(const QString& path, std::span<const LogRecord> records, std::span<const int> rows);
 

@@ -89,6 +89,12 @@ FileOutcome WriteWholeFile(const QString& path, std::span<const std::uint8_t> by
   return written.error == 0 ? FileOutcome::Success() : WriteFailure(written, path);
 }
 
+FileOutcome WriteFileFrom(const QString& path, const ByteProducer& produce) {
+  const FileReplacement written = ReplaceFileFrom(path, produce);
+  if (written.error == ECANCELED) return FileOutcome::Failure(QString());
+  return written.error == 0 ? FileOutcome::Success() : WriteFailure(written, path);
+}
+
 FileOutcome CheckWritable(const QString& path) {
   const FileReplacement probed = ProbeReplace(path);
   return probed.error == 0 ? FileOutcome::Success() : WriteFailure(probed, path);

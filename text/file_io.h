@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "text/file_replace.h"
+
 namespace vordane {
 
 struct FileOutcome {
@@ -36,6 +38,11 @@ FileOutcome ReadWholeFile(const QString& path, std::vector<std::uint8_t>& bytes,
 // TemporaryFileRefusedMessage(); the target is never written in place. An existing target that is not a
 // regular file, and a link that belongs to another user, are refused.
 FileOutcome WriteWholeFile(const QString& path, std::span<const std::uint8_t> bytes);
+
+// As WriteWholeFile, with the bytes made a part at a time by `produce` (file_replace.h) while they are
+// written. A producer that stops leaves the target as it was and no file behind; the outcome is then a
+// failure with an empty message, since the producer knows why it stopped.
+FileOutcome WriteFileFrom(const QString& path, const ByteProducer& produce);
 
 // The message for an existing file `path` that could not be replaced because its folder `folder`
 // refuses new files: it names the folder and says the file is unchanged.

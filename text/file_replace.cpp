@@ -191,6 +191,21 @@ FileReplacement ReplaceFileWith(const QString& path, std::span<const std::uint8_
   return replacement.outcome();
 }
 
+FileReplacement ReplaceFileFrom(const QString& path, const ByteProducer& produce) {
+  Replacement replacement(path);
+  if (!replacement.ok()) return replacement.outcome();
+  const bool produced = produce([&replacement](std::span<const std::uint8_t> bytes) {
+    if (!replacement.ok()) return false;
+    if (WriteAll(replacement.file(), bytes)) return true;
+    replacement.Fail(errno != 0 ? errno : EIO);
+    return false;
+  });
+  if (!produced) replacement.Fail(ECANCELED);
+  if (replacement.ok() && ::fsync(replacement.file()) != 0) replacement.Fail(errno != 0 ? errno : EIO);
+  replacement.Commit();
+  return replacement.outcome();
+}
+
 int OpenReplacedFile(const QString& path, FileReplacement& outcome) {
   Replacement replacement(path);
   replacement.Commit();
@@ -236,6 +251,32 @@ FileReplacement ReplaceFileWith(const QString& path, std::span<const std::uint8_
   if (written != static_cast<qint64>(bytes.size()) || !file.flush() || !file.commit()) {
     file.cancelWriting();
     outcome.error = EIO;
+  }
+  return outcome;
+}
+
+FileReplacement ReplaceFileFrom(const QString& path, const ByteProducer& produce) {
+  FileReplacement outcome{0, false, QFileInfo(path).absolutePath()};
+  const QFileInfo info(path);
+  if (info.exists() && !info.isFile()) {
+    outcome.error = info.isDir() ? EISDIR : EACCES;
+    return outcome;
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    outcome.error = info.exists() ? EACCES : ENOENT;
+    return outcome;
+  }
+  const bool produced = produce([&file, &outcome](std::span<const std::uint8_t> bytes) {
+    const auto size = static_cast<qint64>(bytes.size());
+    if (outcome.error == 0 && file.write(reinterpret_cast<const char*>(bytes.data()), size) == size) return true;
+    outcome.error = EIO;
+    return false;
+  });
+  if (!produced && outcome.error == 0) outcome.error = ECANCELED;
+  if (outcome.error != 0 || !file.flush() || !file.commit()) {
+    file.cancelWriting();
+    if (outcome.error == 0) outcome.error = EIO;
   }
   return outcome;
 }

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace vordane {
@@ -23,6 +24,16 @@ struct FileReplacement {
 // Replaces the file `path` with `bytes`, synced to the disk before the rename. A replaced file keeps its
 // mode; a new one gets what the user's umask leaves of 0666.
 FileReplacement ReplaceFileWith(const QString& path, std::span<const std::uint8_t> bytes);
+
+// Hands one part of a file's bytes to the file; false when the write failed.
+using ByteSink = std::function<bool(std::span<const std::uint8_t> bytes)>;
+// Makes a file's bytes a part at a time, handing each to `write`; false to stop before the end.
+using ByteProducer = std::function<bool(const ByteSink& write)>;
+
+// As ReplaceFileWith, with the bytes made by `produce` while they are written, so that a large file
+// never is in memory whole. A producer that stops (or whose write failed) leaves the target as it was
+// and no temporary file; the outcome's error is then the write's, or ECANCELED when none failed.
+FileReplacement ReplaceFileFrom(const QString& path, const ByteProducer& produce);
 
 struct WritePath {
   int error = 0;        // why a write to the path would be refused, or 0

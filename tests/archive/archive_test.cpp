@@ -9,20 +9,24 @@
 #include <numeric>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <optional>
 
 #include "archive/archive.h"
 #include "archive/archive_columns.h"
+#include "archive/archive_export.h"
 #include "archive/archive_filter_sql.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "text/little_endian.h"
+#include "text/shift_jis.h"
 #include "tests/archive/archive_engine_test.h"
 #include "tests/archive/archive_fixture_records.h"
 #include "tests/archive/damaged_archive.h"
@@ -271,6 +275,172 @@ TEST_P(ArchiveTest, FiltersNarrowSummariesAndPages) {
   EXPECT_EQ(paged, whole);
 }
 
+// The name filter finds a part of a model name, ASCII letters in either case and every other character
+// (a full-width letter too, on either engine) as it is, never as a pattern; texts shorter than the trigram index serves
+// are found all the same, and so are names first stored after the index was made.
+TEST_P(ArchiveTest, NameTextFindsAPartOfTheNameInEitherCaseOfAsciiLetters) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  const QString names[] = {QStringLiteral("LED-A"),    QStringLiteral("Led-Big"),   QStringLiteral("検査ＬＥＤ用"),
+                           QStringLiteral("50%_off!"), QStringLiteral("say\"hi\""), QStringLiteral("ab")};
+  std::vector<LogRecord> records;
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    records.push_back(InspectionRecord(2023, 5, 1, static_cast<int>(i), static_cast<std::int32_t>(i),
+                                       ToShiftJis(names[i]).value().c_str(), 0, 1));
+  }
+  ASSERT_TRUE(archive->Store(kDeviceA, records).ok);
+  const struct {
+    QString text;
+    qint64 count;
+  } cases[] = {{QStringLiteral("led"), 2},    {QStringLiteral("LE"), 2},     {QStringLiteral("d-B"), 1},
+               {QStringLiteral("b"), 2},      {QStringLiteral("ＬＥＤ"), 1}, {QStringLiteral("検査"), 1},
+               {QStringLiteral("査ＬＥ"), 1}, {QStringLiteral("%_o"), 1},    {QStringLiteral("%"), 1},
+               {QStringLiteral("_"), 1},      {QStringLiteral("!"), 1},      {QStringLiteral("\"hi\""), 1},
+               {QStringLiteral("y\"h"), 1},   {QStringLiteral("led-a-"), 0}, {QStringLiteral("xyz"), 0},
+               {QStringLiteral("\""), 1},     {QStringLiteral("ｌｅｄ"), 0}, {QStringLiteral("ＬＥ"), 1}};
+  for (const auto& name : cases) {
+    ArchiveFilter filter;
+    filter.nameText = name.text;
+    EXPECT_EQ(archive->Count(filter), name.count) << name.text.toStdString();
+    const auto page = archive->Records(filter, {RecordColumn::Taken, true}, 10);
+    ASSERT_TRUE(page) << archive->lastError().toStdString();
+    EXPECT_EQ(static_cast<qint64>(page->size()), name.count) << name.text.toStdString();
+  }
+  const std::vector<LogRecord> later = {InspectionRecord(2023, 5, 2, 8, 7, "NEW-LED", 0, 1)};
+  ASSERT_TRUE(archive->Store(kDeviceB, later).ok);
+  ArchiveFilter led;
+  led.nameText = QStringLiteral("Led");
+  EXPECT_EQ(archive->Count(led), 3);
+}
+
+// A user who may not create pg_trgm in the archive's database (no CREATE on it) still gets the archive
+// and the same name filter, without the name index: the model names are read one by one.
+TEST(ServerArchive, WithoutPgTrgmTheNameFilterAnswersAlike) {
+  QString skip;
+  QString failure;
+  const std::unique_ptr<ArchiveLocation> location = ArchiveLocation::Make(Engine::Postgres, &skip, &failure);
+  if (!failure.isEmpty()) FAIL() << failure.toStdString();
+  if (!location) GTEST_SKIP() << skip.toStdString();
+  const QString role = QStringLiteral("vordane_plain_%1").arg(::getpid());
+  QString error;
+  ASSERT_TRUE(location->Sql(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role), {}, &error)) << error.toStdString();
+  ASSERT_TRUE(location->Sql(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(role), {}, &error))
+      << error.toStdString();
+  QUrl url(location->url());
+  url.setUserName(role);
+  {
+    const std::unique_ptr<Archive> archive = Archive::Open(url.toString(), &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    EXPECT_EQ(archive->schemaVersion(), kArchiveSchemaVersion);
+    for (const QString& device : {kDeviceA, kDeviceB}) {
+      ASSERT_TRUE(archive->Store(device, RecordsOf(SummaryFixture(), device)).ok);
+    }
+    for (const auto& [text, count] : {std::pair{QStringLiteral("led-"), 6}, std::pair{QStringLiteral("-C"), 2},
+                                      std::pair{QStringLiteral("ed-t"), 1}, std::pair{QStringLiteral("x"), 0}}) {
+      ArchiveFilter filter;
+      filter.nameText = text;
+      EXPECT_EQ(archive->Count(filter), count) << text.toStdString();
+    }
+  }
+  EXPECT_EQ(location->Sql(QStringLiteral("SELECT COUNT(*) FROM pg_extension WHERE extname = 'pg_trgm'")),
+            QVariantList({0}));
+  EXPECT_EQ(location->Sql(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'record_models_by_name'")),
+            QVariantList({0}));
+  ASSERT_TRUE(location->Sql(QStringLiteral("REASSIGN OWNED BY %1 TO CURRENT_USER").arg(role), {}, &error))
+      << error.toStdString();
+  ASSERT_TRUE(location->Sql(QStringLiteral("DROP OWNED BY %1").arg(role), {}, &error)) << error.toStdString();
+  ASSERT_TRUE(location->Sql(QStringLiteral("DROP ROLE %1").arg(role), {}, &error)) << error.toStdString();
+}
+
+// An export reads the records a page at a time, each page after the last record of the one before: the
+// pages add up to the whole list in each order, ties (of a result, of a device) included, and so do the
+// window's pages by offset; also for a name text that names several models, whose pages are merged.
+TEST_P(ArchiveTest, PagesAfterTheLastRecordAddUpToTheWholeListInEachOrder) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  ASSERT_TRUE(archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 1200, 5)).ok);
+  ASSERT_TRUE(archive->Store(kDeviceB, sim::GenerateLog(sim::DefaultModels(), 700, 6)).ok);
+  ArchiveFilter ng;
+  ng.result = ResultClass::Ng;
+  const RecordOrder orders[] = {{RecordColumn::Taken, false},
+                                {RecordColumn::Taken, true},
+                                {RecordColumn::Result, false},
+                                {RecordColumn::Device, true},
+                                {RecordColumn::ModelName, false}};
+  ArchiveFilter named;  // the names of three models: pages merged from three
+  named.nameText = QStringLiteral("パイロット灯");
+  for (const ArchiveFilter& filter : {ArchiveFilter{}, ng, named}) {
+    for (const RecordOrder& order : orders) {
+      SCOPED_TRACE(static_cast<int>(order.column) * 2 + (order.descending ? 1 : 0));
+      const auto whole = archive->Records(filter, order, 0);
+      ASSERT_TRUE(whole);
+      std::vector<qint64> expected;
+      for (const ArchivedRecord& row : *whole) expected.push_back(row.id);
+      EXPECT_FALSE(expected.empty());
+      std::vector<qint64> paged;
+      int pages = 0;
+      ASSERT_TRUE(archive->ForEachPage(filter, order, 300, [&](const std::vector<ArchivedRecord>& page) {
+        ++pages;
+        for (const ArchivedRecord& row : page) paged.push_back(row.id);
+        return true;
+      })) << archive->lastError().toStdString();
+      EXPECT_EQ(paged, expected);
+      EXPECT_EQ(pages, static_cast<int>((expected.size() + 299) / 300));
+      std::vector<qint64> offsetPages;  // as the window fetches them
+      for (qint64 offset = 0; offset < static_cast<qint64>(expected.size()); offset += 250) {
+        const auto page = archive->Records(filter, order, 250, offset);
+        ASSERT_TRUE(page) << archive->lastError().toStdString();
+        for (const ArchivedRecord& row : *page) offsetPages.push_back(row.id);
+      }
+      EXPECT_EQ(offsetPages, expected);
+    }
+  }
+}
+
+// A stopped export and one whose file cannot be written leave what was at the path as it was, and no
+// temporary file; one of no record is the header alone.
+TEST_P(ArchiveTest, AStoppedOrFailedExportLeavesThePathAsItWas) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  ASSERT_TRUE(archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 2100, 5)).ok);
+  const RecordFileFormat ids{[](const ArchivedRecord* first) { return std::string(first ? "ids\n" : "none\n"); },
+                             [](std::string& out, const std::vector<ArchivedRecord>& page) {
+                               for (const ArchivedRecord& row : page) out += std::to_string(row.id) + "\n";
+                             }};
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("out.csv"));
+  {
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+    before.write("before");
+  }
+  const auto readBack = [&path] {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  QStringList updates;
+  const ExportOutcome stopped = ExportRecords(*archive, {}, {}, path, ids, [&updates](qint64 done, qint64 total) {
+    updates.append(QStringLiteral("%1/%2").arg(done).arg(total));
+    return done < 2000;
+  });
+  EXPECT_EQ(stopped.result, ExportOutcome::Result::Stopped);
+  EXPECT_EQ(updates, QStringList({QStringLiteral("0/2100"), QStringLiteral("1000/2100"), QStringLiteral("2000/2100")}));
+  EXPECT_EQ(readBack(), QByteArray("before"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("out.csv")}));
+
+  const ExportOutcome missing =
+      ExportRecords(*archive, {}, {}, dir.filePath(QStringLiteral("no/such/folder.csv")), ids, {});
+  EXPECT_EQ(missing.result, ExportOutcome::Result::FileFailed);
+  EXPECT_TRUE(missing.message.contains(QStringLiteral("no/such/folder.csv"))) << missing.message.toStdString();
+
+  ArchiveFilter nothing;
+  nothing.nameText = QStringLiteral("no such model");
+  EXPECT_EQ(ExportRecords(*archive, nothing, {}, path, ids, {}).result, ExportOutcome::Result::Written);
+  EXPECT_EQ(readBack(), QByteArray("none\n"));
+  EXPECT_EQ(ExportRecords(*archive, {}, {}, path, ids, {}).result, ExportOutcome::Result::Written);
+  EXPECT_EQ(readBack().count('\n'), 2101);
+}
+
 // A filter's choice is what the rows show: a result is OK, NG or any other code, and a model is its slot
 // and its name (a slot holds another model when the device's spec set changed).
 TEST_P(ArchiveTest, EachFilterSelectsTheRecordsItsChoiceShows) {
@@ -431,7 +601,7 @@ TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) 
       InspectionRecord(2026, 13, 45, 8, 0, "LED-A", 0, 1), InspectionRecord(2023, 2, 29, 8, 0, "LED-A", 1, 1),
       InspectionRecord(2023, 4, 31, 8, 0, "LED-A", 0, 1),  InspectionRecord(2023, 4, 30, 24, 0, "LED-A", 0, 1),
       InspectionRecord(2024, 2, 29, 8, 0, "LED-A", 0, 1),  InspectionRecord(2023, 12, 31, 23, 0, "LED-A", 0, 1)};
-  for (const int from : {1, 3, 4, 5}) {
+  for (const int from : {1, 3, 4, 5, 6}) {
     SCOPED_TRACE(from);
     QString skip;
     QString failure;
@@ -465,6 +635,9 @@ TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) 
               QStringList({QStringLiteral("0 LED-A"), QStringLiteral("2 LED-C"), QStringLiteral("19 LED-T")}));
     // Stores before the last read was kept leave nothing to build on.
     EXPECT_EQ(archive->LastRead(kDeviceB).value_or(StoredRead{QByteArray(1, 'x')}).count(), 0);
+    ArchiveFilter named;
+    named.nameText = QStringLiteral("ed-t");
+    EXPECT_EQ(archive->Count(named), 1);
 
     EXPECT_EQ(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).added, 0);
     EXPECT_EQ(archive->Store(kDeviceB, undated).added, 0);
@@ -737,13 +910,27 @@ TEST(SqliteArchive, TheHistoryWindowsQueriesReadAnIndexInTheirOrder) {
   until.to = QDate(2023, 4, 2);
   for (const ArchiveFilter& filter : {ArchiveFilter{}, device, model, both, dates, ng, other, until}) {
     for (const bool descending : {false, true}) {
-      const std::string page = plan(RecordsStatement(filter, {RecordColumn::Taken, descending}, 200, 0));
+      const std::string page = plan(RecordsStatement(std::span(&filter, 1), NameLookup::SqliteTrigram,
+                                                     {RecordColumn::Taken, descending}, 200, 0));
       EXPECT_NE(page.find("USING INDEX records_by_"), std::string::npos) << page;
       EXPECT_EQ(page.find("TEMP B-TREE"), std::string::npos) << page;
     }
     const std::string days = plan(YieldByDayStatement(filter));
-    EXPECT_NE(days.find("USING COVERING INDEX records_by_"), std::string::npos) << days;
+    EXPECT_NE(days.find("record_days"), std::string::npos) << days;
     EXPECT_EQ(days.find("TEMP B-TREE"), std::string::npos) << days;
+  }
+  // A name text is looked up among the model names through their trigram index.
+  const std::string names = plan(NamedModelsStatement(QStringLiteral("LED"), NameLookup::SqliteTrigram));
+  EXPECT_NE(names.find("record_model_names VIRTUAL TABLE INDEX"), std::string::npos) << names;
+  // A name text that several models' names contain: each model's records off its index, merged in order.
+  ArchiveFilter modelA = model;
+  modelA.model = ArchivedModel{0, QStringLiteral("LED-A")};
+  const ArchiveFilter parts[] = {model, modelA};
+  for (const bool descending : {false, true}) {
+    const std::string page =
+        plan(RecordsStatement(parts, NameLookup::SqliteTrigram, {RecordColumn::Taken, descending}, 200, 0));
+    EXPECT_NE(page.find("USING INDEX records_by_model"), std::string::npos) << page;
+    EXPECT_EQ(page.find("TEMP B-TREE"), std::string::npos) << page;
   }
   db.close();
   db = QSqlDatabase();
@@ -841,13 +1028,13 @@ TEST(SqliteArchive, AQueryThatReachesADamagedPageFailsWhole) {
     const auto firstPage = archive->Records({}, {RecordColumn::Taken}, 200);
     ASSERT_TRUE(firstPage) << archive->lastError().toStdString();
     EXPECT_EQ(firstPage->size(), 200u);
-    const auto days = archive->YieldByDay({});  // counted off an index, which is whole
+    const auto days = archive->YieldByDay({});  // counted off the day summaries, which are whole
     ASSERT_TRUE(days) << archive->lastError().toStdString();
     EXPECT_EQ(std::accumulate(days->begin(), days->end(), qint64{0},
                               [](qint64 sum, const DaySummary& day) { return sum + day.tally.total; }),
               5000);
   }
-  ASSERT_TRUE(DamageLeafPage(path, QStringLiteral("records_by_time"), &error)) << error.toStdString();
+  ASSERT_TRUE(DamageLeafPage(path, QStringLiteral("record_days"), &error)) << error.toStdString();
   const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
   ASSERT_TRUE(archive) << error.toStdString();
   EXPECT_FALSE(archive->YieldByDay({}));

@@ -4,8 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <functional>
 #include <set>
@@ -342,6 +345,36 @@ TEST_F(VordanectlArchiveCommands, ExportWritesTheLogCsvOfTheSelectedRecords) {
   EXPECT_EQ(FileText(out), CsvText({fixture[0], fixture[1], fixture[2]}));
 }
 
+// Ctrl+C stops an export that is being written: it ends with exit 1 and a message, and leaves neither
+// the file nor its temporary file. The tool is held (SIGSTOP) while its temporary file is there, so the
+// interrupt surely comes before the end.
+TEST_F(VordanectlArchiveCommands, AnInterruptedExportLeavesNoFile) {
+  {
+    const std::unique_ptr<Archive> archive = OpenArchive(url_);
+    ASSERT_TRUE(archive);
+    ASSERT_TRUE(archive->Store(QStringLiteral("DEVICE-C"), sim::GenerateLog(sim::DefaultModels(), 30000, 9)).ok);
+  }
+  const QTemporaryDir folder;
+  const QString out = folder.filePath(QStringLiteral("export.csv"));
+  ::setenv("XDG_DATA_HOME", test::DataHome().toLocal8Bit().constData(), 1);
+  QProcess tool;
+  tool.start(QStringLiteral(VORDANECTL_PATH),
+             {QStringLiteral("archive"), QStringLiteral("export"), out, QStringLiteral("--archive"), url_});
+  ASSERT_TRUE(tool.waitForStarted());
+  const auto files = [&folder] { return QDir(folder.path()).entryList(QDir::Files); };
+  while (files().isEmpty() && tool.state() == QProcess::Running) QThread::yieldCurrentThread();
+  ASSERT_EQ(::kill(static_cast<pid_t>(tool.processId()), SIGSTOP), 0);
+  ASSERT_EQ(files().size(), 1);
+  ASSERT_TRUE(files().front().startsWith(QStringLiteral("export.csv.tmp-"))) << files().front().toStdString();
+  ASSERT_EQ(::kill(static_cast<pid_t>(tool.processId()), SIGINT), 0);
+  ASSERT_EQ(::kill(static_cast<pid_t>(tool.processId()), SIGCONT), 0);
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(tool.exitCode(), 1);
+  EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("書き出しを中止しました")));
+  EXPECT_EQ(files(), QStringList());
+}
+
 // A file this user may not write, in a folder this user may not write either (as on read-only media), is
 // summarised, exported and counted as any other.
 TEST_F(VordanectlArchiveCommands, AFileThisUserMayNotWriteIsReadAsItIs) {
@@ -399,7 +432,7 @@ TEST_F(VordanectlArchiveCommands, EachKindOfBadFileIsNamedForWhatItIs) {
 
 // The archive of the reproducer, 5,000 records with one page damaged on disk: a command that
 // reads the page fails, naming the file and the reason, and writes no file; one whose answer comes from
-// a whole index gives it in full.
+// the whole day summaries gives it in full.
 TEST(VordanectlDamagedArchive, ACommandThatReadsTheDamagedPageFailsAndWritesNothing) {
   const QTemporaryDir dir;
   const QString whole = dir.filePath(QStringLiteral("whole.sqlite"));
@@ -415,7 +448,7 @@ TEST(VordanectlDamagedArchive, ACommandThatReadsTheDamagedPageFailsAndWritesNoth
     int exitCode;
   } cases[] = {
       {"records", {QStringLiteral("export"), out}, 1},
-      {"records_by_time", {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day")}, 1},
+      {"record_days", {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day")}, 1},
       {"records", {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day")}, 0},
   };
   int number = 0;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -235,6 +236,32 @@ TEST_P(HistoryWindowTest, TheRecordsNumberIsTheSameInTheTableAndBothExports) {
   };
   EXPECT_EQ(firstFields(SaveWith(window_->exportDeviceLogButton(), QStringLiteral("log.csv")), 0), expected);
   EXPECT_EQ(firstFields(SaveWith(window_->exportSpreadsheetButton(), QStringLiteral("sheet.csv")), 3), expected);
+}
+
+// An export is written while the records are read, a page at a time, with its progress shown; キャンセル
+// stops it, and then no file is written and one that was there is left as it was.
+TEST_P(HistoryWindowTest, AnExportShowsItsProgressAndACancelledOneWritesNothing) {
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), sim::GenerateLog(sim::DefaultModels(), 2500, 7)));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  for (QPushButton* button : {window_->exportDeviceLogButton(), window_->exportSpreadsheetButton()}) {
+    prompts_.progressUpdates.clear();
+    prompts_.cancelProgressAt = 1000;
+    const QString path = dir_.filePath(QStringLiteral("cancelled.csv"));
+    prompts_.saveFileAnswers.push_back(path);
+    button->click();
+    EXPECT_EQ(prompts_.progressUpdates, QStringList({QStringLiteral("0/2500"), QStringLiteral("1000/2500")}));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList());
+    EXPECT_TRUE(prompts_.warnings.isEmpty());
+
+    prompts_.progressUpdates.clear();
+    prompts_.cancelProgressAt = -1;
+    const QByteArray whole = SaveWith(button, QStringLiteral("whole.csv"));
+    EXPECT_EQ(prompts_.progressUpdates, QStringList({QStringLiteral("0/2500"), QStringLiteral("1000/2500"),
+                                                     QStringLiteral("2000/2500"), QStringLiteral("2500/2500")}));
+    EXPECT_EQ(whole.count("\r\n"), 2501);  // the header and each record
+    ASSERT_TRUE(QFile::remove(dir_.filePath(QStringLiteral("whole.csv"))));
+  }
 }
 
 TEST_P(HistoryWindowTest, ClickingAColumnHeaderSortsByItAndAgainReversesIt) {

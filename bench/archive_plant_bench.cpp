@@ -1,0 +1,304 @@
+// The archive at plant scale: 10 devices, 365 days, 20 models; 5,000,000 records on the PostgreSQL
+// server that scripts/with-test-postgres starts (VORDANE_TEST_POSTGRES_URL; skipped without one) and
+// 1,000,000 in an SQLite file. The records are made on the engine itself from a few dozen stored
+// templates (one statement over a series), never stored one by one. Then, on a new connection, the
+// queries the history window asks: opening (the statistics, the models and the first page, newest
+// first), a page after each kind of filter change, the day chart over the year and NG by step; and the
+// memory above the size before the archive was opened. Last, on SQLite, the device log CSV export of all
+// records and its memory. Prints one line per budget; exits 1 when one is over.
+// VORDANE_BENCH_PLANT_SQLITE=FILE keeps the SQLite archive in FILE for the next run (filled when missing).
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/budget.h"
+#include "archive/archive.h"
+#include "archive/archive_export.h"
+#include "inspectionlog/log_csv.h"
+#include "sim/default_models.h"
+#include "sim/log_generator.h"
+
+namespace {
+
+using Engine = vordane::ArchiveUrl::Engine;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 5;
+constexpr qint64 kPageRows = 200;  // a screen and more, as the window's first page
+constexpr double kOpenBudgetMs = 300.0;
+constexpr double kFilterBudgetMs = 50.0;
+constexpr double kChartBudgetMs = 250.0;
+constexpr double kMemoryBudgetMiB = 100.0;
+constexpr double kExportMemoryBudgetMiB = 64.0;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// This process's resident size and its peak since the last ResetPeak(), in MiB.
+double StatusMiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024.0;
+  }
+  return -1;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+bool Run(QSqlDatabase& db, const QString& statement) {
+  QSqlQuery query(db);
+  if (query.exec(statement)) return true;
+  std::fprintf(stderr, "archive_plant: %s\n%s\n", query.lastError().text().toUtf8().constData(),
+               statement.left(200).toUtf8().constData());
+  return false;
+}
+
+// For each model slot a record of each result (OK, NG with an NG entry, "--"), stored under the
+// device TEMPLATE: the rows the fill copies.
+std::vector<vordane::LogRecord> Templates() {
+  const std::vector<vordane::LogRecord> log = vordane::sim::GenerateLog(vordane::sim::DefaultModels(), 4000, 1);
+  std::vector<vordane::LogRecord> templates;
+  for (std::int32_t slot = 0; slot < 20; ++slot) {
+    for (const vordane::LogRecord& record : log) {
+      if (record.modelIndex != slot || record.StepEntries() < 3) continue;
+      for (std::int32_t result = 0; result < 3; ++result) {
+        vordane::LogRecord copy = record;
+        copy.result = result;
+        copy.hour = static_cast<std::int16_t>(result);
+        copy.stepResult.fill(0);
+        if (result == 1) copy.stepResult[2] = 1;
+        templates.push_back(copy);
+      }
+      break;
+    }
+  }
+  return templates;
+}
+
+// The fill of `records` records, device d (1..10) every tenth, `perDay` a day and device from
+// 2026-01-01 at 06:00, runs of 40 records of one model, 3 in 100 NG and 1 in 100 "--".
+QStringList FillStatements(Engine engine, qint64 records, qint64 perDay) {
+  const bool server = engine == Engine::Postgres;
+  const QString series = server ? QStringLiteral("generate_series(0::bigint, %1) s(n)").arg(records - 1)
+                                : QStringLiteral("s");
+  const QString with =
+      server ? QString() : QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n < %1) ")
+                               .arg(records - 1);
+  const QString day = server ? QStringLiteral("to_char(date '2026-01-01' + (n / 10 / %1)::int, 'YYYY-MM-DD')")
+                             : QStringLiteral("date('2026-01-01', '+' || (n / 10 / %1) || ' days')");
+  const QString time = server
+                           ? QStringLiteral("to_char(time '06:00' + ((n / 10) % %1) * interval '30 seconds', 'HH24:MI:SS')")
+                           : QStringLiteral("time('06:00:00', '+' || (((n / 10) % %1) * 30) || ' seconds')");
+  const QString digest = server ? QStringLiteral("sha256(int8send(n))") : QStringLiteral("randomblob(32)");
+  return {
+      QStringLiteral(
+          "CREATE TEMP TABLE templates AS SELECT record_bytes, model_slot, model_name, result, record_count, "
+          "record_sum, step_count, ng_steps FROM records WHERE device = 'TEMPLATE'"),
+      QStringLiteral("DELETE FROM records WHERE device = 'TEMPLATE'"),
+      QStringLiteral("DELETE FROM record_devices WHERE device = 'TEMPLATE'"),
+      QStringLiteral("DELETE FROM record_days WHERE device = 'TEMPLATE'"),
+      QStringLiteral("INSERT INTO record_devices (device, device_serial) SELECT 'LINE-' || (n + 1), 'SN-' || (n + 1) "
+                     "FROM %1")
+          .arg(server ? QStringLiteral("generate_series(0, 9) s(n)")
+                      : QStringLiteral("(WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n < 9) "
+                                       "SELECT n FROM s)")),
+      with +
+          QStringLiteral("INSERT INTO records (device, device_serial, digest, record_bytes, rec_date, rec_time, "
+                         "model_slot, model_name, result, record_no, record_count, record_sum, step_count, ng_steps) "
+                         "SELECT 'LINE-' || (n % 10 + 1), 'SN-' || (n % 10 + 1), %1, t.record_bytes, %2, %3, "
+                         "t.model_slot, t.model_name, t.result, (n / 10) % 50000, t.record_count, t.record_sum, "
+                         "t.step_count, t.ng_steps FROM %4 JOIN templates t ON t.model_slot = (n / 10 / 40) % 20 "
+                         "AND t.result = CASE WHEN (n * 7919) % 100 < 3 THEN 1 WHEN (n * 7919) % 100 = 3 THEN 2 "
+                         "ELSE 0 END")
+              .arg(digest, day.arg(perDay), time.arg(perDay), series),
+      QStringLiteral("DROP TABLE templates"),
+  };
+}
+
+bool Fill(const QString& url, Engine engine, const QSqlDatabase& connection, qint64 records, qint64 perDay) {
+  QString error;
+  {
+    const std::unique_ptr<vordane::Archive> archive = vordane::Archive::Open(url, &error);
+    if (!archive || !archive->Store(vordane::ArchivedDevice(QStringLiteral("TEMPLATE")), Templates()).ok) {
+      std::fprintf(stderr, "archive_plant: %s\n", error.toUtf8().constData());
+      return false;
+    }
+  }
+  QSqlDatabase db = connection;
+  if (!db.open()) return false;
+  const auto start = Clock::now();
+  if (!db.transaction()) return false;
+  for (const QString& statement : FillStatements(engine, records, perDay)) {
+    if (!Run(db, statement)) return false;
+  }
+  if (!db.commit()) return false;
+  // A server's autovacuum would do this after such a fill; its index-only scans need the visibility map.
+  if (engine == Engine::Postgres && !Run(db, QStringLiteral("VACUUM ANALYZE"))) return false;
+  std::printf("filled %lld records in %.1f s\n", static_cast<long long>(records), MsSince(start) / 1000.0);
+  db.close();
+  return true;
+}
+
+double MedianMs(const std::function<bool()>& query) {
+  std::vector<double> times;
+  for (int round = 0; round <= kRounds; ++round) {  // the first round warms the caches and is not counted
+    const auto start = Clock::now();
+    if (!query()) return -1;
+    if (round > 0) times.push_back(MsSince(start));
+  }
+  return vordane::bench::Median(times);
+}
+
+bool Measure(const QString& url, const char* engineName, bool exportAll) {
+  using vordane::ArchiveFilter;
+  const std::string prefix = std::string("archive_plant ") + engineName + " ";
+  bool ok = true;
+  const auto report = [&](const std::string& name, double figure, double limit, const char* unit) {
+    if (figure < 0) {
+      std::fprintf(stderr, "archive_plant: %s failed\n", name.c_str());
+      ok = false;
+      return;
+    }
+    ok = vordane::bench::ReportBudget(prefix + name, figure, limit, unit) && ok;
+  };
+  const vordane::RecordOrder newestFirst{vordane::RecordColumn::Taken, true};
+  const double idle = StatusMiB("VmRSS:");
+  ResetPeak();
+  std::unique_ptr<vordane::Archive> archive;
+  QString error;
+  const double open = MedianMs([&] {
+    archive = vordane::Archive::Open(url, &error);
+    return archive && archive->Stats() && archive->Models() && archive->Records({}, newestFirst, kPageRows);
+  });
+  if (!archive) {
+    std::fprintf(stderr, "archive_plant: %s\n", error.toUtf8().constData());
+    return false;
+  }
+  report("open to first rows", open, kOpenBudgetMs, "ms");
+  ArchiveFilter device;
+  device.device = vordane::ArchivedDevice(QStringLiteral("LINE-3"), QStringLiteral("SN-3"));
+  const auto models = archive->Models();
+  ArchiveFilter model;
+  model.model = models->at(7);
+  ArchiveFilter ng;
+  ng.result = vordane::ResultClass::Ng;
+  ArchiveFilter dates;
+  dates.from = QDate(2026, 6, 1);
+  dates.to = QDate(2026, 6, 30);
+  ArchiveFilter name;  // a part that names one model of the 20
+  name.nameText = models->at(11).name.mid(1, 3);
+  ArchiveFilter shortName;  // two characters: read past the trigram index
+  shortName.nameText = models->at(11).name.mid(1, 2);
+  for (const ArchiveFilter* text : {&name, &shortName}) {
+    int named = 0;
+    for (const vordane::ArchivedModel& each : *models) named += each.name.contains(text->nameText) ? 1 : 0;
+    std::printf("name text \"%s\" names %d of %d models\n", text->nameText.toUtf8().constData(), named,
+                static_cast<int>(models->size()));
+  }
+  const struct {
+    const char* what;
+    ArchiveFilter filter;
+  } filters[] = {{"device", device}, {"model", model},         {"result", ng},
+                 {"date", dates},    {"name text", name}, {"short name text", shortName}};
+  for (const auto& change : filters) {
+    report(std::string("filter ") + change.what + " to first rows",
+           MedianMs([&] { return archive->Records(change.filter, newestFirst, kPageRows).has_value(); }),
+           kFilterBudgetMs, "ms");
+  }
+  ArchiveFilter year;
+  year.from = QDate(2026, 1, 1);
+  year.to = QDate(2026, 12, 31);
+  report("day chart over a year", MedianMs([&] { return archive->YieldByDay(year).has_value(); }), kChartBudgetMs,
+         "ms");
+  report("NG by step", MedianMs([&] { return archive->NgByStep({}).has_value(); }), kChartBudgetMs, "ms");
+  report("memory above idle", StatusMiB("VmHWM:") - idle, kMemoryBudgetMiB, "MiB");
+  if (exportAll) {
+    const QTemporaryDir dir;
+    const vordane::RecordFileFormat format{
+        [](const vordane::ArchivedRecord* first) { return vordane::LogCsvHeader(first ? &first->record : nullptr); },
+        [](std::string& out, const std::vector<vordane::ArchivedRecord>& page) {
+          for (const vordane::ArchivedRecord& stored : page) vordane::AppendLogCsvLine(out, stored.record);
+        }};
+    const auto start = Clock::now();
+    const vordane::ExportOutcome exported =
+        vordane::ExportRecords(*archive, {}, {}, dir.filePath(QStringLiteral("all.csv")), format, {});
+    const double seconds = MsSince(start) / 1000.0;
+    if (exported.result != vordane::ExportOutcome::Result::Written) {
+      std::fprintf(stderr, "archive_plant: export: %s\n", exported.message.toUtf8().constData());
+      return false;
+    }
+    std::printf("export of every record: %.1f s, %.0f MiB written\n", seconds,
+                static_cast<double>(QFile(dir.filePath(QStringLiteral("all.csv"))).size()) / 1048576.0);
+    // Above the size before the archive was opened: the queries' memory counts too.
+    report("export memory above idle", StatusMiB("VmHWM:") - idle, kExportMemoryBudgetMiB, "MiB");
+  }
+  return ok;
+}
+
+// A database of its own on the server, made anew.
+std::optional<QString> ServerArchive(const QString& serverUrl) {
+  const QUrl url(serverUrl);
+  {
+    QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("plant_admin"));
+    admin.setHostName(url.host());
+    admin.setPort(url.port(5432));
+    admin.setUserName(url.userName());
+    admin.setDatabaseName(url.path().mid(1));
+    if (!admin.open() || !Run(admin, QStringLiteral("DROP DATABASE IF EXISTS vordane_plant")) ||
+        !Run(admin, QStringLiteral("CREATE DATABASE vordane_plant"))) {
+      return std::nullopt;
+    }
+    admin.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("plant_admin"));
+  QUrl plant = url;
+  plant.setPath(QStringLiteral("/vordane_plant"));
+  return plant.toString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // the figures below are written with printf
+  bool ok = true;
+
+  const QString serverUrl = qEnvironmentVariable("VORDANE_TEST_POSTGRES_URL");
+  if (serverUrl.isEmpty()) {
+    std::printf("no PostgreSQL server (run through scripts/with-test-postgres): its budgets are not measured\n");
+  } else if (const std::optional<QString> url = ServerArchive(serverUrl)) {
+    const QUrl parts(*url);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("plant_fill"));
+    db.setHostName(parts.host());
+    db.setPort(parts.port(5432));
+    db.setUserName(parts.userName());
+    db.setDatabaseName(QStringLiteral("vordane_plant"));
+    ok = Fill(*url, Engine::Postgres, db, 5000000, 1370) && Measure(*url, "PostgreSQL", false) && ok;
+  } else {
+    ok = false;
+  }
+
+  const QTemporaryDir dir;
+  const QString kept = qEnvironmentVariable("VORDANE_BENCH_PLANT_SQLITE");
+  const QString path = kept.isEmpty() ? dir.filePath(QStringLiteral("plant.sqlite")) : kept;
+  const QString url = QStringLiteral("sqlite:") + path;
+  if (!QFile::exists(path)) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plant_fill_sqlite"));
+    db.setDatabaseName(path);
+    if (!Fill(url, Engine::Sqlite, db, 1000000, 274)) return 2;
+  }
+  ok = Measure(url, "SQLite", true) && ok;
+  return ok ? 0 : 1;
+}
