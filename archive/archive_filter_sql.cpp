@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <limits>
 
 namespace vordane {
 
@@ -170,8 +171,13 @@ SqlStatement PartsInOrder(std::span<const ArchiveFilter> parts, NameLookup looku
 
 SqlStatement RecordsStatement(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
                               qint64 limit, qint64 offset) {
-  SqlStatement statement = PartsInOrder(parts, lookup, order, {}, limit > 0 ? limit + offset : 0,
-                                        limit > 0 ? QStringLiteral(" LIMIT ? OFFSET ?") : QString());
+  // Each part's reach is the page's end, which for a page without end is every row.
+  const qint64 reach =
+      limit <= 0
+          ? 0
+          : (offset > std::numeric_limits<qint64>::max() - limit ? std::numeric_limits<qint64>::max() : limit + offset);
+  SqlStatement statement =
+      PartsInOrder(parts, lookup, order, {}, reach, limit > 0 ? QStringLiteral(" LIMIT ? OFFSET ?") : QString());
   if (limit > 0) statement.values << limit << offset;
   return statement;
 }

@@ -415,8 +415,11 @@ TEST_F(VordanectlArchiveCommands, EachKindOfBadFileIsNamedForWhatItIs) {
        },
        "検査履歴のファイルではありません（"},
       {"made by a newer program",
-       [&] { test::SqlOnArchive(url_, QStringLiteral("UPDATE schema_version SET version = 7")); },
-       "この履歴は新しい版のプログラムで作られています（版 7）。"},
+       [&] {
+         test::SqlOnArchive(url_,
+                            QStringLiteral("UPDATE schema_version SET version = %1").arg(kArchiveSchemaVersion + 1));
+       },
+       "この履歴は新しい版のプログラムで作られています（版 " + std::to_string(kArchiveSchemaVersion + 1) + "）。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
