@@ -1,5 +1,6 @@
 #include "archive/archive_url.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -77,5 +78,9 @@ QString DefaultArchivePath() {
 }
 
 QString DefaultArchiveUrl() { return QStringLiteral("sqlite:") + DefaultArchivePath(); }
+
+bool ArchiveIsThere(const ArchiveUrl& url) {
+  return url.engine != ArchiveUrl::Engine::Sqlite || QFileInfo::exists(url.path);
+}
 
 }  // namespace vordane

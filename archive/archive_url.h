@@ -23,6 +23,11 @@ struct ArchiveUrl {
 // nullopt for a URL of neither form (or one that carries a password); `error` then says why.
 std::optional<ArchiveUrl> ParseArchiveUrl(const QString& text, QString* error = nullptr);
 
+// Whether the archive at `url` is there to be read: a server always is (whether it answers is for the
+// connection to tell), an SQLite file when it exists. What only reads an archive opens one that is
+// there, so that a mistyped path is not made into an empty archive and reported as one.
+bool ArchiveIsThere(const ArchiveUrl& url);
+
 // The program's own archive, shared by the GUI and vordanectl: archive.sqlite in the program's data
 // folder ($XDG_DATA_HOME/set_vordane2022 on Linux).
 QString DefaultArchivePath();

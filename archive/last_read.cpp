@@ -1,14 +1,12 @@
 #include "archive/last_read.h"
 
-#include <QFileInfo>
-
 namespace vordane {
 
 StoredRead LastReadOf(const QString& url, const ArchivedDevice& device, QString* why) {
   QString error;
   // Only a read is to be made: an SQLite file that is not there yet is not made for it.
   const std::optional<ArchiveUrl> parsed = ParseArchiveUrl(url, &error);
-  if (parsed && parsed->engine == ArchiveUrl::Engine::Sqlite && !QFileInfo::exists(parsed->path)) {
+  if (parsed && !ArchiveIsThere(*parsed)) {
     *why = QStringLiteral("履歴にこの装置の前回の読み込みがありません");
     return {};
   }

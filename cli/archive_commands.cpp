@@ -231,6 +231,10 @@ int RunArchive(const Command& self, const QStringList& args) {
       QStringList({QStringLiteral("day"), QStringLiteral("model"), QStringLiteral("step")}).contains(by->second);
   if (!filter || !choice || (summary && !byKnown)) return UsageError(self);
 
+  // Every action here only reads: a file that is not there is not made into an empty archive.
+  if (const std::optional<ArchiveUrl> url = ParseArchiveUrl(choice->url); url && !ArchiveIsThere(*url)) {
+    return Failure(QStringLiteral("履歴を開けませんでした: %1: ファイルがありません").arg(url->path));
+  }
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(choice->url, &error);
   if (!archive) return Failure(QStringLiteral("履歴を開けませんでした: %1").arg(error));

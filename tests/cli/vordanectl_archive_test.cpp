@@ -512,6 +512,27 @@ TEST_F(VordanectlArchiveCommands, StatsAndUsage) {
   }
 }
 
+// Every archive action only reads: a path where no archive is, mistyped say, is not made into an empty
+// archive whose empty figures are printed as the answer.
+TEST_F(VordanectlArchiveCommands, AnArchiveThatIsNotThereIsNotMade) {
+  const QString missing = dir_.filePath(QStringLiteral("typo.sqlite"));
+  const QString out = dir_.filePath(QStringLiteral("out.csv"));
+  const QStringList actions[] = {{QStringLiteral("stats")},
+                                 {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day")},
+                                 {QStringLiteral("export"), out}};
+  for (const QStringList& action : actions) {
+    SCOPED_TRACE(action.join(QLatin1Char(' ')).toStdString());
+    const Outcome run =
+        test::RunVordanectl(QStringList{QStringLiteral("archive")} + action +
+                            QStringList{QStringLiteral("--archive"), QStringLiteral("sqlite:") + missing});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "vordanectl: 履歴を開けませんでした: " + missing.toStdString() + ": ファイルがありません\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_FALSE(QFile::exists(out));
+  }
+}
+
 // The archive's choices as the history window has them: a model is its slot and name, a device its name
 // and serial number, and records without a real date are one unknown day.
 TEST_F(VordanectlArchiveCommands, ModelsDevicesAndDaysAsTheArchiveTellsThemApart) {
