@@ -32,7 +32,7 @@ std::unique_ptr<DeviceFinder> Application::MakeDeviceFinder(const StartOptions& 
       prompts_.ShowWarning(nullptr, QString::fromUtf8("デモ用の装置を起動できませんでした: ") + error);
       return nullptr;
     }
-    return std::make_unique<NamedPortFinder>(demoDevice_->path());
+    return demoDevice_->MakeFinder();
   }
   if (!options.port.isEmpty()) return std::make_unique<NamedPortFinder>(options.port.toStdString());
   return std::make_unique<CatalogDeviceFinder>();

@@ -21,9 +21,7 @@ class HistoryWindow;
 class EditorView;
 class DeviceFinder;
 class SingleInstance;
-namespace sim {
-class PtySimulator;
-}
+class DemoDevice;
 
 class Application : public QObject {
   Q_OBJECT
@@ -67,7 +65,7 @@ class Application : public QObject {
   Prompts& prompts_;
   QStringList waitingFiles_;                       // handed over while the program was busy, oldest first
   QTimer popupWait_;                               // looks again while a pop-up or a window of another kind is modal
-  std::unique_ptr<sim::PtySimulator> demoDevice_;  // outlives the view, whose link talks to it
+  std::unique_ptr<DemoDevice> demoDevice_;         // outlives the view, whose link talks to it
   std::optional<std::unique_ptr<DeviceFinder>> chosenFinder_;
   SpecDocument document_;
   RecentFileList recentFiles_;

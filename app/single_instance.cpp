@@ -1,18 +1,10 @@
 #include "app/single_instance.h"
 
-#include <QDir>
 #include <QLocalSocket>
 #include <optional>
 
 #include "app/hand_over_frame.h"
-
-#ifndef _WIN32
-#include <QFile>
-#include <QStandardPaths>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "app/single_instance_peer.h"
 
 namespace vordane {
 namespace {
@@ -24,21 +16,6 @@ constexpr int kAnswerTimeoutMs = 30000;
 constexpr int kProbeTimeoutMs = 200;
 constexpr char kAcknowledgement = '+';
 
-// Whether the socket's file belongs to another user than `user`. It is looked at before connecting: a
-// listener of someone else's can only refuse or stall the start (Qt waits for a full queue by trying
-// again and again), and its socket is never connected to.
-bool HeldByAnotherUser(const QString& serverName, SingleInstance::UserId user) {
-#ifndef _WIN32
-  const QString path = QDir::isAbsolutePath(serverName) ? serverName : QDir(QDir::tempPath()).filePath(serverName);
-  struct stat entry {};
-  return ::lstat(QFile::encodeName(path).constData(), &entry) == 0 && entry.st_uid != user;
-#else
-  Q_UNUSED(serverName);
-  Q_UNUSED(user);
-  return false;  // a named pipe is open to its owner only
-#endif
-}
-
 bool SomeoneListens(const QString& serverName) {
   if (HeldByAnotherUser(serverName, SingleInstance::CurrentUser())) return true;  // the name cannot be had
   QLocalSocket probe;
@@ -46,45 +23,9 @@ bool SomeoneListens(const QString& serverName) {
   return probe.waitForConnected(kProbeTimeoutMs);
 }
 
-// The user of the program at the other end of a connected socket.
-std::optional<SingleInstance::UserId> PeerUser(const QLocalSocket& socket) {
-#if defined(SO_PEERCRED)
-  ucred credentials{};
-  socklen_t size = sizeof credentials;
-  if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) {
-    return std::nullopt;
-  }
-  return static_cast<SingleInstance::UserId>(credentials.uid);
-#else
-  Q_UNUSED(socket);
-  return SingleInstance::CurrentUser();  // a named pipe is open to its owner only
-#endif
-}
-
 bool PeerIs(const QLocalSocket& socket, SingleInstance::UserId user) { return PeerUser(socket) == user; }
 
 }  // namespace
-
-SingleInstance::UserId SingleInstance::CurrentUser() {
-#ifdef _WIN32
-  return 0;
-#else
-  return static_cast<UserId>(::getuid());
-#endif
-}
-
-QString SingleInstance::DefaultServerName() {
-#ifdef _WIN32
-  return QStringLiteral("set_vordane2022-") + QDir::home().dirName();
-#else
-  // In the user's own runtime folder (mode 0700) when there is one. Without it the socket lies in the
-  // shared temporary folder, where another user could take the name first: the peer checks on both
-  // ends keep paths from reaching that user.
-  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (!runtime.isEmpty()) return QDir(runtime).filePath(QStringLiteral("set_vordane2022.socket"));
-  return QStringLiteral("set_vordane2022-") + QString::number(CurrentUser());
-#endif
-}
 
 bool SingleInstance::HandToRunningInstance(const QString& serverName, const QString& file, UserId trustedUser) {
   const std::optional<QByteArray> frame = EncodeHandOver(file.toUtf8());

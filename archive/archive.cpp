@@ -1,8 +1,5 @@
 #include "archive/archive.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -24,6 +21,7 @@
 #include "archive/archive_insert.h"
 #include "archive/archive_schema.h"
 #include "archive/archive_sql.h"
+#include "archive/sql_driver_message.h"
 #include "archive/sqlite_file.h"
 #include "text/file_io.h"
 #include "text/file_replace.h"
@@ -62,13 +60,9 @@ std::optional<QString> PrepareSqliteFile(const QString& path, QString* error) {
     return std::nullopt;
   }
   if (target.exists) return target.path;
-  const int fd =
-      ::open(QFile::encodeName(target.path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    ::close(fd);
-    return target.path;
-  }
-  if (errno == EEXIST) {  // made meanwhile by a program storing at the same moment: look at it again
+  const int created = CreateNewFile(target.path);
+  if (created == 0) return target.path;
+  if (created == EEXIST) {  // made meanwhile by a program storing at the same moment: look at it again
     const WritePath made = ResolveWritePath(path);
     if (made.error == 0 && made.exists) return made.path;
   }
@@ -76,11 +70,9 @@ std::optional<QString> PrepareSqliteFile(const QString& path, QString* error) {
   return std::nullopt;
 }
 
-bool DriverMissing(const char* driver, const char* package, QString* error) {
+bool DriverMissing(const char* driver, Engine engine, QString* error) {
   if (QSqlDatabase::isDriverAvailable(QString::fromLatin1(driver))) return false;
-  if (error)
-    *error = QStringLiteral("Qt の %1 ドライバーがありません（%2）。")
-                 .arg(QString::fromLatin1(driver), QString::fromLatin1(package));
+  if (error) *error = MissingDriverMessage(driver, engine);
   return true;
 }
 
@@ -161,7 +153,7 @@ bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, QString
   QSqlDatabase db;
   *readOnly = false;
   if (url.engine == Engine::Sqlite) {
-    if (DriverMissing("QSQLITE", "libqt6sql6-sqlite", error)) return false;
+    if (DriverMissing("QSQLITE", Engine::Sqlite, error)) return false;
     bool unchanging = false;
     const std::optional<QString> file = AcceptSqliteFile(url.path, readOnly, &unchanging, error);
     if (!file) return false;
@@ -187,7 +179,7 @@ bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, QString
     }
     db.setConnectOptions(options);
   } else {
-    if (DriverMissing("QPSQL", "libqt6sql6-psql", error)) return false;
+    if (DriverMissing("QPSQL", Engine::Postgres, error)) return false;
     db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     db.setHostName(url.host);
     db.setUserName(url.user);

@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QStringList>
-#include <openssl/sha.h>
 
 #include "text/number_text.h"
 #include "text/shift_jis.h"
@@ -77,14 +76,6 @@ std::int32_t NgStepBits(const LogRecord& record) {
     if (record.stepResult[static_cast<std::size_t>(s)] != 0) bits |= 1u << s;
   }
   return static_cast<std::int32_t>(bits);
-}
-
-// OpenSSL's SHA-256 uses the processor's SHA instructions where it has them; Qt's own one costs more
-// than everything else a store does for a record.
-QByteArray RecordDigest(const LogRecordBytes& bytes) {
-  QByteArray digest(SHA256_DIGEST_LENGTH, Qt::Uninitialized);
-  SHA256(bytes.data(), bytes.size(), reinterpret_cast<unsigned char*>(digest.data()));
-  return digest;
 }
 
 std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes) {

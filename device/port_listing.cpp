@@ -1,9 +1,5 @@
 #include "device/port_listing.h"
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 
 namespace vordane {
@@ -31,14 +27,6 @@ std::vector<PortEntry> ListPorts(const PortCatalog& catalog, PortOpener& opener,
     entries.push_back(std::move(entry));
   }
   return entries;
-}
-
-bool UserMayOpen([[maybe_unused]] const std::string& path) {
-#ifdef _WIN32
-  return true;  // a COM port has no access rights of its own
-#else
-  return ::access(path.c_str(), R_OK | W_OK) == 0;
-#endif
 }
 
 const char* OpenFailureWord(OpenFailure failure) {

@@ -1,27 +1,8 @@
 #include "device/serial_port_transport.h"
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
-#include <cerrno>
+#include "device/port_rights.h"
 
 namespace vordane {
-namespace {
-
-// QSerialPort reports a port without access rights and a port held by another program alike. A COM
-// port has no access rights of its own: refused, it is in use.
-OpenFailure ClassifyPermissionError([[maybe_unused]] const std::string& path) {
-#ifdef _WIN32
-  return OpenFailure::Busy;
-#else
-  return ::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES ? OpenFailure::PermissionDenied
-                                                                     : OpenFailure::Busy;
-#endif
-}
-
-}  // namespace
-
 OpenedPort SerialPortTransport::Open(const std::string& path) {
   std::unique_ptr<SerialPortTransport> transport(new SerialPortTransport);
   QSerialPort& port = transport->port_;
@@ -39,7 +20,7 @@ OpenedPort SerialPortTransport::Open(const std::string& path) {
       case QSerialPort::DeviceNotFoundError:
         return {nullptr, OpenFailure::Absent, {}};
       case QSerialPort::PermissionError:
-        return {nullptr, ClassifyPermissionError(path), {}};
+        return {nullptr, RefusalOf(path), {}};
       default:
         return {nullptr, OpenFailure::Other, port.errorString().toStdString()};
     }

@@ -1,40 +1,13 @@
 #include "device/wire_trace.h"
 
-#include <QFile>
 #include <QTime>
-#include <cerrno>
 
-#include "text/file_replace.h"
+#include "device/trace_file.h"
 #include "text/number_text.h"
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace vordane {
 
 namespace {
-
-// The trace's file: the standard output or error as such, any other name replaced the way every file
-// of the program is written, so that a planted link or a FIFO under that name is never opened.
-std::FILE* OpenTraceFile(const std::string& path) {
-#ifndef _WIN32
-  int fd = -1;
-  if (path == "/dev/stdout" || path == "/dev/stderr") {
-    fd = ::dup(path == "/dev/stdout" ? STDOUT_FILENO : STDERR_FILENO);
-  } else {
-    FileReplacement outcome;
-    fd = OpenReplacedFile(QFile::decodeName(path.c_str()), outcome);
-    if (fd < 0) errno = outcome.error;
-  }
-  if (fd < 0) return nullptr;
-  std::FILE* file = ::fdopen(fd, "w");
-  if (!file) ::close(fd);
-  return file;
-#else
-  return std::fopen(path.c_str(), "w");
-#endif
-}
 
 std::string Timestamp() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")).toStdString(); }
 

@@ -43,13 +43,9 @@ QString FileSystemErrorMessage(int error, const QString& path) {
     case EDEADLK:
       text = "%1 へのアクセス中にロック違反が発生しました。";
       break;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      text = "%1 へのアクセス中にディスクがいっぱいになりました。";
-      break;
     default:
-      text = "%1 へのアクセス中に不明なエラーが発生しました。";
+      text = DiskFullError(error) ? "%1 へのアクセス中にディスクがいっぱいになりました。"
+                                  : "%1 へのアクセス中に不明なエラーが発生しました。";
       break;
   }
   return QString::fromUtf8(text).arg(path);

@@ -44,11 +44,10 @@ struct WritePath {
 // (a database that others may have open too).
 WritePath ResolveWritePath(const QString& path);
 
-#ifndef _WIN32
-// Puts a new empty file in place of `path` at once and gives back a descriptor for writing to it, or
-// -1 with the reason in `outcome`. For a stream, such as a trace, that is written while the program runs.
-int OpenReplacedFile(const QString& path, FileReplacement& outcome);
-#endif
+// Makes a new empty file at `path`, readable by its owner only where the system has such modes, never
+// through a link and never over a file that is there already: 0, EEXIST when something is there, or the
+// reason it failed. For a writer that fills the file itself (a new database).
+int CreateNewFile(const QString& path);
 
 // What would stop replacing `path`, found without changing anything there: the refusals above, an
 // existing file that does not open for writing, a folder that takes no new file. error 0: it may go ahead.

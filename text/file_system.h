@@ -19,4 +19,23 @@ struct RegularFileRead {
 // nothing ever waits for a writer or reads an endless device; a larger file is not read at all.
 RegularFileRead ReadRegularFile(const QString& path, std::int64_t largest);
 
+// The first bytes of a file and what this user may do with it, looked at without waiting on a FIFO.
+struct FileHead {
+  int error = 0;          // why the file could not be opened (ENOENT: there is none), or 0
+  bool writable = false;  // it opens for writing too
+  bool regular = false;   // a regular file whose first bytes were read
+  std::int64_t size = 0;
+  std::vector<std::uint8_t> bytes;  // at most the count asked for
+};
+FileHead ReadFileHead(const QString& path, std::size_t count);
+
+// The size of the file at `path`, -1 when there is none.
+std::int64_t FileBytes(const QString& path);
+
+// Whether the C library error `error` says that the disk, or the user's share of it, is full.
+bool DiskFullError(int error);
+
+// Whether this user may make files in `folder`.
+bool FolderWritable(const QString& folder);
+
 }  // namespace vordane

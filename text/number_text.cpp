@@ -1,20 +1,13 @@
 #include "text/number_text.h"
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <limits>
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <string>
 
-#ifdef _WIN32
-#include <locale.h>
-#else
-#include <clocale>
-#include <locale.h>
-#endif
+#include "text/c_locale.h"
 
 namespace vordane {
 namespace {
@@ -43,42 +36,7 @@ constexpr WideForm kWideForms[] = {
     {"\xEF\xBD\x85", 'e'}, {"\xEF\xBC\xA5", 'E'}, {"\xE3\x80\x80", ' '},
 };
 
-#ifndef _WIN32
-locale_t CLocale() {
-  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return locale;
-}
-#endif
-
 }  // namespace
-
-std::string FormatC(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  std::va_list copy;
-  va_copy(copy, args);
-#ifdef _WIN32
-  static const _locale_t locale = _create_locale(LC_ALL, "C");
-  const int size = _vscprintf_l(format, locale, args);
-  std::string result(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) _vsnprintf_l(result.data(), result.size() + 1, format, locale, copy);
-#else
-  const locale_t previous = uselocale(CLocale());
-  char small[128];
-  const int size = std::vsnprintf(small, sizeof small, format, args);
-  std::string result;
-  if (size >= 0 && static_cast<std::size_t>(size) < sizeof small) {
-    result.assign(small, static_cast<std::size_t>(size));
-  } else if (size > 0) {
-    result.resize(static_cast<std::size_t>(size));
-    std::vsnprintf(result.data(), result.size() + 1, format, copy);
-  }
-  uselocale(previous);
-#endif
-  va_end(copy);
-  va_end(args);
-  return result;
-}
 
 std::string FoldWideNumberForms(std::string_view utf8) {
   std::string out;
@@ -147,15 +105,7 @@ double ParseLenientDouble(std::string_view utf8) {
   // The prefix is plain decimal now, so strtod in the "C" locale reads exactly it; overflow gives
   // infinity and underflow zero.
   const std::string number(text.substr(start, i - start));
-#ifdef _WIN32
-  static const _locale_t locale = _create_locale(LC_ALL, "C");
-  return _strtod_l(number.c_str(), nullptr, locale);
-#else
-  const locale_t previous = uselocale(CLocale());
-  const double value = std::strtod(number.c_str(), nullptr);
-  uselocale(previous);
-  return value;
-#endif
+  return StrtodInCLocale(number.c_str());
 }
 
 float NarrowToFloat(double value) {

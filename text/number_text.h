@@ -9,7 +9,7 @@
 namespace vordane {
 
 // printf-style formatting with the "C" numeric conventions.
-std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatC(const char* format, ...) __attribute__((format(VORDANE_PRINTF_FORMAT, 1, 2)));
 
 // The parsers below take UTF-8 and read the full-width forms an input method types (digits, plus,
 // minus, full stop, e/E and the ideographic space, U+2212 minus too) as their ASCII forms.

@@ -4,16 +4,12 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
-
-#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace vordane {
 
-#ifndef _WIN32
 namespace {
 
 int NotRegularError(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EACCES; }
@@ -91,31 +87,35 @@ RegularFileRead ReadRegularFile(const QString& path, std::int64_t largest) {
   return ReadToEnd(file.get(), static_cast<std::size_t>(info.st_size), static_cast<std::size_t>(largest));
 }
 
-#else
-
-RegularFileRead ReadRegularFile(const QString& path, std::int64_t largest) {
-  RegularFileRead result;
-  const QFileInfo info(path);
-  if (!info.exists()) {
-    result.error = ENOENT;
-  } else if (!info.isFile()) {
-    result.error = info.isDir() ? EISDIR : EACCES;
-  } else if (info.size() > largest) {
-    result.tooLarge = true;
-  } else {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-      result.error = EACCES;
-      return result;
-    }
-    const QByteArray data = file.read(largest + 1);
-    result.tooLarge = data.size() > largest;
-    if (file.error() != QFileDevice::NoError) result.error = EIO;
-    if (!result.tooLarge) result.bytes.assign(data.begin(), data.end());
+FileHead ReadFileHead(const QString& path, std::size_t count) {
+  FileHead head;
+  const QByteArray name = QFile::encodeName(path);
+  // Without blocking on a named pipe; a regular file ignores it.
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const int writable = ::open(name.constData(), O_RDWR | kFlags);
+  const Descriptor file(writable >= 0 ? writable : ::open(name.constData(), O_RDONLY | kFlags));
+  if (file.get() < 0) {
+    head.error = errno;
+    return head;
   }
-  return result;
+  head.writable = writable >= 0;
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return head;
+  head.size = info.st_size;
+  head.bytes.resize(count);
+  const ssize_t got = ::pread(file.get(), head.bytes.data(), count, 0);
+  head.regular = S_ISREG(info.st_mode) && got >= 0;
+  head.bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return head;
 }
 
-#endif
+std::int64_t FileBytes(const QString& path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_size : -1;
+}
+
+bool DiskFullError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+bool FolderWritable(const QString& folder) { return ::access(QFile::encodeName(folder).constData(), W_OK) == 0; }
 
 }  // namespace vordane

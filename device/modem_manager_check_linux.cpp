@@ -1,9 +1,7 @@
 #include "device/modem_manager_check.h"
 
 #include <sys/stat.h>
-#ifdef __linux__
 #include <sys/sysmacros.h>
-#endif
 
 #include <QDir>
 #include <QFile>
@@ -31,9 +29,7 @@ bool ModemManagerRunning(const SystemFolders& folders) {
   return false;
 }
 
-bool PortIgnoredByModemManager([[maybe_unused]] const std::string& devicePath,
-                               [[maybe_unused]] const SystemFolders& folders) {
-#ifdef __linux__
+bool PortIgnoredByModemManager(const std::string& devicePath, const SystemFolders& folders) {
   struct stat status {};
   if (::stat(devicePath.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return false;
   // udev keeps a device's properties in c<major>:<minor>, one "E:NAME=value" line each.
@@ -42,7 +38,6 @@ bool PortIgnoredByModemManager([[maybe_unused]] const std::string& devicePath,
   for (const QByteArray& line : data.split('\n')) {
     if (line.trimmed() == "E:ID_MM_DEVICE_IGNORE=1") return true;
   }
-#endif
   return false;
 }
 

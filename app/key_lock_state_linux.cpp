@@ -4,16 +4,11 @@
 #include <QFile>
 #include <utility>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace vordane {
 
 KeyLockState::KeyLockState(QString ledFolder) : ledFolder_(std::move(ledFolder)) { Rescan(); }
 
 void KeyLockState::Rescan() {
-#ifndef _WIN32
   for (QStringList& files : brightnessFiles_) files.clear();
   const QDir leds(ledFolder_);
   const QLatin1String suffixes[] = {QLatin1String("::capslock"), QLatin1String("::numlock"),
@@ -25,14 +20,9 @@ void KeyLockState::Rescan() {
       brightnessFiles_[key].append(leds.filePath(entry + QStringLiteral("/brightness")));
     }
   }
-#endif
 }
 
 std::optional<bool> KeyLockState::IsOn(LockKey key) const {
-#ifdef _WIN32
-  const int virtualKey = key == LockKey::Caps ? VK_CAPITAL : key == LockKey::Num ? VK_NUMLOCK : VK_SCROLL;
-  return (GetKeyState(virtualKey) & 1) != 0;
-#else
   const QStringList& files = brightnessFiles_[static_cast<std::size_t>(key)];
   if (files.isEmpty()) return std::nullopt;
   for (const QString& path : files) {
@@ -40,7 +30,6 @@ std::optional<bool> KeyLockState::IsOn(LockKey key) const {
     if (brightness.open(QIODevice::ReadOnly) && brightness.readAll().trimmed() != "0") return true;
   }
   return false;
-#endif
 }
 
 }  // namespace vordane

@@ -1,23 +1,18 @@
 #include "text/file_replace.h"
+#include "text/file_replace_posix.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <climits>
 #include <utility>
-
-#ifndef _WIN32
 #include <QRandomGenerator>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#else
-#include <QSaveFile>
-#endif
 
 namespace vordane {
 
-#ifndef _WIN32
 namespace {
 
 // Links followed from the name the user gave to the file they stand for.
@@ -232,78 +227,12 @@ WritePath ResolveWritePath(const QString& path) {
   return {target.error, QFile::decodeName(target.folder + '/' + target.name), target.exists};
 }
 
-#else
-
-// Windows: Qt's save file, which writes a temporary file and moves it over the target.
-FileReplacement ReplaceFileWith(const QString& path, std::span<const std::uint8_t> bytes) {
-  FileReplacement outcome{0, false, QFileInfo(path).absolutePath()};
-  const QFileInfo info(path);
-  if (info.exists() && !info.isFile()) {
-    outcome.error = info.isDir() ? EISDIR : EACCES;
-    return outcome;
-  }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    outcome.error = info.exists() ? EACCES : ENOENT;
-    return outcome;
-  }
-  const qint64 written = file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-  if (written != static_cast<qint64>(bytes.size()) || !file.flush() || !file.commit()) {
-    file.cancelWriting();
-    outcome.error = EIO;
-  }
-  return outcome;
+int CreateNewFile(const QString& path) {
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
 }
-
-FileReplacement ReplaceFileFrom(const QString& path, const ByteProducer& produce) {
-  FileReplacement outcome{0, false, QFileInfo(path).absolutePath()};
-  const QFileInfo info(path);
-  if (info.exists() && !info.isFile()) {
-    outcome.error = info.isDir() ? EISDIR : EACCES;
-    return outcome;
-  }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    outcome.error = info.exists() ? EACCES : ENOENT;
-    return outcome;
-  }
-  const bool produced = produce([&file, &outcome](std::span<const std::uint8_t> bytes) {
-    const auto size = static_cast<qint64>(bytes.size());
-    if (outcome.error == 0 && file.write(reinterpret_cast<const char*>(bytes.data()), size) == size) return true;
-    outcome.error = EIO;
-    return false;
-  });
-  if (!produced && outcome.error == 0) outcome.error = ECANCELED;
-  if (outcome.error != 0 || !file.flush() || !file.commit()) {
-    file.cancelWriting();
-    if (outcome.error == 0) outcome.error = EIO;
-  }
-  return outcome;
-}
-
-WritePath ResolveWritePath(const QString& path) {
-  const QFileInfo info(path);
-  if (info.exists() && !info.isFile()) return {info.isDir() ? EISDIR : EACCES, path, false};
-  return {0, info.absoluteFilePath(), info.exists()};
-}
-
-FileReplacement ProbeReplace(const QString& path) {
-  FileReplacement outcome{0, false, QFileInfo(path).absolutePath()};
-  const QFileInfo info(path);
-  if (info.exists() && !info.isFile()) {
-    outcome.error = info.isDir() ? EISDIR : EACCES;
-    return outcome;
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-    outcome.error = info.exists() ? EACCES : ENOENT;
-    return outcome;
-  }
-  file.close();
-  if (!info.exists()) file.remove();
-  return outcome;
-}
-
-#endif
 
 }  // namespace vordane

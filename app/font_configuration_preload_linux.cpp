@@ -1,8 +1,6 @@
 #include "app/font_configuration_preload.h"
 
-#if defined(__linux__)
 #include <fontconfig/fontconfig.h>
-#endif
 
 namespace vordane {
 
@@ -11,9 +9,7 @@ namespace vordane {
 // machine's processors. Qt later finds fontconfig initialised (its initialisation is thread-safe and
 // done once) and goes straight to the font list.
 FontConfigurationPreload::FontConfigurationPreload() {
-#if defined(__linux__)
   loader_ = std::jthread([] { FcInit(); });
-#endif
 }
 
 void FontConfigurationPreload::Wait() {

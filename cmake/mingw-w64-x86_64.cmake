@@ -1,0 +1,15 @@
+# Cross-compiling for 64-bit Windows with Debian's mingw-w64 (gcc 12, POSIX threads). scripts/build-windows
+# hands this file to the Windows Qt's qt.toolchain.cmake, which loads it before its own settings.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR AMD64)
+set(VORDANE_MINGW x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${VORDANE_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VORDANE_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${VORDANE_MINGW}-windres)
+set(CMAKE_AR /usr/bin/${VORDANE_MINGW}-gcc-ar-posix CACHE FILEPATH "")
+set(CMAKE_RANLIB /usr/bin/${VORDANE_MINGW}-gcc-ranlib-posix CACHE FILEPATH "")
+set(CMAKE_FIND_ROOT_PATH /usr/${VORDANE_MINGW})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
