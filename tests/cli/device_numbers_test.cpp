@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "archive/archive.h"
 #include "device/device_options.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
@@ -138,6 +139,8 @@ TEST(DeviceNumbers, EveryInt32OfAModelAndTheOptionsAtItsEdgesIsTakenAsSent) {
 TEST(DeviceNumbers, OutputThatCannotBeWrittenFailsTheCommand) {
   const QTemporaryDir dir;
   const QString archive = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("archive.sqlite"));
+  QString error;
+  ASSERT_TRUE(Archive::Open(archive, &error)) << error.toStdString();  // an empty archive, there to be read
   for (const QStringList& args :
        {QStringList{QStringLiteral("stats")},
         QStringList{QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day")}}) {
