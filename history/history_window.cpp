@@ -267,7 +267,7 @@ void HistoryWindow::ShowFirstPageShown() {
   // the yield, whose day summaries count them anyway.
   const int fetched = records_->rowCount();
   summary_->setText(HistorySummaryText(
-      *allRecords_, records_->fetchedAll() ? std::optional<qint64>(fetched) : std::nullopt, std::nullopt));
+      *allRecords_, records_->counted() ? std::optional<qint64>(fetched) : std::nullopt, std::nullopt));
   for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(fetched > 0);
   noRecords_->setVisible(fetched == 0);
 }
@@ -304,6 +304,7 @@ void HistoryWindow::ShowYield(const std::vector<DaySummary>& days) {
     shown.other += day.tally.other;
   }
   summary_->setText(HistorySummaryText(*allRecords_, shown.total, shown));
+  records_->SetCount(shown.total);  // the table's rows after the first page
 }
 
 void HistoryWindow::OnRecordSelected() {
@@ -375,7 +376,7 @@ bool HistoryWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_End && key->modifiers() == Qt::ControlModifier) {
       // A failure has emptied the table and said why.
-      if (records_->FetchRest() && records_->rowCount() > 0) {
+      if (records_->Count() && records_->rowCount() > 0) {
         table_->setCurrentIndex(records_->index(records_->rowCount() - 1, qMax(table_->currentIndex().column(), 0)));
         table_->scrollToBottom();
       }
