@@ -8,6 +8,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -76,6 +78,10 @@ int main(int argc, char** argv) {
   std::vector<double> screenMs;
   std::vector<double> chartMs;
   std::vector<double> allChartsMs;
+  double endMs = 0;
+  double middleMs = 0;
+  double countMs = 0;
+  int rowsHeld = 0;
   double windowMiB = 0;
   qint64 total = 0;
   {
@@ -112,6 +118,27 @@ int main(int argc, char** argv) {
       devices.setCurrentIndex(round % (devices.count() - 1) + 1);
       QApplication::processEvents();
     }
+    // Every record: Ctrl+End to the painted last screen, then the scroll bar dragged to the middle, the
+    // deepest page there is (read by an offset of half the records).
+    models.setCurrentIndex(0);
+    devices.setCurrentIndex(0);
+    QApplication::processEvents();
+    const auto countStart = Clock::now();
+    if (archive->Count({}).value_or(-1) != total) return 2;
+    countMs = MsSince(countStart);
+    const auto endStart = Clock::now();
+    QKeyEvent ctrlEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(&table, &ctrlEnd);
+    table.repaint();
+    endMs = MsSince(endStart);
+    QApplication::processEvents();
+    if (table.currentIndex().row() != total - 1) return 2;
+    const auto middleStart = Clock::now();
+    table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum() / 2);
+    table.repaint();
+    middleMs = MsSince(middleStart);
+    QApplication::processEvents();
+    rowsHeld = window->recordModel()->rowsHeld();
     windowMiB = vordane::bench::ResidentMiB() - idleMiB;
     std::printf("history_window: %lld records, opened in %.1f ms, %zu filter changes\n", static_cast<long long>(total),
                 openMs, screenMs.size());
@@ -124,6 +151,10 @@ int main(int argc, char** argv) {
               *std::max_element(screenMs.begin(), screenMs.end()));
   std::printf("  yield-by-day query                          %8.2f ms median\n", chart);
   std::printf("  all charts after a change                   %8.2f ms median\n", vordane::bench::Median(allChartsMs));
+  std::printf("  count of every record                       %8.2f ms\n", countMs);
+  std::printf("  Ctrl+End to the painted last screen         %8.2f ms\n", endMs);
+  std::printf("  scroll bar to the middle, painted           %8.2f ms\n", middleMs);
+  std::printf("  records held by the table                   %8d\n", rowsHeld);
   std::printf("  window memory above idle                    %8.1f MiB\n", windowMiB);
   const bool screenOk = vordane::bench::ReportBudget("history-first-screen", screen, kFirstScreenBudgetMs, "ms");
   const bool chartOk = vordane::bench::ReportBudget("history-day-chart", chart, kDayChartBudgetMs, "ms");
