@@ -2,7 +2,8 @@
 // change until the table's first screen is painted, the yield-by-day chart for a filter, and the
 // window's memory above the size before it opened. Prints one line per budget; exits 1 when one is over.
 // Filling the archive takes about a minute: VORDANE_BENCH_HISTORY_ARCHIVE=FILE keeps it in FILE for the
-// next run (filled when FILE is missing).
+// next run (filled when FILE is missing). VORDANE_BENCH_HISTORY_URL=postgresql://... runs it on that
+// server instead, over 5,000,000 records (filled when it holds none).
 #include <QApplication>
 #include <QComboBox>
 #include <QTableView>
@@ -28,7 +29,8 @@
 
 namespace {
 
-constexpr int kRecords = 1000000;
+constexpr int kSqliteRecords = 1000000;
+constexpr int kServerRecords = 5000000;
 constexpr int kChunk = 50000;  // generated and stored a part at a time, so that the bench itself stays small
 constexpr double kFirstScreenBudgetMs = 50.0;
 constexpr double kDayChartBudgetMs = 250.0;
@@ -40,7 +42,7 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-bool FillArchive(const QString& url) {
+bool FillArchive(const QString& url, int records) {
   QString error;
   const std::unique_ptr<vordane::Archive> archive = vordane::Archive::Open(url, &error);
   if (!archive) {
@@ -48,7 +50,7 @@ bool FillArchive(const QString& url) {
     return false;
   }
   const vordane::SpecSet models = vordane::sim::DefaultModels();
-  for (int stored = 0, seed = 1; stored < kRecords; stored += kChunk, ++seed) {
+  for (int stored = 0, seed = 1; stored < records; stored += kChunk, ++seed) {
     const QString device = QStringLiteral("LINE-%1").arg(seed % 4 + 1);
     const vordane::StoreOutcome outcome =
         archive->Store(device, vordane::sim::GenerateLog(models, kChunk, static_cast<std::uint32_t>(seed)));
@@ -57,7 +59,13 @@ bool FillArchive(const QString& url) {
       return false;
     }
   }
-  return archive->Count({}).value_or(0) > kRecords / 2;
+  return archive->Count({}).value_or(0) > records / 2;
+}
+
+bool HoldsRecords(const QString& url) {
+  QString error;
+  const std::unique_ptr<vordane::Archive> archive = vordane::Archive::Open(url, &error);
+  return archive && archive->Count({}).value_or(0) > 0;
 }
 
 }  // namespace
@@ -69,9 +77,13 @@ int main(int argc, char** argv) {
   vordane::InstallJapaneseFonts();
   const QTemporaryDir dir;
   const QString keep = qEnvironmentVariable("VORDANE_BENCH_HISTORY_ARCHIVE");
-  const QString url =
-      QStringLiteral("sqlite:") + (keep.isEmpty() ? dir.filePath(QStringLiteral("archive.sqlite")) : keep);
-  if (!QFile::exists(keep) && !FillArchive(url)) return 2;
+  const QString server = qEnvironmentVariable("VORDANE_BENCH_HISTORY_URL");
+  const QString url = !server.isEmpty() ? server
+                                        : QStringLiteral("sqlite:") +
+                                              (keep.isEmpty() ? dir.filePath(QStringLiteral("archive.sqlite")) : keep);
+  if (server.isEmpty() ? !QFile::exists(keep) && !FillArchive(url, kSqliteRecords)
+                       : !HoldsRecords(url) && !FillArchive(url, kServerRecords))
+    return 2;
 
   vordane::bench::BenchPrompts prompts("history_window");
   const double idleMiB = vordane::bench::ResidentMiB();
