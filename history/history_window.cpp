@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
@@ -110,6 +111,9 @@ void HistoryWindow::BuildControls() {
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table_->setColumnWidth(HistoryRecordModel::kTaken, 150);
   table_->installEventFilter(this);
+  // A drag of the scroll bar reads the page where it is let go, not each page on its way: a page deep
+  // in a server's millions of records takes seconds.
+  table_->verticalScrollBar()->setTracking(false);
   noRecords_ = new QLabel(NoRecordsText());
   noRecords_->hide();
   (new QVBoxLayout(table_->viewport()))->addWidget(noRecords_, 0, Qt::AlignCenter);

@@ -644,6 +644,16 @@ TEST_P(HistoryWindowTest, ManyRecordsAreReadAPageAtATimeAsTheyAreShownAndFewAreH
     scroll->setValue(value);
     ASSERT_NO_FATAL_FAILURE(expectShownRows());
   }
+  // A drag reads only where it is let go: on its way the table stays where it was.
+  scroll->setSliderDown(true);
+  for (const int value : {scroll->maximum() / 4, scroll->maximum() / 2}) {
+    scroll->setSliderPosition(value);
+    table->viewport()->repaint();
+    EXPECT_EQ(table->rowAt(0), 0) << value;
+  }
+  scroll->setSliderDown(false);
+  EXPECT_EQ(table->rowAt(0), scroll->maximum() / 2);
+  ASSERT_NO_FATAL_FAILURE(expectShownRows());
 
   // Ctrl+End reaches the oldest record that passes, also before the yield has counted them, and shows
   // its values; Ctrl+Home the newest again.
