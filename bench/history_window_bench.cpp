@@ -2,12 +2,15 @@
 // change until the table's first screen is painted, the yield-by-day chart for a filter, and the
 // window's memory above the size before it opened. Prints one line per budget; exits 1 when one is over.
 // Filling the archive takes about a minute: VORDANE_BENCH_HISTORY_ARCHIVE=FILE keeps it in FILE for the
-// next run (filled when FILE is missing).
+// next run (filled when FILE is missing). VORDANE_BENCH_HISTORY_URL=postgresql://... runs it on that
+// server instead, over 5,000,000 records (filled when it holds none).
 #include <QApplication>
 #include <QComboBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -26,7 +29,8 @@
 
 namespace {
 
-constexpr int kRecords = 1000000;
+constexpr int kSqliteRecords = 1000000;
+constexpr int kServerRecords = 5000000;
 constexpr int kChunk = 50000;  // generated and stored a part at a time, so that the bench itself stays small
 constexpr double kFirstScreenBudgetMs = 50.0;
 constexpr double kDayChartBudgetMs = 250.0;
@@ -38,7 +42,7 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-bool FillArchive(const QString& url) {
+bool FillArchive(const QString& url, int records) {
   QString error;
   const std::unique_ptr<vordane::Archive> archive = vordane::Archive::Open(url, &error);
   if (!archive) {
@@ -46,7 +50,7 @@ bool FillArchive(const QString& url) {
     return false;
   }
   const vordane::SpecSet models = vordane::sim::DefaultModels();
-  for (int stored = 0, seed = 1; stored < kRecords; stored += kChunk, ++seed) {
+  for (int stored = 0, seed = 1; stored < records; stored += kChunk, ++seed) {
     const QString device = QStringLiteral("LINE-%1").arg(seed % 4 + 1);
     const vordane::StoreOutcome outcome =
         archive->Store(device, vordane::sim::GenerateLog(models, kChunk, static_cast<std::uint32_t>(seed)));
@@ -55,7 +59,13 @@ bool FillArchive(const QString& url) {
       return false;
     }
   }
-  return archive->Count({}).value_or(0) > kRecords / 2;
+  return archive->Count({}).value_or(0) > records / 2;
+}
+
+bool HoldsRecords(const QString& url) {
+  QString error;
+  const std::unique_ptr<vordane::Archive> archive = vordane::Archive::Open(url, &error);
+  return archive && archive->Count({}).value_or(0) > 0;
 }
 
 }  // namespace
@@ -67,15 +77,23 @@ int main(int argc, char** argv) {
   vordane::InstallJapaneseFonts();
   const QTemporaryDir dir;
   const QString keep = qEnvironmentVariable("VORDANE_BENCH_HISTORY_ARCHIVE");
-  const QString url =
-      QStringLiteral("sqlite:") + (keep.isEmpty() ? dir.filePath(QStringLiteral("archive.sqlite")) : keep);
-  if (!QFile::exists(keep) && !FillArchive(url)) return 2;
+  const QString server = qEnvironmentVariable("VORDANE_BENCH_HISTORY_URL");
+  const QString url = !server.isEmpty() ? server
+                                        : QStringLiteral("sqlite:") +
+                                              (keep.isEmpty() ? dir.filePath(QStringLiteral("archive.sqlite")) : keep);
+  if (server.isEmpty() ? !QFile::exists(keep) && !FillArchive(url, kSqliteRecords)
+                       : !HoldsRecords(url) && !FillArchive(url, kServerRecords))
+    return 2;
 
   vordane::bench::BenchPrompts prompts("history_window");
   const double idleMiB = vordane::bench::ResidentMiB();
   std::vector<double> screenMs;
   std::vector<double> chartMs;
   std::vector<double> allChartsMs;
+  double endMs = 0;
+  double middleMs = 0;
+  double countMs = 0;
+  int rowsHeld = 0;
   double windowMiB = 0;
   qint64 total = 0;
   {
@@ -112,6 +130,27 @@ int main(int argc, char** argv) {
       devices.setCurrentIndex(round % (devices.count() - 1) + 1);
       QApplication::processEvents();
     }
+    // Every record: Ctrl+End to the painted last screen, then the scroll bar dragged to the middle, the
+    // deepest page there is (read by an offset of half the records).
+    models.setCurrentIndex(0);
+    devices.setCurrentIndex(0);
+    QApplication::processEvents();
+    const auto countStart = Clock::now();
+    if (archive->Count({}).value_or(-1) != total) return 2;
+    countMs = MsSince(countStart);
+    const auto endStart = Clock::now();
+    QKeyEvent ctrlEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(&table, &ctrlEnd);
+    table.repaint();
+    endMs = MsSince(endStart);
+    QApplication::processEvents();
+    if (table.currentIndex().row() != total - 1) return 2;
+    const auto middleStart = Clock::now();
+    table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum() / 2);
+    table.repaint();
+    middleMs = MsSince(middleStart);
+    QApplication::processEvents();
+    rowsHeld = window->recordModel()->rowsHeld();
     windowMiB = vordane::bench::ResidentMiB() - idleMiB;
     std::printf("history_window: %lld records, opened in %.1f ms, %zu filter changes\n", static_cast<long long>(total),
                 openMs, screenMs.size());
@@ -124,6 +163,10 @@ int main(int argc, char** argv) {
               *std::max_element(screenMs.begin(), screenMs.end()));
   std::printf("  yield-by-day query                          %8.2f ms median\n", chart);
   std::printf("  all charts after a change                   %8.2f ms median\n", vordane::bench::Median(allChartsMs));
+  std::printf("  count of every record                       %8.2f ms\n", countMs);
+  std::printf("  Ctrl+End to the painted last screen         %8.2f ms\n", endMs);
+  std::printf("  scroll bar to the middle, painted           %8.2f ms\n", middleMs);
+  std::printf("  records held by the table                   %8d\n", rowsHeld);
   std::printf("  window memory above idle                    %8.1f MiB\n", windowMiB);
   const bool screenOk = vordane::bench::ReportBudget("history-first-screen", screen, kFirstScreenBudgetMs, "ms");
   const bool chartOk = vordane::bench::ReportBudget("history-day-chart", chart, kDayChartBudgetMs, "ms");

@@ -47,44 +47,142 @@ HistoryRecordModel::HistoryRecordModel(Archive& archive, QObject* parent)
 bool HistoryRecordModel::SetFilter(const ArchiveFilter& filter) {
   asked_ = true;
   filter_ = filter;
-  return Reload();
+  return Reload(false);
 }
 
 void HistoryRecordModel::ShowFirstPage(const ArchiveFilter& filter, std::vector<ArchivedRecord> firstPage) {
-  beginResetModel();
   asked_ = true;
   filter_ = filter;
-  fetchedAll_ = static_cast<int>(firstPage.size()) < kPageRows;
-  rows_ = std::move(firstPage);
+  Restart(std::move(firstPage), false);
+}
+
+bool HistoryRecordModel::Reload(bool keepCount) {
+  const auto firstPage = archive_.Records(filter_, order_, kPageRows);
+  if (!firstPage) {
+    Fail(archive_.lastError());
+    return false;
+  }
+  Restart(std::move(*firstPage), keepCount);
+  return true;
+}
+
+void HistoryRecordModel::Restart(std::vector<ArchivedRecord> firstPage, bool keepCount) {
+  beginResetModel();
+  ++generation_;
+  broken_ = false;
+  pages_.clear();
+  const auto firstRows = static_cast<qint64>(firstPage.size());
+  // A first page that comes back short holds every record that passes.
+  if (!keepCount || firstRows < kPageRows) rows_ = firstRows;
+  counted_ = keepCount || firstRows < kPageRows;
+  if (firstRows > 0) pages_[0] = {std::move(firstPage), ++clock_};
   endResetModel();
 }
 
-bool HistoryRecordModel::Reload() {
-  beginResetModel();
-  rows_.clear();
-  fetchedAll_ = false;
-  endResetModel();
-  return FetchPage();
+void HistoryRecordModel::SetCount(qint64 count) {
+  if (counted_ || count < 0) return;
+  counted_ = true;
+  const qint64 shown = rows_;
+  if (count > shown) {
+    beginInsertRows({}, static_cast<int>(shown), static_cast<int>(count - 1));
+    rows_ = count;
+    endInsertRows();
+  } else if (count < shown) {  // records gone since the first page was read
+    beginRemoveRows({}, static_cast<int>(count), static_cast<int>(shown - 1));
+    rows_ = count;
+    pages_.clear();
+    endRemoveRows();
+  }
+}
+
+bool HistoryRecordModel::Count() {
+  if (counted_) return true;
+  const auto count = archive_.Count(filter_);
+  if (!count) {
+    Fail(archive_.lastError());
+    return false;
+  }
+  SetCount(*count);
+  return true;
 }
 
 void HistoryRecordModel::Clear() {
   beginResetModel();
-  rows_.clear();
-  fetchedAll_ = true;
+  ++generation_;
+  broken_ = false;
+  pages_.clear();
+  rows_ = 0;
+  counted_ = true;
   endResetModel();
 }
 
+void HistoryRecordModel::Fail(const QString& error) {
+  Clear();
+  emit queryFailed(error);
+}
+
+const HistoryRecordModel::Page* HistoryRecordModel::PageAt(qint64 page) const {
+  if (const auto held = pages_.find(page); held != pages_.end()) {
+    held->second.used = ++clock_;
+    return &held->second;
+  }
+  if (broken_) return nullptr;
+  auto records = ReadPage(page);
+  if (!records) {
+    // Asked while the view paints: the table is emptied once the paint is over.
+    broken_ = true;
+    auto* self = const_cast<HistoryRecordModel*>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self, generation = generation_, error = archive_.lastError()] {
+          if (generation == self->generation_) self->Fail(error);
+        },
+        Qt::QueuedConnection);
+    return nullptr;
+  }
+  if (static_cast<int>(pages_.size()) >= kHeldPages) {
+    pages_.erase(std::min_element(pages_.begin(), pages_.end(),
+                                  [](const auto& x, const auto& y) { return x.second.used < y.second.used; }));
+  }
+  return &(pages_[page] = {std::move(*records), ++clock_});
+}
+
+std::optional<std::vector<ArchivedRecord>> HistoryRecordModel::ReadPage(qint64 page) const {
+  const qint64 first = page * kPageRows;
+  const qint64 rows = std::min<qint64>(kPageRows, rows_ - first);
+  const qint64 after = rows_ - first - rows;
+  if (rows <= 0) return std::vector<ArchivedRecord>{};  // a limit of 0 would read every record
+  if (after >= first) return archive_.Records(filter_, order_, rows, first);
+  // The order ends with the archive's number, so the opposite order is this one exactly reversed.
+  auto records = archive_.Records(filter_, {order_.column, !order_.descending}, rows, after);
+  if (records) std::reverse(records->begin(), records->end());
+  return records;
+}
+
 const ArchivedRecord* HistoryRecordModel::RecordAt(int row) const {
-  return row >= 0 && row < static_cast<int>(rows_.size()) ? &rows_[static_cast<std::size_t>(row)] : nullptr;
+  if (row < 0 || row >= rows_) return nullptr;
+  const Page* page = PageAt(row / kPageRows);
+  const auto at = static_cast<std::size_t>(row % kPageRows);
+  return page && at < page->records.size() ? &page->records[at] : nullptr;
 }
 
 int HistoryRecordModel::RowOf(qint64 id) const {
-  const auto at = std::find_if(rows_.begin(), rows_.end(), [id](const ArchivedRecord& row) { return row.id == id; });
-  return at == rows_.end() ? -1 : static_cast<int>(at - rows_.begin());
+  for (const auto& [page, held] : pages_) {
+    const auto at = std::find_if(held.records.begin(), held.records.end(),
+                                 [id](const ArchivedRecord& record) { return record.id == id; });
+    if (at != held.records.end()) return static_cast<int>(page * kPageRows + (at - held.records.begin()));
+  }
+  return -1;
+}
+
+int HistoryRecordModel::rowsHeld() const {
+  std::size_t held = 0;
+  for (const auto& each : pages_) held += each.second.records.size();
+  return static_cast<int>(held);
 }
 
 int HistoryRecordModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(std::min<qint64>(rows_, std::numeric_limits<int>::max()));
 }
 
 int HistoryRecordModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
@@ -121,36 +219,12 @@ QVariant HistoryRecordModel::headerData(int section, Qt::Orientation orientation
   return QString::fromUtf8(kHeaders[section]);
 }
 
-bool HistoryRecordModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !fetchedAll_; }
-
-void HistoryRecordModel::fetchMore(const QModelIndex& parent) {
-  if (!parent.isValid()) FetchPage();
-}
-
-// A limit of 0 would read from the first record on: the archive takes an offset with a limit only.
-bool HistoryRecordModel::FetchRest() { return fetchedAll_ || FetchPage(std::numeric_limits<qint64>::max()); }
-
-bool HistoryRecordModel::FetchPage(qint64 limit) {
-  const auto page = archive_.Records(filter_, order_, limit, static_cast<qint64>(rows_.size()));
-  if (!page) {
-    Clear();
-    emit queryFailed(archive_.lastError());
-    return false;
-  }
-  fetchedAll_ = static_cast<qint64>(page->size()) < limit;
-  if (page->empty()) return true;
-  const int first = static_cast<int>(rows_.size());
-  beginInsertRows({}, first, first + static_cast<int>(page->size()) - 1);
-  rows_.insert(rows_.end(), page->begin(), page->end());
-  endInsertRows();
-  return true;
-}
-
 void HistoryRecordModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= kColumnCount) return;
   order_ = {kOrderOf[column], order == Qt::DescendingOrder};
   if (!asked_) return;  // the view's first order, before the window asks for any records
-  if (Reload()) emit sorted();
+  // The same records in another order: as many rows as before, unless the table was emptied.
+  if (Reload(counted_ && rows_ > 0)) emit sorted();
 }
 
 }  // namespace vordane

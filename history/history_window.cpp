@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
@@ -110,6 +111,9 @@ void HistoryWindow::BuildControls() {
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table_->setColumnWidth(HistoryRecordModel::kTaken, 150);
   table_->installEventFilter(this);
+  // A drag of the scroll bar reads the page where it is let go, not each page on its way: a page deep
+  // in a server's millions of records takes seconds.
+  table_->verticalScrollBar()->setTracking(false);
   noRecords_ = new QLabel(NoRecordsText());
   noRecords_->hide();
   (new QVBoxLayout(table_->viewport()))->addWidget(noRecords_, 0, Qt::AlignCenter);
@@ -267,7 +271,7 @@ void HistoryWindow::ShowFirstPageShown() {
   // the yield, whose day summaries count them anyway.
   const int fetched = records_->rowCount();
   summary_->setText(HistorySummaryText(
-      *allRecords_, records_->fetchedAll() ? std::optional<qint64>(fetched) : std::nullopt, std::nullopt));
+      *allRecords_, records_->counted() ? std::optional<qint64>(fetched) : std::nullopt, std::nullopt));
   for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(fetched > 0);
   noRecords_->setVisible(fetched == 0);
 }
@@ -304,6 +308,7 @@ void HistoryWindow::ShowYield(const std::vector<DaySummary>& days) {
     shown.other += day.tally.other;
   }
   summary_->setText(HistorySummaryText(*allRecords_, shown.total, shown));
+  records_->SetCount(shown.total);  // the table's rows after the first page
 }
 
 void HistoryWindow::OnRecordSelected() {
@@ -381,7 +386,7 @@ bool HistoryWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_End && key->modifiers() == Qt::ControlModifier) {
       // A failure has emptied the table and said why.
-      if (records_->FetchRest() && records_->rowCount() > 0) {
+      if (records_->Count() && records_->rowCount() > 0) {
         table_->setCurrentIndex(records_->index(records_->rowCount() - 1, qMax(table_->currentIndex().column(), 0)));
         table_->scrollToBottom();
       }

@@ -81,7 +81,7 @@ class HistoryWindow : public QDialog {
 
  protected:
   void hideEvent(QHideEvent* event) override;
-  // Ctrl+End in the table: the last record that passes, not the last one fetched so far.
+  // Ctrl+End in the table: the last record that passes, also before the yield has told how many pass.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "archive/archive_columns.h"
 #include "history/history_charts.h"
 #include "history/history_record_model.h"
 #include "history/history_steps.h"
@@ -621,45 +622,102 @@ TEST_P(HistoryWindowTest, ExportsWriteTheShownRecords) {
                          QStringLiteral("save")}));
 }
 
-TEST_P(HistoryWindowTest, ManyRecordsAreFetchedAPageAtATime) {
+// 5,000 records: the first page at once, then a row for each record once the yield has counted them,
+// each page read when a row of it is shown and only a few pages held, wherever the table is scrolled.
+TEST_P(HistoryWindowTest, ManyRecordsAreReadAPageAtATimeAsTheyAreShownAndFewAreHeld) {
   ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), sim::GenerateLog(sim::DefaultModels(), 5000, 3)));
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
   HistoryRecordModel* model = window_->recordModel();
+  QTableView* table = window_->records();
+  constexpr int kHeldRows = HistoryRecordModel::kHeldPages * HistoryRecordModel::kPageRows;
   // The first page only, no count of every record: that comes with the yield.
   EXPECT_EQ(window_->summary()->text(), u("5,000 件中 -- 件を表示　良品率 --"));
-  EXPECT_TRUE(Summary().startsWith(u("5,000 件中 5,000 件を表示"))) << Summary().toStdString();
   EXPECT_EQ(model->rowCount(), HistoryRecordModel::kPageRows);
-  QScrollBar* scroll = window_->records()->verticalScrollBar();
-  scroll->setValue(scroll->maximum());
-  EXPECT_EQ(model->rowCount(), 2 * HistoryRecordModel::kPageRows);
-  // Scrolling on fetches page after page and stops at the last record (found by a page that comes back
-  // short, here the empty one after 25 full pages).
-  for (int fetches = 0; fetches < 30 && !model->fetchedAll(); ++fetches) {
-    window_->records()->scrollToBottom();  // lays out the rows fetched so far first, as Ctrl+End does
-  }
+  EXPECT_FALSE(model->counted());
+  EXPECT_TRUE(Summary().startsWith(u("5,000 件中 5,000 件を表示"))) << Summary().toStdString();
   EXPECT_EQ(model->rowCount(), 5000);
-  EXPECT_TRUE(model->fetchedAll());
-  EXPECT_FALSE(model->canFetchMore({}));
-  // Ctrl+End reaches the oldest record, however many are still to fetch.
-  Choose(window_->resultFilter(), QStringLiteral("OK"));
-  EXPECT_FALSE(model->fetchedAll());
-  window_->records()->setFocus();
-  QTest::keyClick(window_->records(), Qt::Key_End, Qt::ControlModifier);
-  EXPECT_TRUE(model->fetchedAll());
+  EXPECT_TRUE(model->counted());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));  // painted, so that the rows shown are read
+
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
   ASSERT_TRUE(archive) << error.toStdString();
-  const auto oldest = archive->Records(window_->CurrentFilter(), {RecordColumn::Taken, false}, 1);
-  ASSERT_TRUE(oldest && oldest->size() == 1);
-  EXPECT_EQ(window_->records()->currentIndex().row(), model->rowCount() - 1);
-  EXPECT_EQ(model->RecordAt(model->rowCount() - 1)->id, oldest->front().id);
-  EXPECT_EQ(model->rowCount(), archive->Count(window_->CurrentFilter()).value_or(-1));
-  Choose(window_->resultFilter(), u("すべての結果"));
-  for (int fetches = 0; fetches < 30 && !model->fetchedAll(); ++fetches) window_->records()->scrollToBottom();
+  const auto newestFirst = archive->Records({}, {RecordColumn::Taken, true}, 0);
+  ASSERT_TRUE(newestFirst && newestFirst->size() == 5000u);
+  // The rows the table shows now, against the records newest first.
+  const auto expectShownRows = [&] {
+    table->viewport()->repaint();  // reads the pages of the rows it paints
+    const int top = table->rowAt(0);
+    const int bottom = table->rowAt(table->viewport()->height() - 1);
+    ASSERT_GE(top, 0);
+    for (int row = top; row <= (bottom < 0 ? model->rowCount() - 1 : bottom); ++row) {
+      const ArchivedRecord* shown = model->RecordAt(row);
+      ASSERT_TRUE(shown) << row;
+      EXPECT_EQ(shown->id, (*newestFirst)[static_cast<std::size_t>(row)].id) << row;
+    }
+    EXPECT_LE(model->rowsHeld(), kHeldRows);
+  };
+  table->doItemsLayout();  // the rows the table has now, as its next turn lays them out
+  QScrollBar* scroll = table->verticalScrollBar();
+  EXPECT_EQ(scroll->maximum(), 5000 - scroll->pageStep());
+  for (int value = 0; value <= scroll->maximum(); value += scroll->pageStep()) {
+    SCOPED_TRACE(value);
+    scroll->setValue(value);
+    ASSERT_NO_FATAL_FAILURE(expectShownRows());
+  }
+  // The scroll bar dragged straight to the end, to the middle and back to the top.
+  for (const int value : {scroll->maximum(), scroll->maximum() / 2, 0}) {
+    SCOPED_TRACE(value);
+    scroll->setValue(value);
+    ASSERT_NO_FATAL_FAILURE(expectShownRows());
+  }
+  // A drag reads only where it is let go: on its way the table stays where it was.
+  scroll->setSliderDown(true);
+  for (const int value : {scroll->maximum() / 4, scroll->maximum() / 2}) {
+    scroll->setSliderPosition(value);
+    table->viewport()->repaint();
+    EXPECT_EQ(table->rowAt(0), 0) << value;
+  }
+  scroll->setSliderDown(false);
+  EXPECT_EQ(table->rowAt(0), scroll->maximum() / 2);
+  ASSERT_NO_FATAL_FAILURE(expectShownRows());
 
-  // The rows fetched later follow on in the same order, newest first.
-  const QStringList taken = Column(HistoryRecordModel::kTaken);
-  for (qsizetype row = 1; row < taken.size(); ++row) EXPECT_GE(taken[row - 1], taken[row]) << row;
+  // Ctrl+End reaches the oldest record that passes, also before the yield has counted them, and shows
+  // its values; Ctrl+Home the newest again.
+  Choose(window_->resultFilter(), QStringLiteral("OK"));
+  EXPECT_FALSE(model->counted());
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+  QCoreApplication::sendPostedEvents();
+  const ArchiveFilter okOnly = window_->CurrentFilter();
+  const auto oldest = archive->Records(okOnly, {RecordColumn::Taken, false}, 1);
+  ASSERT_TRUE(oldest && oldest->size() == 1u);
+  const int last = model->rowCount() - 1;
+  EXPECT_EQ(model->rowCount(), archive->Count(okOnly).value_or(-1));
+  EXPECT_EQ(table->currentIndex().row(), last);
+  table->viewport()->repaint();
+  EXPECT_EQ(table->rowAt(table->visualRect(model->index(last, 0)).center().y()), last) << "not scrolled to";
+  ASSERT_TRUE(model->RecordAt(last));
+  EXPECT_EQ(model->RecordAt(last)->id, oldest->front().id);
+  EXPECT_EQ(model->RecordAt(last)->record, oldest->front().record);
+  const LogRecord& record = oldest->front().record;
+  EXPECT_EQ(model->index(last, HistoryRecordModel::kTaken).data().toString(),
+            ArchiveDateText(record) + QLatin1Char(' ') + ArchiveTimeText(record));
+  EXPECT_EQ(model->index(last, HistoryRecordModel::kResult).data().toString(), QStringLiteral("OK"));
+  EXPECT_EQ(model->index(last, HistoryRecordModel::kNo).data().toString(), QString::number(LogCsvNo(record)));
+  EXPECT_EQ(model->index(last, HistoryRecordModel::kCount).data().toString(), QString::number(record.count));
+  EXPECT_EQ(model->index(last, HistoryRecordModel::kSum).data().toString(), QString::number(record.sum));
+  EXPECT_LE(model->rowsHeld(), kHeldRows);
+  QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+  table->viewport()->repaint();
+  const auto newest = archive->Records(okOnly, {RecordColumn::Taken, true}, 1);
+  ASSERT_TRUE(newest && newest->size() == 1u);
+  EXPECT_EQ(table->currentIndex().row(), 0);
+  EXPECT_EQ(table->rowAt(0), 0);
+  ASSERT_TRUE(model->RecordAt(0));
+  EXPECT_EQ(model->RecordAt(0)->id, newest->front().id);
+  EXPECT_LE(model->rowsHeld(), kHeldRows);
+  EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
 }
 
 // A record that another program stored with other than 700 bytes: the page that holds it fails whole,
@@ -750,11 +808,17 @@ class HistoryDamagedArchiveTest : public ::testing::Test {
     window_ = HistoryWindow::Open(QStringLiteral("sqlite:") + Path(), prompts_);
     ASSERT_TRUE(window_);
     window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));  // painted, so that the rows shown are read
     QCoreApplication::sendPostedEvents();
   }
-  void ScrollToTheEnd() const {
-    for (int fetches = 0; fetches < 30 && window_->recordModel()->canFetchMore({}); ++fetches) {
-      window_->records()->scrollToBottom();
+  // Shows every page from the top, a screen at a time, until the table is emptied or at its end.
+  void ScrollThroughEveryPage() const {
+    window_->records()->doItemsLayout();  // the rows the table has now, as its next turn lays them out
+    QScrollBar* scroll = window_->records()->verticalScrollBar();
+    for (int value = 0; value <= scroll->maximum() && !window_->failed(); value += scroll->pageStep()) {
+      scroll->setValue(value);
+      window_->records()->viewport()->repaint();
+      QCoreApplication::sendPostedEvents();  // a page that failed while painted empties the table now
     }
   }
   void ExpectEmptiedAndToldOnce() const {
@@ -777,8 +841,8 @@ TEST_F(HistoryDamagedArchiveTest, ScrollingOntoTheDamagedPageEmptiesTheWindowAnd
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
   EXPECT_TRUE(window_->summary()->text().startsWith(u("5,000 件中 5,000 件を表示")))
       << window_->summary()->text().toStdString();
-  EXPECT_EQ(window_->records()->model()->rowCount(), HistoryRecordModel::kPageRows);
-  ScrollToTheEnd();
+  EXPECT_EQ(window_->records()->model()->rowCount(), 5000);
+  ScrollThroughEveryPage();
   ASSERT_NO_FATAL_FAILURE(ExpectEmptiedAndToldOnce());
   // Sorting by the sum reads every record: the same run of failures, no second box.
   QTest::mouseClick(
@@ -791,17 +855,44 @@ TEST_F(HistoryDamagedArchiveTest, ScrollingOntoTheDamagedPageEmptiesTheWindowAnd
   EXPECT_FALSE(window_->failed());
   EXPECT_TRUE(window_->summary()->text().startsWith(u("5,000 件中 5,000 件を表示")))
       << window_->summary()->text().toStdString();
-  EXPECT_EQ(window_->records()->model()->rowCount(), HistoryRecordModel::kPageRows);
-  ScrollToTheEnd();
+  EXPECT_EQ(window_->records()->model()->rowCount(), 5000);
+  ScrollThroughEveryPage();
   EXPECT_EQ(prompts_.warnings.size(), 2);
   EXPECT_EQ(window_->records()->model()->rowCount(), 0);
 }
 
-TEST_F(HistoryDamagedArchiveTest, CtrlEndOntoTheDamagedPageEmptiesTheWindowAndSaysSoOnce) {
+// Ctrl+End reads the last page, not the pages before it: the oldest records show, the damage in the
+// middle unread. The scroll bar dragged onto it then empties the window and says so once.
+TEST_F(HistoryDamagedArchiveTest, CtrlEndReadsTheLastPageOnlyAndTheDamagedPageInTheMiddleEmptiesTheWindowOnce) {
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
-  EXPECT_EQ(window_->records()->model()->rowCount(), HistoryRecordModel::kPageRows);
-  QTest::keyClick(window_->records(), Qt::Key_End, Qt::ControlModifier);
+  HistoryRecordModel* model = window_->recordModel();
+  QTableView* table = window_->records();
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+  table->viewport()->repaint();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
+  ASSERT_EQ(model->rowCount(), 5000);
+  EXPECT_EQ(table->currentIndex().row(), 4999);
+  QString error;
+  const std::unique_ptr<Archive> archive = Archive::Open(QStringLiteral("sqlite:") + Path(), &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  const auto oldest = archive->Records({}, {RecordColumn::Taken, false}, 1);
+  ASSERT_TRUE(oldest && oldest->size() == 1u) << archive->lastError().toStdString();
+  ASSERT_TRUE(model->RecordAt(4999));
+  EXPECT_EQ(model->RecordAt(4999)->record, oldest->front().record);
+  EXPECT_LE(model->rowsHeld(), HistoryRecordModel::kHeldPages * HistoryRecordModel::kPageRows);
+
+  QScrollBar* scroll = table->verticalScrollBar();
+  EXPECT_EQ(scroll->maximum(), 5000 - scroll->pageStep());
+  scroll->setValue(scroll->maximum() / 2);
+  table->viewport()->repaint();
+  QCoreApplication::sendPostedEvents();
   ASSERT_NO_FATAL_FAILURE(ExpectEmptiedAndToldOnce());
+  EXPECT_TRUE(window_->failed());
+  // Scrolling on in the emptied table reads nothing more and says nothing more.
+  ScrollThroughEveryPage();
+  EXPECT_EQ(prompts_.warnings.size(), 1);
 }
 
 TEST_F(HistoryDamagedArchiveTest, AnExportThatMeetsTheDamagedPageWritesNothing) {
