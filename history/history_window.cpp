@@ -292,6 +292,7 @@ void HistoryWindow::OnSearchAnswered(const HistorySearchAnswer& answer) {
 }
 
 void HistoryWindow::UpdateCharts() {
+  if (!chartsPending_) return;  // drawn already, before an export or a chart save
   chartsPending_ = false;
   if (failed_ || !allRecords_) return;  // a query failed since the change: nothing is to be drawn
   if (!charts_->Show(*archive_, records_->filter(), FilterText(records_->filter())))
@@ -332,7 +333,15 @@ void HistoryWindow::KeepPickedRecord() {
   table_->scrollTo(records_->index(row, 0));
 }
 
+bool HistoryWindow::ApplyNameTextNotSearched() {
+  if (!searching()) return true;
+  ApplyFilter();
+  UpdateCharts();  // the charts and the count of it now, not at the next turn of the event loop
+  return !failed_;
+}
+
 void HistoryWindow::OnSaveChart() {
+  if (!ApplyNameTextNotSearched()) return;
   FileDialogRequest request;
   request.filters = {u("PNG 画像 (*.png)"), u("PDF (*.pdf)")};
   request.defaultSuffix = QStringLiteral("png");
@@ -351,6 +360,8 @@ void HistoryWindow::OnSaveChart() {
 
 // The device log CSV is Shift_JIS; the spreadsheet CSV is UTF-8.
 void HistoryWindow::OnExport(bool spreadsheet) {
+  // A name text just applied may leave no record: the table says so, and there is nothing to write.
+  if (!ApplyNameTextNotSearched() || records_->rowCount() == 0) return;
   FileDialogRequest request;
   request.filters = {spreadsheet ? u("表計算用 CSV (UTF-8) (*.csv)") : u("装置の記録 CSV (*.csv)")};
   request.defaultSuffix = QStringLiteral("csv");

@@ -95,6 +95,10 @@ class HistoryWindow : public QDialog {
   // Asks the search thread for the records of the current filter.
   void SearchName();
   void OnSearchAnswered(const HistorySearchAnswer& answer);
+  // Before an export or a chart save: a name text typed but not yet searched (or still being searched)
+  // is applied now, so that what is written is what the filters name, not the filter before the last
+  // keys. False when the archive failed (after ShowFailure()).
+  bool ApplyNameTextNotSearched();
   // After the table shows the first page of `filter`: the summary line, the export buttons and the steps.
   void ShowFirstPageShown();
   void UpdateCharts();

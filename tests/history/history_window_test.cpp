@@ -29,6 +29,7 @@
 #include <numeric>
 
 #include "archive/archive_columns.h"
+#include "history/chart_picture.h"
 #include "history/history_charts.h"
 #include "history/history_record_model.h"
 #include "history/history_steps.h"
@@ -336,6 +337,58 @@ TEST_P(HistoryWindowTest, TheNameTextIsSearchedAfterTheLastKeyWithoutWaitingOnTh
   EXPECT_FALSE(window_->searching());
   EXPECT_EQ(Summary(), u("6 件中 0 件を表示　良品率 --"));
   EXPECT_EQ(window_->records()->model()->rowCount(), 0);
+  EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
+}
+
+// An export or a chart save clicked before the name text's search has been answered writes what the
+// filters name, the name text as the box shows it, not the records of the filter before the last keys;
+// a text that no record passes has nothing to write and asks for no file.
+TEST_P(HistoryWindowTest, AnExportOrAChartSaveJustAfterTypingWritesTheRecordsOfTheNameTyped) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_EQ(Summary(), u("6 件中 6 件を表示　良品率 50.00%"));
+  std::vector<LogRecord> named;  // newest first, as the table shows them
+  for (const DeviceRecord& entry : SummaryFixture()) {
+    if (entry.record.ModelNameText() == "LED-C") named.insert(named.begin(), entry.record);
+  }
+  ASSERT_EQ(named.size(), 2u);
+  const std::vector<int> rows = {0, 1};
+  const auto typeName = [this](const QString& text) {
+    window_->nameText()->clear();
+    QTest::keyClicks(window_->nameText(), text);
+    ASSERT_TRUE(window_->searching());
+  };
+
+  ASSERT_NO_FATAL_FAILURE(typeName(QStringLiteral("led-c")));
+  EXPECT_EQ(SaveWith(window_->exportDeviceLogButton(), QStringLiteral("log.csv")).toStdString(),
+            LogCsvText(named, rows));
+  EXPECT_FALSE(window_->searching());
+  EXPECT_EQ(Column(HistoryRecordModel::kModel), (QStringList{QStringLiteral("3: LED-C"), QStringLiteral("3: LED-C")}));
+
+  window_->nameText()->clear();
+  QTRY_VERIFY(!window_->searching());
+  ASSERT_NO_FATAL_FAILURE(typeName(QStringLiteral("led-c")));
+  const QList<QByteArray> lines = SaveWith(window_->exportSpreadsheetButton(), QStringLiteral("sheet.csv")).split('\n');
+  ASSERT_EQ(lines.size(), 4);  // header, two records, nothing after the last CR LF
+  for (const int line : {1, 2}) EXPECT_EQ(lines[line].split(',')[5], "LED-C");
+
+  window_->nameText()->clear();
+  QTRY_VERIFY(!window_->searching());
+  ASSERT_NO_FATAL_FAILURE(typeName(QStringLiteral("led-c")));
+  const QByteArray png = SaveWith(window_->saveChartButton(), QStringLiteral("days.png"));
+  const BarChart& saved = window_->charts()->drawnCurrent();
+  EXPECT_EQ(saved.filterText, u("全装置・全機種・全期間・すべての結果・機種名に「led-c」を含む"));
+  qint64 charted = 0;
+  for (const DaySummary& day : window_->charts()->days()) charted += day.tally.total;
+  EXPECT_EQ(charted, 2);
+  EXPECT_EQ(png, ChartPng(saved));
+
+  ASSERT_NO_FATAL_FAILURE(typeName(QStringLiteral("nothing")));
+  prompts_.log.clear();
+  window_->exportSpreadsheetButton()->click();
+  EXPECT_TRUE(prompts_.log.isEmpty()) << prompts_.log.join(QStringLiteral("; ")).toStdString();
+  EXPECT_TRUE(window_->noRecordsNote()->isVisible());
+  EXPECT_FALSE(window_->exportSpreadsheetButton()->isEnabled());
   EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
 }
 
