@@ -1,11 +1,5 @@
 #include "history/history_export.h"
 
-#include <QBuffer>
-#include <QFileInfo>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QPixmap>
-#include <QWidget>
 #include <algorithm>
 #include <string_view>
 
@@ -103,28 +97,6 @@ RecordFileFormat DeviceLogCsvFormat() {
           [](std::string& out, const std::vector<ArchivedRecord>& page) {
             for (const ArchivedRecord& stored : page) AppendLogCsvLine(out, stored.record);
           }};
-}
-
-FileOutcome SaveWidgetPicture(const QString& path, QWidget& widget) {
-  const QPixmap picture = widget.grab();
-  // Made whole in memory and written as every file is, so that a failed write leaves the old file.
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
-    QPdfWriter pdf(&buffer);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageOrientation(QPageLayout::Landscape);
-    QPainter painter(&pdf);
-    const QRect page = painter.viewport();
-    const QSize fitted = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
-    painter.drawPixmap(QRect(page.topLeft(), fitted), picture);
-    if (!painter.end()) return FileOutcome::Failure(QString::fromUtf8("PDF を書き込めませんでした: ") + path);
-  } else {
-    picture.save(&buffer, "PNG");
-  }
-  return WriteWholeFile(
-      path, {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
 }
 
 }  // namespace vordane

@@ -1,6 +1,7 @@
 #pragma once
 // The history window's exports of the records shown: the device log CSV (Shift_JIS, as the log viewer
-// writes it) or a UTF-8 CSV with one column per field for spreadsheets; and a chart as PNG or PDF.
+// writes it) or a UTF-8 CSV with one column per field for spreadsheets. (A chart is saved through
+// chart_picture.h.)
 
 #include <QString>
 #include <string>
@@ -8,9 +9,6 @@
 
 #include "archive/archive_export.h"
 #include "archive/archive_query.h"
-#include "text/file_io.h"
-
-class QWidget;
 
 namespace vordane {
 
@@ -28,8 +26,5 @@ std::string SpreadsheetText(std::string text);
 // the device log CSV (Shift_JIS, as the log viewer writes it).
 RecordFileFormat SpreadsheetCsvFormat();
 RecordFileFormat DeviceLogCsvFormat();
-
-// A PDF page for a path ending in ".pdf" (any case), else a PNG picture.
-FileOutcome SaveWidgetPicture(const QString& path, QWidget& widget);
 
 }  // namespace vordane

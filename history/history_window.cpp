@@ -27,6 +27,7 @@
 #include "history/history_search.h"
 #include "history/history_steps.h"
 #include "history/history_summary.h"
+#include "text/file_io.h"
 
 namespace vordane {
 namespace {

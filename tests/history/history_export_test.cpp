@@ -1,6 +1,8 @@
-// A chart saved as a picture replaces an existing file whole or not at all.
+// The history window's exports: a chart saved as a picture replaces an existing file whole or not at
+// all; the spreadsheet CSV writes text that a spreadsheet would run as text.
+#include <QCoreApplication>
 #include <QFile>
-#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
@@ -9,7 +11,9 @@
 #include <sys/resource.h>
 
 #include "history/history_export.h"
+#include "history/history_window.h"
 #include "inspectionlog/log_csv.h"
+#include "tests/support/fake_prompts.h"
 #include "tests/support/qt_printers.h"
 
 namespace vordane::test {
@@ -42,10 +46,15 @@ QByteArray Read(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
+// The window's chart saved over an existing file on a disk that is full: the old file is left whole
+// and the box says why; with room the picture replaces it.
 TEST(HistoryExportTest, AChartPictureThatCannotBeWrittenWholeLeavesTheOldFile) {
   QTemporaryDir dir;
-  QLabel widget(QStringLiteral("chart"));
-  widget.resize(400, 300);
+  FakePrompts prompts;
+  const std::unique_ptr<HistoryWindow> window =
+      HistoryWindow::Open(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("archive.sqlite")), prompts);
+  ASSERT_TRUE(window);
+  QCoreApplication::sendPostedEvents();
   struct Case {
     const char* name;
     const char* signature;
@@ -57,14 +66,19 @@ TEST(HistoryExportTest, AChartPictureThatCannotBeWrittenWholeLeavesTheOldFile) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("the picture saved before");
     old.close();
+    prompts.warnings.clear();
     {
       const FileSizeLimit full(16);
-      const FileOutcome saved = SaveWidgetPicture(path, widget);
-      EXPECT_FALSE(saved.ok);
-      EXPECT_EQ(saved.message, path + QString::fromUtf8(" へのアクセス中にディスクがいっぱいになりました。"));
+      prompts.saveFileAnswers.push_back(path);
+      prompts.yesNoAnswers = {true};  // replace it
+      window->saveChartButton()->click();
     }
+    EXPECT_EQ(prompts.warnings,
+              QStringList{path + QString::fromUtf8(" へのアクセス中にディスクがいっぱいになりました。")});
     EXPECT_EQ(Read(path), QByteArray("the picture saved before"));
-    ASSERT_TRUE(SaveWidgetPicture(path, widget).ok);
+    prompts.saveFileAnswers.push_back(path);
+    prompts.yesNoAnswers = {true};
+    window->saveChartButton()->click();
     EXPECT_TRUE(Read(path).startsWith(c.signature));
   }
 }
