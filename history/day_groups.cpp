@@ -39,7 +39,7 @@ QString GroupLabel(const QDate& start, DayGrouping grouping) {
     case DayGrouping::Day:
       break;
     case DayGrouping::Week:
-      return day + QString::fromUtf8("週");
+      return QString::number(start.year()) + QLatin1Char('/') + day + QString::fromUtf8("週");
     case DayGrouping::Month:
       return QString::number(start.year()) + QLatin1Char('/') + QString::number(start.month());
   }

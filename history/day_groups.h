@@ -12,7 +12,9 @@ namespace vordane {
 enum class DayGrouping { Day, Week, Month };
 
 struct DayGroup {
-  QString label;  // "4/1" for a day, "4/3週" for the week from Monday 3 April, "2023/4" for a month
+  // "4/1" for a day, "2023/4/3週" for the week from Monday 3 April 2023 (the year always: weeks span a
+  // new year often), "2023/4" for a month; kUnknownDay for the records without a real date.
+  QString label;
   Tally tally;
 };
 

@@ -111,6 +111,8 @@ void HistoryWindow::BuildControls() {
   table_->verticalHeader()->hide();
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table_->setColumnWidth(HistoryRecordModel::kTaken, 150);
+  // The model's name, the longest text of a row, has the width the other columns leave.
+  table_->horizontalHeader()->setSectionResizeMode(HistoryRecordModel::kModel, QHeaderView::Stretch);
   table_->installEventFilter(this);
   // A drag of the scroll bar reads the page where it is let go, not each page on its way: a page deep
   // in a server's millions of records takes seconds.

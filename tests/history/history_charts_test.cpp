@@ -70,8 +70,8 @@ TEST(HistoryDayGroupsTest, TheSpanShownChoosesDaysWeeksOrMonths) {
   } cases[] = {
       {1, DayGrouping::Day, 1, {QStringLiteral("4/3")}},
       {31, DayGrouping::Day, 31, {QStringLiteral("4/3"), QStringLiteral("4/18"), QStringLiteral("5/3")}},
-      {32, DayGrouping::Week, 5, {u("4/3週"), u("4/17週"), u("5/1週")}},
-      {182, DayGrouping::Week, 26, {u("4/3週"), u("7/3週"), u("9/25週")}},
+      {32, DayGrouping::Week, 5, {u("2023/4/3週"), u("2023/4/17週"), u("2023/5/1週")}},
+      {182, DayGrouping::Week, 26, {u("2023/4/3週"), u("2023/7/3週"), u("2023/9/25週")}},
       {283, DayGrouping::Month, 10, {QStringLiteral("2023/4"), QStringLiteral("2023/8"), QStringLiteral("2024/1")}},
       {1008, DayGrouping::Month, 34, {QStringLiteral("2023/4"), QStringLiteral("2024/8"), QStringLiteral("2026/1")}},
   };

@@ -1,6 +1,7 @@
 // The inspection history window driven through its widgets, headless, over a throwaway archive on each
 // engine: what the filters show and the summary line says, sorting, the steps of a picked record, the
 // charts against the archive's own summaries, the exports' bytes and the paged fetching.
+#include <QAbstractItemDelegate>
 #include <QBarSeries>
 #include <QCategoryAxis>
 #include <QBarSet>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedBarSeries>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -495,6 +497,28 @@ TEST_P(HistoryWindowTest, TheStepsPaneShowsEveryColumnAtTheDefaultSize) {
   }
   EXPECT_GE(header->sectionSize(kStepMethod),
             steps->fontMetrics().horizontalAdvance(QStringLiteral("CHECK OK/NG(NGSTOP)")));
+}
+
+// At the size it first opens, the table's columns use its width: the model's name, the longest text,
+// shows whole, and no width is left over to the right of the last column.
+TEST_P(HistoryWindowTest, TheTableShowsTheModelNameWholeAtTheDefaultSize) {
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), sim::GenerateLog(sim::DefaultModels(), 100, 3)));
+  ApplicationSettings().remove(kHistoryGeometryKey);
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  QTableView* table = window_->records();
+  const QHeaderView* header = table->horizontalHeader();
+  QStyleOptionViewItem option;
+  option.initFrom(table);
+  int widest = 0;  // of the names shown, as the table's delegate measures them
+  for (int row = 0; row < 20; ++row) {
+    const QModelIndex index = table->model()->index(row, HistoryRecordModel::kModel);
+    widest = std::max(widest, table->itemDelegateForIndex(index)->sizeHint(option, index).width());
+  }
+  EXPECT_GT(widest, 100);
+  EXPECT_GE(header->sectionSize(HistoryRecordModel::kModel), widest);
+  const int last = HistoryRecordModel::kColumnCount - 1;
+  EXPECT_EQ(header->sectionViewportPosition(last) + header->sectionSize(last), table->viewport()->width());
 }
 
 // The day chart's bars and line, read back from the chart, against the archive's own summary.
