@@ -37,6 +37,9 @@ struct BarChart {
   QString valueTitle;
   std::optional<PercentLine> line;
   QString emptyText;  // shown when there are no categories
+  // The last category is not one of the run before it (the day of the records without a real date): it
+  // is labelled however the labels of the run are thinned, so that its bar is not read as the next one.
+  bool lastApart = false;
 };
 
 // The value axis from 0 to `top` in `ticks` steps: a step of 1, 2 or 5 times a power of ten, so that

@@ -105,7 +105,11 @@ void DrawChart(QChart& chart, const BarChart& drawn) {
   const qsizetype count = drawn.categories.size();
   const qsizetype every = (count + kMostLabels - 1) / kMostLabels;
   categoryAxis->setStartValue(-0.5);
-  for (qsizetype i = 0; i < count; i += every) categoryAxis->append(drawn.categories[i], static_cast<qreal>(i));
+  // A category apart at the end is labelled, and the run's labels keep `every` bars away from it.
+  const qsizetype run = drawn.lastApart ? count - 1 : count;
+  for (qsizetype i = 0; i < run && (!drawn.lastApart || i + every <= run); i += every)
+    categoryAxis->append(drawn.categories[i], static_cast<qreal>(i));
+  if (drawn.lastApart) categoryAxis->append(drawn.categories[run], static_cast<qreal>(run));
   categoryAxis->setRange(-0.5, static_cast<qreal>(count) - 0.5);
   categoryAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   categoryAxis->setGridLineVisible(false);

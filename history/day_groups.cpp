@@ -102,4 +102,16 @@ QString DayAxisTitle(DayGrouping grouping) {
   return QString::fromUtf8("日付（日ごと）");
 }
 
+QString DayChartTitle(DayGrouping grouping) {
+  switch (grouping) {
+    case DayGrouping::Day:
+      break;
+    case DayGrouping::Week:
+      return QString::fromUtf8("週別良品率");
+    case DayGrouping::Month:
+      return QString::fromUtf8("月別良品率");
+  }
+  return QString::fromUtf8("日別良品率");
+}
+
 }  // namespace vordane

@@ -30,5 +30,7 @@ DayGrouping GroupingFor(const std::vector<DaySummary>& days);
 std::vector<DayGroup> GroupDays(const std::vector<DaySummary>& days, DayGrouping grouping);
 // "日付（日ごと）" and so on, for the date axis's title.
 QString DayAxisTitle(DayGrouping grouping);
+// "日別良品率", "週別良品率" or "月別良品率", for the chart's title.
+QString DayChartTitle(DayGrouping grouping);
 
 }  // namespace vordane

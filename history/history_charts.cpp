@@ -11,6 +11,7 @@
 
 #include "history/chart_view.h"
 #include "history/day_groups.h"
+#include "history/history_record_model.h"
 #include "history/history_summary.h"
 
 namespace vordane {
@@ -22,6 +23,7 @@ QString u(const char* text) { return QString::fromUtf8(text); }
 
 const QColor kOkColor(0x2e, 0x7d, 0x32);
 const QColor kNgColor(0xc6, 0x28, 0x28);
+const QColor kOtherColor(0x9e, 0x9e, 0x9e);
 
 // A chart of the history with its title, the filter and the sentence for no records.
 BarChart Titled(const QString& title, const QString& filterText) {
@@ -128,23 +130,29 @@ void HistoryCharts::RedrawSpread() {
 }
 
 void HistoryCharts::ShowDays() {
-  BarChart chart = Titled(u("日別良品率"), filterText_);
   const DayGrouping grouping = GroupingFor(days_);
+  BarChart chart = Titled(DayChartTitle(grouping), filterText_);
   chart.categoryTitle = DayAxisTitle(grouping);
   chart.valueTitle = u("件数");
   chart.stacked = true;
+  // Every record is in one of the three, so that a bar is as high as its records are many, as the yield
+  // counts them.
   BarSet ok{QStringLiteral("OK"), kOkColor, {}, {}};
   BarSet ng{QStringLiteral("NG"), kNgColor, {}, {}};
+  BarSet other{ResultText(ResultClass::Other), kOtherColor, {}, {}};
   PercentLine yield{u("良品率(%)"), {}, u("良品率(%)")};
-  for (const DayGroup& group : GroupDays(days_, grouping)) {
+  const std::vector<DayGroup> groups = GroupDays(days_, grouping);
+  for (const DayGroup& group : groups) {
     const Tally& tally = group.tally;
     chart.categories.append(group.label);
     ok.values.append(static_cast<qreal>(tally.ok));
     ng.values.append(static_cast<qreal>(tally.ng));
+    other.values.append(static_cast<qreal>(tally.other));
     yield.values.append(tally.yield() * 100.0);
-    chart.most = std::max(chart.most, static_cast<qreal>(tally.ok + tally.ng));
+    chart.most = std::max(chart.most, static_cast<qreal>(tally.total));
   }
-  chart.sets = {ok, ng};
+  chart.lastApart = !groups.empty() && groups.back().label == kUnknownDay;
+  chart.sets = {ok, ng, other};
   chart.line = yield;
   Draw(kDays, chart);
 }

@@ -32,6 +32,7 @@
 
 #include "archive/archive_columns.h"
 #include "history/chart_picture.h"
+#include "history/day_groups.h"
 #include "history/history_charts.h"
 #include "history/history_record_model.h"
 #include "history/history_steps.h"
@@ -455,6 +456,76 @@ TEST_P(HistoryWindowTest, TheDayChartOfYearsGoesByMonthWithTitledAxes) {
   EXPECT_EQ(titles, (QStringList{u("工程"), u("不良率(%)")}));
 }
 
+// The day chart's title names its grouping as its date axis does; its bars hold every record (OK, NG
+// and その他 stacked, as high as the records are many, as the yield counts them); and the bar of the
+// records without a real date is labelled "日付不明" however the dates' labels are thinned, none of
+// them next to it.
+TEST_P(HistoryWindowTest, TheDayChartsTitleFollowsItsGroupingAndItsBarsHoldEveryRecord) {
+  std::vector<LogRecord> records = {InspectionRecord(2023, 1, 10, 8, 0, "LED-A", 0, 2),
+                                    InspectionRecord(2025, 10, 5, 8, 0, "LED-A", 2, 2)};
+  for (int week = 0; week < 17; ++week) {  // Mondays from 2024-11-04, over the new year
+    const QDate day = QDate(2024, 11, 4).addDays(7 * week);
+    for (int result = 0; result < 4; ++result)
+      records.push_back(InspectionRecord(day.year(), day.month(), day.day(), 8 + result, 0, "LED-A", result, 2));
+  }
+  for (int i = 0; i < 5; ++i) records.push_back(InspectionRecord(2026, 13 + i, 40, 8, 0, "LED-A", i % 3, 2));
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), records));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  const struct {
+    QDate from;  // no range when not valid
+    QDate to;
+    const char* title;
+    const char* axisTitle;
+    const char* firstLabel;
+    qint64 records;
+  } cases[] = {
+      {{}, {}, "月別良品率", "日付（月ごと）", "2023/1", 2 + 17 * 4 + 5},
+      {QDate(2024, 11, 1), QDate(2025, 2, 28), "週別良品率", "日付（週ごと、月曜から）", "2024/11/4週", 17 * 4},
+      {QDate(2024, 12, 20), QDate(2025, 1, 10), "日別良品率", "日付（日ごと）", "12/23", 3 * 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    if (c.from.isValid() != window_->dateRangeOn()->isChecked()) window_->dateRangeOn()->click();
+    if (c.from.isValid()) {
+      window_->fromDate()->setDate(c.from);
+      window_->toDate()->setDate(c.to);
+    }
+    Settle();
+    const QChart* chart = ChartOf(*window_, HistoryCharts::kDays);
+    EXPECT_TRUE(chart->title().startsWith(u(c.title) + QStringLiteral("<br>"))) << chart->title().toStdString();
+    auto* dates = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(dates);
+    EXPECT_EQ(dates->titleText(), u(c.axisTitle));
+    const QStringList labels = dates->categoriesLabels();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.constFirst(), u(c.firstLabel));
+    const auto* bars = qobject_cast<const QStackedBarSeries*>(chart->series().value(0));
+    ASSERT_TRUE(bars);
+    QStringList sets;
+    for (const QBarSet* set : bars->barSets()) sets.append(set->label());
+    EXPECT_EQ(sets, (QStringList{QStringLiteral("OK"), QStringLiteral("NG"), u("その他")}));
+    const std::vector<DaySummary>& days = window_->charts()->days();
+    const std::vector<DayGroup> groups = GroupDays(days, GroupingFor(days));
+    ASSERT_EQ(bars->barSets()[0]->count(), static_cast<qsizetype>(groups.size()));
+    qreal all = 0;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      qreal stacked = 0;
+      for (const QBarSet* set : bars->barSets()) stacked += set->at(static_cast<int>(i));
+      EXPECT_EQ(stacked, static_cast<qreal>(groups[i].tally.total)) << groups[i].label.toStdString();
+      all += stacked;
+    }
+    EXPECT_EQ(all, static_cast<qreal>(c.records));
+    if (!c.from.isValid()) {
+      // 34 months and the unknown day: the months' labels thinned, the unknown day's kept, apart.
+      ASSERT_EQ(groups.size(), 35u);
+      EXPECT_EQ(labels.constLast(), u("日付不明"));
+      EXPECT_EQ(dates->endValue(u("日付不明")), 34.0);
+      EXPECT_LE(dates->endValue(labels[labels.size() - 2]), 34.0 - 3);
+      EXPECT_LE(labels.size(), 13);
+    }
+  }
+}
+
 // The record picked stays picked when the table is sorted, and its steps stay shown with it.
 TEST_P(HistoryWindowTest, ThePickedRecordAndItsStepsFollowASort) {
   ASSERT_NO_FATAL_FAILURE(StoreFixture());
@@ -534,15 +605,18 @@ void ExpectDayChartMatches(const HistoryWindow& window, Archive& archive) {
     if (auto* l = qobject_cast<QLineSeries*>(series)) line = l;
   }
   ASSERT_TRUE(bars && line);
-  ASSERT_EQ(bars->barSets().size(), 2);
+  ASSERT_EQ(bars->barSets().size(), 3);
   const QBarSet* ok = bars->barSets()[0];
   const QBarSet* ng = bars->barSets()[1];
+  const QBarSet* other = bars->barSets()[2];
+  EXPECT_EQ(other->label(), u("その他"));
   ASSERT_EQ(ok->count(), static_cast<qsizetype>(days->size()));
   ASSERT_EQ(line->count(), static_cast<qsizetype>(days->size()));
   for (std::size_t i = 0; i < days->size(); ++i) {
     const auto at = static_cast<int>(i);
     EXPECT_EQ(ok->at(at), static_cast<qreal>((*days)[i].tally.ok)) << (*days)[i].date.toStdString();
     EXPECT_EQ(ng->at(at), static_cast<qreal>((*days)[i].tally.ng)) << (*days)[i].date.toStdString();
+    EXPECT_EQ(other->at(at), static_cast<qreal>((*days)[i].tally.other)) << (*days)[i].date.toStdString();
     EXPECT_DOUBLE_EQ(line->at(at).y(), (*days)[i].tally.yield() * 100.0);
   }
 }
@@ -588,9 +662,12 @@ TEST_P(HistoryWindowTest, DatesThatAreNotRealAreOneUnknownDayOfTheChart) {
   ASSERT_TRUE(chart);
   const auto* bars = chart->series().isEmpty() ? nullptr : qobject_cast<const QStackedBarSeries*>(chart->series()[0]);
   ASSERT_TRUE(bars);
-  ASSERT_EQ(bars->barSets().size(), 2);
+  ASSERT_EQ(bars->barSets().size(), 3);
   EXPECT_EQ(bars->barSets()[0]->count(), 3);
   EXPECT_EQ(bars->barSets()[0]->at(2), 150.0);  // OK on the unknown day
+  auto* dates = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+  ASSERT_TRUE(dates);
+  EXPECT_EQ(dates->categoriesLabels(), (QStringList{QStringLiteral("4/1"), QStringLiteral("4/2"), u("日付不明")}));
   // The date range starts at the first real day; a range holds real days only.
   EXPECT_EQ(window_->fromDate()->date(), QDate(2023, 4, 1));
   EXPECT_EQ(window_->toDate()->date(), QDate(2023, 4, 2));
