@@ -167,16 +167,15 @@ bool HistoryCharts::ShowSteps() {
   chart.percent = true;
   chart.most = 0;
   BarSet ng{QStringLiteral("NG"), kNgColor, {}, {}};
-  qint64 checked = 0;
   for (const StepSummary& step : *steps) {
-    const qreal rate = step.checked == 0 ? 0 : 100.0 * static_cast<qreal>(step.ng) / static_cast<qreal>(step.checked);
+    // A step that no record reached has no rate, and no bar: a bar of 0 % would read as a step that passed.
+    if (step.checked == 0) continue;
+    const qreal rate = 100.0 * static_cast<qreal>(step.ng) / static_cast<qreal>(step.checked);
     chart.categories.append(QString::number(step.step));
     ng.values.append(rate);
     ng.tips.append(StepTip(step));
     chart.most = std::max(chart.most, rate);
-    checked += step.checked;
   }
-  if (checked == 0) chart.categories.clear();  // no record reached any step
   chart.sets = {ng};
   Draw(kSteps, chart);
   return true;

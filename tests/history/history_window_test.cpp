@@ -676,7 +676,8 @@ TEST_P(HistoryWindowTest, DatesThatAreNotRealAreOneUnknownDayOfTheChart) {
 }
 
 // NG by step reads more than the day chart: it is drawn when its tab is shown, and again after a filter
-// change while it shows. Each bar is the rate of NG among the records that reached the step.
+// change while it shows. Each bar is the rate of NG among the records that reached the step; a step
+// that no record reached has no bar.
 TEST_P(HistoryWindowTest, StepChartIsDrawnWhenItsTabShowsAndHoldsTheNgRateByStep) {
   ASSERT_NO_FATAL_FAILURE(StoreFixture());
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
@@ -685,8 +686,9 @@ TEST_P(HistoryWindowTest, StepChartIsDrawnWhenItsTabShowsAndHoldsTheNgRateByStep
   ASSERT_TRUE(archive) << error.toStdString();
   const auto rates = [&archive](const ArchiveFilter& filter) {
     QList<qreal> values;
-    for (const StepSummary& step : archive->NgByStep(filter).value_or(std::vector<StepSummary>{}))
-      values.append(step.checked == 0 ? 0.0 : 100.0 * static_cast<qreal>(step.ng) / static_cast<qreal>(step.checked));
+    for (const StepSummary& step : archive->NgByStep(filter).value_or(std::vector<StepSummary>{})) {
+      if (step.checked > 0) values.append(100.0 * static_cast<qreal>(step.ng) / static_cast<qreal>(step.checked));
+    }
     return values;
   };
   Settle();
@@ -715,7 +717,18 @@ TEST_P(HistoryWindowTest, StepChartIsDrawnWhenItsTabShowsAndHoldsTheNgRateByStep
   Settle();
   EXPECT_EQ(ngBars(), rates(window_->CurrentFilter()));
   expected[0] = expected[1] = expected[3] = 0;
-  EXPECT_EQ(ngBars(), expected);
+  EXPECT_EQ(ngBars(), expected);  // device B's record reached every step and passed each
+  // Device A's records reach steps 1 to 4 only: the steps after them are no bars of 0 %, but no bars.
+  Choose(window_->deviceFilter(), QStringLiteral("DEVICE-A"));
+  Settle();
+  EXPECT_EQ(ngBars(), (QList<qreal>{25, 100.0 / 3, 0, 100}));
+  EXPECT_EQ(ngBars(), rates(window_->CurrentFilter()));
+  auto* steps = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+  ASSERT_TRUE(steps);
+  EXPECT_EQ(steps->categoriesLabels(), QStringLiteral("1,2,3,4").split(QLatin1Char(',')));
+  EXPECT_EQ(window_->charts()->drawn(HistoryCharts::kSteps).sets[0].tips,
+            (QStringList{u("工程 1: NG 1 件 / 4 件"), u("工程 2: NG 1 件 / 3 件"), u("工程 3: NG 0 件 / 1 件"),
+                         u("工程 4: NG 1 件 / 1 件")}));
   EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
 }
 
