@@ -1,7 +1,8 @@
 #pragma once
 // The history window's charts, one per tab: yield by day, week or month (OK, NG and その他 stacked, the
-// yield as a line), NG by step (the steps that records reached), and the spread of one step's measured current or
-// voltage against its limits. Each is drawn from what the archive's queries give for the window's filter.
+// yield as a line), NG by step (the steps that records reached), and the spread of one step's measured
+// current or voltage against its limits. Each is drawn from what the archive's queries give for the
+// window's filter.
 
 #include <QTabWidget>
 #include <array>

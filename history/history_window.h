@@ -10,7 +10,8 @@
 //
 // The model name text is searched 300 ms after the last key, on a thread of its own (history_search.h),
 // so that typing never waits for the archive; an answer for a text or order that has changed since is
-// dropped. The table opens newest first.
+// dropped. An export or a chart save applies a text not yet searched first, so that it writes what the
+// filters name. The table opens newest first.
 
 #include <QDialog>
 #include <memory>
