@@ -110,7 +110,15 @@ struct Case {
   LogReadKind kind;                        // the second read
   const char* why;                         // part of the second read's status; empty: none
   int requests;                            // of the second read
+  std::vector<LogRecord> firstLog = Generated(kFirstRecords, 1);
 };
+
+// The first log with its last record once more at its end.
+std::vector<LogRecord> LastRecordTwice() {
+  std::vector<LogRecord> log = Generated(kFirstRecords - 1, 1);
+  log.push_back(log.back());
+  return log;
+}
 
 class IncrementalRead : public ArchiveEngineTest {
  protected:
@@ -127,24 +135,50 @@ INSTANTIATE_TEST_SUITE_P(Engines, IncrementalRead, ::testing::Values(Engine::Sql
 
 TEST_P(IncrementalRead, GivesExactlyWhatFullReadsGive) {
   const auto addTwenty = [](SimDevice& device) { device.AppendLog(Generated(20, 11)); };
+  // The log cleared and refilled, its first record the same as the earlier read's last one.
+  const auto refilledFromLast = [](int count) {
+    return [count](SimDevice& device) {
+      std::vector<LogRecord> log = Generated(count, 12);
+      log.front() = Generated(kFirstRecords, 1).back();
+      device.SetLog(log);
+    };
+  };
   const Case cases[] = {
-      // The selection, the count, the position M - 1 and its record, the 20 new ones, the selection.
-      {"honours the position", LogIndexMode::Honour, addTwenty, LogReadKind::Incremental, "", 4 + 20 + 1},
+      // The selection, the count, the position M - 2 and its two records, the 20 new ones, the selection.
+      {"honours the position", LogIndexMode::Honour, addTwenty, LogReadKind::Incremental, "", 5 + 20 + 1},
       // ... then the position 0 and every record.
-      {"takes every position as 0", LogIndexMode::Ignore, addTwenty, LogReadKind::Full, "記録が前回と違います",
+      {"takes every position as 0", LogIndexMode::Ignore, addTwenty, LogReadKind::Full, "前回と違います",
        4 + 1 + kFirstRecords + 20 + 1},
-      {"does not acknowledge a position", LogIndexMode::Refuse, addTwenty, LogReadKind::Full, "応答しませんでした",
+      {"does not acknowledge a position", LogIndexMode::Refuse, addTwenty, LogReadKind::Full, "受け付けませんでした",
        3 + 1 + kFirstRecords + 20 + 1},
       {"cleared and refilled", LogIndexMode::Honour,
-       [](SimDevice& device) { device.SetLog(Generated(kFirstRecords + 20, 12)); }, LogReadKind::Full,
-       "記録が前回と違います", 4 + 1 + kFirstRecords + 20 + 1},
+       [](SimDevice& device) { device.SetLog(Generated(kFirstRecords + 20, 12)); }, LogReadKind::Full, "前回と違います",
+       4 + 1 + kFirstRecords + 20 + 1},
       {"fewer records than last time", LogIndexMode::Honour,
        [](SimDevice& device) {
          const std::vector<LogRecord> log = Generated(kFirstRecords, 1);
          device.SetLog(std::span(log).first(250));
        },
        LogReadKind::Full, "少なくなっています", 3 + 250 + 1},
-      {"no change", LogIndexMode::Honour, [](SimDevice&) {}, LogReadKind::Incremental, "", 4 + 1},
+      {"no change", LogIndexMode::Honour, [](SimDevice&) {}, LogReadKind::Incremental, "新しい記録はありません", 5 + 1},
+      // The record at the position comes right; the one after it is that record once more.
+      {"sends the record at the position twice", LogIndexMode::Repeat, addTwenty, LogReadKind::Full, "前回と違います",
+       5 + 1 + kFirstRecords + 20 + 1},
+      // ... and a check of two records that are the same would pass it.
+      {"sends it twice, the last two the same", LogIndexMode::Repeat, addTwenty, LogReadKind::Full,
+       "最後の 2 件が同じ記録です", 2 + 1 + kFirstRecords + 20 + 1, LastRecordTwice()},
+      // Its first new record is the earlier read's last one again: at M - 1 it sends that record.
+      {"reads from the record after the position", LogIndexMode::Ahead,
+       [](SimDevice& device) {
+         const std::vector<LogRecord> earlier = Generated(kFirstRecords, 1);
+         device.AppendLog(std::span(earlier).last(1));
+         device.AppendLog(Generated(20, 11));
+       },
+       LogReadKind::Full, "前回と違います", 4 + 1 + kFirstRecords + 21 + 1},
+      {"takes every position as 0, refilled from the last record", LogIndexMode::Ignore,
+       refilledFromLast(kFirstRecords + 20), LogReadKind::Full, "前回と違います", 4 + 1 + kFirstRecords + 20 + 1},
+      {"... with as many records as before", LogIndexMode::Ignore, refilledFromLast(kFirstRecords), LogReadKind::Full,
+       "前回と違います", 4 + 1 + kFirstRecords + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,7 +186,7 @@ TEST_P(IncrementalRead, GivesExactlyWhatFullReadsGive) {
     const std::unique_ptr<ArchiveLocation> newOnlyArchive = Another();
     ASSERT_TRUE(fullArchive && newOnlyArchive);
     SimDevice device;
-    device.SetLog(Generated(kFirstRecords, 1));
+    device.SetLog(c.firstLog);
     device.SetLogIndexMode(c.mode);
     const auto simulator = sim::PtySimulator::Start(std::move(device));
     ASSERT_TRUE(simulator);
@@ -198,20 +232,46 @@ TEST_P(IncrementalRead, AReadCancelledHalfWayLeavesTheNextReadCorrect) {
   const Read cancelled = ReadAndStore(*simulator, location_->url(), false, 21);
   EXPECT_EQ(cancelled.outcome.result, LogReadResult::Cancelled);
   EXPECT_EQ(cancelled.outcome.kind, LogReadKind::Incremental);
-  EXPECT_EQ(cancelled.progressTotal, 41) << "the record at the position and the 40 new ones";
+  EXPECT_EQ(cancelled.progressTotal, 42) << "the two records from the position and the 40 new ones";
   EXPECT_EQ(cancelled.records.size(), static_cast<std::size_t>(kFirstRecords + 20));
 
   const Read next = ReadAndStore(*simulator, location_->url(), false);
   const Read full = ReadAndStore(*simulator, fullArchive->url(), true);
   EXPECT_EQ(next.outcome.kind, LogReadKind::Incremental);
   EXPECT_EQ(next.outcome.fromEarlier, kFirstRecords + 20);
-  EXPECT_EQ(next.requests, 4 + 20 + 1);
+  EXPECT_EQ(next.requests, 5 + 20 + 1);
   EXPECT_EQ(next.records, full.records);
   QString error;
   const auto fullContents = Archive::Open(fullArchive->url(), &error);
   const auto newOnlyContents = Archive::Open(location_->url(), &error);
   ASSERT_TRUE(fullContents && newOnlyContents) << error.toStdString();
   EXPECT_EQ(ContentsOf(*newOnlyContents), ContentsOf(*fullContents));
+}
+
+// A read of the new records that breaks off says so on the status line, not what it was to do.
+TEST_P(IncrementalRead, AReadThatBreaksOffSaysWhatHappened) {
+  SimDevice start;
+  start.SetLog(Generated(kFirstRecords, 1));
+  const auto simulator = sim::PtySimulator::Start(std::move(start));
+  ASSERT_TRUE(simulator);
+  ReadAndStore(*simulator, location_->url(), false);
+  simulator->WithDevice([](SimDevice& device) {
+    device.AppendLog(Generated(20, 11));
+    // The selection, the count, the position and its two records, then 10 of the new records.
+    device.SetFault(sim::SimFault{sim::SimFault::Kind::DropAfter, device.transactions() + 5 + 10});
+  });
+  QString why;
+  const StoredRead stored = LastReadOf(location_->url(), kDevice, &why);
+  RecordingReporter reporter;
+  DeviceLink link(reporter);
+  AttachPty(link, *simulator);
+  std::vector<LogRecord> records;
+  const LogReadOutcome outcome = ReadDeviceLog(
+      link, records, {}, {},
+      {{reinterpret_cast<const std::uint8_t*>(stored.bytes.constData()), static_cast<std::size_t>(stored.bytes.size())},
+       why.toStdString()});
+  EXPECT_EQ(outcome.result, LogReadResult::Failed);
+  EXPECT_EQ(outcome.how, "新しい記録だけを読み込み: 記録 320 件のうち 310 件で応答が途切れました");
 }
 
 // Without an archive to read from, the read is the full one and says why.
