@@ -28,8 +28,6 @@
 
 namespace vordane {
 
-inline constexpr int kMaxLogRecords = 50000;
-
 enum class LogReadResult {
   Done,       // every record the device has (up to kMaxLogRecords) was read
   Cancelled,  // stopped by the progress callback

@@ -248,6 +248,88 @@ TEST_P(IncrementalRead, AReadCancelledHalfWayLeavesTheNextReadCorrect) {
   EXPECT_EQ(ContentsOf(*newOnlyContents), ContentsOf(*fullContents));
 }
 
+// A stored last read that is not whole, changed in the archive or damaged in its file where SQLite's
+// own checks do not look, is no read to build on: the read is a full one that says why, and gives and
+// stores exactly what a full read does.
+TEST_P(IncrementalRead, ADamagedLastReadMakesItAFullRead) {
+  const auto setCount = [](const char* count) {
+    return [count](const ArchiveLocation& archive, QString* error) {
+      return archive
+          .Sql(QStringLiteral("UPDATE device_reads SET record_count = %1").arg(QString::fromUtf8(count)), {}, error)
+          .has_value();
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<bool(const ArchiveLocation&, QString*)> damage;
+    bool sqliteOnly = false;
+  } cases[] = {
+      {"a byte of the read changed",
+       [](const ArchiveLocation& archive, QString* error) {
+         const auto read = archive.Sql(QStringLiteral("SELECT records FROM device_reads"), {}, error);
+         if (!read || read->size() != 1) return false;
+         QByteArray bytes = read->constFirst().toByteArray();
+         bytes[1000] = static_cast<char>(bytes[1000] ^ 0x01);
+         return archive.Sql(QStringLiteral("UPDATE device_reads SET records = ?"), {bytes}, error).has_value();
+       }},
+      {"a count one short", setCount("record_count - 1")},
+      // The largest the column holds: 64 bits in SQLite, 32 on a server.
+      {"the largest count", setCount(GetParam() == Engine::Sqlite ? "9223372036854775807" : "2147483647")},
+      {"a negative count", setCount("-1")},
+      // The end of the last record but one and the start of the last follow each other only in the read's
+      // value, not in the table of records.
+      {"a bit flipped in the file",
+       [](const ArchiveLocation& archive, QString* error) {
+         const std::vector<LogRecord> log = Generated(kFirstRecords, 1);
+         QByteArray pair;
+         for (const LogRecord& record : std::span(log).last(2)) {
+           const LogRecordBytes image = EncodeLogRecord(record);
+           pair.append(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size()));
+         }
+         pair = pair.mid(kLogRecordBytes - 64, 128);
+         QFile file(archive.sqlitePath());
+         if (!file.open(QIODevice::ReadWrite)) return false;
+         const QByteArray bytes = file.readAll();
+         const qsizetype at = bytes.indexOf(pair);
+         if (at < 0 || bytes.indexOf(pair, at + 1) >= 0) {
+           *error = QStringLiteral("the bytes where the last two records meet are not once in the file");
+           return false;
+         }
+         const char flipped = static_cast<char>(bytes[at + 100] ^ 0x10);
+         return file.seek(at + 100) && file.write(&flipped, 1) == 1;
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    if (c.sqliteOnly && GetParam() != Engine::Sqlite) continue;
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<ArchiveLocation> fullArchive = Another();
+    const std::unique_ptr<ArchiveLocation> newOnlyArchive = Another();
+    ASSERT_TRUE(fullArchive && newOnlyArchive);
+    SimDevice device;
+    device.SetLog(Generated(kFirstRecords, 1));
+    const auto simulator = sim::PtySimulator::Start(std::move(device));
+    ASSERT_TRUE(simulator);
+    ReadAndStore(*simulator, fullArchive->url(), true);
+    ReadAndStore(*simulator, newOnlyArchive->url(), false);
+    QString error;
+    ASSERT_TRUE(c.damage(*newOnlyArchive, &error)) << error.toStdString();
+    simulator->WithDevice([](SimDevice& d) { d.AppendLog(Generated(20, 11)); });
+
+    const Read full = ReadAndStore(*simulator, fullArchive->url(), true);
+    const Read second = ReadAndStore(*simulator, newOnlyArchive->url(), false);
+    EXPECT_EQ(second.outcome.result, LogReadResult::Done);
+    EXPECT_EQ(second.outcome.kind, LogReadKind::Full);
+    EXPECT_EQ(second.outcome.how, "すべての記録を読み込み（履歴の前回の読み込みが壊れています）");
+    EXPECT_EQ(second.records, full.records);
+    EXPECT_EQ(CsvOf(second.records), CsvOf(full.records));
+    const auto fullContents = Archive::Open(fullArchive->url(), &error);
+    const auto newOnlyContents = Archive::Open(newOnlyArchive->url(), &error);
+    ASSERT_TRUE(fullContents && newOnlyContents) << error.toStdString();
+    EXPECT_EQ(ContentsOf(*newOnlyContents), ContentsOf(*fullContents)) << "the damaged read replaced";
+  }
+}
+
 // A read of the new records that breaks off says so on the status line, not what it was to do.
 TEST_P(IncrementalRead, AReadThatBreaksOffSaysWhatHappened) {
   SimDevice start;
