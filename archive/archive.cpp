@@ -327,9 +327,9 @@ StoreOutcome Archive::Store(const ArchivedDevice& device, std::span<const LogRec
   return StoreRetried(device, records, nullptr, progress);
 }
 
-StoreOutcome Archive::StoreRead(const ArchivedDevice& device, std::span<const LogRecord> records, std::size_t archived,
+StoreOutcome Archive::StoreRead(const ArchivedDevice& device, std::span<const LogRecord> records,
                                 const StoreProgress& progress) {
-  return StoreRetried(device, records.subspan(std::min(archived, records.size())), &records, progress);
+  return StoreRetried(device, records, &records, progress);
 }
 
 StoreOutcome Archive::StoreRetried(const ArchivedDevice& device, std::span<const LogRecord> records,

@@ -96,8 +96,7 @@ Read ReadAndStore(sim::PtySimulator& simulator, const QString& url, bool full, i
   const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
   EXPECT_TRUE(archive) << error.toStdString();
   if (archive) {
-    const StoreOutcome outcome =
-        archive->StoreRead(kDevice, read.records, static_cast<std::size_t>(read.outcome.fromEarlier));
+    const StoreOutcome outcome = archive->StoreRead(kDevice, read.records);
     EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
   }
   return read;
@@ -328,6 +327,37 @@ TEST_P(IncrementalRead, ADamagedLastReadMakesItAFullRead) {
     ASSERT_TRUE(fullContents && newOnlyContents) << error.toStdString();
     EXPECT_EQ(ContentsOf(*newOnlyContents), ContentsOf(*fullContents)) << "the damaged read replaced";
   }
+}
+
+// Rows of records gone from the archive since its last read come back with the next read of only the
+// new records, as with a full read: the archive holds every record the read gave.
+TEST_P(IncrementalRead, RecordsGoneFromTheArchiveAreStoredAgain) {
+  const std::unique_ptr<ArchiveLocation> fullArchive = Another();
+  ASSERT_TRUE(fullArchive);
+  SimDevice start;
+  start.SetLog(Generated(kFirstRecords, 1));
+  const auto simulator = sim::PtySimulator::Start(std::move(start));
+  ASSERT_TRUE(simulator);
+  ReadAndStore(*simulator, location_->url(), false);
+  ReadAndStore(*simulator, fullArchive->url(), true);
+  QString error;
+  for (const ArchiveLocation* archive : {location_.get(), fullArchive.get()}) {
+    ASSERT_TRUE(
+        archive->Sql(QStringLiteral("DELETE FROM records WHERE id IN (SELECT id FROM records LIMIT 10)"), {}, &error))
+        << error.toStdString();
+  }
+  simulator->WithDevice([](SimDevice& device) { device.AppendLog(Generated(20, 11)); });
+
+  const Read next = ReadAndStore(*simulator, location_->url(), false);
+  const Read full = ReadAndStore(*simulator, fullArchive->url(), true);
+  EXPECT_EQ(next.outcome.kind, LogReadKind::Incremental);
+  EXPECT_EQ(next.records, full.records);
+  const auto fullContents = Archive::Open(fullArchive->url(), &error);
+  const auto newOnlyContents = Archive::Open(location_->url(), &error);
+  ASSERT_TRUE(fullContents && newOnlyContents) << error.toStdString();
+  const ArchiveContents contents = ContentsOf(*newOnlyContents);
+  EXPECT_EQ(contents.rows.size(), static_cast<std::size_t>(kFirstRecords + 20));
+  EXPECT_EQ(contents, ContentsOf(*fullContents));
 }
 
 // A read of the new records that breaks off says so on the status line, not what it was to do.
