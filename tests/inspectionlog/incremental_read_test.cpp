@@ -275,13 +275,13 @@ TEST_P(IncrementalRead, ADamagedLastReadMakesItAFullRead) {
       // The largest the column holds: 64 bits in SQLite, 32 on a server.
       {"the largest count", setCount(GetParam() == Engine::Sqlite ? "9223372036854775807" : "2147483647")},
       {"a negative count", setCount("-1")},
-      // The end of the last record but one and the start of the last follow each other only in the read's
-      // value, not in the table of records.
+      // The end of the first record and the start of the second follow each other only in the read's
+      // value, not in the table of records. (Records the check of the last two does not see.)
       {"a bit flipped in the file",
        [](const ArchiveLocation& archive, QString* error) {
          const std::vector<LogRecord> log = Generated(kFirstRecords, 1);
          QByteArray pair;
-         for (const LogRecord& record : std::span(log).last(2)) {
+         for (const LogRecord& record : std::span(log).first(2)) {
            const LogRecordBytes image = EncodeLogRecord(record);
            pair.append(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size()));
          }
@@ -291,7 +291,7 @@ TEST_P(IncrementalRead, ADamagedLastReadMakesItAFullRead) {
          const QByteArray bytes = file.readAll();
          const qsizetype at = bytes.indexOf(pair);
          if (at < 0 || bytes.indexOf(pair, at + 1) >= 0) {
-           *error = QStringLiteral("the bytes where the last two records meet are not once in the file");
+           *error = QStringLiteral("the bytes where the first two records meet are not once in the file");
            return false;
          }
          const char flipped = static_cast<char>(bytes[at + 100] ^ 0x10);
