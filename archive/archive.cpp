@@ -231,6 +231,10 @@ bool StoreChoices(QSqlDatabase& db, int version, const ArchivedDevice& device, s
   return true;
 }
 
+std::span<const std::uint8_t> BytesOf(const QByteArray& bytes) {
+  return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
+}
+
 // The read as the device's last read, in place of the one before.
 bool StoreLastRead(QSqlDatabase& db, const ArchivedDevice& device, std::span<const LogRecord> read, QString* error) {
   QByteArray bytes(static_cast<qsizetype>(read.size() * kLogRecordBytes), Qt::Uninitialized);
@@ -240,13 +244,15 @@ bool StoreLastRead(QSqlDatabase& db, const ArchivedDevice& device, std::span<con
   }
   QSqlQuery upsert(db);
   upsert.prepare(
-      QStringLiteral("INSERT INTO device_reads (device, device_serial, record_count, records) VALUES (?, ?, ?, ?) "
-                     "ON CONFLICT (device, device_serial) DO UPDATE SET record_count = excluded.record_count, "
-                     "records = excluded.records"));
+      QStringLiteral("INSERT INTO device_reads (device, device_serial, record_count, records, records_sha256) "
+                     "VALUES (?, ?, ?, ?, ?) ON CONFLICT (device, device_serial) DO UPDATE SET "
+                     "record_count = excluded.record_count, records = excluded.records, "
+                     "records_sha256 = excluded.records_sha256"));
   upsert.bindValue(0, device.name);
   upsert.bindValue(1, device.serial);
   upsert.bindValue(2, static_cast<qlonglong>(read.size()));
   upsert.bindValue(3, bytes);
+  upsert.bindValue(4, RecordDigest(BytesOf(bytes)));
   return RunPrepared(upsert, error);
 }
 
@@ -313,9 +319,9 @@ StoreOutcome Archive::Store(const ArchivedDevice& device, std::span<const LogRec
   return StoreRetried(device, records, nullptr, progress);
 }
 
-StoreOutcome Archive::StoreRead(const ArchivedDevice& device, std::span<const LogRecord> records, std::size_t archived,
+StoreOutcome Archive::StoreRead(const ArchivedDevice& device, std::span<const LogRecord> records,
                                 const StoreProgress& progress) {
-  return StoreRetried(device, records.subspan(std::min(archived, records.size())), &records, progress);
+  return StoreRetried(device, records, &records, progress);
 }
 
 StoreOutcome Archive::StoreRetried(const ArchivedDevice& device, std::span<const LogRecord> records,
@@ -373,19 +379,23 @@ std::optional<StoredRead> Archive::LastRead(const ArchivedDevice& device) {
   StoredRead read;
   if (schemaVersion_ < 6) return read;
   const bool ok = ForEachRow(
-      QStringLiteral("SELECT record_count, records FROM device_reads WHERE device = ? AND device_serial = ?"),
+      QStringLiteral(
+          "SELECT record_count, records, records_sha256 FROM device_reads WHERE device = ? AND device_serial = ?"),
       {device.name, device.serial},
-      [&read](const QSqlQuery& row, QString* reason) {
+      [&read](const QSqlQuery& row, QString*) {
         read.bytes = row.value(1).toByteArray();
         const qlonglong count = row.value(0).toLongLong();
-        if (read.bytes.size() != count * static_cast<qlonglong>(kLogRecordBytes)) {
-          *reason =
-              QStringLiteral("前回の読み込みの記録が %1 件のはずが %2 バイトです").arg(count).arg(read.bytes.size());
-          return false;
+        // A copy damaged on disk or changed by hand is no read to build on; the read after it replaces it.
+        const bool whole = count >= 0 && count <= kMaxLogRecords &&
+                           read.bytes.size() == count * static_cast<qlonglong>(kLogRecordBytes) &&
+                           RecordDigest(BytesOf(read.bytes)) == row.value(2).toByteArray();
+        if (!whole) {
+          read.bytes.clear();
+          read.damaged = true;
         }
         return true;
       },
-      [&read] { read.bytes.clear(); });
+      [&read] { read = StoredRead{}; });
   if (!ok) return std::nullopt;
   return read;
 }

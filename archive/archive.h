@@ -51,7 +51,8 @@ struct StoreOutcome {
 
 // A device's last stored read: its records from the device's first on, in the order it sent them.
 struct StoredRead {
-  QByteArray bytes;  // count() × kLogRecordBytes, as the device sent them
+  QByteArray bytes;      // count() × kLogRecordBytes, as the device sent them
+  bool damaged = false;  // the stored copy is not whole (its digest or count is wrong): none to build on
   int count() const { return static_cast<int>(bytes.size() / kLogRecordBytes); }
 };
 
@@ -82,12 +83,13 @@ class Archive {
                      const StoreProgress& progress = {});
 
   // Stores a read of the device's log from its first record on: its records, and the read itself as the
-  // device's last read (LastRead()), in one transaction. The first `archived` records are those of the
-  // device's last read as LastRead() gave them, which the archive holds already.
-  StoreOutcome StoreRead(const ArchivedDevice& device, std::span<const LogRecord> records, std::size_t archived = 0,
+  // device's last read (LastRead()), in one transaction. Every record is stored (once), also those a read
+  // of only the new records took from the last read: the archive then holds what a full read leaves,
+  // whatever was taken out of it since.
+  StoreOutcome StoreRead(const ArchivedDevice& device, std::span<const LogRecord> records,
                          const StoreProgress& progress = {});
-  // The device's last stored read; an empty one when there is none. nullopt when the query failed
-  // (lastError()), also for a stored read whose size is not a whole number of records.
+  // The device's last stored read; an empty one when there is none, and an empty damaged one when its
+  // stored copy does not match its digest or its count. nullopt when the query failed (lastError()).
   std::optional<StoredRead> LastRead(const ArchivedDevice& device);
 
   // Summaries over the records that pass `filter`; nullopt when the query failed (lastError()). The day

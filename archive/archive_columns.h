@@ -29,8 +29,9 @@ QString StoredDateText(const LogRecord& record);
 // Bit s set for each step entry s (1 .. StepEntries() - 1) whose OK/NG code is not 0.
 std::int32_t NgStepBits(const LogRecord& record);
 
-// SHA-256 of the record's bytes: with the device, the key that keeps a record stored once.
-QByteArray RecordDigest(const LogRecordBytes& bytes);
+// SHA-256 of the bytes: of a record's, with the device, the key that keeps a record stored once; of a
+// read's, what shows its stored copy whole.
+QByteArray RecordDigest(std::span<const std::uint8_t> bytes);
 
 // The record kept in a row's bytes; nullopt for bytes of another length.
 std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes);

@@ -216,11 +216,12 @@ bool UpgradeToVersion5(QSqlDatabase& db, Engine engine, QString* error) {
 
 // Version 6: each device's last read, so that the next read of the device can ask only for the records
 // that are new since. The read is the device's records from its first on, in the order it sent them,
-// kept whole as one value (record_count × 700 bytes): one row per device, replaced by each read.
+// kept whole as one value (record_count × 700 bytes) with its SHA-256, which shows a copy damaged on
+// disk or changed by hand: one row per device, replaced by each read.
 bool UpgradeToVersion6(QSqlDatabase& db, Engine engine, QString* error) {
   return RunSql(db,
                 QStringLiteral("CREATE TABLE device_reads (device TEXT NOT NULL, device_serial TEXT NOT NULL, "
-                               "record_count INTEGER NOT NULL, records %1 NOT NULL, "
+                               "record_count INTEGER NOT NULL, records %1 NOT NULL, records_sha256 %1 NOT NULL, "
                                "PRIMARY KEY (device, device_serial))")
                     .arg(engine == Engine::Sqlite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA")),
                 error);

@@ -20,7 +20,11 @@ StoredRead LastReadOf(const QString& url, const ArchivedDevice& device, QString*
     *why = QStringLiteral("履歴から前回の読み込みを読めません: ") + archive->lastError();
     return {};
   }
-  if (read->count() == 0) *why = QStringLiteral("履歴にこの装置の前回の読み込みがありません");
+  if (read->damaged) {
+    *why = QStringLiteral("履歴の前回の読み込みが壊れています");
+  } else if (read->count() == 0) {
+    *why = QStringLiteral("履歴にこの装置の前回の読み込みがありません");
+  }
   return std::move(*read);
 }
 

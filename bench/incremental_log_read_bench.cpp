@@ -64,9 +64,9 @@ Measured ReadOnce(vordane::sim::PtySimulator& simulator, const QString& url, boo
   return measured;
 }
 
-// Stores the whole log as a read into a copy of the archive at `path`, the first `archived` records
-// taken as its earlier read's; the seconds it took, -1 when it failed.
-double StoreSeconds(const QString& path, const std::vector<vordane::LogRecord>& log, std::size_t archived) {
+// Stores the whole log as a read into a copy of the archive at `path`; the seconds it took, -1 when it
+// failed. A read of only the new records stores every record as a full read does.
+double StoreSeconds(const QString& path, const std::vector<vordane::LogRecord>& log) {
   const QString copy = path + QStringLiteral(".copy");
   QFile::remove(copy);
   if (!QFile::copy(path, copy)) return -1;
@@ -74,7 +74,7 @@ double StoreSeconds(const QString& path, const std::vector<vordane::LogRecord>& 
   const std::unique_ptr<vordane::Archive> archive = vordane::Archive::Open(QStringLiteral("sqlite:") + copy, &error);
   if (!archive) return -1;
   const auto start = Clock::now();
-  const bool ok = archive->StoreRead(kDevice, log, archived).ok;
+  const bool ok = archive->StoreRead(kDevice, log).ok;
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return ok ? seconds : -1;
 }
@@ -115,7 +115,6 @@ int main(int argc, char** argv) {
                 full.requests, full.seconds, newOnly.requests, newOnly.seconds);
     ratio = newOnly.seconds / full.seconds;
   }
-  std::printf("  storing the read afterwards (SQLite): full read %.3f s; new records only %.3f s\n",
-              StoreSeconds(path, log, 0), StoreSeconds(path, log, kRecords - kNew));
+  std::printf("  storing the read afterwards (SQLite), either read: %.3f s\n", StoreSeconds(path, log));
   return vordane::bench::ReportBudget("incremental-log-read-vs-full-at-1ms", ratio, kBudget, "x") ? 0 : 1;
 }

@@ -20,14 +20,14 @@ std::optional<ArchiveChoice> ChooseArchive(const ParsedArgs& args) {
 }
 
 bool StoreReadRecords(const ArchiveChoice& choice, const std::string& device, const std::string& serialNumber,
-                      std::span<const LogRecord> records, std::size_t fromEarlier) {
+                      std::span<const LogRecord> records) {
   if (!choice.store || records.empty()) return true;
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(choice.url, &error);
   if (archive) {
     ProgressLine progress("archived");
     const ArchivedDevice from(FromShiftJis(device), QString::fromStdString(serialNumber));
-    const StoreOutcome stored = archive->StoreRead(from, records, fromEarlier, [&](qsizetype done, qsizetype total) {
+    const StoreOutcome stored = archive->StoreRead(from, records, [&](qsizetype done, qsizetype total) {
       progress.Show(static_cast<int>(done), static_cast<int>(total));
     });
     if (stored.ok) return true;

@@ -24,10 +24,9 @@ struct ArchiveChoice {
 std::optional<ArchiveChoice> ChooseArchive(const ParsedArgs& args);
 
 // Stores the records read from the device named `device` (Shift_JIS) whose port reported `serialNumber`
-// (empty: none), and the read as its last, in one transaction; the first `fromEarlier` records were taken
-// from its last read. False after one line on stderr when they could not be stored. True when nothing was
-// to be stored.
+// (empty: none), and the read as its last, in one transaction. False after one line on stderr when they
+// could not be stored. True when nothing was to be stored.
 bool StoreReadRecords(const ArchiveChoice& choice, const std::string& device, const std::string& serialNumber,
-                      std::span<const LogRecord> records, std::size_t fromEarlier);
+                      std::span<const LogRecord> records);
 
 }  // namespace vordane::cli

@@ -180,8 +180,7 @@ int RunLog(const Command& self, const QStringList& args) {
     saved = SaveLogCsv(parsed->positional[0], records, FilterLog(records, filter));
   // Every record read goes into the archive, whatever the filters let into the file, and also when the
   // file could not be written.
-  const bool archived = StoreReadRecords(*archive, session.link().name(), session.link().serialNumber(), records,
-                                         static_cast<std::size_t>(outcome.fromEarlier));
+  const bool archived = StoreReadRecords(*archive, session.link().name(), session.link().serialNumber(), records);
   if (!saved.ok) return Failure(saved.message);
   if (outcome.result != LogReadResult::Done) return session.Fail("記録を読み込めませんでした。");
   session.reporter().PrintNotes();

@@ -48,6 +48,8 @@ struct LogRecord {
 };
 
 using LogRecordBytes = std::array<std::uint8_t, kLogRecordBytes>;
+// The most records a device's log holds.
+inline constexpr int kMaxLogRecords = 50000;
 
 // Every field as the device sent it, the reserved one too: EncodeLogRecord(DecodeLogRecord(bytes)) gives
 // back the same 700 bytes, which is what the archive keeps and builds its key from.

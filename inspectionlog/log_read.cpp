@@ -16,31 +16,42 @@ bool SameBytes(std::span<const std::uint8_t, kLogRecordBytes> a, std::span<const
   return std::memcmp(a.data(), b.data(), kLogRecordBytes) == 0;
 }
 
-// Whether the earlier read's record `index` occurs nowhere else in it.
-bool OccursOnce(std::span<const std::uint8_t> records, int count, int index) {
-  for (int i = 0; i < count; ++i) {
-    if (i != index && SameBytes(RecordAt(records, i), RecordAt(records, index))) return false;
+// Whether the earlier read's last two records differ and follow each other nowhere else in it: a device
+// reading from another position than the one it was sent could otherwise send them too.
+std::string CheckLastPair(std::span<const std::uint8_t> records, int count) {
+  const int last = count - 1;
+  if (SameBytes(RecordAt(records, last - 1), RecordAt(records, last))) return "前回の最後の 2 件が同じ記録です";
+  for (int i = 0; i + 1 < last; ++i) {
+    if (SameBytes(RecordAt(records, i), RecordAt(records, last - 1)) &&
+        SameBytes(RecordAt(records, i + 1), RecordAt(records, last))) {
+      return "前回の最後の 2 件と同じ並びが前回の読み込みにほかにもあります";
+    }
   }
-  return true;
+  return {};
 }
 
-// Why the earlier read cannot be built on, after asking the device for its record `earlierCount` - 1 at
-// that position; empty when the device sent exactly that record.
+// Why the earlier read cannot be built on, after asking the device for its last two records from the
+// position of the first of them; empty when the device sent exactly those two. One record is not
+// enough: a device whose first read after a position does not move on, or one that reads from the
+// record after it, sends the right record first as often as not.
 std::string CheckPosition(DeviceLink& link, std::span<const std::uint8_t> earlier, int earlierCount, int total) {
   if (earlierCount > total) return FormatC("装置の記録が前回の %d 件より少なくなっています", earlierCount);
-  const int last = earlierCount - 1;
-  if (!OccursOnce(earlier, earlierCount, last)) return "前回の最後の記録と同じ記録が前回の読み込みにほかにもあります";
+  if (earlierCount < 2) return "前回の読み込みが 1 件だけです";
+  if (std::string why = CheckLastPair(earlier, earlierCount); !why.empty()) return why;
+  const int from = earlierCount - 2;
   // A device that does not take the position is no failure: the full read follows.
   bool positioned = false;
   {
     const DeviceLink::QuietWrites quiet(link);
-    positioned = link.SetLogReadIndex(last);
+    positioned = link.SetLogReadIndex(from);
   }
-  if (!positioned) return FormatC("装置が読み出し位置 %d に応答しませんでした", last);
-  LogRecordBytes bytes{};
-  if (!link.ReadLogRecord(bytes)) return FormatC("読み出し位置 %d の記録を読めませんでした", last);
-  if (!SameBytes(bytes, RecordAt(earlier, last))) {
-    return FormatC("読み出し位置 %d の記録が前回と違います（記録が消去されたか、位置が使われていません）", last);
+  if (!positioned) return FormatC("装置が読み出し位置 %d を受け付けませんでした", from);
+  for (const int index : {from, from + 1}) {
+    LogRecordBytes bytes{};
+    if (!link.ReadLogRecord(bytes)) return FormatC("読み出し位置 %d からの記録を読めませんでした", from);
+    if (!SameBytes(bytes, RecordAt(earlier, index))) {
+      return FormatC("読み出し位置 %d からの 2 件が前回と違います（記録が消去されたか、位置が使われていません）", from);
+    }
   }
   return {};
 }
@@ -76,29 +87,38 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
   const std::string why =
       earlierCount == 0 ? earlier.absent : CheckPosition(link, earlier.records, earlierCount, total);
   const int start = why.empty() ? earlierCount : 0;
+  // The records asked for, counted as the progress shows them: the two that checked the position too.
+  const int asked = start > 0 ? 2 : 0;
+  // What happened, in place of what was to be done, once the read has failed.
+  const auto failed = [&](const std::string& what) {
+    outcome.how = (start > 0 ? "新しい記録だけを読み込み: " : "すべての記録を読み込み: ") + what;
+    outcome.result = LogReadResult::Failed;
+  };
   LogRecordBytes first{};
   if (start > 0) {
     outcome.kind = LogReadKind::Incremental;
     outcome.fromEarlier = start;
-    outcome.how = FormatC("新しい記録だけを読み込み: 装置から %d 件、履歴から %d 件", total - start, start);
-    link.TraceEvent(FormatC("incremental log read: records %d to %d asked for, 0 to %d from the earlier read", start,
-                            total - 1, start - 1));
+    outcome.how = start == total
+                      ? FormatC("新しい記録だけを読み込み: 新しい記録はありません、履歴から %d 件", start)
+                      : FormatC("新しい記録だけを読み込み: 装置から %d 件、履歴から %d 件", total - start, start);
+    link.TraceEvent(start == total
+                        ? FormatC("incremental log read: no new records, 0 to %d from the earlier read", start - 1)
+                        : FormatC("incremental log read: records %d to %d asked for, 0 to %d from the earlier read",
+                                  start, total - 1, start - 1));
     std::copy_n(earlier.records.begin(), kLogRecordBytes, first.begin());
     replace();
     for (int i = 0; i < start; ++i) records.push_back(DecodeLogRecord(RecordAt(earlier.records, i)));
-    if (progress && !progress(1, total - start + 1)) outcome.result = LogReadResult::Cancelled;
+    if (progress && !progress(asked, total - start + asked)) outcome.result = LogReadResult::Cancelled;
   } else {
     outcome.how = why.empty() ? std::string("すべての記録を読み込み") : "すべての記録を読み込み（" + why + "）";
     link.TraceEvent("full log read" + (why.empty() ? std::string() : ": " + why));
     // Records read from an unknown position would mislead. The write has reported its own failure.
     if (!link.SetLogReadIndex(0)) {
-      outcome.result = LogReadResult::Failed;
+      failed("装置が読み出し位置 0 を受け付けませんでした");
       return outcome;
     }
     if (total == 0) replace();
   }
-  // The records asked for, counted as the progress shows them: the one that checked the position too.
-  const int asked = start > 0 ? 1 : 0;
   for (int i = start; outcome.result == LogReadResult::Done && i < total; ++i) {
     LogRecordBytes bytes{};
     // A device that restarts goes back to its first record, and a record carries no number of its own:
@@ -109,9 +129,10 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     if (!read) {
       // Bytes after the record before may have been its own tail: that record is not kept either.
       if (link.lastReplyDoubted() && i > 0 && !records.empty()) records.pop_back();
-      link.reporter().Warn(FormatC("記録 %d 件のうち %d 件を読み込みました。装置からの応答が途切れました。", total,
-                                   i > 0 ? static_cast<int>(records.size()) : 0));
-      outcome.result = LogReadResult::Failed;
+      const int kept = i > 0 ? static_cast<int>(records.size()) : 0;
+      link.reporter().Warn(
+          FormatC("記録 %d 件のうち %d 件を読み込みました。装置からの応答が途切れました。", total, kept));
+      failed(FormatC("記録 %d 件のうち %d 件で応答が途切れました", total, kept));
       return outcome;
     }
     if (i == 0) {
@@ -126,13 +147,13 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
   if (after && *after != *selection) {
     records.clear();
     link.reporter().Warn("装置が再起動した可能性があります。読み込んだ記録は使えません。もう一度読み込んでください。");
-    outcome.result = LogReadResult::Failed;
+    failed("装置が再起動した可能性があります");
     return outcome;
   }
   if (!after) {
     link.reporter().Warn(
         FormatC("記録 %d 件を読み込みましたが、装置が最後の確認に応答しません。", static_cast<int>(records.size())));
-    outcome.result = LogReadResult::Failed;
+    failed("装置が最後の確認に応答しません");
     return outcome;
   }
   if (outcome.result == LogReadResult::Cancelled) return outcome;

@@ -9,11 +9,13 @@
 // records of such a read are not kept.
 //
 // With an earlier read of the same device (M records from its first on), only the records that are new
-// since are asked for, once the device has shown that it reads from the position it is sent: at
-// position M - 1 it must send exactly the earlier read's last record. A device that ignores or refuses
-// the position, a log that was cleared or has fewer records, or a last record that occurs twice in the
-// earlier read (a device reading from elsewhere could then send it too) makes it a read of every record
-// from the first, as without an earlier read. Either way the records are the same, byte for byte.
+// since are asked for, once the device has shown that it reads from the position it is sent: it checks
+// the last two records it has, sending from position M - 2 exactly the earlier read's records M - 2 and
+// M - 1. A device that ignores or refuses the position, a log that was cleared or has fewer records, an
+// earlier read of fewer than two records, or last two records that are the same or follow each other
+// elsewhere in the earlier read too (a device reading from elsewhere could then send them) makes it a
+// read of every record from the first, as without an earlier read. Either way the records are the same,
+// byte for byte.
 
 #include <cstdint>
 #include <functional>
@@ -25,8 +27,6 @@
 #include "device/log_record.h"
 
 namespace vordane {
-
-inline constexpr int kMaxLogRecords = 50000;
 
 enum class LogReadResult {
   Done,       // every record the device has (up to kMaxLogRecords) was read
@@ -44,8 +44,8 @@ struct LogReadOutcome {
   int deviceCount = 0;  // the count the device reported (0 when it did not answer)
   LogReadKind kind = LogReadKind::Full;
   int fromEarlier = 0;  // records taken from the earlier read
-  std::string how;      // which read was made and why, for the status line (UTF-8); empty when the device
-                        // did not answer before the choice
+  std::string how;      // which read was made and why, for the status line (UTF-8), and after a failure
+                        // what happened; empty when the device did not answer before the choice
 };
 
 // The records of the device's last read, from its first on, in the order it sent them.

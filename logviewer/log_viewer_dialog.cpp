@@ -80,7 +80,7 @@ void LogViewerDialog::OnReadLog() {
   SetLabelText(*controls_.get<QLabel>(kReadKind), QString::fromStdString(outcome.how));
   if (replaced) ShowNewRecords(outcome.deviceCount);
   EnableForHeldRecords();
-  if (replaced) StoreInArchive(static_cast<std::size_t>(outcome.fromEarlier));
+  if (replaced) StoreInArchive();
 }
 
 // Only the records new since the device's last read in the archive, unless the user turned it off or
@@ -114,13 +114,13 @@ LogReadOutcome LogViewerDialog::ReadFromDevice(bool* replaced) {
 // After the records are on screen, so that an archive that fails costs the user nothing of the read.
 // The archive keeps each record of a device (its name and its port's serial number) once, so a read
 // that brings old records again adds only the new ones.
-void LogViewerDialog::StoreInArchive(std::size_t fromEarlier) {
+void LogViewerDialog::StoreInArchive() {
   if (!controls_.get<QCheckBox>(kStoreInArchive)->isChecked() || records_.empty()) return;
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(ChosenArchiveUrl(), &error);
   if (archive) {
     const ArchivedDevice device(FromShiftJis(link_.name()), QString::fromStdString(link_.serialNumber()));
-    const StoreOutcome outcome = archive->StoreRead(device, records_, fromEarlier);
+    const StoreOutcome outcome = archive->StoreRead(device, records_);
     if (outcome.ok) return;
     error = outcome.error;
   }

@@ -57,8 +57,7 @@ class LogViewerDialog : public QDialog {
   void FillDateFilter();
   void ShowNewRecords(int deviceCount);
   void EnableForHeldRecords();
-  // The first `fromEarlier` records came from the device's last read in the archive.
-  void StoreInArchive(std::size_t fromEarlier);
+  void StoreInArchive();
 
   DeviceLink& link_;
   Prompts& prompts_;

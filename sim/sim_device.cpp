@@ -60,6 +60,8 @@ std::optional<LogIndexMode> ParseLogIndexMode(std::string_view text) {
   if (text == "honour") return LogIndexMode::Honour;
   if (text == "ignore") return LogIndexMode::Ignore;
   if (text == "refuse") return LogIndexMode::Refuse;
+  if (text == "repeat") return LogIndexMode::Repeat;
+  if (text == "ahead") return LogIndexMode::Ahead;
   return std::nullopt;
 }
 
@@ -188,7 +190,8 @@ std::vector<std::uint8_t> SimDevice::Answer(std::uint8_t code, std::size_t lengt
     case command::kReadLogRecord: {
       const std::size_t at = static_cast<std::size_t>(logPosition_) * layout::log::kBytes;
       if (logPosition_ >= 0 && at < log_.size()) copy(std::span(log_).subspan(at, layout::log::kBytes));
-      ++logPosition_;
+      if (!holdLogPosition_) ++logPosition_;
+      holdLogPosition_ = false;
       break;
     }
     case command::kReadDeviceOptions:
@@ -205,7 +208,10 @@ std::vector<std::uint8_t> SimDevice::Answer(std::uint8_t code, std::size_t lengt
     case command::kSetLogReadIndex:
       // A refused position is not taken; an ignored one is read as the first record.
       if (!hasArgument || (logIndexMode_ == LogIndexMode::Refuse && argument != 0)) break;
-      logPosition_ = logIndexMode_ == LogIndexMode::Honour ? argument : 0;
+      logPosition_ = argument;
+      if (argument != 0 && logIndexMode_ == LogIndexMode::Ignore) logPosition_ = 0;
+      if (argument != 0 && logIndexMode_ == LogIndexMode::Ahead) logPosition_ = argument + 1;
+      holdLogPosition_ = argument != 0 && logIndexMode_ == LogIndexMode::Repeat;
       break;
     case command::kWriteDeviceOptions:
       if (payload.size() == layout::options::kBytes) std::copy(payload.begin(), payload.end(), options_.begin());

@@ -58,10 +58,12 @@ inline constexpr std::chrono::milliseconds kFragmentPause{30};
 inline constexpr std::size_t kPowerUpNoiseBytes = 16;
 
 // What the device does with a log read position other than 0: sets it (honour), reads from the first
-// record whatever it was sent (ignore), or leaves the request unanswered (refuse).
-enum class LogIndexMode { Honour, Ignore, Refuse };
+// record whatever it was sent (ignore), leaves the request unanswered (refuse), sends the record at the
+// position twice, its first read after the position not moving on (repeat), or reads from the record
+// after it (ahead).
+enum class LogIndexMode { Honour, Ignore, Refuse, Repeat, Ahead };
 
-// "honour", "ignore" or "refuse"; nullopt for anything else.
+// "honour", "ignore", "refuse", "repeat" or "ahead"; nullopt for anything else.
 std::optional<LogIndexMode> ParseLogIndexMode(std::string_view text);
 
 // A piece of what the device sends, after a pause counted from the previous piece (or the request).
@@ -137,6 +139,7 @@ class SimDevice {
   std::vector<std::uint8_t> log_;               // the records' images, back to back
   std::optional<std::int32_t> logCountAnswer_;  // none: the log's own count
   std::int32_t logPosition_ = 0;
+  bool holdLogPosition_ = false;  // the next record read leaves the position where it is (repeat)
   LogIndexMode logIndexMode_ = LogIndexMode::Honour;
   std::chrono::milliseconds replyDelay_{0};
   SimFault fault_;

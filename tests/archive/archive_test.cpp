@@ -687,7 +687,7 @@ TEST_P(ArchiveTest, AReadIsStoredWithItsRecordsAsTheDevicesLastRead) {
   EXPECT_EQ(read->bytes, bytesOf(first));
   EXPECT_EQ(archive->LastRead(ArchivedDevice(kDeviceA))->count(), 0) << "another device's";
 
-  stored = archive->StoreRead(device, log, 100);
+  stored = archive->StoreRead(device, log);
   ASSERT_TRUE(stored.ok) << stored.error.toStdString();
   EXPECT_EQ(stored.added, 20);
   EXPECT_EQ(archive->LastRead(device)->bytes, bytesOf(log));

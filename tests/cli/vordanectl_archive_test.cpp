@@ -135,12 +135,16 @@ TEST_F(VordanectlLogArchive, ASecondReadAsksOnlyForTheNewRecordsAndFullForcesAFu
   more.insert(more.end(), added.begin(), added.end());
   simulator_->WithDevice([&](sim::SimDevice& device) { device.AppendLog(added); });
 
-  EXPECT_EQ(read({}), 3 + 4 + 5 + 1) << "position 39 and its record, then the 5 new ones";
+  EXPECT_EQ(read({}), 3 + 5 + 5 + 1) << "position 38 and its two records, then the 5 new ones";
   EXPECT_EQ(TraceEvents(trace), std::vector<std::string>{
                                     "incremental log read: records 40 to 44 asked for, 0 to 39 from the earlier read"});
   EXPECT_EQ(FileText(csv_), CsvText(more));
   EXPECT_EQ(read({QStringLiteral("--full")}), 3 + 3 + 45 + 1);
   EXPECT_EQ(TraceEvents(trace), std::vector<std::string>{"full log read: --full の指定"});
+  EXPECT_EQ(FileText(csv_), CsvText(more));
+  EXPECT_EQ(read({}), 3 + 5 + 1) << "position 43 and its two records, nothing new";
+  EXPECT_EQ(TraceEvents(trace),
+            std::vector<std::string>{"incremental log read: no new records, 0 to 44 from the earlier read"});
   EXPECT_EQ(FileText(csv_), CsvText(more));
   const std::unique_ptr<Archive> archive = OpenArchive(url);
   ASSERT_TRUE(archive);

@@ -57,9 +57,9 @@ constexpr int PassEnd(int before, int models) { return before + 1 + models * kPe
 constexpr int kUploadEnd = PassEnd(kIdentify, kUploadModels);
 constexpr int LogRecordOf(int r) { return kIdentify + 3 + r; }  // after the selection, the count and the position
 // The read of the new records builds on an earlier read of the first kEarlierRecords: after the
-// selection, the count, the position kEarlierRecords - 1 and its record come the new records.
+// selection, the count, the position kEarlierRecords - 2 and its two records come the new records.
 constexpr int kEarlierRecords = 6;
-constexpr int NewLogRecordOf(int r) { return kIdentify + 4 + (r - kEarlierRecords + 1); }
+constexpr int NewLogRecordOf(int r) { return kIdentify + 5 + (r - kEarlierRecords + 1); }
 
 // The device's model images, option block and selection.
 struct DeviceState {

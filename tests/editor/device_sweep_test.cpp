@@ -249,8 +249,8 @@ TEST_P(DeviceSweep, SampledRequests) {
     ASSERT_EQ(clean.logLines.size(), kLogRecords);
   }
   if (GetParam().action == Action::LogReadNewRecords) {
-    // The selection, the count, the position and its record, the new records, the selection.
-    ASSERT_EQ(requests, 4 + (kLogRecords - kEarlierRecords) + 1) << "a read of the new records only";
+    // The selection, the count, the position and its two records, the new records, the selection.
+    ASSERT_EQ(requests, 5 + (kLogRecords - kEarlierRecords) + 1) << "a read of the new records only";
   }
   if (GetParam().action == Action::Upload || GetParam().action == Action::UploadVerify) {
     ASSERT_EQ(clean.prompts.warnings, QStringList{QString::fromUtf8("書き込みました")});

@@ -96,8 +96,7 @@ Read ReadAndStore(sim::PtySimulator& simulator, const QString& url, bool full, i
   const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
   EXPECT_TRUE(archive) << error.toStdString();
   if (archive) {
-    const StoreOutcome outcome =
-        archive->StoreRead(kDevice, read.records, static_cast<std::size_t>(read.outcome.fromEarlier));
+    const StoreOutcome outcome = archive->StoreRead(kDevice, read.records);
     EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
   }
   return read;
@@ -110,7 +109,15 @@ struct Case {
   LogReadKind kind;                        // the second read
   const char* why;                         // part of the second read's status; empty: none
   int requests;                            // of the second read
+  std::vector<LogRecord> firstLog = Generated(kFirstRecords, 1);
 };
+
+// The first log with its last record once more at its end.
+std::vector<LogRecord> LastRecordTwice() {
+  std::vector<LogRecord> log = Generated(kFirstRecords - 1, 1);
+  log.push_back(log.back());
+  return log;
+}
 
 class IncrementalRead : public ArchiveEngineTest {
  protected:
@@ -127,24 +134,50 @@ INSTANTIATE_TEST_SUITE_P(Engines, IncrementalRead, ::testing::Values(Engine::Sql
 
 TEST_P(IncrementalRead, GivesExactlyWhatFullReadsGive) {
   const auto addTwenty = [](SimDevice& device) { device.AppendLog(Generated(20, 11)); };
+  // The log cleared and refilled, its first record the same as the earlier read's last one.
+  const auto refilledFromLast = [](int count) {
+    return [count](SimDevice& device) {
+      std::vector<LogRecord> log = Generated(count, 12);
+      log.front() = Generated(kFirstRecords, 1).back();
+      device.SetLog(log);
+    };
+  };
   const Case cases[] = {
-      // The selection, the count, the position M - 1 and its record, the 20 new ones, the selection.
-      {"honours the position", LogIndexMode::Honour, addTwenty, LogReadKind::Incremental, "", 4 + 20 + 1},
+      // The selection, the count, the position M - 2 and its two records, the 20 new ones, the selection.
+      {"honours the position", LogIndexMode::Honour, addTwenty, LogReadKind::Incremental, "", 5 + 20 + 1},
       // ... then the position 0 and every record.
-      {"takes every position as 0", LogIndexMode::Ignore, addTwenty, LogReadKind::Full, "記録が前回と違います",
+      {"takes every position as 0", LogIndexMode::Ignore, addTwenty, LogReadKind::Full, "前回と違います",
        4 + 1 + kFirstRecords + 20 + 1},
-      {"does not acknowledge a position", LogIndexMode::Refuse, addTwenty, LogReadKind::Full, "応答しませんでした",
+      {"does not acknowledge a position", LogIndexMode::Refuse, addTwenty, LogReadKind::Full, "受け付けませんでした",
        3 + 1 + kFirstRecords + 20 + 1},
       {"cleared and refilled", LogIndexMode::Honour,
-       [](SimDevice& device) { device.SetLog(Generated(kFirstRecords + 20, 12)); }, LogReadKind::Full,
-       "記録が前回と違います", 4 + 1 + kFirstRecords + 20 + 1},
+       [](SimDevice& device) { device.SetLog(Generated(kFirstRecords + 20, 12)); }, LogReadKind::Full, "前回と違います",
+       4 + 1 + kFirstRecords + 20 + 1},
       {"fewer records than last time", LogIndexMode::Honour,
        [](SimDevice& device) {
          const std::vector<LogRecord> log = Generated(kFirstRecords, 1);
          device.SetLog(std::span(log).first(250));
        },
        LogReadKind::Full, "少なくなっています", 3 + 250 + 1},
-      {"no change", LogIndexMode::Honour, [](SimDevice&) {}, LogReadKind::Incremental, "", 4 + 1},
+      {"no change", LogIndexMode::Honour, [](SimDevice&) {}, LogReadKind::Incremental, "新しい記録はありません", 5 + 1},
+      // The record at the position comes right; the one after it is that record once more.
+      {"sends the record at the position twice", LogIndexMode::Repeat, addTwenty, LogReadKind::Full, "前回と違います",
+       5 + 1 + kFirstRecords + 20 + 1},
+      // ... and a check of two records that are the same would pass it.
+      {"sends it twice, the last two the same", LogIndexMode::Repeat, addTwenty, LogReadKind::Full,
+       "最後の 2 件が同じ記録です", 2 + 1 + kFirstRecords + 20 + 1, LastRecordTwice()},
+      // Its first new record is the earlier read's last one again: at M - 1 it sends that record.
+      {"reads from the record after the position", LogIndexMode::Ahead,
+       [](SimDevice& device) {
+         const std::vector<LogRecord> earlier = Generated(kFirstRecords, 1);
+         device.AppendLog(std::span(earlier).last(1));
+         device.AppendLog(Generated(20, 11));
+       },
+       LogReadKind::Full, "前回と違います", 4 + 1 + kFirstRecords + 21 + 1},
+      {"takes every position as 0, refilled from the last record", LogIndexMode::Ignore,
+       refilledFromLast(kFirstRecords + 20), LogReadKind::Full, "前回と違います", 4 + 1 + kFirstRecords + 20 + 1},
+      {"... with as many records as before", LogIndexMode::Ignore, refilledFromLast(kFirstRecords), LogReadKind::Full,
+       "前回と違います", 4 + 1 + kFirstRecords + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,7 +185,7 @@ TEST_P(IncrementalRead, GivesExactlyWhatFullReadsGive) {
     const std::unique_ptr<ArchiveLocation> newOnlyArchive = Another();
     ASSERT_TRUE(fullArchive && newOnlyArchive);
     SimDevice device;
-    device.SetLog(Generated(kFirstRecords, 1));
+    device.SetLog(c.firstLog);
     device.SetLogIndexMode(c.mode);
     const auto simulator = sim::PtySimulator::Start(std::move(device));
     ASSERT_TRUE(simulator);
@@ -198,20 +231,159 @@ TEST_P(IncrementalRead, AReadCancelledHalfWayLeavesTheNextReadCorrect) {
   const Read cancelled = ReadAndStore(*simulator, location_->url(), false, 21);
   EXPECT_EQ(cancelled.outcome.result, LogReadResult::Cancelled);
   EXPECT_EQ(cancelled.outcome.kind, LogReadKind::Incremental);
-  EXPECT_EQ(cancelled.progressTotal, 41) << "the record at the position and the 40 new ones";
+  EXPECT_EQ(cancelled.progressTotal, 42) << "the two records from the position and the 40 new ones";
   EXPECT_EQ(cancelled.records.size(), static_cast<std::size_t>(kFirstRecords + 20));
 
   const Read next = ReadAndStore(*simulator, location_->url(), false);
   const Read full = ReadAndStore(*simulator, fullArchive->url(), true);
   EXPECT_EQ(next.outcome.kind, LogReadKind::Incremental);
   EXPECT_EQ(next.outcome.fromEarlier, kFirstRecords + 20);
-  EXPECT_EQ(next.requests, 4 + 20 + 1);
+  EXPECT_EQ(next.requests, 5 + 20 + 1);
   EXPECT_EQ(next.records, full.records);
   QString error;
   const auto fullContents = Archive::Open(fullArchive->url(), &error);
   const auto newOnlyContents = Archive::Open(location_->url(), &error);
   ASSERT_TRUE(fullContents && newOnlyContents) << error.toStdString();
   EXPECT_EQ(ContentsOf(*newOnlyContents), ContentsOf(*fullContents));
+}
+
+// A stored last read that is not whole, changed in the archive or damaged in its file where SQLite's
+// own checks do not look, is no read to build on: the read is a full one that says why, and gives and
+// stores exactly what a full read does.
+TEST_P(IncrementalRead, ADamagedLastReadMakesItAFullRead) {
+  const auto setCount = [](const char* count) {
+    return [count](const ArchiveLocation& archive, QString* error) {
+      return archive
+          .Sql(QStringLiteral("UPDATE device_reads SET record_count = %1").arg(QString::fromUtf8(count)), {}, error)
+          .has_value();
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<bool(const ArchiveLocation&, QString*)> damage;
+    bool sqliteOnly = false;
+  } cases[] = {
+      {"a byte of the read changed",
+       [](const ArchiveLocation& archive, QString* error) {
+         const auto read = archive.Sql(QStringLiteral("SELECT records FROM device_reads"), {}, error);
+         if (!read || read->size() != 1) return false;
+         QByteArray bytes = read->constFirst().toByteArray();
+         bytes[1000] = static_cast<char>(bytes[1000] ^ 0x01);
+         return archive.Sql(QStringLiteral("UPDATE device_reads SET records = ?"), {bytes}, error).has_value();
+       }},
+      {"a count one short", setCount("record_count - 1")},
+      // The largest the column holds: 64 bits in SQLite, 32 on a server.
+      {"the largest count", setCount(GetParam() == Engine::Sqlite ? "9223372036854775807" : "2147483647")},
+      {"a negative count", setCount("-1")},
+      // The end of the first record and the start of the second follow each other only in the read's
+      // value, not in the table of records. (Records the check of the last two does not see.)
+      {"a bit flipped in the file",
+       [](const ArchiveLocation& archive, QString* error) {
+         const std::vector<LogRecord> log = Generated(kFirstRecords, 1);
+         QByteArray pair;
+         for (const LogRecord& record : std::span(log).first(2)) {
+           const LogRecordBytes image = EncodeLogRecord(record);
+           pair.append(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size()));
+         }
+         pair = pair.mid(kLogRecordBytes - 64, 128);
+         QFile file(archive.sqlitePath());
+         if (!file.open(QIODevice::ReadWrite)) return false;
+         const QByteArray bytes = file.readAll();
+         const qsizetype at = bytes.indexOf(pair);
+         if (at < 0 || bytes.indexOf(pair, at + 1) >= 0) {
+           *error = QStringLiteral("the bytes where the first two records meet are not once in the file");
+           return false;
+         }
+         const char flipped = static_cast<char>(bytes[at + 100] ^ 0x10);
+         return file.seek(at + 100) && file.write(&flipped, 1) == 1;
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    if (c.sqliteOnly && GetParam() != Engine::Sqlite) continue;
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<ArchiveLocation> fullArchive = Another();
+    const std::unique_ptr<ArchiveLocation> newOnlyArchive = Another();
+    ASSERT_TRUE(fullArchive && newOnlyArchive);
+    SimDevice device;
+    device.SetLog(Generated(kFirstRecords, 1));
+    const auto simulator = sim::PtySimulator::Start(std::move(device));
+    ASSERT_TRUE(simulator);
+    ReadAndStore(*simulator, fullArchive->url(), true);
+    ReadAndStore(*simulator, newOnlyArchive->url(), false);
+    QString error;
+    ASSERT_TRUE(c.damage(*newOnlyArchive, &error)) << error.toStdString();
+    simulator->WithDevice([](SimDevice& d) { d.AppendLog(Generated(20, 11)); });
+
+    const Read full = ReadAndStore(*simulator, fullArchive->url(), true);
+    const Read second = ReadAndStore(*simulator, newOnlyArchive->url(), false);
+    EXPECT_EQ(second.outcome.result, LogReadResult::Done);
+    EXPECT_EQ(second.outcome.kind, LogReadKind::Full);
+    EXPECT_EQ(second.outcome.how, "すべての記録を読み込み（履歴の前回の読み込みが壊れています）");
+    EXPECT_EQ(second.records, full.records);
+    EXPECT_EQ(CsvOf(second.records), CsvOf(full.records));
+    const auto fullContents = Archive::Open(fullArchive->url(), &error);
+    const auto newOnlyContents = Archive::Open(newOnlyArchive->url(), &error);
+    ASSERT_TRUE(fullContents && newOnlyContents) << error.toStdString();
+    EXPECT_EQ(ContentsOf(*newOnlyContents), ContentsOf(*fullContents)) << "the damaged read replaced";
+  }
+}
+
+// Rows of records gone from the archive since its last read come back with the next read of only the
+// new records, as with a full read: the archive holds every record the read gave.
+TEST_P(IncrementalRead, RecordsGoneFromTheArchiveAreStoredAgain) {
+  const std::unique_ptr<ArchiveLocation> fullArchive = Another();
+  ASSERT_TRUE(fullArchive);
+  SimDevice start;
+  start.SetLog(Generated(kFirstRecords, 1));
+  const auto simulator = sim::PtySimulator::Start(std::move(start));
+  ASSERT_TRUE(simulator);
+  ReadAndStore(*simulator, location_->url(), false);
+  ReadAndStore(*simulator, fullArchive->url(), true);
+  QString error;
+  for (const ArchiveLocation* archive : {location_.get(), fullArchive.get()}) {
+    ASSERT_TRUE(
+        archive->Sql(QStringLiteral("DELETE FROM records WHERE id IN (SELECT id FROM records LIMIT 10)"), {}, &error))
+        << error.toStdString();
+  }
+  simulator->WithDevice([](SimDevice& device) { device.AppendLog(Generated(20, 11)); });
+
+  const Read next = ReadAndStore(*simulator, location_->url(), false);
+  const Read full = ReadAndStore(*simulator, fullArchive->url(), true);
+  EXPECT_EQ(next.outcome.kind, LogReadKind::Incremental);
+  EXPECT_EQ(next.records, full.records);
+  const auto fullContents = Archive::Open(fullArchive->url(), &error);
+  const auto newOnlyContents = Archive::Open(location_->url(), &error);
+  ASSERT_TRUE(fullContents && newOnlyContents) << error.toStdString();
+  const ArchiveContents contents = ContentsOf(*newOnlyContents);
+  EXPECT_EQ(contents.rows.size(), static_cast<std::size_t>(kFirstRecords + 20));
+  EXPECT_EQ(contents, ContentsOf(*fullContents));
+}
+
+// A read of the new records that breaks off says so on the status line, not what it was to do.
+TEST_P(IncrementalRead, AReadThatBreaksOffSaysWhatHappened) {
+  SimDevice start;
+  start.SetLog(Generated(kFirstRecords, 1));
+  const auto simulator = sim::PtySimulator::Start(std::move(start));
+  ASSERT_TRUE(simulator);
+  ReadAndStore(*simulator, location_->url(), false);
+  simulator->WithDevice([](SimDevice& device) {
+    device.AppendLog(Generated(20, 11));
+    // The selection, the count, the position and its two records, then 10 of the new records.
+    device.SetFault(sim::SimFault{sim::SimFault::Kind::DropAfter, device.transactions() + 5 + 10});
+  });
+  QString why;
+  const StoredRead stored = LastReadOf(location_->url(), kDevice, &why);
+  RecordingReporter reporter;
+  DeviceLink link(reporter);
+  AttachPty(link, *simulator);
+  std::vector<LogRecord> records;
+  const LogReadOutcome outcome = ReadDeviceLog(
+      link, records, {}, {},
+      {{reinterpret_cast<const std::uint8_t*>(stored.bytes.constData()), static_cast<std::size_t>(stored.bytes.size())},
+       why.toStdString()});
+  EXPECT_EQ(outcome.result, LogReadResult::Failed);
+  EXPECT_EQ(outcome.how, "新しい記録だけを読み込み: 記録 320 件のうち 310 件で応答が途切れました");
 }
 
 // Without an archive to read from, the read is the full one and says why.

@@ -864,8 +864,8 @@ TEST_F(LogViewerArchiveTest, AReadAsksOnlyForTheNewRecordsAndListsThemAll) {
   int before = requests();
   Read();
   EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
-  EXPECT_EQ(requests() - before, 4 + 5 + 1) << "selection, count, position 24, its record, 5 new, selection";
-  EXPECT_EQ(prompts_.progressUpdates.last(), QStringLiteral("6/6"));
+  EXPECT_EQ(requests() - before, 5 + 5 + 1) << "selection, count, position 23, its two records, 5 new, selection";
+  EXPECT_EQ(prompts_.progressUpdates.last(), QStringLiteral("7/7"));
   EXPECT_EQ(kind->text(), QString::fromUtf8("新しい記録だけを読み込み: 装置から 5 件、履歴から 25 件"));
   QStringList all;
   for (int i = 0; i < 30; ++i) all.append(LinesOf(log, {i}));

@@ -27,9 +27,10 @@ TEST(DevsimProgram, UsageNamesEveryFaultAndAnUnknownOneIsRefused) {
   EXPECT_EQ(help.exitCode(), 0);
   const std::string usage = help.readAllStandardOutput().toStdString();
   for (const char* fault :
-       {"silent",  "short-ack", "extra-bytes", "drop-after=N",     "hangup=N", "noise",   "slow-ack=MS", "fragment",
-        "reset=N", "short=N",   "late=N:MS",   "junk=N",           "forget=N", "SIGUSR1", "SIGUSR2",     "--log-index",
-        "honour",  "ignore",    "refuse",      "--reply-delay MS", "clear",    "add N",   "refill N"}) {
+       {"silent",           "short-ack",   "extra-bytes", "drop-after=N", "hangup=N", "noise",    "slow-ack=MS",
+        "fragment",         "reset=N",     "short=N",     "late=N:MS",    "junk=N",   "forget=N", "SIGUSR1",
+        "SIGUSR2",          "--log-index", "honour",      "ignore",       "refuse",   "repeat",   "ahead",
+        "--reply-delay MS", "clear",       "add N",       "refill N"}) {
     EXPECT_NE(usage.find(fault), std::string::npos) << fault;
   }
 
@@ -135,6 +136,34 @@ TEST(DevsimProgram, TheLogIndexModesTakeIgnoreOrRefuseAPositionAndTheLogChangesO
   }
   refusing.terminate();
   ASSERT_TRUE(refusing.waitForFinished(static_cast<int>(kGenerous.count())));
+
+  // A device that sends the record at the position twice, and one that reads from the record after it;
+  // both take position 0 as it is.
+  const struct {
+    const char* mode;
+    std::vector<std::uint8_t> second;  // the record read after the one at position 2
+    std::vector<std::uint8_t> atTwo;
+    std::vector<std::uint8_t> atZero;
+  } shifted[] = {{"repeat", records[2], records[2], records[0]}, {"ahead", records[4], records[3], records[0]}};
+  for (const auto& device : shifted) {
+    SCOPED_TRACE(device.mode);
+    QProcess process;
+    process.start(QStringLiteral(VORDANE_DEVSIM), {QStringLiteral("--log-records"), QStringLiteral("5"),
+                                                   QStringLiteral("--log-index"), QString::fromUtf8(device.mode)});
+    ASSERT_TRUE(process.waitForStarted());
+    {
+      RawPort port(NextLine(process));
+      ASSERT_TRUE(port.open());
+      EXPECT_EQ(RecordAt(port, 2), device.atTwo);
+      ASSERT_EQ(port.Write(kReadLogRecord), 4);
+      EXPECT_EQ(port.Read(700), device.second);
+      EXPECT_EQ(RecordAt(port, 0), device.atZero);
+      ASSERT_EQ(port.Write(kReadLogRecord), 4);
+      EXPECT_EQ(port.Read(700), records[1]);
+    }
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(static_cast<int>(kGenerous.count())));
+  }
 }
 
 }  // namespace

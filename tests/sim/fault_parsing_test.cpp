@@ -72,6 +72,8 @@ TEST(SimLogIndexModes, EachNameGivesItsModeAndAnythingElseNone) {
   EXPECT_EQ(sim::ParseLogIndexMode("honour"), sim::LogIndexMode::Honour);
   EXPECT_EQ(sim::ParseLogIndexMode("ignore"), sim::LogIndexMode::Ignore);
   EXPECT_EQ(sim::ParseLogIndexMode("refuse"), sim::LogIndexMode::Refuse);
+  EXPECT_EQ(sim::ParseLogIndexMode("repeat"), sim::LogIndexMode::Repeat);
+  EXPECT_EQ(sim::ParseLogIndexMode("ahead"), sim::LogIndexMode::Ahead);
   for (const char* text : {"", "honor", "Honour", "refuse "}) EXPECT_EQ(sim::ParseLogIndexMode(text), std::nullopt);
 }
 
