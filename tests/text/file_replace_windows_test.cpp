@@ -73,6 +73,23 @@ TEST_F(FileReplaceWindows, AFileHeldOpenByAnotherIsASharingViolationAndStaysAsIt
   EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("table.csv")});
 }
 
+// Held open for reading and writing but not for deletion: the file takes writes, but the move over
+// it is refused, and the temporary file already written is removed again.
+TEST_F(FileReplaceWindows, AMoveRefusedAfterTheWriteLeavesTheTargetAndNoTemporaryFile) {
+  const HANDLE held =
+      ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(target()).utf16()), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  for (const auto& [name, replace] : kReplacements) {
+    SCOPED_TRACE(name);
+    const int error = replace(target()).error;
+    EXPECT_TRUE(error == EBUSY || error == EACCES) << error;
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("table.csv")});
+  }
+  ::CloseHandle(held);
+  EXPECT_EQ(TargetBytes(), QByteArray("old\n"));
+}
+
 TEST_F(FileReplaceWindows, AProducerThatStopsLeavesTheTargetAndNoTemporaryFile) {
   const FileReplacement outcome = ReplaceFileFrom(target(), [](const ByteSink& write) {
     write(std::span(kNew).first(3));
