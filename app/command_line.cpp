@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include "archive/archive_url.h"
+#include "archive/archive_url_forms.h"
 
 namespace vordane {
 
@@ -24,8 +25,7 @@ StartOptions ParseCommandLine(const QCoreApplication& application) {
   const QCommandLineOption demo(QStringLiteral("demo"),
                                 QStringLiteral("start the built-in device simulator and connect to it"));
   const QCommandLineOption archive(
-      QStringLiteral("archive"),
-      QStringLiteral("the inspection archive: sqlite:PATH or postgresql://USER@HOST[:PORT]/DB"), QStringLiteral("URL"));
+      QStringLiteral("archive"), QStringLiteral("the inspection archive: ") + ArchiveUrlForms(), QStringLiteral("URL"));
   parser.addOptions({port, timeout, writeTimeout, trace, archive, demo});
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("spec file (.vrx2022) to open"),
                                QStringLiteral("[FILE.vrx2022]"));

@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "archive/archive_url_forms.h"
+
 namespace vordane {
 namespace {
 
@@ -26,8 +28,7 @@ std::optional<ArchiveUrl> ParseArchiveUrl(const QString& text, QString* error) {
     return url;
   }
   // Taken apart by hand: a URL parser refuses a host that is a percent-encoded socket folder.
-  const QString kUsage =
-      QStringLiteral("履歴の場所は sqlite:PATH か postgresql://USER@HOST[:PORT]/DB で指定してください。");
+  const QString kUsage = ArchiveUrlUsageMessage();
   QString rest;
   for (const QString& scheme : {QStringLiteral("postgresql://"), QStringLiteral("postgres://")}) {
     if (text.startsWith(scheme)) rest = text.mid(scheme.size());
@@ -42,7 +43,7 @@ std::optional<ArchiveUrl> ParseArchiveUrl(const QString& text, QString* error) {
     const QString userInfo = authority.left(at);
     const qsizetype colon = userInfo.indexOf(QLatin1Char(':'));
     if (colon >= 0 && colon + 1 < userInfo.size()) {
-      return Refuse(error, QStringLiteral("パスワードは URL に書かず、PGPASSWORD か ~/.pgpass で渡してください。"));
+      return Refuse(error, PasswordInUrlMessage());
     }
     url.user = Decoded(userInfo.left(colon));
     authority = authority.mid(at + 1);

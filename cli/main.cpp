@@ -6,6 +6,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/command_first.h"
+#include "cli/console.h"
 #include "cli/people_text.h"
 
 namespace vordane::cli {
@@ -38,6 +39,7 @@ int PrintUsage() {
 }  // namespace vordane::cli
 
 int main(int argc, char** argv) {
+  vordane::cli::PrepareConsole();
   QCoreApplication app(argc, argv);
   QStringList args = QCoreApplication::arguments();
   args.removeFirst();

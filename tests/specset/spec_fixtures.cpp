@@ -1,7 +1,6 @@
 #include "tests/specset/spec_fixtures.h"
 
-#include <fstream>
-#include <iterator>
+#include <QFile>
 
 namespace vordane::test {
 
@@ -30,8 +29,12 @@ SpecSet WorkedExampleSet() {
 std::vector<std::uint8_t> WorkedExampleBytes() { return ReadFixture("worked_example.vrx2022"); }
 
 std::vector<std::uint8_t> ReadFixture(const std::string& name) {
-  std::ifstream file(std::string(VORDANE_TEST_DATA) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  // Through Qt, whose Windows side opens the UTF-8 path as such (a narrow path is read in the ANSI
+  // code page there, and a checkout's non-ASCII folder name would not be found).
+  QFile file(QString::fromUtf8(VORDANE_TEST_DATA "/") + QString::fromStdString(name));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace vordane::test
