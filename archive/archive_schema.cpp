@@ -383,6 +383,18 @@ int ReadOnlySchema(QSqlDatabase& db, int target, QString* error) {
 
 int BringSchemaTo(QSqlDatabase& db, Engine engine, int target, bool readOnly, QString* error) {
   if (readOnly) return ReadOnlySchema(db, target, error);
+  // An archive that has its schema already is only read, as any reader reads it: taking the write lock
+  // would wait for whichever program stores at the moment. An archive whose version cannot be read so
+  // (none yet) is looked at again below, under the lock.
+  {
+    QString ignored;
+    const int version = StoredVersion(db, &ignored);
+    if (version > 0 && (version > target || version > kKnownVersion)) {
+      if (error) *error = NewerVersion(version);
+      return -1;
+    }
+    if (version > 0 && version == std::min(target, kKnownVersion)) return version;
+  }
   SqlTransaction transaction(db, engine, error);
   if (!transaction.begun()) return -1;
   // On a server the transaction-scoped lock serialises programs that create or upgrade the schema; the

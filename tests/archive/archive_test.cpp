@@ -821,6 +821,49 @@ TEST_P(ArchiveTest, TwoWritersStoringTheSameRecordsAtOnceStoreThemOnce) {
   EXPECT_EQ(archive->Count({}), kRecords);
 }
 
+// An archive that has its schema opens while another program stores into it (a WAL reader waits for no
+// writer; on a server, while another program holds the lock of a schema upgrade), and stores once that
+// program is done.
+TEST_P(ArchiveTest, AnArchiveOpensWhileAnotherProgramHoldsItsWriteTransaction) {
+  ASSERT_TRUE(Open());  // created before
+  const auto writer = StartWriter(location_->url(), 2000, 3, 1000);
+  ASSERT_EQ(NextLine(*writer), "ready");
+  writer->write("go\n");
+  ASSERT_EQ(NextLine(*writer), "holding");
+  QSqlDatabase upgrading;
+  const QString upgradingName = QStringLiteral("upgrading");
+  if (GetParam() == Engine::Postgres) {
+    const std::optional<ArchiveUrl> url = ParseArchiveUrl(location_->url());
+    ASSERT_TRUE(url);
+    upgrading = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), upgradingName);
+    upgrading.setHostName(url->host);
+    upgrading.setUserName(url->user);
+    upgrading.setDatabaseName(url->database);
+    upgrading.setPort(url->port);
+    ASSERT_TRUE(upgrading.open());
+    QSqlQuery lock(upgrading);
+    ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(lock.exec(QStringLiteral("SELECT pg_advisory_xact_lock(720220220)")));
+  }
+  {
+    QString error;
+    const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    ASSERT_EQ(writer->state(), QProcess::Running);  // its transaction is still open
+    EXPECT_EQ(archive->Count({}), 0);
+    writer->closeWriteChannel();
+    EXPECT_EQ(NextLine(*writer), "added 2000");
+    ASSERT_TRUE(writer->waitForFinished(60000));
+    const StoreOutcome stored = archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 2000, 3));
+    ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+    EXPECT_EQ(stored.added, 0);
+    EXPECT_EQ(archive->Count({}), 2000);
+  }
+  if (upgrading.isOpen()) upgrading.close();
+  upgrading = QSqlDatabase();
+  QSqlDatabase::removeDatabase(upgradingName);
+}
+
 TEST_P(ArchiveTest, AWriterKilledWhileStoringLeavesTheArchiveAsBefore) {
   const std::unique_ptr<Archive> archive = Open();
   ASSERT_TRUE(archive);
