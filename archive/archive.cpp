@@ -555,7 +555,10 @@ std::optional<ArchiveStats> Archive::Stats() {
 std::optional<std::vector<ArchivedDevice>> Archive::Devices() {
   std::vector<ArchivedDevice> devices;
   const bool ok = ForEachRow(
-      QStringLiteral("SELECT device, device_serial FROM record_devices ORDER BY device, device_serial"), {},
+      QStringLiteral("SELECT device, device_serial FROM record_devices WHERE EXISTS (SELECT 1 FROM records "
+                     "WHERE records.device = record_devices.device AND "
+                     "records.device_serial = record_devices.device_serial) ORDER BY device, device_serial"),
+      {},
       [&devices](const QSqlQuery& row, QString*) {
         devices.emplace_back(row.value(0).toString(), row.value(1).toString());
         return true;
@@ -568,7 +571,10 @@ std::optional<std::vector<ArchivedDevice>> Archive::Devices() {
 std::optional<std::vector<ArchivedModel>> Archive::Models() {
   std::vector<ArchivedModel> models;
   const bool ok = ForEachRow(
-      QStringLiteral("SELECT model_slot, model_name FROM record_models ORDER BY model_slot, model_name"), {},
+      QStringLiteral("SELECT model_slot, model_name FROM record_models WHERE EXISTS (SELECT 1 FROM records "
+                     "WHERE records.model_slot = record_models.model_slot AND "
+                     "records.model_name = record_models.model_name) ORDER BY model_slot, model_name"),
+      {},
       [&models](const QSqlQuery& row, QString*) {
         models.push_back({row.value(0).toInt(), row.value(1).toString()});
         return true;

@@ -98,7 +98,7 @@ class Archive {
   std::optional<ArchiveStats> Stats();
   // Each device (name and serial number) the archive holds records of, in name and serial number order.
   std::optional<std::vector<ArchivedDevice>> Devices();
-  // Each model slot with each name it has had, in slot and name order.
+  // Each model slot with each name of it that the archive holds records of, in slot and name order.
   std::optional<std::vector<ArchivedModel>> Models();
 
   // The records that pass `filter`: how many, and one page of them in the chosen order (a `limit` of

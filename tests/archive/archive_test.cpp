@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <map>
 #include <numeric>
 
 #include <QCryptographicHash>
@@ -90,6 +91,25 @@ class ArchiveTest : public ArchiveEngineTest {
     EXPECT_TRUE(rows) << archive.lastError().toStdString();
     for (const ArchivedRecord& row : rows.value_or(std::vector<ArchivedRecord>{})) records.push_back(row.record);
     return records;
+  }
+
+  // Everything the history window and vordanectl's stats show of `filter`, one line each.
+  static QStringList Shown(Archive& archive, const ArchiveFilter& filter) {
+    QStringList lines;
+    const auto tally = [](const Tally& t) {
+      return QStringLiteral("%1 %2 %3 %4").arg(t.total).arg(t.ok).arg(t.ng).arg(t.other);
+    };
+    for (const DaySummary& day : archive.YieldByDay(filter).value_or(std::vector<DaySummary>{})) {
+      lines.append(QStringLiteral("day %1: ").arg(day.date) + tally(day.tally));
+    }
+    for (const ModelSummary& model : archive.YieldByModel(filter).value_or(std::vector<ModelSummary>{})) {
+      lines.append(QStringLiteral("model %1 %2: ").arg(model.slot).arg(model.name) + tally(model.tally));
+    }
+    for (const StepSummary& step : archive.NgByStep(filter).value_or(std::vector<StepSummary>{})) {
+      lines.append(QStringLiteral("entry %1: %2 %3").arg(step.step).arg(step.checked).arg(step.ng));
+    }
+    lines.append(QStringLiteral("count %1").arg(archive.Count(filter).value_or(-1)));
+    return lines;
   }
 };
 
@@ -217,6 +237,58 @@ TEST_P(ArchiveTest, SummariesMatchHandCounts) {
   EXPECT_EQ(stats->devices, (std::vector<ArchivedDevice>{kDeviceA, kDeviceB}));
   EXPECT_EQ(stats->firstDate, QStringLiteral("2023-04-01"));
   EXPECT_EQ(stats->lastDate, QStringLiteral("2023-04-03"));
+}
+
+// Records an administrator deletes with SQL are gone from every count, summary and list: they are those
+// of an archive that holds only the records left.
+TEST_P(ArchiveTest, RecordsDeletedBySqlLeaveTheSummariesOfThoseLeft) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  ASSERT_TRUE(archive->Store(QStringLiteral("DEVICE-G"), sim::GenerateLog(sim::DefaultModels(), 3000, 5)).ok);
+  const auto middle =
+      location_->Sql(QStringLiteral("SELECT rec_date FROM records ORDER BY rec_date LIMIT 1 OFFSET 1500"));
+  ASSERT_TRUE(middle && middle->size() == 1);
+  QString error;
+  // One statement of many rows, then one of a single row, then a device's last record.
+  ASSERT_TRUE(location_->Sql(QStringLiteral("DELETE FROM records WHERE rec_date < ?"), {middle->front()}, &error))
+      << error.toStdString();
+  ASSERT_TRUE(
+      location_->Sql(QStringLiteral("DELETE FROM records WHERE id = (SELECT MAX(id) FROM records)"), {}, &error))
+      << error.toStdString();
+  ASSERT_TRUE(location_->Sql(QStringLiteral("DELETE FROM records WHERE device = ?"), {kDeviceB}, &error))
+      << error.toStdString();
+
+  QString skip;
+  QString failure;
+  const std::unique_ptr<ArchiveLocation> only = ArchiveLocation::Make(GetParam(), &skip, &failure);
+  ASSERT_TRUE(only) << failure.toStdString();
+  const std::unique_ptr<Archive> left = Archive::Open(only->url(), &error);
+  ASSERT_TRUE(left) << error.toStdString();
+  const auto rows = archive->Records({}, {}, 0);
+  ASSERT_TRUE(rows);
+  ASSERT_GT(rows->size(), 100u);
+  std::map<QString, std::vector<LogRecord>> byDevice;
+  for (const ArchivedRecord& row : *rows) byDevice[row.device.name].push_back(row.record);
+  for (const auto& [device, records] : byDevice) ASSERT_TRUE(left->Store(device, records).ok);
+
+  ArchiveFilter ok;
+  ok.result = ResultClass::Ok;
+  ArchiveFilter named;
+  named.nameText = QStringLiteral("led");
+  for (const ArchiveFilter& filter : {ArchiveFilter{}, ok, named})
+    EXPECT_EQ(Shown(*archive, filter), Shown(*left, filter));
+  const auto stats = archive->Stats();
+  const auto expected = left->Stats();
+  ASSERT_TRUE(stats && expected);
+  EXPECT_EQ(stats->records, static_cast<qint64>(rows->size()));
+  EXPECT_EQ(stats->records, expected->records);
+  EXPECT_EQ(DeviceTexts(*archive), DeviceTexts(*left));
+  EXPECT_EQ(stats->firstDate, expected->firstDate);
+  EXPECT_EQ(stats->lastDate, expected->lastDate);
+  EXPECT_EQ(ModelTexts(*archive), ModelTexts(*left));
+  // The deleted records are new again to a store.
+  EXPECT_EQ(archive->Store(kDeviceB, RecordsOf(SummaryFixture(), kDeviceB)).added, 1);
 }
 
 TEST_P(ArchiveTest, FiltersNarrowSummariesAndPages) {
