@@ -34,6 +34,10 @@ using Engine = ArchiveUrl::Engine;
 
 // How long a writer waits for another program's transaction on the same SQLite file.
 constexpr int kSqliteBusyMs = 60000;
+// Up to this many models named by a name text, each is a part of its own, whose records are read off
+// the index within the model; more are one part whose condition names them all (SQLite takes at most
+// 500 parts in a statement, and a server's part costs a statement of its own, about 1.4 ms).
+constexpr std::size_t kFewNamedModels = 32;
 // Records between two progress calls, whose values are made ready together.
 constexpr std::size_t kProgressEvery = 1000;
 constexpr int kLastStep = kLogStepEntries - 1;
@@ -436,6 +440,7 @@ std::optional<std::vector<ArchiveFilter>> Archive::Parts(const ArchiveFilter& fi
       },
       [&parts] { parts.clear(); });
   if (!ok) return std::nullopt;
+  if (parts.size() > kFewNamedModels) return std::vector<ArchiveFilter>{filter};
   return parts;
 }
 
@@ -444,7 +449,7 @@ std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& 
   if (!parts) return std::nullopt;
   std::map<QString, Tally> byDate;  // the empty date comes first; it is shown last
   for (const ArchiveFilter& part : *parts) {
-    const SqlStatement statement = YieldByDayStatement(part);
+    const SqlStatement statement = YieldByDayStatement(part, nameLookup_);
     std::vector<std::pair<QString, Tally>> days;
     const bool ok = ForEachRow(
         statement.text, statement.values,
@@ -477,7 +482,7 @@ std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilt
   // The parts of a name text are models in slot and name order, each its own rows.
   std::vector<ModelSummary> models;
   for (const ArchiveFilter& part : *parts) {
-    const SqlCondition condition = FilterCondition(part);
+    const SqlCondition condition = FilterCondition(part, nameLookup_);
     std::vector<ModelSummary> found;
     const bool ok = ForEachRow(
         QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM record_days") +
@@ -502,7 +507,7 @@ std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& f
   // One row per step count and set of NG entries (a few dozen, summed from the day summaries), the
   // entries counted here: a statement that summed each entry's two conditions took twice as long.
   for (const ArchiveFilter& part : *parts) {
-    const SqlCondition condition = FilterCondition(part);
+    const SqlCondition condition = FilterCondition(part, nameLookup_);
     std::vector<std::array<qint64, 3>> groups;  // step count, NG bits, records
     const bool ok = ForEachRow(
         QStringLiteral("SELECT step_count, ng_steps, SUM(records) FROM record_days") + condition.where +
@@ -589,7 +594,7 @@ std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
   if (!parts) return std::nullopt;
   qint64 total = 0;
   for (const ArchiveFilter& part : *parts) {
-    const SqlCondition condition = FilterCondition(part);
+    const SqlCondition condition = FilterCondition(part, nameLookup_);
     std::optional<qint64> count;
     const bool ok = ForEachRow(
         QStringLiteral("SELECT COALESCE(SUM(records), 0) FROM record_days") + condition.where, condition.values,

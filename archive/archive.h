@@ -137,8 +137,9 @@ class Archive {
   // had not broken, or with `reason` set when it cannot be opened again.
   bool ReopenIfBroken(QString* reason);
   QString Named(const QString& reason) const;
-  // The filter as filters without a name text whose records together are its own: itself, or one per
-  // model whose name contains its text (none: no record passes it); nullopt when the lookup failed.
+  // The filter as filters whose records together are its own: itself, or one per model whose name
+  // contains its text, without the text (none: no record passes it), or itself again when the text
+  // names more models than a few; nullopt when the lookup failed.
   std::optional<std::vector<ArchiveFilter>> Parts(const ArchiveFilter& filter);
 
   QString connectionName_;

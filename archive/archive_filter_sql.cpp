@@ -48,7 +48,10 @@ QString ResultTerm(ResultClass result) {
 
 }  // namespace
 
-SqlStatement NamedModelsStatement(const QString& text, NameLookup lookup) {
+namespace {
+
+// The condition on the rows of record_models whose names contain `text`, and its values.
+SqlStatement NamesContaining(const QString& text, NameLookup lookup) {
   QString found =
       (lookup == NameLookup::Server ? QString::fromLatin1(kServerSmallAscii) : QStringLiteral("LOWER(model_name)")) +
       QStringLiteral(" LIKE ? ESCAPE '!'");
@@ -59,12 +62,19 @@ SqlStatement NamedModelsStatement(const QString& text, NameLookup lookup) {
         QStringLiteral("rowid IN (SELECT rowid FROM record_model_names WHERE record_model_names MATCH ?) AND "));
     values.prepend(TrigramPhrase(text));
   }
-  return {QStringLiteral("SELECT model_slot, model_name FROM record_models WHERE ") + found +
-              QStringLiteral(" ORDER BY model_slot, model_name"),
-          values};
+  return {found, values};
 }
 
-SqlCondition FilterCondition(const ArchiveFilter& filter) {
+}  // namespace
+
+SqlStatement NamedModelsStatement(const QString& text, NameLookup lookup) {
+  const SqlStatement found = NamesContaining(text, lookup);
+  return {QStringLiteral("SELECT model_slot, model_name FROM record_models WHERE ") + found.text +
+              QStringLiteral(" ORDER BY model_slot, model_name"),
+          found.values};
+}
+
+SqlCondition FilterCondition(const ArchiveFilter& filter, NameLookup lookup) {
   QStringList terms;
   SqlCondition condition;
   const auto add = [&](const char* term, const QVariant& value) {
@@ -85,6 +95,13 @@ SqlCondition FilterCondition(const ArchiveFilter& filter) {
     add("device_serial = ?", text(filter.device->serial));
   }
   if (filter.result) terms.push_back(ResultTerm(*filter.result));
+  if (!filter.nameText.isEmpty()) {
+    const SqlStatement found = NamesContaining(filter.nameText, lookup);
+    terms.push_back(QStringLiteral("(model_slot, model_name) IN (SELECT model_slot, model_name FROM record_models "
+                                   "WHERE ") +
+                    found.text + QLatin1Char(')'));
+    condition.values += found.values;
+  }
   if (!terms.isEmpty()) condition.where = QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
   return condition;
 }
@@ -152,7 +169,7 @@ SqlStatement PartsInOrder(std::span<const ArchiveFilter> parts, NameLookup looku
   QStringList arms;
   SqlStatement statement;
   for (const ArchiveFilter& part : parts) {
-    SqlCondition condition = FilterCondition(part);
+    SqlCondition condition = FilterCondition(part, lookup);
     if (bound) bound(condition);
     QString arm = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM records") +
                   condition.where;
@@ -203,8 +220,8 @@ SqlStatement RecordsAfterStatement(std::span<const ArchiveFilter> parts, NameLoo
   return statement;
 }
 
-SqlStatement YieldByDayStatement(const ArchiveFilter& filter) {
-  const SqlCondition condition = FilterCondition(filter);
+SqlStatement YieldByDayStatement(const ArchiveFilter& filter, NameLookup lookup) {
+  const SqlCondition condition = FilterCondition(filter, lookup);
   return {QStringLiteral("SELECT rec_date, ") + TallyColumns() + QStringLiteral(" FROM record_days") + condition.where +
               QStringLiteral(" GROUP BY rec_date ORDER BY rec_date"),
           condition.values};

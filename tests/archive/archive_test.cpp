@@ -385,6 +385,53 @@ TEST_P(ArchiveTest, NameTextFindsAPartOfTheNameInEitherCaseOfAsciiLetters) {
   EXPECT_EQ(archive->Count(led), 3);
 }
 
+// A name text that 600 model names contain is one condition, not a part per name (SQLite refused a
+// statement of 600 parts): its count, summaries and pages are those of the records whose names contain
+// it, as are those of a text that names only a few models.
+TEST_P(ArchiveTest, ANameTextOfManyModelsAnswersAsAScanOfTheirRecords) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  std::vector<LogRecord> records;
+  for (int i = 0; i < 600; ++i) {
+    const std::string name = QStringLiteral("LED-%1").arg(i, 3, 10, QLatin1Char('0')).toStdString();
+    records.push_back(InspectionRecord(2023, 5, 1 + i % 28, i % 24, i % 20, name.c_str(), i % 3, 1 + i % 19));
+  }
+  for (int i = 0; i < 40; ++i) records.push_back(InspectionRecord(2023, 6, 1 + i % 28, 8, i % 20, "LAMP", 0, 2));
+  ASSERT_TRUE(archive->Store(kDeviceA, records).ok);
+  const std::vector<LogRecord> all = All(*archive);
+  const RecordOrder newestFirst{RecordColumn::Taken, true};
+  const std::vector<LogRecord> ordered = All(*archive, {}, newestFirst);
+  for (const QString& text :
+       {QStringLiteral("led"), QStringLiteral("LED-00"), QStringLiteral("5"), QStringLiteral("Led-1")}) {
+    SCOPED_TRACE(text.toStdString());
+    ArchiveFilter filter;
+    filter.nameText = text;
+    std::vector<LogRecord> expected;
+    for (const LogRecord& record : ordered) {
+      if (FromShiftJis(record.ModelNameText()).contains(text, Qt::CaseInsensitive)) expected.push_back(record);
+    }
+    EXPECT_EQ(archive->Count(filter), static_cast<qint64>(expected.size()));
+    const auto page = archive->Records(filter, newestFirst, 50, 10);
+    ASSERT_TRUE(page) << archive->lastError().toStdString();
+    std::vector<LogRecord> paged;
+    for (const ArchivedRecord& row : *page) paged.push_back(row.record);
+    EXPECT_EQ(paged, std::vector<LogRecord>(expected.begin() + std::min<std::size_t>(10, expected.size()),
+                                            expected.begin() + std::min<std::size_t>(60, expected.size())));
+
+    // The summaries are those of an archive that holds only these records.
+    QString skip;
+    QString failure;
+    const std::unique_ptr<ArchiveLocation> only = ArchiveLocation::Make(GetParam(), &skip, &failure);
+    ASSERT_TRUE(only) << failure.toStdString();
+    QString error;
+    const std::unique_ptr<Archive> scanned = Archive::Open(only->url(), &error);
+    ASSERT_TRUE(scanned) << error.toStdString();
+    ASSERT_TRUE(scanned->Store(kDeviceA, expected).ok);
+    EXPECT_EQ(Shown(*archive, filter), Shown(*scanned, {}));
+  }
+  EXPECT_EQ(all.size(), 640u);
+}
+
 // A user who may not create pg_trgm in the archive's database (no CREATE on it) still gets the archive
 // and the same name filter, without the name index: the model names are read one by one.
 TEST(ServerArchive, WithoutPgTrgmTheNameFilterAnswersAlike) {
@@ -1030,7 +1077,7 @@ TEST(SqliteArchive, TheHistoryWindowsQueriesReadAnIndexInTheirOrder) {
       EXPECT_NE(page.find("USING INDEX records_by_"), std::string::npos) << page;
       EXPECT_EQ(page.find("TEMP B-TREE"), std::string::npos) << page;
     }
-    const std::string days = plan(YieldByDayStatement(filter));
+    const std::string days = plan(YieldByDayStatement(filter, NameLookup::SqliteTrigram));
     EXPECT_NE(days.find("record_days"), std::string::npos) << days;
     EXPECT_EQ(days.find("TEMP B-TREE"), std::string::npos) << days;
   }
