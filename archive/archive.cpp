@@ -638,7 +638,25 @@ std::optional<std::vector<ArchivedRecord>> Archive::Records(const ArchiveFilter&
   if (!parts) return std::nullopt;
   std::vector<ArchivedRecord> records;
   if (parts->empty()) return records;
-  const SqlStatement statement = RecordsStatement(*parts, nameLookup_, order, limit, offset);
+  SqlStatement statement = RecordsStatement(*parts, nameLookup_, order, limit, offset);
+  // A page after others: the key of the record before it is read off an index, and the page from there
+  // on. An offset in the page's own statement read each whole row it skipped (3.7 s on a server for the
+  // middle of 5,000,000 records).
+  if (limit > 0 && offset > 0) {
+    const SqlStatement keyAt = RecordKeyAtStatement(*parts, nameLookup_, order, offset - 1);
+    const auto columns = static_cast<int>(RecordKeyColumns(order).size());
+    QVariantList before;
+    const bool found = ForEachRow(
+        keyAt.text, keyAt.values,
+        [&before, columns](const QSqlQuery& row, QString*) {
+          for (int i = 0; i < columns; ++i) before.append(row.value(i));
+          return true;
+        },
+        [&before] { before.clear(); });
+    if (!found) return std::nullopt;
+    if (before.isEmpty()) return records;  // no record so far on
+    statement = RecordsAfterStatement(*parts, nameLookup_, order, before, limit);
+  }
   const bool ok = ForEachRow(
       statement.text, statement.values,
       [&records](const QSqlQuery& row, QString* reason) { return TakeRecord(row, records, reason); },

@@ -154,17 +154,12 @@ namespace {
 // The records of each part in `order`, as one: on SQLite a compound SELECT, which it merges from each
 // part's index in that order. A server's planner sorted every record of the parts instead (800 ms for
 // two models of 5,000,000 records): there each part is asked for the first `reach` records in the order
-// (0: all), which its index gives, and only those are sorted together. `bound` adds each part's own
-// condition after its filter's, `tail` follows the order.
+// (0: all), which its index gives, and only those are sorted together. `columns` are those each part
+// gives (the order's among them), `bound` adds each part's own condition after its filter's, `tail`
+// follows the order.
 SqlStatement PartsInOrder(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
-                          const std::function<void(SqlCondition&)>& bound, qint64 reach, const QString& tail) {
-  // The columns a page takes, and those its order needs that are not among them, which the parts'
-  // union must give for the order to name them.
-  QStringList columns = {QStringLiteral("id"), QStringLiteral("device"), QStringLiteral("device_serial"),
-                         QStringLiteral("record_bytes")};
-  for (const QString& column : OrderColumns(order.column)) {
-    if (!columns.contains(column)) columns.append(column);
-  }
+                          const QStringList& columns, const std::function<void(SqlCondition&)>& bound, qint64 reach,
+                          const QString& tail) {
   const bool reached = parts.size() > 1 && lookup == NameLookup::Server && reach > 0;
   QStringList arms;
   SqlStatement statement;
@@ -184,22 +179,43 @@ SqlStatement PartsInOrder(std::span<const ArchiveFilter> parts, NameLookup looku
   return statement;
 }
 
+// The columns a page takes, and those its order needs that are not among them, which the parts' union
+// must give for the order to name them.
+QStringList PageColumns(const RecordOrder& order) {
+  QStringList columns = {QStringLiteral("id"), QStringLiteral("device"), QStringLiteral("device_serial"),
+                         QStringLiteral("record_bytes")};
+  for (const QString& column : OrderColumns(order.column)) {
+    if (!columns.contains(column)) columns.append(column);
+  }
+  return columns;
+}
+
+// `limit` + `offset`, or the largest number when that is more.
+qint64 PageEnd(qint64 limit, qint64 offset) {
+  return offset > std::numeric_limits<qint64>::max() - limit ? std::numeric_limits<qint64>::max() : limit + offset;
+}
+
 }  // namespace
 
 SqlStatement RecordsStatement(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
                               qint64 limit, qint64 offset) {
   // Each part's reach is the page's end, which for a page without end is every row.
-  const qint64 reach =
-      limit <= 0
-          ? 0
-          : (offset > std::numeric_limits<qint64>::max() - limit ? std::numeric_limits<qint64>::max() : limit + offset);
-  SqlStatement statement =
-      PartsInOrder(parts, lookup, order, {}, reach, limit > 0 ? QStringLiteral(" LIMIT ? OFFSET ?") : QString());
+  const qint64 reach = limit <= 0 ? 0 : PageEnd(limit, offset);
+  SqlStatement statement = PartsInOrder(parts, lookup, order, PageColumns(order), {}, reach,
+                                        limit > 0 ? QStringLiteral(" LIMIT ? OFFSET ?") : QString());
   if (limit > 0) statement.values << limit << offset;
   return statement;
 }
 
 QStringList RecordKeyColumns(const RecordOrder& order) { return OrderColumns(order.column) << QStringLiteral("id"); }
+
+SqlStatement RecordKeyAtStatement(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
+                                  qint64 offset) {
+  SqlStatement statement = PartsInOrder(parts, lookup, order, RecordKeyColumns(order), {}, PageEnd(1, offset),
+                                        QStringLiteral(" LIMIT 1 OFFSET ?"));
+  statement.values << offset;
+  return statement;
+}
 
 SqlStatement RecordsAfterStatement(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
                                    const QVariantList& after, qint64 limit) {
@@ -215,7 +231,8 @@ SqlStatement RecordsAfterStatement(std::span<const ArchiveFilter> parts, NameLoo
                        places.join(QStringLiteral(", ")) + QLatin1Char(')');
     condition.values += after;
   };
-  SqlStatement statement = PartsInOrder(parts, lookup, order, bound, limit, QStringLiteral(" LIMIT ?"));
+  SqlStatement statement =
+      PartsInOrder(parts, lookup, order, PageColumns(order), bound, limit, QStringLiteral(" LIMIT ?"));
   statement.values << limit;
   return statement;
 }

@@ -53,6 +53,10 @@ SqlStatement RecordsStatement(std::span<const ArchiveFilter> parts, NameLookup l
                               qint64 limit, qint64 offset);
 // The columns that place a record in `order`: its order's columns and the id.
 QStringList RecordKeyColumns(const RecordOrder& order);
+// The RecordKeyColumns() of the record at `offset` (from 0) in `order` among those that pass any of
+// `parts`: no row when there are not so many. It reads an index that holds the key, not the records.
+SqlStatement RecordKeyAtStatement(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
+                                  qint64 offset);
 // The page of `limit` records (as RecordsStatement's rows) that follow, in `order`, the record whose
 // RecordKeyColumns() are `after`; the first page when `after` is empty. Each page starts at its place
 // in an index instead of counting the records before it.

@@ -512,6 +512,14 @@ TEST_P(ArchiveTest, PagesAfterTheLastRecordAddUpToTheWholeListInEachOrder) {
         for (const ArchivedRecord& row : *page) offsetPages.push_back(row.id);
       }
       EXPECT_EQ(offsetPages, expected);
+      // A page that runs past the last record, and one that starts past it.
+      const auto size = static_cast<qint64>(expected.size());
+      const auto last = archive->Records(filter, order, 7, size - 3);
+      ASSERT_TRUE(last) << archive->lastError().toStdString();
+      std::vector<qint64> lastIds;
+      for (const ArchivedRecord& row : *last) lastIds.push_back(row.id);
+      EXPECT_EQ(lastIds, std::vector<qint64>(expected.end() - 3, expected.end()));
+      EXPECT_EQ(archive->Records(filter, order, 7, size).value_or(std::vector<ArchivedRecord>(1)).size(), 0u);
     }
   }
 }
