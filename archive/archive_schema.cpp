@@ -282,8 +282,8 @@ QString SameKey(const QString& row) {
 // record. They are kept by the engine in the transaction that inserts the records, counting only the
 // records that were new: on SQLite a trigger on each row, on a server one on each statement over the
 // rows it inserted (in key order, so that concurrent stores wait for each other instead of deadlocking).
-// Records deleted by hand (an administrator's pruning of old rows) are taken off the same way, and a
-// summary that counts none is removed.
+// Records deleted by hand (an administrator's pruning of old rows) are taken off the same way (on a
+// server the summaries locked first in key order too), and a summary that counts none is removed.
 bool AddDaySummaries(QSqlDatabase& db, Engine engine, QString* error) {
   const bool sqlite = engine == Engine::Sqlite;
   QStringList columns;
@@ -320,6 +320,7 @@ bool AddDaySummaries(QSqlDatabase& db, Engine engine, QString* error) {
                       "FOR EACH STATEMENT EXECUTE FUNCTION record_days_count()")
                << QStringLiteral(
                       "CREATE FUNCTION record_days_uncount() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                      "PERFORM 1 FROM record_days WHERE (%1) IN (SELECT %1 FROM deleted) ORDER BY %1 FOR UPDATE; "
                       "UPDATE record_days SET records = record_days.records - gone.records "
                       "FROM (SELECT %1, COUNT(*) AS records FROM deleted GROUP BY %1) AS gone WHERE %2; "
                       "DELETE FROM record_days WHERE records = 0 AND (%1) IN (SELECT %1 FROM deleted); "
