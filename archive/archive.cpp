@@ -34,6 +34,10 @@ using Engine = ArchiveUrl::Engine;
 
 // How long a writer waits for another program's transaction on the same SQLite file.
 constexpr int kSqliteBusyMs = 60000;
+// Up to this many models named by a name text, each is a part of its own, whose records are read off
+// the index within the model; more are one part whose condition names them all (SQLite takes at most
+// 500 parts in a statement, and a server's part costs a statement of its own, about 1.4 ms).
+constexpr std::size_t kFewNamedModels = 32;
 // Records between two progress calls, whose values are made ready together.
 constexpr std::size_t kProgressEvery = 1000;
 constexpr int kLastStep = kLogStepEntries - 1;
@@ -446,6 +450,7 @@ std::optional<std::vector<ArchiveFilter>> Archive::Parts(const ArchiveFilter& fi
       },
       [&parts] { parts.clear(); });
   if (!ok) return std::nullopt;
+  if (parts.size() > kFewNamedModels) return std::vector<ArchiveFilter>{filter};
   return parts;
 }
 
@@ -454,7 +459,7 @@ std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& 
   if (!parts) return std::nullopt;
   std::map<QString, Tally> byDate;  // the empty date comes first; it is shown last
   for (const ArchiveFilter& part : *parts) {
-    const SqlStatement statement = YieldByDayStatement(part);
+    const SqlStatement statement = YieldByDayStatement(part, nameLookup_);
     std::vector<std::pair<QString, Tally>> days;
     const bool ok = ForEachRow(
         statement.text, statement.values,
@@ -487,7 +492,7 @@ std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilt
   // The parts of a name text are models in slot and name order, each its own rows.
   std::vector<ModelSummary> models;
   for (const ArchiveFilter& part : *parts) {
-    const SqlCondition condition = FilterCondition(part);
+    const SqlCondition condition = FilterCondition(part, nameLookup_);
     std::vector<ModelSummary> found;
     const bool ok = ForEachRow(
         QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM record_days") +
@@ -512,7 +517,7 @@ std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& f
   // One row per step count and set of NG entries (a few dozen, summed from the day summaries), the
   // entries counted here: a statement that summed each entry's two conditions took twice as long.
   for (const ArchiveFilter& part : *parts) {
-    const SqlCondition condition = FilterCondition(part);
+    const SqlCondition condition = FilterCondition(part, nameLookup_);
     std::vector<std::array<qint64, 3>> groups;  // step count, NG bits, records
     const bool ok = ForEachRow(
         QStringLiteral("SELECT step_count, ng_steps, SUM(records) FROM record_days") + condition.where +
@@ -565,7 +570,10 @@ std::optional<ArchiveStats> Archive::Stats() {
 std::optional<std::vector<ArchivedDevice>> Archive::Devices() {
   std::vector<ArchivedDevice> devices;
   const bool ok = ForEachRow(
-      QStringLiteral("SELECT device, device_serial FROM record_devices ORDER BY device, device_serial"), {},
+      QStringLiteral("SELECT device, device_serial FROM record_devices WHERE EXISTS (SELECT 1 FROM records "
+                     "WHERE records.device = record_devices.device AND "
+                     "records.device_serial = record_devices.device_serial) ORDER BY device, device_serial"),
+      {},
       [&devices](const QSqlQuery& row, QString*) {
         devices.emplace_back(row.value(0).toString(), row.value(1).toString());
         return true;
@@ -578,7 +586,10 @@ std::optional<std::vector<ArchivedDevice>> Archive::Devices() {
 std::optional<std::vector<ArchivedModel>> Archive::Models() {
   std::vector<ArchivedModel> models;
   const bool ok = ForEachRow(
-      QStringLiteral("SELECT model_slot, model_name FROM record_models ORDER BY model_slot, model_name"), {},
+      QStringLiteral("SELECT model_slot, model_name FROM record_models WHERE EXISTS (SELECT 1 FROM records "
+                     "WHERE records.model_slot = record_models.model_slot AND "
+                     "records.model_name = record_models.model_name) ORDER BY model_slot, model_name"),
+      {},
       [&models](const QSqlQuery& row, QString*) {
         models.push_back({row.value(0).toInt(), row.value(1).toString()});
         return true;
@@ -593,7 +604,7 @@ std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
   if (!parts) return std::nullopt;
   qint64 total = 0;
   for (const ArchiveFilter& part : *parts) {
-    const SqlCondition condition = FilterCondition(part);
+    const SqlCondition condition = FilterCondition(part, nameLookup_);
     std::optional<qint64> count;
     const bool ok = ForEachRow(
         QStringLiteral("SELECT COALESCE(SUM(records), 0) FROM record_days") + condition.where, condition.values,
@@ -637,7 +648,25 @@ std::optional<std::vector<ArchivedRecord>> Archive::Records(const ArchiveFilter&
   if (!parts) return std::nullopt;
   std::vector<ArchivedRecord> records;
   if (parts->empty()) return records;
-  const SqlStatement statement = RecordsStatement(*parts, nameLookup_, order, limit, offset);
+  SqlStatement statement = RecordsStatement(*parts, nameLookup_, order, limit, offset);
+  // A page after others: the key of the record before it is read off an index, and the page from there
+  // on. An offset in the page's own statement read each whole row it skipped (3.7 s on a server for the
+  // middle of 5,000,000 records).
+  if (limit > 0 && offset > 0) {
+    const SqlStatement keyAt = RecordKeyAtStatement(*parts, nameLookup_, order, offset - 1);
+    const auto columns = static_cast<int>(RecordKeyColumns(order).size());
+    QVariantList before;
+    const bool found = ForEachRow(
+        keyAt.text, keyAt.values,
+        [&before, columns](const QSqlQuery& row, QString*) {
+          for (int i = 0; i < columns; ++i) before.append(row.value(i));
+          return true;
+        },
+        [&before] { before.clear(); });
+    if (!found) return std::nullopt;
+    if (before.isEmpty()) return records;  // no record so far on
+    statement = RecordsAfterStatement(*parts, nameLookup_, order, before, limit);
+  }
   const bool ok = ForEachRow(
       statement.text, statement.values,
       [&records](const QSqlQuery& row, QString* reason) { return TakeRecord(row, records, reason); },

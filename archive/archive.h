@@ -100,7 +100,7 @@ class Archive {
   std::optional<ArchiveStats> Stats();
   // Each device (name and serial number) the archive holds records of, in name and serial number order.
   std::optional<std::vector<ArchivedDevice>> Devices();
-  // Each model slot with each name it has had, in slot and name order.
+  // Each model slot with each name of it that the archive holds records of, in slot and name order.
   std::optional<std::vector<ArchivedModel>> Models();
 
   // The records that pass `filter`: how many, and one page of them in the chosen order (a `limit` of
@@ -139,8 +139,9 @@ class Archive {
   // had not broken, or with `reason` set when it cannot be opened again.
   bool ReopenIfBroken(QString* reason);
   QString Named(const QString& reason) const;
-  // The filter as filters without a name text whose records together are its own: itself, or one per
-  // model whose name contains its text (none: no record passes it); nullopt when the lookup failed.
+  // The filter as filters whose records together are its own: itself, or one per model whose name
+  // contains its text, without the text (none: no record passes it), or itself again when the text
+  // names more models than a few; nullopt when the lookup failed.
   std::optional<std::vector<ArchiveFilter>> Parts(const ArchiveFilter& filter);
 
   QString connectionName_;

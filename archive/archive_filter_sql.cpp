@@ -48,7 +48,10 @@ QString ResultTerm(ResultClass result) {
 
 }  // namespace
 
-SqlStatement NamedModelsStatement(const QString& text, NameLookup lookup) {
+namespace {
+
+// The condition on the rows of record_models whose names contain `text`, and its values.
+SqlStatement NamesContaining(const QString& text, NameLookup lookup) {
   QString found =
       (lookup == NameLookup::Server ? QString::fromLatin1(kServerSmallAscii) : QStringLiteral("LOWER(model_name)")) +
       QStringLiteral(" LIKE ? ESCAPE '!'");
@@ -59,12 +62,19 @@ SqlStatement NamedModelsStatement(const QString& text, NameLookup lookup) {
         QStringLiteral("rowid IN (SELECT rowid FROM record_model_names WHERE record_model_names MATCH ?) AND "));
     values.prepend(TrigramPhrase(text));
   }
-  return {QStringLiteral("SELECT model_slot, model_name FROM record_models WHERE ") + found +
-              QStringLiteral(" ORDER BY model_slot, model_name"),
-          values};
+  return {found, values};
 }
 
-SqlCondition FilterCondition(const ArchiveFilter& filter) {
+}  // namespace
+
+SqlStatement NamedModelsStatement(const QString& text, NameLookup lookup) {
+  const SqlStatement found = NamesContaining(text, lookup);
+  return {QStringLiteral("SELECT model_slot, model_name FROM record_models WHERE ") + found.text +
+              QStringLiteral(" ORDER BY model_slot, model_name"),
+          found.values};
+}
+
+SqlCondition FilterCondition(const ArchiveFilter& filter, NameLookup lookup) {
   QStringList terms;
   SqlCondition condition;
   const auto add = [&](const char* term, const QVariant& value) {
@@ -85,6 +95,13 @@ SqlCondition FilterCondition(const ArchiveFilter& filter) {
     add("device_serial = ?", text(filter.device->serial));
   }
   if (filter.result) terms.push_back(ResultTerm(*filter.result));
+  if (!filter.nameText.isEmpty()) {
+    const SqlStatement found = NamesContaining(filter.nameText, lookup);
+    terms.push_back(QStringLiteral("(model_slot, model_name) IN (SELECT model_slot, model_name FROM record_models "
+                                   "WHERE ") +
+                    found.text + QLatin1Char(')'));
+    condition.values += found.values;
+  }
   if (!terms.isEmpty()) condition.where = QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
   return condition;
 }
@@ -137,22 +154,17 @@ namespace {
 // The records of each part in `order`, as one: on SQLite a compound SELECT, which it merges from each
 // part's index in that order. A server's planner sorted every record of the parts instead (800 ms for
 // two models of 5,000,000 records): there each part is asked for the first `reach` records in the order
-// (0: all), which its index gives, and only those are sorted together. `bound` adds each part's own
-// condition after its filter's, `tail` follows the order.
+// (0: all), which its index gives, and only those are sorted together. `columns` are those each part
+// gives (the order's among them), `bound` adds each part's own condition after its filter's, `tail`
+// follows the order.
 SqlStatement PartsInOrder(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
-                          const std::function<void(SqlCondition&)>& bound, qint64 reach, const QString& tail) {
-  // The columns a page takes, and those its order needs that are not among them, which the parts'
-  // union must give for the order to name them.
-  QStringList columns = {QStringLiteral("id"), QStringLiteral("device"), QStringLiteral("device_serial"),
-                         QStringLiteral("record_bytes")};
-  for (const QString& column : OrderColumns(order.column)) {
-    if (!columns.contains(column)) columns.append(column);
-  }
+                          const QStringList& columns, const std::function<void(SqlCondition&)>& bound, qint64 reach,
+                          const QString& tail) {
   const bool reached = parts.size() > 1 && lookup == NameLookup::Server && reach > 0;
   QStringList arms;
   SqlStatement statement;
   for (const ArchiveFilter& part : parts) {
-    SqlCondition condition = FilterCondition(part);
+    SqlCondition condition = FilterCondition(part, lookup);
     if (bound) bound(condition);
     QString arm = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM records") +
                   condition.where;
@@ -167,22 +179,43 @@ SqlStatement PartsInOrder(std::span<const ArchiveFilter> parts, NameLookup looku
   return statement;
 }
 
+// The columns a page takes, and those its order needs that are not among them, which the parts' union
+// must give for the order to name them.
+QStringList PageColumns(const RecordOrder& order) {
+  QStringList columns = {QStringLiteral("id"), QStringLiteral("device"), QStringLiteral("device_serial"),
+                         QStringLiteral("record_bytes")};
+  for (const QString& column : OrderColumns(order.column)) {
+    if (!columns.contains(column)) columns.append(column);
+  }
+  return columns;
+}
+
+// `limit` + `offset`, or the largest number when that is more.
+qint64 PageEnd(qint64 limit, qint64 offset) {
+  return offset > std::numeric_limits<qint64>::max() - limit ? std::numeric_limits<qint64>::max() : limit + offset;
+}
+
 }  // namespace
 
 SqlStatement RecordsStatement(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
                               qint64 limit, qint64 offset) {
   // Each part's reach is the page's end, which for a page without end is every row.
-  const qint64 reach =
-      limit <= 0
-          ? 0
-          : (offset > std::numeric_limits<qint64>::max() - limit ? std::numeric_limits<qint64>::max() : limit + offset);
-  SqlStatement statement =
-      PartsInOrder(parts, lookup, order, {}, reach, limit > 0 ? QStringLiteral(" LIMIT ? OFFSET ?") : QString());
+  const qint64 reach = limit <= 0 ? 0 : PageEnd(limit, offset);
+  SqlStatement statement = PartsInOrder(parts, lookup, order, PageColumns(order), {}, reach,
+                                        limit > 0 ? QStringLiteral(" LIMIT ? OFFSET ?") : QString());
   if (limit > 0) statement.values << limit << offset;
   return statement;
 }
 
 QStringList RecordKeyColumns(const RecordOrder& order) { return OrderColumns(order.column) << QStringLiteral("id"); }
+
+SqlStatement RecordKeyAtStatement(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
+                                  qint64 offset) {
+  SqlStatement statement = PartsInOrder(parts, lookup, order, RecordKeyColumns(order), {}, PageEnd(1, offset),
+                                        QStringLiteral(" LIMIT 1 OFFSET ?"));
+  statement.values << offset;
+  return statement;
+}
 
 SqlStatement RecordsAfterStatement(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
                                    const QVariantList& after, qint64 limit) {
@@ -198,13 +231,14 @@ SqlStatement RecordsAfterStatement(std::span<const ArchiveFilter> parts, NameLoo
                        places.join(QStringLiteral(", ")) + QLatin1Char(')');
     condition.values += after;
   };
-  SqlStatement statement = PartsInOrder(parts, lookup, order, bound, limit, QStringLiteral(" LIMIT ?"));
+  SqlStatement statement =
+      PartsInOrder(parts, lookup, order, PageColumns(order), bound, limit, QStringLiteral(" LIMIT ?"));
   statement.values << limit;
   return statement;
 }
 
-SqlStatement YieldByDayStatement(const ArchiveFilter& filter) {
-  const SqlCondition condition = FilterCondition(filter);
+SqlStatement YieldByDayStatement(const ArchiveFilter& filter, NameLookup lookup) {
+  const SqlCondition condition = FilterCondition(filter, lookup);
   return {QStringLiteral("SELECT rec_date, ") + TallyColumns() + QStringLiteral(" FROM record_days") + condition.where +
               QStringLiteral(" GROUP BY rec_date ORDER BY rec_date"),
           condition.values};

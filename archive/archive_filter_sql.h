@@ -29,14 +29,16 @@ struct SqlStatement {
 enum class NameLookup { SqliteTrigram, SqliteScan, Server };
 
 // The models (slot, name) whose names contain `text`, in slot and name order. The archive turns a
-// filter's name text into one filter per such model (their records are the filter's), so that every
-// query below reads the index within a model; the filters they take have no name text.
+// filter's name text that names a few models into one filter per such model (their records are the
+// filter's), so that every query below reads the index within a model.
 SqlStatement NamedModelsStatement(const QString& text, NameLookup lookup);
 
 // The model name with its ASCII letters in small letters, in a server's SQL.
 extern const char kServerSmallAscii[];
 
-SqlCondition FilterCondition(const ArchiveFilter& filter);
+// The filter's condition; a name text in it is the condition that the record's model (slot and name) is
+// one of those NamedModelsStatement() finds.
+SqlCondition FilterCondition(const ArchiveFilter& filter, NameLookup lookup);
 
 // " ORDER BY ...", ties broken by the archive's own record number.
 QString OrderClause(const RecordOrder& order);
@@ -51,6 +53,10 @@ SqlStatement RecordsStatement(std::span<const ArchiveFilter> parts, NameLookup l
                               qint64 limit, qint64 offset);
 // The columns that place a record in `order`: its order's columns and the id.
 QStringList RecordKeyColumns(const RecordOrder& order);
+// The RecordKeyColumns() of the record at `offset` (from 0) in `order` among those that pass any of
+// `parts`: no row when there are not so many. It reads an index that holds the key, not the records.
+SqlStatement RecordKeyAtStatement(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
+                                  qint64 offset);
 // The page of `limit` records (as RecordsStatement's rows) that follow, in `order`, the record whose
 // RecordKeyColumns() are `after`; the first page when `after` is empty. Each page starts at its place
 // in an index instead of counting the records before it.
@@ -58,7 +64,7 @@ SqlStatement RecordsAfterStatement(std::span<const ArchiveFilter> parts, NameLoo
                                    const QVariantList& after, qint64 limit);
 // Per inspection date of the records that pass `filter`: the date and TallyColumns(), in date order;
 // the records whose date is not real come first, under the empty date.
-SqlStatement YieldByDayStatement(const ArchiveFilter& filter);
+SqlStatement YieldByDayStatement(const ArchiveFilter& filter, NameLookup lookup);
 
 // The pattern for `LIKE ? ESCAPE '!'` that matches any text containing `text`, its ASCII letters in
 // small letters (the names are compared with theirs so, every other character as it is).

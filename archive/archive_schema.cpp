@@ -265,15 +265,31 @@ bool AddNameIndex(QSqlDatabase& db, Engine engine, QString* error) {
          RunSql(db, QStringLiteral("RELEASE SAVEPOINT name_index"), error);
 }
 
+// The columns of a day summary's key.
+constexpr const char* kDayKey[] = {"rec_date",   "device", "device_serial", "model_slot",
+                                   "model_name", "result", "step_count",    "ng_steps"};
+
+// "record_days.c = <row>c AND ..." over the columns of a day summary's key.
+QString SameKey(const QString& row) {
+  QStringList terms;
+  for (const char* column : kDayKey) {
+    terms.append(QStringLiteral("record_days.%1 = %2%1").arg(QString::fromLatin1(column), row));
+  }
+  return terms.join(QStringLiteral(" AND "));
+}
+
 // The day summaries: how many records of each day, device, model, result and set of NG entries the
 // archive holds, so that the charts, the yield and the counts read a few rows per day instead of every
 // record. They are kept by the engine in the transaction that inserts the records, counting only the
 // records that were new: on SQLite a trigger on each row, on a server one on each statement over the
 // rows it inserted (in key order, so that concurrent stores wait for each other instead of deadlocking).
+// Records deleted by hand (an administrator's pruning of old rows) are taken off the same way (on a
+// server the summaries locked first in key order too), and a summary that counts none is removed.
 bool AddDaySummaries(QSqlDatabase& db, Engine engine, QString* error) {
   const bool sqlite = engine == Engine::Sqlite;
-  const QString key =
-      QStringLiteral("rec_date, device, device_serial, model_slot, model_name, result, step_count, ng_steps");
+  QStringList columns;
+  for (const char* column : kDayKey) columns.append(QString::fromLatin1(column));
+  const QString key = columns.join(QStringLiteral(", "));
   QStringList statements = {
       QStringLiteral("CREATE TABLE record_days (rec_date TEXT NOT NULL, device TEXT NOT NULL, "
                      "device_serial TEXT NOT NULL, model_slot INTEGER NOT NULL, model_name TEXT NOT NULL, "
@@ -287,7 +303,12 @@ bool AddDaySummaries(QSqlDatabase& db, Engine engine, QString* error) {
                       "INSERT INTO record_days (%1, records) VALUES (new.rec_date, new.device, new.device_serial, "
                       "new.model_slot, new.model_name, new.result, new.step_count, new.ng_steps, 1) "
                       "ON CONFLICT (%1) DO UPDATE SET records = records + 1; END")
-                      .arg(key);
+                      .arg(key)
+               << QStringLiteral(
+                      "CREATE TRIGGER records_uncounted AFTER DELETE ON records BEGIN "
+                      "UPDATE record_days SET records = records - 1 WHERE %1; "
+                      "DELETE FROM record_days WHERE %1 AND records = 0; END")
+                      .arg(SameKey(QStringLiteral("old.")));
   } else {
     statements << QStringLiteral(
                       "CREATE FUNCTION record_days_count() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
@@ -297,7 +318,18 @@ bool AddDaySummaries(QSqlDatabase& db, Engine engine, QString* error) {
                       .arg(key)
                << QStringLiteral(
                       "CREATE TRIGGER records_counted AFTER INSERT ON records REFERENCING NEW TABLE AS inserted "
-                      "FOR EACH STATEMENT EXECUTE FUNCTION record_days_count()");
+                      "FOR EACH STATEMENT EXECUTE FUNCTION record_days_count()")
+               << QStringLiteral(
+                      "CREATE FUNCTION record_days_uncount() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                      "PERFORM 1 FROM record_days WHERE (%1) IN (SELECT %1 FROM deleted) ORDER BY %1 FOR UPDATE; "
+                      "UPDATE record_days SET records = record_days.records - gone.records "
+                      "FROM (SELECT %1, COUNT(*) AS records FROM deleted GROUP BY %1) AS gone WHERE %2; "
+                      "DELETE FROM record_days WHERE records = 0 AND (%1) IN (SELECT %1 FROM deleted); "
+                      "RETURN NULL; END $$")
+                      .arg(key, SameKey(QStringLiteral("gone.")))
+               << QStringLiteral(
+                      "CREATE TRIGGER records_uncounted AFTER DELETE ON records REFERENCING OLD TABLE AS deleted "
+                      "FOR EACH STATEMENT EXECUTE FUNCTION record_days_uncount()");
   }
   for (const QString& statement : statements) {
     if (!RunSql(db, statement, error)) return false;
@@ -384,6 +416,18 @@ int ReadOnlySchema(QSqlDatabase& db, int target, QString* error) {
 
 int BringSchemaTo(QSqlDatabase& db, Engine engine, int target, bool readOnly, QString* error) {
   if (readOnly) return ReadOnlySchema(db, target, error);
+  // An archive that has its schema already is only read, as any reader reads it: taking the write lock
+  // would wait for whichever program stores at the moment. An archive whose version cannot be read so
+  // (none yet) is looked at again below, under the lock.
+  {
+    QString ignored;
+    const int version = StoredVersion(db, &ignored);
+    if (version > 0 && (version > target || version > kKnownVersion)) {
+      if (error) *error = NewerVersion(version);
+      return -1;
+    }
+    if (version > 0 && version == std::min(target, kKnownVersion)) return version;
+  }
   SqlTransaction transaction(db, engine, error);
   if (!transaction.begun()) return -1;
   // On a server the transaction-scoped lock serialises programs that create or upgrade the schema; the

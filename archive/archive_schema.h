@@ -2,7 +2,7 @@
 // The archive's schema and its versions. The version is kept in the table schema_version; an archive
 // is created by applying the steps from version 1 up, and upgraded by applying the steps it lacks, all
 // in one transaction that holds the archive's write lock, so two programs opening a new archive at the
-// same moment create it once.
+// same moment create it once. An archive that has the schema already is opened without that lock.
 
 #include <QSqlDatabase>
 #include <QString>

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <map>
 #include <numeric>
 
 #include <QCryptographicHash>
@@ -90,6 +91,25 @@ class ArchiveTest : public ArchiveEngineTest {
     EXPECT_TRUE(rows) << archive.lastError().toStdString();
     for (const ArchivedRecord& row : rows.value_or(std::vector<ArchivedRecord>{})) records.push_back(row.record);
     return records;
+  }
+
+  // Everything the history window and vordanectl's stats show of `filter`, one line each.
+  static QStringList Shown(Archive& archive, const ArchiveFilter& filter) {
+    QStringList lines;
+    const auto tally = [](const Tally& t) {
+      return QStringLiteral("%1 %2 %3 %4").arg(t.total).arg(t.ok).arg(t.ng).arg(t.other);
+    };
+    for (const DaySummary& day : archive.YieldByDay(filter).value_or(std::vector<DaySummary>{})) {
+      lines.append(QStringLiteral("day %1: ").arg(day.date) + tally(day.tally));
+    }
+    for (const ModelSummary& model : archive.YieldByModel(filter).value_or(std::vector<ModelSummary>{})) {
+      lines.append(QStringLiteral("model %1 %2: ").arg(model.slot).arg(model.name) + tally(model.tally));
+    }
+    for (const StepSummary& step : archive.NgByStep(filter).value_or(std::vector<StepSummary>{})) {
+      lines.append(QStringLiteral("entry %1: %2 %3").arg(step.step).arg(step.checked).arg(step.ng));
+    }
+    lines.append(QStringLiteral("count %1").arg(archive.Count(filter).value_or(-1)));
+    return lines;
   }
 };
 
@@ -219,6 +239,58 @@ TEST_P(ArchiveTest, SummariesMatchHandCounts) {
   EXPECT_EQ(stats->lastDate, QStringLiteral("2023-04-03"));
 }
 
+// Records an administrator deletes with SQL are gone from every count, summary and list: they are those
+// of an archive that holds only the records left.
+TEST_P(ArchiveTest, RecordsDeletedBySqlLeaveTheSummariesOfThoseLeft) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  ASSERT_TRUE(archive->Store(QStringLiteral("DEVICE-G"), sim::GenerateLog(sim::DefaultModels(), 3000, 5)).ok);
+  const auto middle =
+      location_->Sql(QStringLiteral("SELECT rec_date FROM records ORDER BY rec_date LIMIT 1 OFFSET 1500"));
+  ASSERT_TRUE(middle && middle->size() == 1);
+  QString error;
+  // One statement of many rows, then one of a single row, then a device's last record.
+  ASSERT_TRUE(location_->Sql(QStringLiteral("DELETE FROM records WHERE rec_date < ?"), {middle->front()}, &error))
+      << error.toStdString();
+  ASSERT_TRUE(
+      location_->Sql(QStringLiteral("DELETE FROM records WHERE id = (SELECT MAX(id) FROM records)"), {}, &error))
+      << error.toStdString();
+  ASSERT_TRUE(location_->Sql(QStringLiteral("DELETE FROM records WHERE device = ?"), {kDeviceB}, &error))
+      << error.toStdString();
+
+  QString skip;
+  QString failure;
+  const std::unique_ptr<ArchiveLocation> only = ArchiveLocation::Make(GetParam(), &skip, &failure);
+  ASSERT_TRUE(only) << failure.toStdString();
+  const std::unique_ptr<Archive> left = Archive::Open(only->url(), &error);
+  ASSERT_TRUE(left) << error.toStdString();
+  const auto rows = archive->Records({}, {}, 0);
+  ASSERT_TRUE(rows);
+  ASSERT_GT(rows->size(), 100u);
+  std::map<QString, std::vector<LogRecord>> byDevice;
+  for (const ArchivedRecord& row : *rows) byDevice[row.device.name].push_back(row.record);
+  for (const auto& [device, records] : byDevice) ASSERT_TRUE(left->Store(device, records).ok);
+
+  ArchiveFilter ok;
+  ok.result = ResultClass::Ok;
+  ArchiveFilter named;
+  named.nameText = QStringLiteral("led");
+  for (const ArchiveFilter& filter : {ArchiveFilter{}, ok, named})
+    EXPECT_EQ(Shown(*archive, filter), Shown(*left, filter));
+  const auto stats = archive->Stats();
+  const auto expected = left->Stats();
+  ASSERT_TRUE(stats && expected);
+  EXPECT_EQ(stats->records, static_cast<qint64>(rows->size()));
+  EXPECT_EQ(stats->records, expected->records);
+  EXPECT_EQ(DeviceTexts(*archive), DeviceTexts(*left));
+  EXPECT_EQ(stats->firstDate, expected->firstDate);
+  EXPECT_EQ(stats->lastDate, expected->lastDate);
+  EXPECT_EQ(ModelTexts(*archive), ModelTexts(*left));
+  // The deleted records are new again to a store.
+  EXPECT_EQ(archive->Store(kDeviceB, RecordsOf(SummaryFixture(), kDeviceB)).added, 1);
+}
+
 TEST_P(ArchiveTest, FiltersNarrowSummariesAndPages) {
   const std::unique_ptr<Archive> archive = Open();
   ASSERT_TRUE(archive);
@@ -313,6 +385,53 @@ TEST_P(ArchiveTest, NameTextFindsAPartOfTheNameInEitherCaseOfAsciiLetters) {
   EXPECT_EQ(archive->Count(led), 3);
 }
 
+// A name text that 600 model names contain is one condition, not a part per name (SQLite refused a
+// statement of 600 parts): its count, summaries and pages are those of the records whose names contain
+// it, as are those of a text that names only a few models.
+TEST_P(ArchiveTest, ANameTextOfManyModelsAnswersAsAScanOfTheirRecords) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  std::vector<LogRecord> records;
+  for (int i = 0; i < 600; ++i) {
+    const std::string name = QStringLiteral("LED-%1").arg(i, 3, 10, QLatin1Char('0')).toStdString();
+    records.push_back(InspectionRecord(2023, 5, 1 + i % 28, i % 24, i % 20, name.c_str(), i % 3, 1 + i % 19));
+  }
+  for (int i = 0; i < 40; ++i) records.push_back(InspectionRecord(2023, 6, 1 + i % 28, 8, i % 20, "LAMP", 0, 2));
+  ASSERT_TRUE(archive->Store(kDeviceA, records).ok);
+  const std::vector<LogRecord> all = All(*archive);
+  const RecordOrder newestFirst{RecordColumn::Taken, true};
+  const std::vector<LogRecord> ordered = All(*archive, {}, newestFirst);
+  for (const QString& text :
+       {QStringLiteral("led"), QStringLiteral("LED-00"), QStringLiteral("5"), QStringLiteral("Led-1")}) {
+    SCOPED_TRACE(text.toStdString());
+    ArchiveFilter filter;
+    filter.nameText = text;
+    std::vector<LogRecord> expected;
+    for (const LogRecord& record : ordered) {
+      if (FromShiftJis(record.ModelNameText()).contains(text, Qt::CaseInsensitive)) expected.push_back(record);
+    }
+    EXPECT_EQ(archive->Count(filter), static_cast<qint64>(expected.size()));
+    const auto page = archive->Records(filter, newestFirst, 50, 10);
+    ASSERT_TRUE(page) << archive->lastError().toStdString();
+    std::vector<LogRecord> paged;
+    for (const ArchivedRecord& row : *page) paged.push_back(row.record);
+    EXPECT_EQ(paged, std::vector<LogRecord>(expected.begin() + std::min<std::size_t>(10, expected.size()),
+                                            expected.begin() + std::min<std::size_t>(60, expected.size())));
+
+    // The summaries are those of an archive that holds only these records.
+    QString skip;
+    QString failure;
+    const std::unique_ptr<ArchiveLocation> only = ArchiveLocation::Make(GetParam(), &skip, &failure);
+    ASSERT_TRUE(only) << failure.toStdString();
+    QString error;
+    const std::unique_ptr<Archive> scanned = Archive::Open(only->url(), &error);
+    ASSERT_TRUE(scanned) << error.toStdString();
+    ASSERT_TRUE(scanned->Store(kDeviceA, expected).ok);
+    EXPECT_EQ(Shown(*archive, filter), Shown(*scanned, {}));
+  }
+  EXPECT_EQ(all.size(), 640u);
+}
+
 // A user who may not create pg_trgm in the archive's database (no CREATE on it) still gets the archive
 // and the same name filter, without the name index: the model names are read one by one.
 TEST(ServerArchive, WithoutPgTrgmTheNameFilterAnswersAlike) {
@@ -393,6 +512,14 @@ TEST_P(ArchiveTest, PagesAfterTheLastRecordAddUpToTheWholeListInEachOrder) {
         for (const ArchivedRecord& row : *page) offsetPages.push_back(row.id);
       }
       EXPECT_EQ(offsetPages, expected);
+      // A page that runs past the last record, and one that starts past it.
+      const auto size = static_cast<qint64>(expected.size());
+      const auto last = archive->Records(filter, order, 7, size - 3);
+      ASSERT_TRUE(last) << archive->lastError().toStdString();
+      std::vector<qint64> lastIds;
+      for (const ArchivedRecord& row : *last) lastIds.push_back(row.id);
+      EXPECT_EQ(lastIds, std::vector<qint64>(expected.end() - 3, expected.end()));
+      EXPECT_EQ(archive->Records(filter, order, 7, size).value_or(std::vector<ArchivedRecord>(1)).size(), 0u);
     }
   }
 }
@@ -821,6 +948,49 @@ TEST_P(ArchiveTest, TwoWritersStoringTheSameRecordsAtOnceStoreThemOnce) {
   EXPECT_EQ(archive->Count({}), kRecords);
 }
 
+// An archive that has its schema opens while another program stores into it (a WAL reader waits for no
+// writer; on a server, while another program holds the lock of a schema upgrade), and stores once that
+// program is done.
+TEST_P(ArchiveTest, AnArchiveOpensWhileAnotherProgramHoldsItsWriteTransaction) {
+  ASSERT_TRUE(Open());  // created before
+  const auto writer = StartWriter(location_->url(), 2000, 3, 1000);
+  ASSERT_EQ(NextLine(*writer), "ready");
+  writer->write("go\n");
+  ASSERT_EQ(NextLine(*writer), "holding");
+  QSqlDatabase upgrading;
+  const QString upgradingName = QStringLiteral("upgrading");
+  if (GetParam() == Engine::Postgres) {
+    const std::optional<ArchiveUrl> url = ParseArchiveUrl(location_->url());
+    ASSERT_TRUE(url);
+    upgrading = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), upgradingName);
+    upgrading.setHostName(url->host);
+    upgrading.setUserName(url->user);
+    upgrading.setDatabaseName(url->database);
+    upgrading.setPort(url->port);
+    ASSERT_TRUE(upgrading.open());
+    QSqlQuery lock(upgrading);
+    ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(lock.exec(QStringLiteral("SELECT pg_advisory_xact_lock(720220220)")));
+  }
+  {
+    QString error;
+    const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    ASSERT_EQ(writer->state(), QProcess::Running);  // its transaction is still open
+    EXPECT_EQ(archive->Count({}), 0);
+    writer->closeWriteChannel();
+    EXPECT_EQ(NextLine(*writer), "added 2000");
+    ASSERT_TRUE(writer->waitForFinished(60000));
+    const StoreOutcome stored = archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 2000, 3));
+    ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+    EXPECT_EQ(stored.added, 0);
+    EXPECT_EQ(archive->Count({}), 2000);
+  }
+  if (upgrading.isOpen()) upgrading.close();
+  upgrading = QSqlDatabase();
+  QSqlDatabase::removeDatabase(upgradingName);
+}
+
 TEST_P(ArchiveTest, AWriterKilledWhileStoringLeavesTheArchiveAsBefore) {
   const std::unique_ptr<Archive> archive = Open();
   ASSERT_TRUE(archive);
@@ -915,7 +1085,7 @@ TEST(SqliteArchive, TheHistoryWindowsQueriesReadAnIndexInTheirOrder) {
       EXPECT_NE(page.find("USING INDEX records_by_"), std::string::npos) << page;
       EXPECT_EQ(page.find("TEMP B-TREE"), std::string::npos) << page;
     }
-    const std::string days = plan(YieldByDayStatement(filter));
+    const std::string days = plan(YieldByDayStatement(filter, NameLookup::SqliteTrigram));
     EXPECT_NE(days.find("record_days"), std::string::npos) << days;
     EXPECT_EQ(days.find("TEMP B-TREE"), std::string::npos) << days;
   }
