@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "text/number_text.h"
 
@@ -84,63 +86,86 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
   const int total = std::min(outcome.deviceCount, kMaxLogRecords);
   const int earlierCount =
       static_cast<int>(std::min<std::size_t>(earlier.records.size() / kLogRecordBytes, kMaxLogRecords));
-  const std::string why =
-      earlierCount == 0 ? earlier.absent : CheckPosition(link, earlier.records, earlierCount, total);
-  const int start = why.empty() ? earlierCount : 0;
+  std::string why = earlierCount == 0 ? earlier.absent : CheckPosition(link, earlier.records, earlierCount, total);
+  int start = why.empty() ? earlierCount : 0;
   // The records asked for, counted as the progress shows them: the two that checked the position too.
-  const int asked = start > 0 ? 2 : 0;
+  int asked = start > 0 ? 2 : 0;
   // What happened, in place of what was to be done, once the read has failed.
   const auto failed = [&](const std::string& what) {
     outcome.how = (start > 0 ? "新しい記録だけを読み込み: " : "すべての記録を読み込み: ") + what;
     outcome.result = LogReadResult::Failed;
   };
-  LogRecordBytes first{};
+  // A device that went back after the two checked records sends records of the earlier read again as
+  // new ones: any of them seen among the new records makes it the full read after all.
+  std::unordered_set<std::string_view> earlierRecords;
   if (start > 0) {
-    outcome.kind = LogReadKind::Incremental;
-    outcome.fromEarlier = start;
-    outcome.how = start == total
-                      ? FormatC("新しい記録だけを読み込み: 新しい記録はありません、履歴から %d 件", start)
-                      : FormatC("新しい記録だけを読み込み: 装置から %d 件、履歴から %d 件", total - start, start);
-    link.TraceEvent(start == total
-                        ? FormatC("incremental log read: no new records, 0 to %d from the earlier read", start - 1)
-                        : FormatC("incremental log read: records %d to %d asked for, 0 to %d from the earlier read",
-                                  start, total - 1, start - 1));
-    std::copy_n(earlier.records.begin(), kLogRecordBytes, first.begin());
-    replace();
-    for (int i = 0; i < start; ++i) records.push_back(DecodeLogRecord(RecordAt(earlier.records, i)));
-    if (progress && !progress(asked, total - start + asked)) outcome.result = LogReadResult::Cancelled;
-  } else {
-    outcome.how = why.empty() ? std::string("すべての記録を読み込み") : "すべての記録を読み込み（" + why + "）";
-    link.TraceEvent("full log read" + (why.empty() ? std::string() : ": " + why));
-    // Records read from an unknown position would mislead. The write has reported its own failure.
-    if (!link.SetLogReadIndex(0)) {
-      failed("装置が読み出し位置 0 を受け付けませんでした");
-      return outcome;
+    earlierRecords.reserve(static_cast<std::size_t>(start));
+    for (int i = 0; i < start; ++i) {
+      const auto record = RecordAt(earlier.records, i);
+      earlierRecords.emplace(reinterpret_cast<const char*>(record.data()), record.size());
     }
-    if (total == 0) replace();
   }
-  for (int i = start; outcome.result == LogReadResult::Done && i < total; ++i) {
-    LogRecordBytes bytes{};
-    // A device that restarts goes back to its first record, and a record carries no number of its own:
-    // a later record that is the first one again is asked for once more from its own position. A real
-    // repeat comes back the same. (A restart between that position and its record still goes unseen.)
-    const bool read = link.ReadLogRecord(bytes) &&
-                      (i == 0 || bytes != first || (link.SetLogReadIndex(i) && link.ReadLogRecord(bytes)));
-    if (!read) {
-      // Bytes after the record before may have been its own tail: that record is not kept either.
-      if (link.lastReplyDoubted() && i > 0 && !records.empty()) records.pop_back();
-      const int kept = i > 0 ? static_cast<int>(records.size()) : 0;
-      link.reporter().Warn(
-          FormatC("記録 %d 件のうち %d 件を読み込みました。装置からの応答が途切れました。", total, kept));
-      failed(FormatC("記録 %d 件のうち %d 件で応答が途切れました", total, kept));
-      return outcome;
-    }
-    if (i == 0) {
-      first = bytes;
+  LogRecordBytes first{};
+  for (bool again = true; again;) {
+    again = false;
+    if (start > 0) {
+      outcome.kind = LogReadKind::Incremental;
+      outcome.fromEarlier = start;
+      outcome.how = start == total
+                        ? FormatC("新しい記録だけを読み込み: 新しい記録はありません、履歴から %d 件", start)
+                        : FormatC("新しい記録だけを読み込み: 装置から %d 件、履歴から %d 件", total - start, start);
+      link.TraceEvent(start == total
+                          ? FormatC("incremental log read: no new records, 0 to %d from the earlier read", start - 1)
+                          : FormatC("incremental log read: records %d to %d asked for, 0 to %d from the earlier read",
+                                    start, total - 1, start - 1));
+      std::copy_n(earlier.records.begin(), kLogRecordBytes, first.begin());
       replace();
+      for (int i = 0; i < start; ++i) records.push_back(DecodeLogRecord(RecordAt(earlier.records, i)));
+      if (progress && !progress(asked, total - start + asked)) outcome.result = LogReadResult::Cancelled;
+    } else {
+      outcome.kind = LogReadKind::Full;
+      outcome.fromEarlier = 0;
+      outcome.how = why.empty() ? std::string("すべての記録を読み込み") : "すべての記録を読み込み（" + why + "）";
+      link.TraceEvent("full log read" + (why.empty() ? std::string() : ": " + why));
+      // Records read from an unknown position would mislead. The write has reported its own failure.
+      if (!link.SetLogReadIndex(0)) {
+        failed("装置が読み出し位置 0 を受け付けませんでした");
+        return outcome;
+      }
+      if (total == 0) replace();
     }
-    records.push_back(DecodeLogRecord(bytes));
-    if (progress && !progress(i - start + 1 + asked, total - start + asked)) outcome.result = LogReadResult::Cancelled;
+    for (int i = start; outcome.result == LogReadResult::Done && i < total; ++i) {
+      LogRecordBytes bytes{};
+      // A device that restarts goes back to its first record, and a record carries no number of its own:
+      // a later record that is the first one again is asked for once more from its own position. A real
+      // repeat comes back the same. (A restart between that position and its record still goes unseen.)
+      const bool read = link.ReadLogRecord(bytes) &&
+                        (i == 0 || bytes != first || (link.SetLogReadIndex(i) && link.ReadLogRecord(bytes)));
+      if (!read) {
+        // Bytes after the record before may have been its own tail: that record is not kept either.
+        if (link.lastReplyDoubted() && i > 0 && !records.empty()) records.pop_back();
+        const int kept = i > 0 ? static_cast<int>(records.size()) : 0;
+        link.reporter().Warn(
+            FormatC("記録 %d 件のうち %d 件を読み込みました。装置からの応答が途切れました。", total, kept));
+        failed(FormatC("記録 %d 件のうち %d 件で応答が途切れました", total, kept));
+        return outcome;
+      }
+      if (start > 0 &&
+          earlierRecords.contains(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        why = FormatC("位置 %d に前回の読み込みの記録がもう一度来ました", i);
+        start = 0;
+        asked = 0;
+        again = true;
+        break;
+      }
+      if (i == 0) {
+        first = bytes;
+        replace();
+      }
+      records.push_back(DecodeLogRecord(bytes));
+      if (progress && !progress(i - start + 1 + asked, total - start + asked))
+        outcome.result = LogReadResult::Cancelled;
+    }
   }
   const std::optional<std::int32_t> after = link.SelectionAfterRecord(*selection);
   if (!after && link.lastReplyDoubted() && !records.empty()) records.pop_back();

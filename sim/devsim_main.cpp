@@ -26,13 +26,14 @@ using vordane::sim::SimDevice;
 constexpr const char* kUsage =
     "usage: vordane-devsim [--name TEXT] [--version TEXT] [--models FILE.vrx2022]\n"
     "                      [--log-records N] [--seed S] [--fault FAULT]\n"
-    "                      [--log-index honour|ignore|refuse|repeat|ahead] [--reply-delay MS]\n"
+    "                      [--log-index honour|ignore|refuse|repeat|ahead|back] [--reply-delay MS]\n"
     "\n"
     "Serves a simulated device on a pseudo-terminal and prints its path.\n"
     "  --log-index MODE  what the device does with a log read position other than 0:\n"
     "                    honour (default) reads from there, ignore reads from the first record,\n"
     "                    refuse leaves the request unanswered, repeat sends the record there\n"
-    "                    twice (its first read does not move on), ahead reads from the record after\n"
+    "                    twice (its first read does not move on), ahead reads from the record after,\n"
+    "                    back sends two records from there and then goes back to it\n"
     "  --reply-delay MS  every reply goes out MS milliseconds after its request, as over USB\n"
     "Lines on standard input change the log while it serves:\n"
     "  clear             empties the log\n"
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
       if (!ParseCount(value, seed)) return Usage("--seed needs a number");
     } else if (option == "--log-index") {
       const std::optional<vordane::sim::LogIndexMode> mode = vordane::sim::ParseLogIndexMode(value);
-      if (!mode) return Usage("--log-index takes honour, ignore, refuse, repeat or ahead");
+      if (!mode) return Usage("--log-index takes honour, ignore, refuse, repeat, ahead or back");
       logIndex = *mode;
     } else if (option == "--reply-delay") {
       if (!ParseCount(value, replyDelay)) return Usage("--reply-delay needs milliseconds");

@@ -62,6 +62,7 @@ std::optional<LogIndexMode> ParseLogIndexMode(std::string_view text) {
   if (text == "refuse") return LogIndexMode::Refuse;
   if (text == "repeat") return LogIndexMode::Repeat;
   if (text == "ahead") return LogIndexMode::Ahead;
+  if (text == "back") return LogIndexMode::Back;
   return std::nullopt;
 }
 
@@ -192,6 +193,7 @@ std::vector<std::uint8_t> SimDevice::Answer(std::uint8_t code, std::size_t lengt
       if (logPosition_ >= 0 && at < log_.size()) copy(std::span(log_).subspan(at, layout::log::kBytes));
       if (!holdLogPosition_) ++logPosition_;
       holdLogPosition_ = false;
+      if (readsBeforeBack_ > 0 && --readsBeforeBack_ == 0) logPosition_ = backPosition_;
       break;
     }
     case command::kReadDeviceOptions:
@@ -212,6 +214,8 @@ std::vector<std::uint8_t> SimDevice::Answer(std::uint8_t code, std::size_t lengt
       if (argument != 0 && logIndexMode_ == LogIndexMode::Ignore) logPosition_ = 0;
       if (argument != 0 && logIndexMode_ == LogIndexMode::Ahead) logPosition_ = argument + 1;
       holdLogPosition_ = argument != 0 && logIndexMode_ == LogIndexMode::Repeat;
+      readsBeforeBack_ = argument != 0 && logIndexMode_ == LogIndexMode::Back ? 2 : 0;
+      backPosition_ = argument;
       break;
     case command::kWriteDeviceOptions:
       if (payload.size() == layout::options::kBytes) std::copy(payload.begin(), payload.end(), options_.begin());

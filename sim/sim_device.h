@@ -59,11 +59,11 @@ inline constexpr std::size_t kPowerUpNoiseBytes = 16;
 
 // What the device does with a log read position other than 0: sets it (honour), reads from the first
 // record whatever it was sent (ignore), leaves the request unanswered (refuse), sends the record at the
-// position twice, its first read after the position not moving on (repeat), or reads from the record
-// after it (ahead).
-enum class LogIndexMode { Honour, Ignore, Refuse, Repeat, Ahead };
+// position twice, its first read after the position not moving on (repeat), reads from the record
+// after it (ahead), or sends the two records from the position and then goes back to it (back).
+enum class LogIndexMode { Honour, Ignore, Refuse, Repeat, Ahead, Back };
 
-// "honour", "ignore", "refuse", "repeat" or "ahead"; nullopt for anything else.
+// "honour", "ignore", "refuse", "repeat", "ahead" or "back"; nullopt for anything else.
 std::optional<LogIndexMode> ParseLogIndexMode(std::string_view text);
 
 // A piece of what the device sends, after a pause counted from the previous piece (or the request).
@@ -140,6 +140,8 @@ class SimDevice {
   std::optional<std::int32_t> logCountAnswer_;  // none: the log's own count
   std::int32_t logPosition_ = 0;
   bool holdLogPosition_ = false;  // the next record read leaves the position where it is (repeat)
+  int readsBeforeBack_ = 0;       // records still to read from the position before going back to it (back)
+  std::int32_t backPosition_ = 0;
   LogIndexMode logIndexMode_ = LogIndexMode::Honour;
   std::chrono::milliseconds replyDelay_{0};
   SimFault fault_;

@@ -174,6 +174,10 @@ TEST_P(IncrementalRead, GivesExactlyWhatFullReadsGive) {
          device.AppendLog(Generated(20, 11));
        },
        LogReadKind::Full, "前回と違います", 4 + 1 + kFirstRecords + 21 + 1},
+      // The two records at M - 2 come right, and then the device reads from M - 2 again: its first "new"
+      // record is one of the earlier read's.
+      {"goes back to the position after two records", LogIndexMode::Back, addTwenty, LogReadKind::Full,
+       "もう一度来ました", 5 + 1 + 1 + kFirstRecords + 20 + 1},
       {"takes every position as 0, refilled from the last record", LogIndexMode::Ignore,
        refilledFromLast(kFirstRecords + 20), LogReadKind::Full, "前回と違います", 4 + 1 + kFirstRecords + 20 + 1},
       {"... with as many records as before", LogIndexMode::Ignore, refilledFromLast(kFirstRecords), LogReadKind::Full,
