@@ -49,8 +49,13 @@ struct ArchiveContents {
   friend bool operator==(const ArchiveContents&, const ArchiveContents&) = default;
 };
 
-ArchiveContents ContentsOf(Archive& archive) {
+ArchiveContents ContentsOf(const QString& url) {
   ArchiveContents contents;
+  QString error;
+  const std::unique_ptr<Archive> opened = Archive::Open(url, &error);
+  EXPECT_TRUE(opened) << error.toStdString();
+  if (!opened) return contents;
+  Archive& archive = *opened;
   const auto rows = archive.Records({}, {}, 0);
   EXPECT_TRUE(rows) << archive.lastError().toStdString();
   for (const ArchivedRecord& row : rows.value_or(std::vector<ArchivedRecord>{})) {
@@ -211,11 +216,7 @@ TEST_P(IncrementalRead, GivesExactlyWhatFullReadsGive) {
     EXPECT_EQ(second.requests, c.requests);
     EXPECT_EQ(second.records, full.records);
     EXPECT_EQ(CsvOf(second.records), CsvOf(full.records));
-    QString error;
-    const auto fullContents = Archive::Open(fullArchive->url(), &error);
-    const auto newOnlyContents = Archive::Open(newOnlyArchive->url(), &error);
-    ASSERT_TRUE(fullContents && newOnlyContents) << error.toStdString();
-    EXPECT_EQ(ContentsOf(*newOnlyContents), ContentsOf(*fullContents));
+    EXPECT_EQ(ContentsOf(newOnlyArchive->url()), ContentsOf(fullArchive->url()));
   }
 }
 
@@ -244,11 +245,7 @@ TEST_P(IncrementalRead, AReadCancelledHalfWayLeavesTheNextReadCorrect) {
   EXPECT_EQ(next.outcome.fromEarlier, kFirstRecords + 20);
   EXPECT_EQ(next.requests, 5 + 20 + 1);
   EXPECT_EQ(next.records, full.records);
-  QString error;
-  const auto fullContents = Archive::Open(fullArchive->url(), &error);
-  const auto newOnlyContents = Archive::Open(location_->url(), &error);
-  ASSERT_TRUE(fullContents && newOnlyContents) << error.toStdString();
-  EXPECT_EQ(ContentsOf(*newOnlyContents), ContentsOf(*fullContents));
+  EXPECT_EQ(ContentsOf(location_->url()), ContentsOf(fullArchive->url()));
 }
 
 // A stored last read that is not whole, changed in the archive or damaged in its file where SQLite's
@@ -326,10 +323,7 @@ TEST_P(IncrementalRead, ADamagedLastReadMakesItAFullRead) {
     EXPECT_EQ(second.outcome.how, "すべての記録を読み込み（履歴の前回の読み込みが壊れています）");
     EXPECT_EQ(second.records, full.records);
     EXPECT_EQ(CsvOf(second.records), CsvOf(full.records));
-    const auto fullContents = Archive::Open(fullArchive->url(), &error);
-    const auto newOnlyContents = Archive::Open(newOnlyArchive->url(), &error);
-    ASSERT_TRUE(fullContents && newOnlyContents) << error.toStdString();
-    EXPECT_EQ(ContentsOf(*newOnlyContents), ContentsOf(*fullContents)) << "the damaged read replaced";
+    EXPECT_EQ(ContentsOf(newOnlyArchive->url()), ContentsOf(fullArchive->url())) << "the damaged read replaced";
   }
 }
 
@@ -356,12 +350,9 @@ TEST_P(IncrementalRead, RecordsGoneFromTheArchiveAreStoredAgain) {
   const Read full = ReadAndStore(*simulator, fullArchive->url(), true);
   EXPECT_EQ(next.outcome.kind, LogReadKind::Incremental);
   EXPECT_EQ(next.records, full.records);
-  const auto fullContents = Archive::Open(fullArchive->url(), &error);
-  const auto newOnlyContents = Archive::Open(location_->url(), &error);
-  ASSERT_TRUE(fullContents && newOnlyContents) << error.toStdString();
-  const ArchiveContents contents = ContentsOf(*newOnlyContents);
+  const ArchiveContents contents = ContentsOf(location_->url());
   EXPECT_EQ(contents.rows.size(), static_cast<std::size_t>(kFirstRecords + 20));
-  EXPECT_EQ(contents, ContentsOf(*fullContents));
+  EXPECT_EQ(contents, ContentsOf(fullArchive->url()));
 }
 
 // A read of the new records that breaks off says so on the status line, not what it was to do.
