@@ -133,6 +133,18 @@ class IncrementalRead : public ArchiveEngineTest {
     EXPECT_TRUE(location) << failure.toStdString();
     return location;
   }
+  // A device of the first records, read once into this test's archive and, when given, into `full` with
+  // a full read: what the reads after it build on.
+  std::unique_ptr<sim::PtySimulator> DeviceReadOnce(const ArchiveLocation* full = nullptr) const {
+    SimDevice start;
+    start.SetLog(Generated(kFirstRecords, 1));
+    std::unique_ptr<sim::PtySimulator> simulator = sim::PtySimulator::Start(std::move(start));
+    EXPECT_TRUE(simulator);
+    if (!simulator) return nullptr;
+    ReadAndStore(*simulator, location_->url(), false);
+    if (full) ReadAndStore(*simulator, full->url(), true);
+    return simulator;
+  }
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, IncrementalRead, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineLabel);
@@ -225,12 +237,8 @@ TEST_P(IncrementalRead, GivesExactlyWhatFullReadsGive) {
 TEST_P(IncrementalRead, AReadCancelledHalfWayLeavesTheNextReadCorrect) {
   const std::unique_ptr<ArchiveLocation> fullArchive = Another();
   ASSERT_TRUE(fullArchive);
-  SimDevice start;
-  start.SetLog(Generated(kFirstRecords, 1));
-  const auto simulator = sim::PtySimulator::Start(std::move(start));
+  const auto simulator = DeviceReadOnce(fullArchive.get());
   ASSERT_TRUE(simulator);
-  ReadAndStore(*simulator, location_->url(), false);
-  ReadAndStore(*simulator, fullArchive->url(), true);
   simulator->WithDevice([](SimDevice& device) { device.AppendLog(Generated(40, 11)); });
 
   const Read cancelled = ReadAndStore(*simulator, location_->url(), false, 21);
@@ -332,12 +340,8 @@ TEST_P(IncrementalRead, ADamagedLastReadMakesItAFullRead) {
 TEST_P(IncrementalRead, RecordsGoneFromTheArchiveAreStoredAgain) {
   const std::unique_ptr<ArchiveLocation> fullArchive = Another();
   ASSERT_TRUE(fullArchive);
-  SimDevice start;
-  start.SetLog(Generated(kFirstRecords, 1));
-  const auto simulator = sim::PtySimulator::Start(std::move(start));
+  const auto simulator = DeviceReadOnce(fullArchive.get());
   ASSERT_TRUE(simulator);
-  ReadAndStore(*simulator, location_->url(), false);
-  ReadAndStore(*simulator, fullArchive->url(), true);
   QString error;
   for (const ArchiveLocation* archive : {location_.get(), fullArchive.get()}) {
     ASSERT_TRUE(
@@ -357,11 +361,8 @@ TEST_P(IncrementalRead, RecordsGoneFromTheArchiveAreStoredAgain) {
 
 // A read of the new records that breaks off says so on the status line, not what it was to do.
 TEST_P(IncrementalRead, AReadThatBreaksOffSaysWhatHappened) {
-  SimDevice start;
-  start.SetLog(Generated(kFirstRecords, 1));
-  const auto simulator = sim::PtySimulator::Start(std::move(start));
+  const auto simulator = DeviceReadOnce();
   ASSERT_TRUE(simulator);
-  ReadAndStore(*simulator, location_->url(), false);
   simulator->WithDevice([](SimDevice& device) {
     device.AppendLog(Generated(20, 11));
     // The selection, the count, the position and its two records, then 10 of the new records.
