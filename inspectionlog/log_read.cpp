@@ -58,15 +58,24 @@ std::string CheckPosition(DeviceLink& link, std::span<const std::uint8_t> earlie
   return {};
 }
 
+// How often a full read is made at most before a log whose first record keeps coming round again is
+// taken for a device that restarts.
+constexpr int kMostFullReads = 3;
+
 }  // namespace
 
 LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, const LogProgress& progress,
                              const std::function<void()>& beforeReplace, const EarlierRead& earlier) {
   LogReadOutcome outcome;
+  // The records from the first on that are known to be the device's: before the first record came
+  // round again, or the same as in an earlier read. Only these are kept when the read stops early; the
+  // records held before the read stay as they are until the first record has come.
+  std::size_t trusted = records.size();
   const auto replace = [&] {
     if (beforeReplace) beforeReplace();
     records.clear();
     records.reserve(kMaxLogRecords);
+    trusted = 0;
   };
   // A device that restarts goes back to model 0 and to its first record. Its selected model, read before
   // and after, shows a restart wherever the model was another than 0.
@@ -95,6 +104,12 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     outcome.how = (start > 0 ? "新しい記録だけを読み込み: " : "すべての記録を読み込み: ") + what;
     outcome.result = LogReadResult::Failed;
   };
+  // Records that may hold a restart anywhere in them: none is kept.
+  const auto restarted = [&] {
+    records.clear();
+    link.reporter().Warn("装置が再起動した可能性があります。読み込んだ記録は使えません。もう一度読み込んでください。");
+    failed("装置が再起動した可能性があります");
+  };
   // A device that went back after the two checked records sends records of the earlier read again as
   // new ones: any of them seen among the new records makes it the full read after all.
   std::unordered_set<std::string_view> earlierRecords;
@@ -105,9 +120,19 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
       earlierRecords.emplace(reinterpret_cast<const char*>(record.data()), record.size());
     }
   }
+  // A device that restarts goes back to its first record, and a record carries no number of its own:
+  // a full read in which the first record comes round again is read again from the first, and taken
+  // only once a read of every record shows no first record again (no restart) or sends the same records
+  // as an earlier read (a log that really holds the first record again). No position but 0 is asked
+  // for, so a device that takes every position as 0 is read right too.
+  std::vector<std::vector<std::uint8_t>> earlierPasses;
+  int pass = 1;
+  int firstAgainAt = 0;
   LogRecordBytes first{};
   for (bool again = true; again;) {
     again = false;
+    bool trustedSoFar = true;
+    std::vector<bool> agreesSoFar(earlierPasses.size(), true);
     if (start > 0) {
       outcome.kind = LogReadKind::Incremental;
       outcome.fromEarlier = start;
@@ -118,33 +143,39 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
                           ? FormatC("incremental log read: no new records, 0 to %d from the earlier read", start - 1)
                           : FormatC("incremental log read: records %d to %d asked for, 0 to %d from the earlier read",
                                     start, total - 1, start - 1));
-      std::copy_n(earlier.records.begin(), kLogRecordBytes, first.begin());
       replace();
       for (int i = 0; i < start; ++i) records.push_back(DecodeLogRecord(RecordAt(earlier.records, i)));
+      trusted = records.size();
       if (progress && !progress(asked, total - start + asked)) outcome.result = LogReadResult::Cancelled;
     } else {
       outcome.kind = LogReadKind::Full;
       outcome.fromEarlier = 0;
-      outcome.how = why.empty() ? std::string("すべての記録を読み込み") : "すべての記録を読み込み（" + why + "）";
-      link.TraceEvent("full log read" + (why.empty() ? std::string() : ": " + why));
+      if (pass > 1) {
+        outcome.how =
+            FormatC("すべての記録を読み込み（最初の記録が位置 %d にもう一度来たので、%d 回目）", firstAgainAt, pass);
+        link.TraceEvent(
+            FormatC("full log read again (read %d): the first record came round again at %d", pass, firstAgainAt));
+      } else {
+        outcome.how = why.empty() ? std::string("すべての記録を読み込み") : "すべての記録を読み込み（" + why + "）";
+        link.TraceEvent("full log read" + (why.empty() ? std::string() : ": " + why));
+      }
       // Records read from an unknown position would mislead. The write has reported its own failure.
       if (!link.SetLogReadIndex(0)) {
+        records.resize(std::min(records.size(), trusted));
         failed("装置が読み出し位置 0 を受け付けませんでした");
         return outcome;
       }
       if (total == 0) replace();
     }
+    const int passOffset = start > 0 ? 0 : (pass - 1) * total;
+    const int toAsk = start > 0 ? total - start + asked : pass * total;
     for (int i = start; outcome.result == LogReadResult::Done && i < total; ++i) {
       LogRecordBytes bytes{};
-      // A device that restarts goes back to its first record, and a record carries no number of its own:
-      // a later record that is the first one again is asked for once more from its own position. A real
-      // repeat comes back the same. (A restart between that position and its record still goes unseen.)
-      const bool read = link.ReadLogRecord(bytes) &&
-                        (i == 0 || bytes != first || (link.SetLogReadIndex(i) && link.ReadLogRecord(bytes)));
-      if (!read) {
+      if (!link.ReadLogRecord(bytes)) {
         // Bytes after the record before may have been its own tail: that record is not kept either.
         if (link.lastReplyDoubted() && i > 0 && !records.empty()) records.pop_back();
-        const int kept = i > 0 ? static_cast<int>(records.size()) : 0;
+        records.resize(std::min(records.size(), trusted));
+        const int kept = i > 0 || pass > 1 ? static_cast<int>(records.size()) : 0;
         link.reporter().Warn(
             FormatC("記録 %d 件のうち %d 件を読み込みました。装置からの応答が途切れました。", total, kept));
         failed(FormatC("記録 %d 件のうち %d 件で応答が途切れました", total, kept));
@@ -155,24 +186,50 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
         why = FormatC("位置 %d に前回の読み込みの記録がもう一度来ました", i);
         start = 0;
         asked = 0;
+        // The new records before it may have come from anywhere: none of them is kept.
+        records.clear();
+        trusted = 0;
         again = true;
         break;
       }
       if (i == 0) {
         first = bytes;
         replace();
+      } else if (start == 0 && bytes == first && trustedSoFar) {
+        trustedSoFar = false;
+        firstAgainAt = i;
+      }
+      bool agreed = false;
+      for (std::size_t p = 0; p < earlierPasses.size(); ++p) {
+        const std::span<const std::uint8_t> earlierPass(earlierPasses[p]);
+        agreesSoFar[p] = agreesSoFar[p] && SameBytes(RecordAt(earlierPass, i), bytes);
+        agreed = agreed || agreesSoFar[p];
       }
       records.push_back(DecodeLogRecord(bytes));
-      if (progress && !progress(i - start + 1 + asked, total - start + asked))
-        outcome.result = LogReadResult::Cancelled;
+      if (trustedSoFar || agreed) trusted = records.size();
+      if (progress && !progress(passOffset + i - start + 1 + asked, toAsk)) outcome.result = LogReadResult::Cancelled;
     }
+    if (again || start > 0 || outcome.result != LogReadResult::Done || trustedSoFar ||
+        std::ranges::find(agreesSoFar, true) != agreesSoFar.end())
+      continue;
+    // The first record came round again and no earlier read sent the same records.
+    if (pass == kMostFullReads) {
+      restarted();
+      return outcome;
+    }
+    std::vector<std::uint8_t>& passBytes = earlierPasses.emplace_back(records.size() * kLogRecordBytes);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const LogRecordBytes encoded = EncodeLogRecord(records[i]);
+      std::copy(encoded.begin(), encoded.end(), passBytes.begin() + static_cast<std::ptrdiff_t>(i * kLogRecordBytes));
+    }
+    ++pass;
+    again = true;
   }
+  if (outcome.result == LogReadResult::Cancelled) records.resize(std::min(records.size(), trusted));
   const std::optional<std::int32_t> after = link.SelectionAfterRecord(*selection);
   if (!after && link.lastReplyDoubted() && !records.empty()) records.pop_back();
   if (after && *after != *selection) {
-    records.clear();
-    link.reporter().Warn("装置が再起動した可能性があります。読み込んだ記録は使えません。もう一度読み込んでください。");
-    failed("装置が再起動した可能性があります");
+    restarted();
     return outcome;
   }
   if (!after) {

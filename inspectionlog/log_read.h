@@ -3,10 +3,11 @@
 // Only records that arrive whole are kept, and they are kept when the read stops early. The records
 // held before are replaced only once the first new record has arrived whole (or the device reports an
 // empty log): a read that brings nothing leaves them as they were.
-// A device that restarts mid-way starts again at its first record and has model 0 selected: the read
-// notices the first record coming round again and puts the device back at the record due, and the
-// device's selected model, asked before and after, shows a restart wherever it was another model; the
-// records of such a read are not kept.
+// A device that restarts mid-way starts again at its first record and has model 0 selected. A read of
+// every record in which the first record comes round again is made again from the first (three reads
+// at most), and taken once a read shows no first record again or sends the same records as an earlier
+// one; when none does, its records are not kept. The device's selected model, asked before and after,
+// shows a restart wherever it was another model; the records of such a read are not kept either.
 //
 // With an earlier read of the same device (M records from its first on), only the records that are new
 // since are asked for, once the device has shown that it reads from the position it is sent: it checks

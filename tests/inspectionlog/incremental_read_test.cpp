@@ -359,27 +359,50 @@ TEST_P(IncrementalRead, RecordsGoneFromTheArchiveAreStoredAgain) {
   EXPECT_EQ(contents, ContentsOf(fullArchive->url()));
 }
 
-// A read of the new records that breaks off says so on the status line, not what it was to do.
+// A read of the new records that breaks off says so on the status line, not what it was to do, and
+// keeps the records it says it read. A device that goes back after the position makes it the full
+// read; when that breaks off at once, nothing of the new records read before is kept.
 TEST_P(IncrementalRead, AReadThatBreaksOffSaysWhatHappened) {
-  const auto simulator = DeviceReadOnce();
-  ASSERT_TRUE(simulator);
-  simulator->WithDevice([](SimDevice& device) {
-    device.AppendLog(Generated(20, 11));
-    // The selection, the count, the position and its two records, then 10 of the new records.
-    device.SetFault(sim::SimFault{sim::SimFault::Kind::DropAfter, device.transactions() + 5 + 10});
-  });
-  QString why;
-  const StoredRead stored = LastReadOf(location_->url(), kDevice, &why);
-  RecordingReporter reporter;
-  DeviceLink link(reporter);
-  AttachPty(link, *simulator);
-  std::vector<LogRecord> records;
-  const LogReadOutcome outcome = ReadDeviceLog(
-      link, records, {}, {},
-      {{reinterpret_cast<const std::uint8_t*>(stored.bytes.constData()), static_cast<std::size_t>(stored.bytes.size())},
-       why.toStdString()});
-  EXPECT_EQ(outcome.result, LogReadResult::Failed);
-  EXPECT_EQ(outcome.how, "新しい記録だけを読み込み: 記録 320 件のうち 310 件で応答が途切れました");
+  struct BreakOff {
+    const char* name;
+    LogIndexMode mode;
+    int answered;  // requests of the second read: the selection, the count, the position, its two records...
+    const char* how;
+    std::size_t kept;
+  };
+  const BreakOff cases[] = {
+      {"after 10 new records", LogIndexMode::Honour, 5 + 10,
+       "新しい記録だけを読み込み: 記録 320 件のうち 310 件で応答が途切れました", 310},
+      {"at the first record of the full read", LogIndexMode::Back, 5 + 1 + 1,
+       "すべての記録を読み込み: 記録 320 件のうち 0 件で応答が途切れました", 0},
+  };
+  for (const BreakOff& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto simulator = DeviceReadOnce();
+    ASSERT_TRUE(simulator);
+    simulator->WithDevice([&c](SimDevice& device) {
+      device.AppendLog(Generated(20, 11));
+      device.SetLogIndexMode(c.mode);
+      device.SetFault(sim::SimFault{sim::SimFault::Kind::DropAfter, device.transactions() + c.answered});
+    });
+    QString why;
+    const StoredRead stored = LastReadOf(location_->url(), kDevice, &why);
+    RecordingReporter reporter;
+    DeviceLink link(reporter);
+    AttachPty(link, *simulator);
+    std::vector<LogRecord> records;
+    const LogReadOutcome outcome = ReadDeviceLog(link, records, {}, {},
+                                                 {{reinterpret_cast<const std::uint8_t*>(stored.bytes.constData()),
+                                                   static_cast<std::size_t>(stored.bytes.size())},
+                                                  why.toStdString()});
+    EXPECT_EQ(outcome.result, LogReadResult::Failed);
+    EXPECT_EQ(outcome.how, c.how);
+    ASSERT_EQ(records.size(), c.kept);
+    std::vector<LogRecord> log = Generated(kFirstRecords, 1);
+    const std::vector<LogRecord> added = Generated(20, 11);
+    log.insert(log.end(), added.begin(), added.end());
+    EXPECT_TRUE(std::equal(records.begin(), records.end(), log.begin()));
+  }
 }
 
 // Without an archive to read from, the read is the full one and says why.

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -166,20 +167,29 @@ TEST(ReadDeviceLog, ReadThatBringsNoRecordLeavesTheRecordsHeldWithOneMessage) {
 }
 
 // A device with model #01 selected that restarts after sending record 4 sends the first record again
-// and shows nothing else; a log whose record 4 really is the first one again sends it once more from
-// position 4. Either way the read asks for record 4 at its own position and keeps the log as the device
-// holds it.
-TEST(ReadDeviceLog, TheFirstRecordComingRoundAgainIsAskedForAtItsOwnPosition) {
+// and shows nothing else; a log whose record 4 really is the first one again sends it the same way.
+// Either way the log is read once more from the first record, and taken when that read has no first
+// record again or sends what the first read sent. Only position 0 is asked for, so a device that takes
+// every position as 0, or answers only that one, is read right too.
+TEST(ReadDeviceLog, TheFirstRecordComingRoundAgainMakesItReadAgainFromTheFirst) {
   std::vector<LogRecord> repeating = sim::GenerateLog(sim::DefaultModels(), 8, 6);
   repeating[4] = repeating[0];
+  const std::vector<int> twoReads = {0x04, 0x08, 0x86, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,
+                                     0x86, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x04};
   struct Case {
     const char* what;
     std::vector<LogRecord> log;
     std::optional<sim::SimFault> fault;
+    sim::LogIndexMode mode;
   };
   const Case cases[] = {
-      {"restart", sim::GenerateLog(sim::DefaultModels(), 8, 6), sim::SimFault{sim::SimFault::Kind::Reset, 3 + 4}},
-      {"real repeat", repeating, std::nullopt},
+      {"restart", sim::GenerateLog(sim::DefaultModels(), 8, 6), sim::SimFault{sim::SimFault::Kind::Reset, 3 + 4},
+       sim::LogIndexMode::Honour},
+      {"real repeat", repeating, std::nullopt, sim::LogIndexMode::Honour},
+      {"restart, every position taken as 0", sim::GenerateLog(sim::DefaultModels(), 8, 6),
+       sim::SimFault{sim::SimFault::Kind::Reset, 3 + 4}, sim::LogIndexMode::Ignore},
+      {"real repeat, every position taken as 0", repeating, std::nullopt, sim::LogIndexMode::Ignore},
+      {"real repeat, positions other than 0 unanswered", repeating, std::nullopt, sim::LogIndexMode::Refuse},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,17 +197,75 @@ TEST(ReadDeviceLog, TheFirstRecordComingRoundAgainIsAskedForAtItsOwnPosition) {
     DeviceLink link(reporter);
     sim::SimDevice device;
     device.SetLog(c.log);
+    device.SetLogIndexMode(c.mode);
     if (c.fault) device.SetFault(*c.fault);
     MemoryTransport& transport = AttachSimulated(link, device);
     std::vector<LogRecord> records;
-    EXPECT_EQ(ReadDeviceLog(link, records).result, LogReadResult::Done);
+    int lastRead = 0;
+    int lastTotal = 0;
+    const LogReadOutcome outcome = ReadDeviceLog(link, records, [&](int read, int total) {
+      lastRead = read;
+      lastTotal = total;
+      return true;
+    });
+    EXPECT_EQ(outcome.result, LogReadResult::Done);
     EXPECT_EQ(records, c.log);
-    const std::vector<int> expected = {0x04, 0x08, 0x86, 0x09, 0x09, 0x09, 0x09,
-                                       0x09, 0x86, 0x09, 0x09, 0x09, 0x09, 0x04};
-    EXPECT_EQ(CommandBytes(transport), expected);
-    EXPECT_EQ(transport.writes()[8], Bytes({0x86, 0, 4, 0, 4, 0, 0, 0}));
+    EXPECT_EQ(CommandBytes(transport), twoReads);
+    EXPECT_EQ(transport.writes()[11], Bytes({0x86, 0, 4, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(lastRead, 16);
+    EXPECT_EQ(lastTotal, 16);
+    EXPECT_EQ(outcome.how, "すべての記録を読み込み（最初の記録が位置 4 にもう一度来たので、2 回目）");
     EXPECT_TRUE(reporter.messages.empty());
   }
+}
+
+// A device with model #01 selected restarts once or twice anywhere in the read, its log holding the
+// first record again or not, taking positions or not. Whatever it does, a read that says it is done has
+// exactly the device's log, and one that failed keeps only the device's first records. (Two restarts at
+// the same record of two reads send the same records twice, just as a log holding them would: those
+// pairs are left out.)
+TEST(ReadDeviceLog, RestartsAnywhereGiveTheLogOrAFailureWithItsFirstRecords) {
+  std::vector<LogRecord> plain = sim::GenerateLog(sim::DefaultModels(), 6, 9);
+  std::vector<LogRecord> repeating = plain;
+  repeating[3] = repeating[0];
+  constexpr int kMostRecordsAsked = 3 * 6;
+  int done = 0;
+  int failedRuns = 0;
+  for (const auto& log : {plain, repeating}) {
+    for (const sim::LogIndexMode mode : {sim::LogIndexMode::Honour, sim::LogIndexMode::Ignore}) {
+      for (int first = 1; first <= kMostRecordsAsked; ++first) {
+        for (int second = first; second <= kMostRecordsAsked + 1; ++second) {
+          // `second` past the last record a read can ask for: one restart only.
+          if (second != first && second <= kMostRecordsAsked && first % 6 == second % 6) continue;
+          SCOPED_TRACE(testing::Message()
+                       << (&log == &plain ? "plain" : "repeating") << " mode " << static_cast<int>(mode)
+                       << " restarts after records " << first << ", " << second);
+          RecordingReporter reporter;
+          DeviceLink link(reporter);
+          sim::SimDevice device;
+          device.SetLog(log);
+          device.SetLogIndexMode(mode);
+          AttachSimulated(link, device);
+          std::vector<LogRecord> records;
+          const LogReadOutcome outcome = ReadDeviceLog(link, records, [&](int read, int) {
+            if (read == first || (read == second && second != first)) device.Reset();
+            return true;
+          });
+          if (outcome.result == LogReadResult::Done) {
+            ++done;
+            EXPECT_EQ(records, log);
+          } else {
+            ++failedRuns;
+            EXPECT_EQ(outcome.result, LogReadResult::Failed);
+            ASSERT_LE(records.size(), log.size());
+            EXPECT_TRUE(std::equal(records.begin(), records.end(), log.begin()));
+          }
+        }
+      }
+    }
+  }
+  // Most such reads end with the log: a restart costs a read, not the result.
+  EXPECT_GT(done, 3 * failedRuns);
 }
 
 // With another model selected, a restart anywhere in the read shows in the selection after it: the
