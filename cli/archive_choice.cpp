@@ -1,5 +1,7 @@
 #include "cli/archive_choice.h"
 
+#include <QFileInfo>
+
 #include "cli/cli_command.h"
 #include "cli/device_session.h"
 #include "archive/archive.h"
@@ -17,6 +19,22 @@ std::optional<ArchiveChoice> ChooseArchive(const ParsedArgs& args) {
     return std::nullopt;
   }
   return ArchiveChoice{true, named->second};
+}
+
+bool IsArchiveFile(const ArchiveChoice& choice, const QString& path) {
+  if (!choice.store) return false;
+  const std::optional<ArchiveUrl> url = ParseArchiveUrl(choice.url);
+  if (!url || url->path.isEmpty()) return false;
+  // The same file, also through a link, or the same path when neither is there yet.
+  const auto same = [](const QFileInfo& a, const QFileInfo& b) {
+    return a.exists() && b.exists() ? a.canonicalFilePath() == b.canonicalFilePath()
+                                    : a.absoluteFilePath() == b.absoluteFilePath();
+  };
+  const QFileInfo target(path);
+  for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+    if (same(target, QFileInfo(url->path + QString::fromLatin1(side)))) return true;
+  }
+  return false;
 }
 
 bool StoreReadRecords(const ArchiveChoice& choice, const std::string& device, const std::string& serialNumber,

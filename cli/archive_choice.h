@@ -23,6 +23,10 @@ struct ArchiveChoice {
 // form (printed on stderr) or for --archive together with --no-archive, a usage error.
 std::optional<ArchiveChoice> ChooseArchive(const ParsedArgs& args);
 
+// Whether `path` is the SQLite file of the chosen archive or one of its side files (-wal, -shm,
+// -journal), which a file written there would destroy.
+bool IsArchiveFile(const ArchiveChoice& choice, const QString& path);
+
 // Stores the records read from the device named `device` (Shift_JIS) whose port reported `serialNumber`
 // (empty: none), and the read as its last, in one transaction. False after one line on stderr when they
 // could not be stored. True when nothing was to be stored.

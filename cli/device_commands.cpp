@@ -138,6 +138,10 @@ int RunLog(const Command& self, const QStringList& args) {
     filter.date = ParseLogDate(date->second);
     if (!filter.date) return UsageError(self);
   }
+  if (IsArchiveFile(*archive, parsed->positional[0])) {
+    return Failure(QStringLiteral("%1 は検査履歴のファイルです。記録の CSV は別のファイルに保存してください。")
+                       .arg(parsed->positional[0]));
+  }
   // Minutes of reading must not end in a file that cannot be made.
   if (const FileOutcome writable = CheckWritable(parsed->positional[0]); !writable.ok) return Failure(writable.message);
   DeviceSession session;

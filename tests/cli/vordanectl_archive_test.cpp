@@ -206,6 +206,44 @@ TEST_F(VordanectlLogArchive, ArchiveNamedOrTurnedOff) {
   EXPECT_FALSE(QFile::exists(DefaultArchive()));
 }
 
+// A CSV named as the archive's own file, through a link to it, as one of its side files or as the
+// program's own archive is refused before anything is read: writing it would destroy the history.
+TEST_F(VordanectlLogArchive, ACsvThatWouldOverwriteTheArchiveIsRefusedBeforeTheRead) {
+  const QString named = dir_.filePath(QStringLiteral("archive.sqlite"));
+  ASSERT_EQ(ReadLog({QStringLiteral("--archive"), QStringLiteral("sqlite:") + named}).exitCode, 0);
+  ASSERT_EQ(ReadLog({}).exitCode, 0);
+  const QString link = dir_.filePath(QStringLiteral("link.csv"));
+  ASSERT_TRUE(QFile::link(named, link));
+  struct Case {
+    QString csv;
+    QStringList archive;
+  };
+  const QStringList namedArchive = {QStringLiteral("--archive"), QStringLiteral("sqlite:") + named};
+  const Case cases[] = {
+      {named, namedArchive},
+      {link, namedArchive},
+      {named + QStringLiteral("-wal"), namedArchive},
+      {DefaultArchive(), {}},
+  };
+  const test::Bytes namedBefore = test::ReadBytes(named);
+  const test::Bytes defaultBefore = test::ReadBytes(DefaultArchive());
+  const int requests = simulator_->WithDevice([](sim::SimDevice& device) { return device.transactions(); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.csv.toStdString());
+    const Outcome run =
+        test::RunVordanectl(QStringList{QStringLiteral("log"), c.csv} + c.archive +
+                            QStringList{QStringLiteral("--port"), QString::fromStdString(simulator_->path())});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "vordanectl: " + c.csv.toStdString() +
+                           " は検査履歴のファイルです。記録の CSV は別のファイルに保存してください。\n");
+    EXPECT_EQ(test::ReadBytes(named), namedBefore);
+    EXPECT_EQ(test::ReadBytes(DefaultArchive()), defaultBefore);
+    EXPECT_FALSE(QFile::exists(named + QStringLiteral("-wal")));
+  }
+  EXPECT_EQ(simulator_->WithDevice([](sim::SimDevice& device) { return device.transactions(); }), requests)
+      << "the device was asked";
+}
+
 TEST_F(VordanectlLogArchive, AnArchiveThatFailsIsOneWarningAndExitCode3AfterTheFile) {
   // An archive under a plain file cannot be made; the CSV is written all the same, with one line that
   // says what was not kept, and the exit code tells a script that the archive lacks the records.
