@@ -22,7 +22,7 @@ SlotProgress ShowOn(ProgressLine& line) {
   };
 }
 
-int ReportVerify(const DeviceSession& session, const VerifyOutcome& outcome, const char* failedRead) {
+int ReportVerify(DeviceSession& session, const VerifyOutcome& outcome, const char* failedRead) {
   if (!outcome.complete) return session.Fail(failedRead);
   if (!outcome.differing.empty()) return Failure(DifferingMessage(outcome.differing));
   return kExitOk;

@@ -48,7 +48,13 @@ void GatheringReporter::PrintNotes() const {
   for (const std::string& message : messages_) std::fprintf(stderr, "vordanectl: %s\n", ForPeople(message).c_str());
 }
 
-int DeviceSession::FailWith(const char* what) const {
+int DeviceSession::Fail(const char* fallback) {
+  if (link_.hungUp()) link_.ReportGone();
+  return Failure(reporter_.OneLine(fallback));
+}
+
+int DeviceSession::FailWith(const char* what) {
+  if (link_.hungUp()) link_.ReportGone();
   const QString reported = reporter_.OneLine("");
   return Failure(reported.isEmpty() ? QString::fromUtf8(what) : reported + QLatin1Char(' ') + QString::fromUtf8(what));
 }

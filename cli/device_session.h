@@ -44,9 +44,11 @@ class DeviceSession {
 
   DeviceLink& link() { return link_; }
   GatheringReporter& reporter() { return reporter_; }
-  int Fail(const char* fallback) const { return Failure(reporter_.OneLine(fallback)); }
+  // What was reported in one line, or `fallback`; a device unplugged meanwhile is named too, also when
+  // it was a query that met the unplug.
+  int Fail(const char* fallback);
   // What was reported, then `what` failed, in one line.
-  int FailWith(const char* what) const;
+  int FailWith(const char* what);
 
  private:
   GatheringReporter reporter_;

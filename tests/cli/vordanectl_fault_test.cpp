@@ -193,7 +193,7 @@ class FaultyDevice : public ::testing::Test {
     // right after selecting it, its select or record write is acknowledged too late.
     const int third = RecordOf(kIdentify, 3);
     return {
-        {"info", {QStringLiteral("info")}, nullptr, false, 1, 1, 0, "装置が応答しません。", ""},
+        {"info", {QStringLiteral("info")}, nullptr, false, 1, 1, 0, lost, ""},
         {"download",
          {QStringLiteral("download"), Path("out.vrx2022")},
          "out.vrx2022",
@@ -201,7 +201,7 @@ class FaultyDevice : public ::testing::Test {
          third - 1,
          third - 1,
          3,
-         notRead,
+         notRead + " " + lost,
          late + " " + notRead},
         {"upload",
          {QStringLiteral("upload"), upload},
@@ -219,7 +219,7 @@ class FaultyDevice : public ::testing::Test {
          RecordOf(kUploadEnd, 3) - 1,  // the unplug in the read-back
          third - 1,                    // the restart in the upload
          2 * kUploadModels + 1 + 3,
-         "機種 #03 を読み返せませんでした。" + allWritten,
+         "機種 #03 を読み返せませんでした。" + allWritten + " " + lost,
          late + " 機種 #03 を読み返せませんでした。" + allWritten},
         // Read the option block twice, then write it: the write is lost or acknowledged too late.
         {"options",
@@ -240,7 +240,7 @@ class FaultyDevice : public ::testing::Test {
          LogRecordOf(5),
          LogRecordOf(5),
          1,
-         "記録 10 件のうち 5 件を読み込みました。装置からの応答が途切れました。",
+         "記録 10 件のうち 5 件を読み込みました。装置からの応答が途切れました。 " + lost,
          late},
         {"backup",
          {QStringLiteral("backup"), Path("out.vrxdump")},
@@ -249,7 +249,7 @@ class FaultyDevice : public ::testing::Test {
          third,  // the option block is read first
          third,
          3,
-         "機種 #03 を読み込めませんでした。",
+         "機種 #03 を読み込めませんでした。 " + lost,
          late + " 機種 #03 を読み込めませんでした。"},
         {"restore",
          {QStringLiteral("restore"), Path("in.vrxdump")},
@@ -271,7 +271,7 @@ class FaultyDevice : public ::testing::Test {
          NewLogRecordOf(7),
          NewLogRecordOf(7),
          1,
-         "記録 10 件のうち 8 件を読み込みました。装置からの応答が途切れました。",
+         "記録 10 件のうち 8 件を読み込みました。装置からの応答が途切れました。 " + lost,
          late},
     };
   }
