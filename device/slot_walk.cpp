@@ -13,12 +13,14 @@ bool RepairSlotZero(DeviceLink& link, const std::function<bool(int slot)>& move)
   return link.SelectModel(0) && move(0) && link.SelectionAfterRecord(0) == 0;
 }
 
-// Puts the device's selection back. After a failure that has been reported, a device that no longer
-// answers is not reported a second time.
+// Puts the device's selection back, and asks for it once more: a device that acknowledged the write
+// without storing it would go on running another model. After a failure that has been reported, a
+// device that no longer answers is not reported a second time.
 bool RestoreSelection(DeviceLink& link, std::int32_t selection, bool afterFailure) {
-  if (!afterFailure) return link.SelectModel(selection);
+  const auto restore = [&] { return link.SelectModel(selection) && link.SelectionAfterRecord(selection) == selection; };
+  if (!afterFailure) return restore();
   DeviceLink::QuietWrites quiet(link);
-  return link.SelectModel(selection);
+  return restore();
 }
 
 }  // namespace

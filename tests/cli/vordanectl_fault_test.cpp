@@ -47,13 +47,13 @@ constexpr std::int32_t kSelection = 7;   // the device's selected model before e
 const Bytes kOldFile = {'o', 'l', 'd'};  // what an output file holds before the run
 
 // Requests as the device counts them, from 1. Identification takes three. A pass over the models
-// reads the selected model, moves each model (select, its record, then the selected model again) and
-// selects the saved one again.
+// reads the selected model, moves each model (select, its record, then the selected model again),
+// selects the saved one again and asks whether the device took it.
 constexpr int kIdentify = 3;
 constexpr int kPerModel = 3;
 // The record request of model `k` (from 1) in a pass that starts after `before` requests.
 constexpr int RecordOf(int before, int k) { return before + 1 + (k - 1) * kPerModel + 2; }
-constexpr int PassEnd(int before, int models) { return before + 1 + models * kPerModel + 1; }
+constexpr int PassEnd(int before, int models) { return before + 1 + models * kPerModel + 2; }
 constexpr int kUploadEnd = PassEnd(kIdentify, kUploadModels);
 constexpr int LogRecordOf(int r) { return kIdentify + 3 + r; }  // after the selection, the count and the position
 // The read of the new records builds on an earlier read of the first kEarlierRecords: after the

@@ -19,10 +19,10 @@ struct Rig {
 };
 
 // 0x04, then for each model 0x82 n, `transfer` and 0x04 (still model n selected?), then 0x82 with the
-// saved selection.
+// saved selection and 0x04 (did the device take it?).
 void ExpectSequence(const MemoryTransport& transport, int models, std::uint8_t transfer, std::int32_t saved) {
   const auto& writes = transport.writes();
-  ASSERT_EQ(writes.size(), static_cast<std::size_t>(2 + 3 * models));
+  ASSERT_EQ(writes.size(), static_cast<std::size_t>(3 + 3 * models));
   EXPECT_EQ(writes.front(), Bytes({0x04, 0, 4, 0}));
   for (int i = 0; i < models; ++i) {
     const auto& select = writes[static_cast<std::size_t>(1 + 3 * i)];
@@ -34,7 +34,8 @@ void ExpectSequence(const MemoryTransport& transport, int models, std::uint8_t t
   }
   std::vector<std::uint8_t> restore = Bytes({0x82, 0, 4, 0});
   AppendLE(restore, saved);
-  EXPECT_EQ(writes.back(), restore);
+  EXPECT_EQ(writes[writes.size() - 2], restore);
+  EXPECT_EQ(writes.back(), Bytes({0x04, 0, 4, 0}));
 }
 
 TEST(ReadAllModels, ReadsEveryModelAndRestoresTheSelection) {
@@ -190,6 +191,26 @@ TEST(WriteAllModels, ASelectionThatMovedAfterARecordFailsAndNamesWhereTheRecordM
   }
 }
 
+// A device that acknowledges the selection put back but keeps the last model selected would go on
+// running that model: the selection is asked once more, and a transfer that finds it elsewhere fails.
+TEST(ModelTransfers, ASelectionPutBackThatTheDeviceDidNotTakeFailsTheTransfer) {
+  for (const bool writes : {false, true}) {
+    SCOPED_TRACE(writes ? "upload" : "download");
+    Rig rig;
+    rig.device.SetSelectedModel(7);
+    // The selection read, three requests per model, then the selection put back.
+    rig.device.SetFault(sim::SimFault{sim::SimFault::Kind::Forget, 1 + 3 * 5 + 1});
+    SpecSet set;
+    set.modelCount = 5;
+    const TransferResult result = writes ? WriteAllModels(rig.link, set, false).result : ReadAllModels(rig.link, set);
+    EXPECT_EQ(result, TransferResult::Failed);
+    EXPECT_EQ(rig.device.selectedModel(), 4);
+    ASSERT_EQ(rig.reporter.messages.size(), 1u);
+    EXPECT_TRUE(rig.reporter.messages[0].starts_with("装置の選択機種を元に戻せませんでした。"))
+        << rig.reporter.messages[0];
+  }
+}
+
 TEST(WriteAllModels, TenModelsAndReservedBytesGoBackUnchanged) {
   Rig rig;
   ModelRecord image = rig.device.modelImage(2);
@@ -205,7 +226,7 @@ TEST(WriteAllModels, TenModelsAndReservedBytesGoBackUnchanged) {
   rig.transport.DiscardInput();
   const std::size_t downloadWrites = rig.transport.writes().size();
   ASSERT_EQ(WriteAllModels(rig.link, set, false).result, TransferResult::Done);
-  EXPECT_EQ(rig.transport.writes().size() - downloadWrites, 32u);
+  EXPECT_EQ(rig.transport.writes().size() - downloadWrites, 33u);
   EXPECT_EQ(rig.device.modelImage(2), before);
   EXPECT_EQ(GetLE<std::int32_t>(rig.device.modelImage(2).data() + 1068), 0x0BADF00D);
 }

@@ -103,7 +103,8 @@ const char* const kNoAnswerAtPort = "装置のポート %1 から応答があり
 const char* const kOptionsUnread = "装置が応答しません。装置の設定を読み込めませんでした。";
 
 // Transactions at start-up: 1-3 identification, 4 the selected model, then a select, a record query
-// and the selected model again per model (5-64), 65 the selection put back, 66 the option block.
+// and the selected model again per model (5-64), 65 the selection put back, 66 the selection asked
+// again, 67 the option block.
 const char* const kModelsUnchanged = "読み込みを中止しました。機種は読み込む前のままです。";
 const StartUpCase kStartUpCases[] = {
     {"Silent", "silent", {kNoAnswerAtPort}, false, 0, false},
@@ -128,7 +129,14 @@ const StartUpCase kStartUpCases[] = {
      true,
      0,
      false},
-    {"LosesTheOptionBlock", "drop-after=65", {kOptionsUnread}, true, kMaxModels, false},
+    // A device that acknowledged the selection without taking it would run another model.
+    {"LosesTheSelectionReadBack",
+     "drop-after=65",
+     {std::string("装置の選択機種を元に戻せませんでした。") + kModelsUnchanged},
+     true,
+     0,
+     false},
+    {"LosesTheOptionBlock", "drop-after=66", {kOptionsUnread}, true, kMaxModels, false},
     {"ShortAcknowledgement",
      "short-ack",
      {"error SetUSBTool Rx", std::string("機種 #01 を装置から読み込めませんでした。") + kModelsUnchanged},
