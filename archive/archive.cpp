@@ -304,8 +304,28 @@ QString Archive::Named(const QString& reason) const {
   return reason.startsWith(name_) ? reason : name_ + QStringLiteral(": ") + reason;
 }
 
+Archive::Snapshot::Snapshot(Archive& archive) : archive_(archive) {
+  QSqlDatabase db = archive_.database();
+  QString reason;
+  // SQLite takes its snapshot at the first read after a deferred BEGIN and keeps it to the end.
+  begun_ =
+      RunSql(db,
+             archive_.engine_ == Engine::Sqlite ? QStringLiteral("BEGIN")
+                                                : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"),
+             &reason);
+  if (!begun_) archive_.lastError_ = archive_.Named(reason);
+  archive_.inSnapshot_ = begun_;
+}
+
+Archive::Snapshot::~Snapshot() {
+  if (!begun_) return;
+  QSqlDatabase db = archive_.database();
+  RunSql(db, QStringLiteral("ROLLBACK"), nullptr);
+  archive_.inSnapshot_ = false;
+}
+
 bool Archive::ReopenIfBroken(QString* reason) {
-  if (engine_ != Engine::Postgres) return false;
+  if (engine_ != Engine::Postgres || inSnapshot_) return false;
   QSqlDatabase db = database();
   // A statement that failed on a live connection fails again; one on a broken connection says nothing
   // more than the probe does.

@@ -119,6 +119,23 @@ class Archive {
   // Why the last query failed, naming the archive: "NAME: reason".
   QString lastError() const { return lastError_; }
 
+  // While one lives, every query of this archive sees it as it was at the first of them, whatever
+  // other programs store meanwhile: the count and the pages of an export are of one moment. A
+  // connection that breaks then is not opened again, so that no query sees another moment.
+  class Snapshot {
+   public:
+    explicit Snapshot(Archive& archive);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    // False, with the archive's lastError() set, when the read transaction could not begin.
+    bool begun() const { return begun_; }
+
+   private:
+    Archive& archive_;
+    bool begun_ = false;
+  };
+
  private:
   // Takes one row; false with `reason` set for a row that cannot be used.
   using RowTaker = std::function<bool(const QSqlQuery& row, QString* reason)>;
@@ -149,6 +166,7 @@ class Archive {
   ArchiveUrl::Engine engine_;
   QString name_;
   bool readOnly_ = false;
+  bool inSnapshot_ = false;
   int schemaVersion_ = 0;
   NameLookup nameLookup_ = NameLookup::Server;
   QString lastError_;

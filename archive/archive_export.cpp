@@ -17,6 +17,10 @@ bool Write(const ByteSink& write, const std::string& text) {
 ExportOutcome ExportRecords(Archive& archive, const ArchiveFilter& filter, const RecordOrder& order,
                             const QString& path, const RecordFileFormat& format, const ExportProgress& progress) {
   using Result = ExportOutcome::Result;
+  // The count and every page of one moment: records that another program stores meanwhile are not
+  // half in the file.
+  const Archive::Snapshot snapshot(archive);
+  if (!snapshot.begun()) return {Result::ArchiveFailed, archive.lastError()};
   const std::optional<qint64> total = archive.Count(filter);
   if (!total) return {Result::ArchiveFailed, archive.lastError()};
   if (progress && *total > 0 && !progress(0, *total)) return {Result::Stopped, {}};

@@ -568,6 +568,56 @@ TEST_P(ArchiveTest, AStoppedOrFailedExportLeavesThePathAsItWas) {
   EXPECT_EQ(readBack().count('\n'), 2101);
 }
 
+// Another program stores records while an export runs, between its pages: the file holds the records
+// of the moment the export began, each once, and says so in its count; the next export has them all.
+TEST_P(ArchiveTest, AnExportWhileAnotherProgramStoresWritesTheArchiveOfOneMoment) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  ASSERT_TRUE(archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 2500, 5)).ok);
+  const std::unique_ptr<Archive> other = Open();
+  ASSERT_TRUE(other);
+  const RecordFileFormat ids{[](const ArchivedRecord*) { return std::string(); },
+                             [](std::string& out, const std::vector<ArchivedRecord>& page) {
+                               for (const ArchivedRecord& row : page) out += std::to_string(row.id) + "\n";
+                             }};
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("out.txt"));
+  const auto exported = [&path] {
+    QFile file(path);
+    std::vector<qint64> read;
+    if (!file.open(QIODevice::ReadOnly)) return read;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      if (!line.isEmpty()) read.push_back(line.toLongLong());
+    }
+    std::sort(read.begin(), read.end());
+    return read;
+  };
+  const auto storedIds = [this] {
+    std::vector<qint64> stored;
+    for (const QVariant& id : location_->Sql(QStringLiteral("SELECT id FROM records")).value_or(QVariantList()))
+      stored.push_back(id.toLongLong());
+    std::sort(stored.begin(), stored.end());
+    return stored;
+  };
+  const std::vector<qint64> before = storedIds();
+  ASSERT_EQ(before.size(), 2500u);
+  std::vector<qint64> totals;
+  const ExportOutcome outcome = ExportRecords(*archive, {}, {}, path, ids, [&](qint64 done, qint64 total) {
+    totals.push_back(total);
+    // Records of every date, stored whole by another program after the first page.
+    if (done == 1000) {
+      EXPECT_TRUE(other->Store(kDeviceB, sim::GenerateLog(sim::DefaultModels(), 700, 6)).ok);
+    }
+    return true;
+  });
+  ASSERT_EQ(outcome.result, ExportOutcome::Result::Written) << outcome.message.toStdString();
+  EXPECT_EQ(exported(), before);
+  EXPECT_EQ(totals.back(), 2500);
+  ASSERT_EQ(storedIds().size(), 3200u);
+  ASSERT_EQ(ExportRecords(*archive, {}, {}, path, ids, {}).result, ExportOutcome::Result::Written);
+  EXPECT_EQ(exported(), storedIds());
+}
+
 // A filter's choice is what the rows show: a result is OK, NG or any other code, and a model is its slot
 // and its name (a slot holds another model when the device's spec set changed).
 TEST_P(ArchiveTest, EachFilterSelectsTheRecordsItsChoiceShows) {
