@@ -276,6 +276,7 @@ void HistoryWindow::ShowFirstPageShown() {
   summary_->setText(HistorySummaryText(
       *allRecords_, records_->counted() ? std::optional<qint64>(fetched) : std::nullopt, std::nullopt));
   for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(fetched > 0);
+  saveChart_->setEnabled(true);
   noRecords_->setVisible(fetched == 0);
 }
 
@@ -391,7 +392,8 @@ void HistoryWindow::ShowFailure(const QString& error) {
   steps_->setRowCount(0);
   noRecords_->hide();  // not known: the box says why
   summary_->setText(u("検査履歴を読めませんでした"));
-  for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_}) button->setEnabled(false);
+  // An emptied chart is no chart of the archive either.
+  for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_, saveChart_}) button->setEnabled(false);
   if (firstOfRun) prompts_.ShowWarning(this, u("検査履歴を読めませんでした: ") + error);
 }
 

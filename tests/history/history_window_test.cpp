@@ -909,10 +909,12 @@ TEST_P(HistoryWindowTest, APageThatMeetsAStoredRecordOfTheWrongSizeEmptiesTheWin
   EXPECT_TRUE(window_->charts()->days().empty());
   EXPECT_TRUE(ChartOf(*window_, HistoryCharts::kDays)->series().isEmpty());
   EXPECT_FALSE(window_->exportDeviceLogButton()->isEnabled());
+  EXPECT_FALSE(window_->saveChartButton()->isEnabled()) << "an emptied chart is saved as no chart";
 
   Choose(window_->resultFilter(), QStringLiteral("OK"));
   EXPECT_EQ(Summary(), u("6 件中 3 件を表示　良品率 100.00%"));
   EXPECT_EQ(window_->records()->model()->rowCount(), 3);
+  EXPECT_TRUE(window_->saveChartButton()->isEnabled());
   EXPECT_FALSE(window_->failed());
   EXPECT_EQ(prompts_.warnings.size(), 1);
 }
