@@ -8,6 +8,7 @@
 // number in brackets where the device has one); --archive URL picks the archive (the program's own by
 // default). Exit codes as for every command: 0, 1 on a failed archive or file, 2 for usage.
 #include <QDate>
+#include <QFileInfo>
 #include <csignal>
 #include <cstdio>
 
@@ -231,9 +232,17 @@ int RunArchive(const Command& self, const QStringList& args) {
       QStringList({QStringLiteral("day"), QStringLiteral("model"), QStringLiteral("step")}).contains(by->second);
   if (!filter || !choice || (summary && !byKnown)) return UsageError(self);
 
-  // Every action here only reads: a file that is not there is not made into an empty archive.
-  if (const std::optional<ArchiveUrl> url = ParseArchiveUrl(choice->url); url && !ArchiveIsThere(*url)) {
-    return Failure(QStringLiteral("履歴を開けませんでした: %1: ファイルがありません").arg(url->path));
+  // Every action here only reads: a file that is not there is not made into an empty archive, nor is
+  // an empty file, which SQLite would take for one.
+  if (const std::optional<ArchiveUrl> url = ParseArchiveUrl(choice->url)) {
+    if (!ArchiveIsThere(*url)) {
+      return Failure(QStringLiteral("履歴を開けませんでした: %1: ファイルがありません").arg(url->path));
+    }
+    if (const QFileInfo file(url->path);
+        url->engine == ArchiveUrl::Engine::Sqlite && file.isFile() && file.size() == 0) {
+      return Failure(QStringLiteral("履歴を開けませんでした: %1: 検査履歴のファイルではありません（空のファイルです）")
+                         .arg(url->path));
+    }
   }
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(choice->url, &error);

@@ -451,6 +451,7 @@ TEST_F(VordanectlArchiveCommands, EachKindOfBadFileIsNamedForWhatItIs) {
     std::string said;
   } cases[] = {
       {"cut short", [&] { QFile::resize(path, 30000); }, "ファイルが途中で切れています（"},
+      {"empty", [&] { QFile::resize(path, 0); }, "検査履歴のファイルではありません（空のファイルです）"},
       {"a text file",
        [&] {
          test::WriteBytes(path, {'n', 'o', ',', '\r', '\n'});
@@ -467,11 +468,13 @@ TEST_F(VordanectlArchiveCommands, EachKindOfBadFileIsNamedForWhatItIs) {
     SCOPED_TRACE(c.what);
     test::WriteBytes(path, whole);
     c.spoil();
+    const test::Bytes spoiled = test::ReadBytes(path);
     const Outcome run = RunArchive({QStringLiteral("stats")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.starts_with("vordanectl: 履歴を開けませんでした: " + path.toStdString() + ": " + c.said))
         << run.err;
     EXPECT_EQ(run.out, "");
+    EXPECT_EQ(test::ReadBytes(path), spoiled) << "a command that only reads changes nothing";
   }
 }
 
