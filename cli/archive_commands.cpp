@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 
 #include "cli/archive_choice.h"
 #include "cli/people_text.h"
@@ -47,13 +48,17 @@ std::optional<QDate> IsoDate(const QString& text) {
   return date;
 }
 
-// "N:NAME": the slot numbered from 1, and the name (all that follows the colon).
+// "N:NAME": the slot numbered from 1, and the name (all that follows the colon). Any slot a record
+// holds can be named as `summary --by model` lists it, also one a device sent outside 1..20.
 std::optional<ArchivedModel> ModelChoice(const QString& text) {
   const qsizetype colon = text.indexOf(QLatin1Char(':'));
   bool ok = false;
-  const int number = colon < 0 ? 0 : text.left(colon).toInt(&ok);
-  if (!ok || number < 1 || number > kMaxModels) return std::nullopt;
-  return ArchivedModel{number - 1, text.mid(colon + 1)};
+  const qlonglong number = colon < 0 ? 0 : text.left(colon).toLongLong(&ok);
+  const qlonglong slot = number - 1;
+  if (!ok || slot < std::numeric_limits<std::int32_t>::min() || slot > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return ArchivedModel{static_cast<std::int32_t>(slot), text.mid(colon + 1)};
 }
 
 // The filter the options give, but for the device, which is the archive's to find (`deviceText`);

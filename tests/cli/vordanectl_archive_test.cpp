@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QTemporaryDir>
+#include <limits>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -538,9 +539,9 @@ TEST_F(VordanectlArchiveCommands, StatsAndUsage) {
       {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--to"),
        QStringLiteral("2023-02-30")},
       {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"),
-       QStringLiteral("0:LED-A")},
+       QStringLiteral("-2147483648:LED-A")},  // one below the lowest slot a record can hold
       {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"),
-       QStringLiteral("21:LED-A")},
+       QStringLiteral("2147483649:LED-A")},
       {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"),
        QStringLiteral("1")},
       {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"),
@@ -622,6 +623,38 @@ TEST_F(VordanectlArchiveCommands, ModelsDevicesAndDaysAsTheArchiveTellsThemApart
   }
   const Outcome stats = RunArchive({QStringLiteral("stats")});
   EXPECT_EQ(stats.out, "records: 10\ndevices: DEVICE-A, DEVICE-A (SN-9), DEVICE-B\ndates: 2023-04-01 to 2023-04-03\n");
+}
+
+// Every model that `summary --by model` lists can be chosen with --model as it lists it, also a slot
+// that a device sent outside 1..20: its day summary counts the same records.
+TEST_F(VordanectlArchiveCommands, EveryListedModelCanBeChosen) {
+  {
+    const std::unique_ptr<Archive> archive = OpenArchive(url_);
+    ASSERT_TRUE(archive);
+    const std::vector<LogRecord> odd = {
+        test::InspectionRecord(2023, 5, 1, 9, 25, "LED-Z", 0, 2),
+        test::InspectionRecord(2023, 5, 1, 10, -1, "LED-M", 1, 2),
+        test::InspectionRecord(2023, 5, 1, 11, std::numeric_limits<std::int32_t>::max(), "LED-X", 0, 2),
+        test::InspectionRecord(2023, 5, 1, 12, std::numeric_limits<std::int32_t>::min(), "LED-N", 0, 2)};
+    ASSERT_TRUE(archive->Store(QStringLiteral("DEVICE-C"), odd).ok);
+  }
+  const Outcome listed = RunArchive({QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("model")});
+  ASSERT_EQ(listed.exitCode, 0) << listed.err;
+  int rows = 0;
+  for (const QString& line : QString::fromStdString(listed.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1)) {
+    const QStringList fields = line.split(QLatin1Char(','));
+    ASSERT_EQ(fields.size(), 7) << line.toStdString();
+    SCOPED_TRACE(line.toStdString());
+    const Outcome chosen = RunArchive({QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("model"),
+                                       QStringLiteral("--model"), fields[0] + QLatin1Char(':') + fields[1]});
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
+    EXPECT_EQ(chosen.out, "slot,name,total,ok,ng,other,yield\n" + line.toStdString() + "\n");
+    ++rows;
+  }
+  EXPECT_GE(rows, 4);
+  EXPECT_NE(listed.out.find("\n26,LED-Z,"), std::string::npos);
+  EXPECT_NE(listed.out.find("\n2147483648,LED-X,"), std::string::npos);
+  EXPECT_NE(listed.out.find("\n-2147483647,LED-N,"), std::string::npos);
 }
 
 // An archive whose records all have dates that are not real has no date span.
