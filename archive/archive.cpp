@@ -32,8 +32,9 @@ namespace {
 
 using Engine = ArchiveUrl::Engine;
 
-// How long a writer waits for another program's transaction on the same SQLite file.
-constexpr int kSqliteBusyMs = 60000;
+// How long a query waits for another program's transaction or lock on the archive (SQLite's busy
+// time-out, the server's lock_timeout) before it fails with a message instead of waiting on for good.
+constexpr int kLockWaitMs = 60000;
 // Up to this many models named by a name text, each is a part of its own, whose records are read off
 // the index within the model; more are one part whose condition names them all (SQLite takes at most
 // 500 parts in a statement, and a server's part costs a statement of its own, about 1.4 ms).
@@ -127,7 +128,10 @@ QString OpenFailure(const QSqlError& error, Engine engine) {
 // What each new connection is set to, also one opened again after the server restarted.
 bool PrepareSession(QSqlDatabase& db, const ArchiveUrl& url, bool readOnly, QString* error) {
   // The server's notices ("already exists, skipping") are not the user's business.
-  if (url.engine == Engine::Postgres) return RunSql(db, QStringLiteral("SET client_min_messages = warning"), error);
+  if (url.engine == Engine::Postgres) {
+    return RunSql(db, QStringLiteral("SET client_min_messages = warning"), error) &&
+           RunSql(db, QStringLiteral("SET lock_timeout = %1").arg(kLockWaitMs), error);
+  }
   // Nothing is written to a file that holds another database; reading its list of tables also tells a
   // damaged first page at once.
   bool holdsArchive = false;
@@ -162,7 +166,7 @@ bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, QString
     const std::optional<QString> file = AcceptSqliteFile(url.path, readOnly, &unchanging, error);
     if (!file) return false;
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockWaitMs);
     if (*readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     if (unchanging) {
       // SQLite reads such a file without its shared memory only when told that nothing changes it; a

@@ -1041,6 +1041,26 @@ TEST_P(ArchiveTest, AnArchiveOpensWhileAnotherProgramHoldsItsWriteTransaction) {
   QSqlDatabase::removeDatabase(upgradingName);
 }
 
+// Another program holds its store's transaction open for good (a session left in a transaction) over
+// the same records: a store behind it gives up after the lock wait with a message that names the
+// archive, instead of waiting on without end, and the archive is as the other program leaves it.
+TEST_P(ArchiveTest, AStoreBehindATransactionThatNeverEndsGivesUpWithAMessage) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  const auto writer = StartWriter(location_->url(), 2000, 3, 1000);
+  ASSERT_EQ(NextLine(*writer), "ready");
+  writer->write("go\n");
+  ASSERT_EQ(NextLine(*writer), "holding");
+  const StoreOutcome stored = archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 2000, 3));
+  EXPECT_FALSE(stored.ok);
+  const QString name = GetParam() == Engine::Sqlite ? location_->sqlitePath() : location_->url();
+  EXPECT_TRUE(stored.error.startsWith(name + QStringLiteral(": "))) << stored.error.toStdString();
+  EXPECT_EQ(writer->state(), QProcess::Running) << "the store gave up while the other transaction was open";
+  ::kill(static_cast<pid_t>(writer->processId()), SIGKILL);
+  ASSERT_TRUE(writer->waitForFinished(60000));
+  EXPECT_EQ(archive->Count({}), 0);
+}
+
 TEST_P(ArchiveTest, AWriterKilledWhileStoringLeavesTheArchiveAsBefore) {
   const std::unique_ptr<Archive> archive = Open();
   ASSERT_TRUE(archive);
