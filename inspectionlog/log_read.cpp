@@ -67,9 +67,9 @@ constexpr int kMostFullReads = 3;
 LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, const LogProgress& progress,
                              const std::function<void()>& beforeReplace, const EarlierRead& earlier) {
   LogReadOutcome outcome;
-  // The records from the first on that are known to be the device's: before the first record came
-  // round again, or the same as in an earlier read. Only these are kept when the read stops early; the
-  // records held before the read stay as they are until the first record has come.
+  // The records from the first on that are known to be the device's: those before the first record came
+  // round again (two reads that agree may both hold the same restart). Only these are kept when the read
+  // stops early; the records held before the read stay as they are until the first record has come.
   std::size_t trusted = records.size();
   const auto replace = [&] {
     if (beforeReplace) beforeReplace();
@@ -150,6 +150,11 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     } else {
       outcome.kind = LogReadKind::Full;
       outcome.fromEarlier = 0;
+      // A device that restarted may have lost records too: each read again starts from the same count.
+      if (pass > 1 && link.GetLogCount() != std::optional<std::int32_t>(*count)) {
+        restarted();
+        return outcome;
+      }
       if (pass > 1) {
         outcome.how =
             FormatC("すべての記録を読み込み（最初の記録が位置 %d にもう一度来たので、%d 回目）", firstAgainAt, pass);
@@ -199,14 +204,12 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
         trustedSoFar = false;
         firstAgainAt = i;
       }
-      bool agreed = false;
       for (std::size_t p = 0; p < earlierPasses.size(); ++p) {
         const std::span<const std::uint8_t> earlierPass(earlierPasses[p]);
         agreesSoFar[p] = agreesSoFar[p] && SameBytes(RecordAt(earlierPass, i), bytes);
-        agreed = agreed || agreesSoFar[p];
       }
       records.push_back(DecodeLogRecord(bytes));
-      if (trustedSoFar || agreed) trusted = records.size();
+      if (trustedSoFar) trusted = records.size();
       if (progress && !progress(passOffset + i - start + 1 + asked, toAsk)) outcome.result = LogReadResult::Cancelled;
     }
     if (again || start > 0 || outcome.result != LogReadResult::Done || trustedSoFar ||

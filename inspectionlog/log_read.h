@@ -5,8 +5,9 @@
 // empty log): a read that brings nothing leaves them as they were.
 // A device that restarts mid-way starts again at its first record and has model 0 selected. A read of
 // every record in which the first record comes round again is made again from the first (three reads
-// at most), and taken once a read shows no first record again or sends the same records as an earlier
-// one; when none does, its records are not kept. The device's selected model, asked before and after,
+// at most, each after the count is asked again and found the same), and taken once a read shows no
+// first record again or sends the same records as an earlier one; when none does, its records are not
+// kept. The device's selected model, asked before and after,
 // shows a restart wherever it was another model; the records of such a read are not kept either.
 //
 // With an earlier read of the same device (M records from its first on), only the records that are new

@@ -175,7 +175,7 @@ TEST(ReadDeviceLog, TheFirstRecordComingRoundAgainMakesItReadAgainFromTheFirst) 
   std::vector<LogRecord> repeating = sim::GenerateLog(sim::DefaultModels(), 8, 6);
   repeating[4] = repeating[0];
   const std::vector<int> twoReads = {0x04, 0x08, 0x86, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,
-                                     0x86, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x04};
+                                     0x08, 0x86, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x04};
   struct Case {
     const char* what;
     std::vector<LogRecord> log;
@@ -211,7 +211,7 @@ TEST(ReadDeviceLog, TheFirstRecordComingRoundAgainMakesItReadAgainFromTheFirst) 
     EXPECT_EQ(outcome.result, LogReadResult::Done);
     EXPECT_EQ(records, c.log);
     EXPECT_EQ(CommandBytes(transport), twoReads);
-    EXPECT_EQ(transport.writes()[11], Bytes({0x86, 0, 4, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(transport.writes()[12], Bytes({0x86, 0, 4, 0, 0, 0, 0, 0}));
     EXPECT_EQ(lastRead, 16);
     EXPECT_EQ(lastTotal, 16);
     EXPECT_EQ(outcome.how, "すべての記録を読み込み（最初の記録が位置 4 にもう一度来たので、2 回目）");
@@ -219,11 +219,11 @@ TEST(ReadDeviceLog, TheFirstRecordComingRoundAgainMakesItReadAgainFromTheFirst) 
   }
 }
 
-// A device with model #01 selected restarts once or twice anywhere in the read, its log holding the
-// first record again or not, taking positions or not. Whatever it does, a read that says it is done has
-// exactly the device's log, and one that failed keeps only the device's first records. (Two restarts at
-// the same record of two reads send the same records twice, just as a log holding them would: those
-// pairs are left out.)
+// A device with model #01 selected restarts once or twice anywhere in the read, or restarts once and
+// then falls silent, its log holding the first record again or not, taking positions or not. Whatever it
+// does, a read that says it is done has exactly the device's log, and one that failed keeps only the
+// device's first records. (Two restarts at the same record of two reads send the same records twice,
+// just as a log holding them would: those pairs are left out.)
 TEST(ReadDeviceLog, RestartsAnywhereGiveTheLogOrAFailureWithItsFirstRecords) {
   std::vector<LogRecord> plain = sim::GenerateLog(sim::DefaultModels(), 6, 9);
   std::vector<LogRecord> repeating = plain;
@@ -234,38 +234,85 @@ TEST(ReadDeviceLog, RestartsAnywhereGiveTheLogOrAFailureWithItsFirstRecords) {
   for (const auto& log : {plain, repeating}) {
     for (const sim::LogIndexMode mode : {sim::LogIndexMode::Honour, sim::LogIndexMode::Ignore}) {
       for (int first = 1; first <= kMostRecordsAsked; ++first) {
+        // `second` past the last record a read can ask for: one restart only.
         for (int second = first; second <= kMostRecordsAsked + 1; ++second) {
-          // `second` past the last record a read can ask for: one restart only.
-          if (second != first && second <= kMostRecordsAsked && first % 6 == second % 6) continue;
-          SCOPED_TRACE(testing::Message()
-                       << (&log == &plain ? "plain" : "repeating") << " mode " << static_cast<int>(mode)
-                       << " restarts after records " << first << ", " << second);
-          RecordingReporter reporter;
-          DeviceLink link(reporter);
-          sim::SimDevice device;
-          device.SetLog(log);
-          device.SetLogIndexMode(mode);
-          AttachSimulated(link, device);
-          std::vector<LogRecord> records;
-          const LogReadOutcome outcome = ReadDeviceLog(link, records, [&](int read, int) {
-            if (read == first || (read == second && second != first)) device.Reset();
-            return true;
-          });
-          if (outcome.result == LogReadResult::Done) {
-            ++done;
-            EXPECT_EQ(records, log);
-          } else {
-            ++failedRuns;
-            EXPECT_EQ(outcome.result, LogReadResult::Failed);
-            ASSERT_LE(records.size(), log.size());
-            EXPECT_TRUE(std::equal(records.begin(), records.end(), log.begin()));
+          for (const bool silence : {false, true}) {
+            if (!silence && second != first && second <= kMostRecordsAsked && first % 6 == second % 6) continue;
+            SCOPED_TRACE(testing::Message() << (&log == &plain ? "plain" : "repeating") << " mode "
+                                            << static_cast<int>(mode) << " restarts after record " << first << ", "
+                                            << (silence ? "falls silent" : "restarts") << " after " << second);
+            RecordingReporter reporter;
+            DeviceLink link(reporter);
+            sim::SimDevice device;
+            device.SetLog(log);
+            device.SetLogIndexMode(mode);
+            AttachSimulated(link, device);
+            std::vector<LogRecord> records;
+            const LogReadOutcome outcome = ReadDeviceLog(link, records, [&](int read, int) {
+              if (read == first) device.Reset();
+              if (read == second && silence) device.SetFault(sim::SimFault{sim::SimFault::Kind::Silent});
+              if (read == second && !silence && second != first) device.Reset();
+              return true;
+            });
+            if (outcome.result == LogReadResult::Done) {
+              ++done;
+              EXPECT_EQ(records, log);
+            } else {
+              ++failedRuns;
+              EXPECT_EQ(outcome.result, LogReadResult::Failed);
+              ASSERT_LE(records.size(), log.size());
+              EXPECT_TRUE(std::equal(records.begin(), records.end(), log.begin()));
+            }
           }
         }
       }
     }
   }
   // Most such reads end with the log: a restart costs a read, not the result.
-  EXPECT_GT(done, 3 * failedRuns);
+  EXPECT_GT(done, failedRuns);
+}
+
+// Two restarts at the same record of two reads make those reads agree, and then the device falls
+// silent: what is kept is only what came before the first record came round again, never the reads'
+// agreement, which holds the restart twice.
+TEST(ReadDeviceLog, ReadsThatAgreeOnARestartAreNotKeptWhenTheReadBreaksOff) {
+  const std::vector<LogRecord> log = sim::GenerateLog(sim::DefaultModels(), 6, 9);
+  RecordingReporter reporter;
+  DeviceLink link(reporter);
+  sim::SimDevice device;
+  device.SetLog(log);
+  AttachSimulated(link, device);
+  std::vector<LogRecord> records;
+  const LogReadOutcome outcome = ReadDeviceLog(link, records, [&](int read, int) {
+    if (read == 2 || read == 6 + 2) device.Reset();
+    if (read == 6 + 4) device.SetFault(sim::SimFault{sim::SimFault::Kind::Silent});
+    return true;
+  });
+  EXPECT_EQ(outcome.result, LogReadResult::Failed);
+  EXPECT_EQ(records, std::vector<LogRecord>(log.begin(), log.begin() + 2));
+}
+
+// A device that restarts and loses its last records meanwhile: the count, asked again before each read
+// again, has changed, and nothing is kept.
+TEST(ReadDeviceLog, ACountThatChangedBeforeAReadAgainKeepsNothing) {
+  const std::vector<LogRecord> log = sim::GenerateLog(sim::DefaultModels(), 6, 9);
+  RecordingReporter reporter;
+  DeviceLink link(reporter);
+  sim::SimDevice device;
+  device.SetLog(log);
+  AttachSimulated(link, device);
+  std::vector<LogRecord> records;
+  const LogReadOutcome outcome = ReadDeviceLog(link, records, [&](int read, int) {
+    if (read == 2) {
+      device.SetLog(std::span(log).first(5));
+      device.Reset();
+    }
+    return true;
+  });
+  EXPECT_EQ(outcome.result, LogReadResult::Failed);
+  EXPECT_TRUE(records.empty());
+  EXPECT_EQ(reporter.messages, std::vector<std::string>{"装置が再起動した可能性があります。読み込んだ記録は使えません。"
+                                                        "もう一度読み込んでください。"});
 }
 
 // With another model selected, a restart anywhere in the read shows in the selection after it: the
