@@ -118,6 +118,8 @@ class Archive {
 
   // Why the last query failed, naming the archive: "NAME: reason".
   QString lastError() const { return lastError_; }
+  // Whether `path` is this archive's own file or one of its side files.
+  bool IsOwnFile(const QString& path) const { return NamesArchiveFile(url_, path); }
 
   // While one lives, every query of this archive sees it as it was at the first of them, whatever
   // other programs store meanwhile: the count and the pages of an export are of one moment. A

@@ -17,6 +17,10 @@ bool Write(const ByteSink& write, const std::string& text) {
 ExportOutcome ExportRecords(Archive& archive, const ArchiveFilter& filter, const RecordOrder& order,
                             const QString& path, const RecordFileFormat& format, const ExportProgress& progress) {
   using Result = ExportOutcome::Result;
+  if (archive.IsOwnFile(path)) {
+    return {Result::FileFailed,
+            QStringLiteral("%1 は検査履歴のファイルです。書き出しは別のファイルにしてください。").arg(path)};
+  }
   // The count and every page of one moment: records that another program stores meanwhile are not
   // half in the file.
   const Archive::Snapshot snapshot(archive);

@@ -84,4 +84,24 @@ bool ArchiveIsThere(const ArchiveUrl& url) {
   return url.engine != ArchiveUrl::Engine::Sqlite || QFileInfo::exists(url.path);
 }
 
+bool NamesArchiveFile(const ArchiveUrl& url, const QString& path) {
+  if (url.engine != ArchiveUrl::Engine::Sqlite || url.path.isEmpty()) return false;
+  // A file that is there by what it is (also through links), one that is not yet by its path.
+  const auto where = [](const QString& name) {
+    const QFileInfo file(name);
+    return file.exists() ? file.canonicalFilePath() : file.absoluteFilePath();
+  };
+  const QString target = where(path);
+  // SQLite keeps its side files beside the file that it opens, which a link names only indirectly.
+  const QFileInfo archive(url.path);
+  QStringList bases = {archive.absoluteFilePath()};
+  if (archive.exists()) bases.append(archive.canonicalFilePath());
+  for (const QString& base : bases) {
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+      if (where(base + QString::fromLatin1(side)) == target) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace vordane

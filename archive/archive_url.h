@@ -28,6 +28,10 @@ std::optional<ArchiveUrl> ParseArchiveUrl(const QString& text, QString* error = 
 // there, so that a mistyped path is not made into an empty archive and reported as one.
 bool ArchiveIsThere(const ArchiveUrl& url);
 
+// Whether `path` is the SQLite file of the archive at `url` or one of its side files (-wal, -shm,
+// -journal), also through a link to either: a file written there would destroy the history.
+bool NamesArchiveFile(const ArchiveUrl& url, const QString& path);
+
 // The program's own archive, shared by the GUI and vordanectl: archive.sqlite in the program's data
 // folder ($XDG_DATA_HOME/set_vordane2022 on Linux).
 QString DefaultArchivePath();

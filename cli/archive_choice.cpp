@@ -1,7 +1,5 @@
 #include "cli/archive_choice.h"
 
-#include <QFileInfo>
-
 #include "cli/cli_command.h"
 #include "cli/device_session.h"
 #include "archive/archive.h"
@@ -22,19 +20,8 @@ std::optional<ArchiveChoice> ChooseArchive(const ParsedArgs& args) {
 }
 
 bool IsArchiveFile(const ArchiveChoice& choice, const QString& path) {
-  if (!choice.store) return false;
   const std::optional<ArchiveUrl> url = ParseArchiveUrl(choice.url);
-  if (!url || url->path.isEmpty()) return false;
-  // The same file, also through a link, or the same path when neither is there yet.
-  const auto same = [](const QFileInfo& a, const QFileInfo& b) {
-    return a.exists() && b.exists() ? a.canonicalFilePath() == b.canonicalFilePath()
-                                    : a.absoluteFilePath() == b.absoluteFilePath();
-  };
-  const QFileInfo target(path);
-  for (const char* side : {"", "-wal", "-shm", "-journal"}) {
-    if (same(target, QFileInfo(url->path + QString::fromLatin1(side)))) return true;
-  }
-  return false;
+  return choice.store && url && NamesArchiveFile(*url, path);
 }
 
 bool StoreReadRecords(const ArchiveChoice& choice, const std::string& device, const std::string& serialNumber,

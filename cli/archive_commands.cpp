@@ -54,11 +54,10 @@ std::optional<ArchivedModel> ModelChoice(const QString& text) {
   const qsizetype colon = text.indexOf(QLatin1Char(':'));
   bool ok = false;
   const qlonglong number = colon < 0 ? 0 : text.left(colon).toLongLong(&ok);
-  const qlonglong slot = number - 1;
-  if (!ok || slot < std::numeric_limits<std::int32_t>::min() || slot > std::numeric_limits<std::int32_t>::max()) {
-    return std::nullopt;
-  }
-  return ArchivedModel{static_cast<std::int32_t>(slot), text.mid(colon + 1)};
+  constexpr qlonglong kLowest = qlonglong{std::numeric_limits<std::int32_t>::min()} + 1;
+  constexpr qlonglong kHighest = qlonglong{std::numeric_limits<std::int32_t>::max()} + 1;
+  if (!ok || number < kLowest || number > kHighest) return std::nullopt;
+  return ArchivedModel{static_cast<std::int32_t>(number - 1), text.mid(colon + 1)};
 }
 
 // The filter the options give, but for the device, which is the archive's to find (`deviceText`);

@@ -215,6 +215,9 @@ TEST_F(VordanectlLogArchive, ACsvThatWouldOverwriteTheArchiveIsRefusedBeforeTheR
   ASSERT_EQ(ReadLog({}).exitCode, 0);
   const QString link = dir_.filePath(QStringLiteral("link.csv"));
   ASSERT_TRUE(QFile::link(named, link));
+  // The archive named through a link: SQLite keeps its side files beside the file itself.
+  const QString archiveLink = dir_.filePath(QStringLiteral("plant.sqlite"));
+  ASSERT_TRUE(QFile::link(named, archiveLink));
   struct Case {
     QString csv;
     QStringList archive;
@@ -224,6 +227,7 @@ TEST_F(VordanectlLogArchive, ACsvThatWouldOverwriteTheArchiveIsRefusedBeforeTheR
       {named, namedArchive},
       {link, namedArchive},
       {named + QStringLiteral("-wal"), namedArchive},
+      {named + QStringLiteral("-shm"), {QStringLiteral("--archive"), QStringLiteral("sqlite:") + archiveLink}},
       {DefaultArchive(), {}},
   };
   const test::Bytes namedBefore = test::ReadBytes(named);
@@ -442,6 +446,24 @@ TEST_F(VordanectlArchiveCommands, AFileThisUserMayNotWriteIsReadAsItIs) {
   EXPECT_EQ(FileText(out), exported);
 }
 
+// An export named as the archive's own file, through a link to it or as one of its side files is
+// refused with exit 1, and the archive stays as it was.
+TEST_F(VordanectlArchiveCommands, AnExportOverTheArchiveItselfIsRefused) {
+  const QString path = dir_.filePath(QStringLiteral("archive.sqlite"));
+  const QString link = dir_.filePath(QStringLiteral("link.csv"));
+  ASSERT_TRUE(QFile::link(path, link));
+  const test::Bytes before = test::ReadBytes(path);
+  for (const QString& target : {path, link, path + QStringLiteral("-wal"), path + QStringLiteral("-journal")}) {
+    SCOPED_TRACE(target.toStdString());
+    const Outcome run = RunArchive({QStringLiteral("export"), target});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "vordanectl: " + target.toStdString() +
+                           " は検査履歴のファイルです。書き出しは別のファイルにしてください。\n");
+    EXPECT_EQ(test::ReadBytes(path), before);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+  }
+}
+
 // Files that are no whole archive: each is named for what it is, with exit code 1.
 TEST_F(VordanectlArchiveCommands, EachKindOfBadFileIsNamedForWhatItIs) {
   const QString path = dir_.filePath(QStringLiteral("archive.sqlite"));
@@ -540,6 +562,8 @@ TEST_F(VordanectlArchiveCommands, StatsAndUsage) {
        QStringLiteral("2023-02-30")},
       {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"),
        QStringLiteral("-2147483648:LED-A")},  // one below the lowest slot a record can hold
+      {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"),
+       QStringLiteral("-9223372036854775808:LED-A")},
       {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"),
        QStringLiteral("2147483649:LED-A")},
       {QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("day"), QStringLiteral("--model"),
