@@ -157,18 +157,18 @@ bool PrepareSession(QSqlDatabase& db, const ArchiveUrl& url, bool readOnly, QStr
   return RunSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
 }
 
-bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, QString* error) {
+bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, bool* unchanging, QString* error) {
   QSqlDatabase db;
   *readOnly = false;
+  *unchanging = false;
   if (url.engine == Engine::Sqlite) {
     if (DriverMissing("QSQLITE", Engine::Sqlite, error)) return false;
-    bool unchanging = false;
-    const std::optional<QString> file = AcceptSqliteFile(url.path, readOnly, &unchanging, error);
+    const std::optional<QString> file = AcceptSqliteFile(url.path, readOnly, unchanging, error);
     if (!file) return false;
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockWaitMs);
     if (*readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-    if (unchanging) {
+    if (*unchanging) {
       // SQLite reads such a file without its shared memory only when told that nothing changes it; a
       // program that could change it would need the folder this user may not write. Records still in
       // its write-ahead log would then go unread: the archive is refused rather than shown short.
@@ -272,7 +272,7 @@ std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int 
   std::unique_ptr<Archive> archive(
       new Archive(NextConnectionName(), *url, url->engine == Engine::Sqlite ? url->path : text));
   QString reason;
-  if (!Connect(*url, archive->connectionName_, &archive->readOnly_, &reason)) {
+  if (!Connect(*url, archive->connectionName_, &archive->readOnly_, &archive->unchanging_, &reason)) {
     if (error) *error = archive->Named(reason);
     return nullptr;
   }
@@ -305,7 +305,13 @@ QSqlDatabase Archive::database() const { return QSqlDatabase::database(connectio
 
 // A message that names the archive already (one about its file, as every file's) is left as it is.
 QString Archive::Named(const QString& reason) const {
-  return reason.startsWith(name_) ? reason : name_ + QStringLiteral(": ") + reason;
+  // A file read as one that nothing changes, which its owner's program then writes, reads as damaged.
+  static const QString kDamaged = QStringLiteral("ファイルが壊れています");
+  const QString said = unchanging_ && reason.startsWith(kDamaged)
+                           ? QStringLiteral("ファイルが壊れているか、読んでいる間にほかのプログラムが書き込みました") +
+                                 reason.mid(kDamaged.size())
+                           : reason;
+  return said.startsWith(name_) ? said : name_ + QStringLiteral(": ") + said;
 }
 
 Archive::Snapshot::Snapshot(Archive& archive) : archive_(archive) {

@@ -168,6 +168,7 @@ class Archive {
   ArchiveUrl::Engine engine_;
   QString name_;
   bool readOnly_ = false;
+  bool unchanging_ = false;  // an SQLite file read as one that nothing changes (immutable)
   bool inSnapshot_ = false;
   int schemaVersion_ = 0;
   NameLookup nameLookup_ = NameLookup::Server;
