@@ -306,10 +306,9 @@ QSqlDatabase Archive::database() const { return QSqlDatabase::database(connectio
 // A message that names the archive already (one about its file, as every file's) is left as it is.
 QString Archive::Named(const QString& reason) const {
   // A file read as one that nothing changes, which its owner's program then writes, reads as damaged.
-  static const QString kDamaged = QStringLiteral("ファイルが壊れています");
-  const QString said = unchanging_ && reason.startsWith(kDamaged)
+  const QString said = unchanging_ && reason.startsWith(kDamagedFileText)
                            ? QStringLiteral("ファイルが壊れているか、読んでいる間にほかのプログラムが書き込みました") +
-                                 reason.mid(kDamaged.size())
+                                 reason.mid(kDamagedFileText.size())
                            : reason;
   return said.startsWith(name_) ? said : name_ + QStringLiteral(": ") + said;
 }

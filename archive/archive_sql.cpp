@@ -11,7 +11,7 @@ QString SqliteErrorText(int code, const QString& message) {
   const QString said = message.simplified();
   switch (code & 0xff) {
     case SQLITE_CORRUPT:
-      return QStringLiteral("ファイルが壊れています（%1）").arg(said);
+      return kDamagedFileText + QStringLiteral("（%1）").arg(said);
     case SQLITE_NOTADB:
       return QStringLiteral("検査履歴のファイルではありません（%1）").arg(said);
     case SQLITE_READONLY:

@@ -17,6 +17,8 @@ QString SqlErrorText(const QSqlQuery& query);
 QString SqlErrorText(const QSqlError& error, bool sqlite);
 // The same for SQLite's own result code and message.
 QString SqliteErrorText(int code, const QString& message);
+// How such a text for a damaged SQLite file begins, before SQLite's words in brackets.
+inline const QString kDamagedFileText = QStringLiteral("ファイルが壊れています");
 
 // Runs a statement that takes no values; false with `error` set when it fails.
 bool RunSql(QSqlDatabase& db, const QString& statement, QString* error);

@@ -219,6 +219,18 @@ TEST(ReadDeviceLog, TheFirstRecordComingRoundAgainMakesItReadAgainFromTheFirst) 
   }
 }
 
+// A device with model #01 selected and `log`, attached in memory, for the cases of restarts.
+struct LogRig {
+  explicit LogRig(const std::vector<LogRecord>& log, sim::LogIndexMode mode = sim::LogIndexMode::Honour) {
+    device.SetLog(log);
+    device.SetLogIndexMode(mode);
+    AttachSimulated(link, device);
+  }
+  RecordingReporter reporter;
+  DeviceLink link{reporter};
+  sim::SimDevice device;
+};
+
 // A device with model #01 selected restarts once or twice anywhere in the read, or restarts once and
 // then falls silent, its log holding the first record again or not, taking positions or not. Whatever it
 // does, a read that says it is done has exactly the device's log, and one that failed keeps only the
@@ -241,17 +253,12 @@ TEST(ReadDeviceLog, RestartsAnywhereGiveTheLogOrAFailureWithItsFirstRecords) {
             SCOPED_TRACE(testing::Message() << (&log == &plain ? "plain" : "repeating") << " mode "
                                             << static_cast<int>(mode) << " restarts after record " << first << ", "
                                             << (silence ? "falls silent" : "restarts") << " after " << second);
-            RecordingReporter reporter;
-            DeviceLink link(reporter);
-            sim::SimDevice device;
-            device.SetLog(log);
-            device.SetLogIndexMode(mode);
-            AttachSimulated(link, device);
+            LogRig rig(log, mode);
             std::vector<LogRecord> records;
-            const LogReadOutcome outcome = ReadDeviceLog(link, records, [&](int read, int) {
-              if (read == first) device.Reset();
-              if (read == second && silence) device.SetFault(sim::SimFault{sim::SimFault::Kind::Silent});
-              if (read == second && !silence && second != first) device.Reset();
+            const LogReadOutcome outcome = ReadDeviceLog(rig.link, records, [&](int read, int) {
+              if (read == first) rig.device.Reset();
+              if (read == second && silence) rig.device.SetFault(sim::SimFault{sim::SimFault::Kind::Silent});
+              if (read == second && !silence && second != first) rig.device.Reset();
               return true;
             });
             if (outcome.result == LogReadResult::Done) {
@@ -277,15 +284,11 @@ TEST(ReadDeviceLog, RestartsAnywhereGiveTheLogOrAFailureWithItsFirstRecords) {
 // agreement, which holds the restart twice.
 TEST(ReadDeviceLog, ReadsThatAgreeOnARestartAreNotKeptWhenTheReadBreaksOff) {
   const std::vector<LogRecord> log = sim::GenerateLog(sim::DefaultModels(), 6, 9);
-  RecordingReporter reporter;
-  DeviceLink link(reporter);
-  sim::SimDevice device;
-  device.SetLog(log);
-  AttachSimulated(link, device);
+  LogRig rig(log);
   std::vector<LogRecord> records;
-  const LogReadOutcome outcome = ReadDeviceLog(link, records, [&](int read, int) {
-    if (read == 2 || read == 6 + 2) device.Reset();
-    if (read == 6 + 4) device.SetFault(sim::SimFault{sim::SimFault::Kind::Silent});
+  const LogReadOutcome outcome = ReadDeviceLog(rig.link, records, [&](int read, int) {
+    if (read == 2 || read == 6 + 2) rig.device.Reset();
+    if (read == 6 + 4) rig.device.SetFault(sim::SimFault{sim::SimFault::Kind::Silent});
     return true;
   });
   EXPECT_EQ(outcome.result, LogReadResult::Failed);
@@ -296,23 +299,20 @@ TEST(ReadDeviceLog, ReadsThatAgreeOnARestartAreNotKeptWhenTheReadBreaksOff) {
 // again, has changed, and nothing is kept.
 TEST(ReadDeviceLog, ACountThatChangedBeforeAReadAgainKeepsNothing) {
   const std::vector<LogRecord> log = sim::GenerateLog(sim::DefaultModels(), 6, 9);
-  RecordingReporter reporter;
-  DeviceLink link(reporter);
-  sim::SimDevice device;
-  device.SetLog(log);
-  AttachSimulated(link, device);
+  LogRig rig(log);
   std::vector<LogRecord> records;
-  const LogReadOutcome outcome = ReadDeviceLog(link, records, [&](int read, int) {
+  const LogReadOutcome outcome = ReadDeviceLog(rig.link, records, [&](int read, int) {
     if (read == 2) {
-      device.SetLog(std::span(log).first(5));
-      device.Reset();
+      rig.device.SetLog(std::span(log).first(5));
+      rig.device.Reset();
     }
     return true;
   });
   EXPECT_EQ(outcome.result, LogReadResult::Failed);
   EXPECT_TRUE(records.empty());
-  EXPECT_EQ(reporter.messages, std::vector<std::string>{"装置が再起動した可能性があります。読み込んだ記録は使えません。"
-                                                        "もう一度読み込んでください。"});
+  EXPECT_EQ(rig.reporter.messages,
+            std::vector<std::string>{"装置が再起動した可能性があります。読み込んだ記録は使えません。"
+                                     "もう一度読み込んでください。"});
 }
 
 // With another model selected, a restart anywhere in the read shows in the selection after it: the
