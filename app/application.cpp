@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
+#include <QStatusBar>
 
 #include "app/about_dialog.h"
 #include "app/command_ids.h"
@@ -20,6 +21,12 @@
 #include <cerrno>
 
 namespace vordane {
+namespace {
+
+// How long a word from the editor stays in the status bar.
+constexpr int kStatusMessageMs = 10000;
+
+}  // namespace
 
 void Application::SetDeviceFinder(std::unique_ptr<DeviceFinder> finder) { chosenFinder_ = std::move(finder); }
 
@@ -75,6 +82,8 @@ bool Application::InitInstance(const StartOptions& options) {
   connect(&commands_, &DocumentCommands::documentSaved, view_, &EditorView::MarkSaved);
   commands_.setEditsTakeIn([this] { return view_->TakeInEditsBeforeCommand(); });
   connect(view_, &EditorView::modificationChanged, this, &Application::UpdateCaption);
+  connect(view_, &EditorView::statusMessage, frame_.get(),
+          [this](const QString& text) { frame_->statusBar()->showMessage(text, kStatusMessageMs); });
   connect(&view_->undoStack(), &QUndoStack::canUndoChanged, frame_->action(command::kEditUndo), &QAction::setEnabled);
   connect(&view_->undoStack(), &QUndoStack::canRedoChanged, frame_->action(command::kEditRedo), &QAction::setEnabled);
   UpdateRecentFileMenu();

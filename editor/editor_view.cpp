@@ -18,6 +18,7 @@
 #include "logviewer/log_viewer_dialog.h"
 #include "res/dialog_template.h"
 #include "text/file_io.h"
+#include "text/form_numbers.h"
 #include "text/number_text.h"
 #include "text/shift_jis.h"
 #include "specset/spec_csv.h"
@@ -154,6 +155,11 @@ void EditorView::BindHandlers() {
       connect(button, &QAbstractButton::clicked, this, call);
     }
   }
+  // Enter applies what was typed: in a step field the step's 更新, in the name or 梱包数 the model's.
+  for (QLineEdit* edit : steps_.numberEdits()) connect(edit, &QLineEdit::returnPressed, this, &EditorView::OnUpdateStep);
+  for (const int field : {id::kName, id::kPackCount}) {
+    connect(controls_.get<QLineEdit>(field), &QLineEdit::returnPressed, this, &EditorView::OnUpdateModel);
+  }
   // The reference panel's own handlers.
   connect(controls_.get<QPushButton>(id::kReferenceBrowse), &QPushButton::clicked, this,
           [this] { reference.OnBrowseReference(); });
@@ -175,7 +181,7 @@ void EditorView::OnInitialUpdate() {
   reference.steps().FillMethodList(swWait);
   if (found && !DownloadModels()) reported = true;
   FillModelCombo();
-  ShowDeviceState(found, reported);
+  ShowDeviceState(reported);
 
   // The form shows a model of this document, never one left over from the one before.
   if (currentModel >= ClampCount(document_.modelCount, kMaxModels)) currentModel = 0;
@@ -206,9 +212,10 @@ bool EditorView::FindDevice(bool quiet, bool& reported) {
   return found;
 }
 
-void EditorView::ShowDeviceState(bool found, bool reported) {
-  // A device that went away during this look (an unplug in the download) is no longer found.
-  const bool present = found && deviceLink.connected;
+void EditorView::ShowDeviceState(bool reported) {
+  // The link, not this look, decides: a held port is not found again but stays usable. A device that
+  // went away during this look (an unplug in the download) is no longer there.
+  const bool present = deviceLink.connected;
   auto* label = controls_.get<QLabel>(id::kDeviceLabel);
   if (present) SetLabelText(*label, FromShiftJis(deviceLink.label()));
   if (deviceLink.hungUp()) SetLabelText(*label, QString::fromLatin1(kNoDeviceLabel));
@@ -253,7 +260,7 @@ void EditorView::RescanDevice(bool automatic) {
   steps_.RefillMethodList(
       swWait, CurrentModel().steps[static_cast<std::size_t>(std::clamp(currentStep, 0, kMaxSteps - 1))].method);
   reference.steps().RefillMethodList(swWait, std::nullopt);
-  ShowDeviceState(true, false);
+  ShowDeviceState(false);
   // The device's models never replace the document's unasked; the question goes with the device.
   if (prompts_.AskYesNo(this, QString::fromUtf8("装置の機種を読み込みますか?"), &deviceQuestion_))
     DownloadIntoDocument();
@@ -269,7 +276,7 @@ void EditorView::OnDeviceGone() {
   if (!deviceLink.hungUp()) return;  // found again meanwhile
   deviceQuestion_.Close();
   deviceLink.ReportGone();
-  ShowDeviceState(false, true);
+  ShowDeviceState(true);
   // The port has left the list; its return is the moment to look again.
   if (finder_) watchedPorts_ = finder_->PresentPorts();
 }
@@ -358,24 +365,18 @@ bool EditorView::TakeInEditsBeforeCommand() {
     case Prompts::SaveChoice::Yes:
       break;
   }
-  // Both are read before either is shown again: showing the model rewrites every field.
-  std::optional<std::string> name;
-  if (modelEdited) {
-    QString refused;
-    name = ToShiftJis(controls_.get<QLineEdit>(id::kName)->text(), &refused);
-    if (!name) {
-      prompts_.ShowWarning(this, RefusedCharacterMessage(refused));
-      return false;
-    }
-  }
+  // Both are read before either is stored or shown again: showing the model rewrites every field, and a
+  // field that cannot be taken stops the command with nothing changed.
+  std::optional<ModelFields> fields;
+  if (modelEdited && !(fields = ReadModelFields())) return false;
   if (stepEdited) {
     const ModelSpec before = CurrentModel();
-    StoreStepFromForm(currentStep);
+    if (!StoreStepFromForm(currentStep)) return false;
     RecordEdit(before, QString::fromUtf8(kStepUpdate));
   }
-  if (name) {
+  if (fields) {
     const ModelSpec before = CurrentModel();
-    StoreModelFromForm(*name);
+    StoreModelFields(*fields);
     RecordEdit(before, QString::fromUtf8(kModelUpdate));
   }
   ShowChangedModel();
@@ -383,9 +384,35 @@ bool EditorView::TakeInEditsBeforeCommand() {
 }
 
 bool EditorView::ModelFieldsEdited() const {
-  return controls_.get<QLineEdit>(id::kName)->text() != shownName_ ||
-         ParseLenientInt(controls_.get<QLineEdit>(id::kPackCount)->text().toStdString()) !=
-             ParseLenientInt(shownPackCount_.toStdString());
+  const QString packCount = controls_.get<QLineEdit>(id::kPackCount)->text();
+  if (controls_.get<QLineEdit>(id::kName)->text() != shownName_) return true;
+  if (packCount == shownPackCount_) return false;
+  // "048" for 48 is the same count; text that is no number is an edit the user has to settle.
+  const std::optional<std::int32_t> typed = ParseFormInt(packCount.toStdString());
+  return !typed || *typed != CurrentModel().packCount;
+}
+
+std::optional<EditorView::ModelFields> EditorView::ReadModelFields() {
+  ModelFields fields;
+  if (const QString name = controls_.get<QLineEdit>(id::kName)->text(); name != shownName_) {
+    QString refused;
+    fields.name = ToShiftJis(name, &refused);
+    if (!fields.name) {
+      prompts_.ShowWarning(this, RefusedCharacterMessage(refused));
+      return std::nullopt;
+    }
+  }
+  auto* packEdit = controls_.get<QLineEdit>(id::kPackCount);
+  if (const QString packCount = packEdit->text(); packCount != shownPackCount_) {
+    fields.packCount = ParseFormInt(packCount.toStdString());
+    if (!fields.packCount) {
+      prompts_.ShowWarning(this, UnreadableNumberMessage(QString::fromUtf8("梱包数"), packCount, true));
+      packEdit->setFocus();
+      packEdit->selectAll();
+      return std::nullopt;
+    }
+  }
+  return fields;
 }
 
 void EditorView::OnCommentEdited() {
@@ -446,6 +473,7 @@ void EditorView::ShowCurrentModel(int step) {
   comment->setPlainText(shownComment_);
   shownComment_ = comment->toPlainText();
   OnCommentEdited();
+  reference.MarkDifferences(document_);
 }
 
 void EditorView::EnableModelEditing(bool enabled) {
@@ -492,19 +520,39 @@ void EditorView::ReselectCurrentStep() {
 }
 
 void EditorView::OnUpdateStep() {
+  if (!HasModels()) return;
   const ModelSpec before = CurrentModel();
   if (!CommitComment()) return;
-  StoreStepFromForm(currentStep);
+  if (!StoreStepFromForm(currentStep)) {
+    RecordEdit(before, QString::fromUtf8(kCommentEdit));
+    return;
+  }
   RecordEdit(before, QString::fromUtf8(kStepUpdate));
   ShowCurrentModel(currentStep);
 }
 
-void EditorView::StoreStepFromForm(int slot) {
+bool EditorView::StoreStepFromForm(int slot) {
+  const StepPanel::Reading form = steps_.ReadForm();
+  // Nothing is stored while a box holds text that is no number, or the user takes back inverted limits;
+  // the text stays in its box.
+  const auto backToBox = [](QLineEdit* edit) {
+    edit->setFocus();
+    edit->selectAll();
+  };
+  if (form.unreadable) {
+    prompts_.ShowWarning(this, form.problem);
+    backToBox(form.unreadable);
+    return false;
+  }
+  if (form.invertedLower &&
+      !prompts_.AskYesNo(this, QString::fromUtf8("下限が上限より大きくなっています。このまま更新しますか?"))) {
+    backToBox(form.invertedLower);
+    return false;
+  }
   ModelSpec& model = CurrentModel();
   StepSpec& step = model.steps[static_cast<std::size_t>(std::clamp(slot, 0, kMaxSteps - 1))];
-  const StepSpec typed = steps_.FormStep();
-  // A stored method the list does not offer stays as it is.
-  if (typed.method >= 0) step.method = typed.method;
+  const StepSpec& typed = form.step;
+  step.method = typed.method;
   step.powerSupply = typed.powerSupply;
   step.powerOutputs = typed.powerOutputs;
   step.switchInputs = typed.switchInputs;
@@ -528,6 +576,7 @@ void EditorView::StoreStepFromForm(int slot) {
     target.voltageLow = typed.voltageLow;
     target.voltageHigh = typed.voltageHigh;
   });
+  return true;
 }
 
 void EditorView::OnAddStep() {
@@ -556,32 +605,47 @@ void EditorView::OnAddStep() {
 }
 
 void EditorView::OnDeleteStep() {
-  if (CurrentModel().stepCount <= 1) return;
-  const ModelSpec before = CurrentModel();
+  ModelSpec& model = CurrentModel();
+  const int n = ClampCount(model.stepCount, kMaxSteps);
+  if (n <= 1) return;
+  const ModelSpec before = model;
   if (!CommitComment()) return;
-  CurrentModel().stepCount = ClampCount(CurrentModel().stepCount, kMaxSteps) - 1;
+  // The selected step goes and the steps after it move up; without a selection the last step goes. The
+  // slot left behind keeps its contents, as a dropped last step's does.
+  const int selected = SelectedRow(steps_.stepList());
+  if (selected >= 0 && selected < n) {
+    std::copy(model.steps.begin() + selected + 1, model.steps.begin() + n, model.steps.begin() + selected);
+    currentStep = std::min(selected, n - 2);
+  }
+  model.stepCount = n - 1;
   RecordEdit(before, QString::fromUtf8(kStepDelete));
   ShowCurrentModel(currentStep);
 }
 
 void EditorView::OnUpdateModel() {
+  if (!HasModels()) return;
   const ModelSpec before = CurrentModel();
   if (!CommitComment()) return;
-  QString refused;
-  const std::optional<std::string> name = ToShiftJis(controls_.get<QLineEdit>(id::kName)->text(), &refused);
-  if (!name) {
+  const std::optional<ModelFields> fields = ReadModelFields();
+  if (!fields) {
     RecordEdit(before, QString::fromUtf8(kCommentEdit));
-    prompts_.ShowWarning(this, RefusedCharacterMessage(refused));
     return;
   }
-  StoreModelFromForm(*name);
+  StoreModelFields(*fields);
   RecordEdit(before, QString::fromUtf8(kModelUpdate));
   ShowChangedModel();
 }
 
-void EditorView::StoreModelFromForm(const std::string& name) {
-  CurrentModel().SetNameText(name);
-  CurrentModel().packCount = ParseLenientInt(controls_.get<QLineEdit>(id::kPackCount)->text().toStdString());
+void EditorView::StoreModelFields(const ModelFields& fields) {
+  ModelSpec& model = CurrentModel();
+  if (fields.name) {
+    model.SetNameText(*fields.name);
+    if (fields.name->size() >= static_cast<std::size_t>(kModelNameBytes)) {
+      emit statusMessage(QString::fromUtf8("名前は 15 バイトまでです。「%1」として更新しました。")
+                             .arg(FromShiftJis(model.NameText())));
+    }
+  }
+  if (fields.packCount) model.packCount = *fields.packCount;
 }
 
 void EditorView::OnCopySpec() {

@@ -8,6 +8,7 @@
 #include <vector>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "ui/dialog_builder.h"
 #include "ui/prompts.h"
@@ -67,8 +68,10 @@ class EditorView : public QWidget {
   void OnSaveSpecCsv();
   void OnViewDeviceLog();
 
-  // The step slot `slot` of the current model from the detail controls, with the all-steps boxes.
-  void StoreStepFromForm(int slot);
+  // The step slot `slot` of the current model from the detail controls, with the all-steps boxes. False,
+  // with nothing changed, when a box holds text that is no number (the user has been told) or the user
+  // took back limits typed inverted.
+  bool StoreStepFromForm(int slot);
 
   void OnCopyReferenceSpec();
 
@@ -83,6 +86,8 @@ class EditorView : public QWidget {
 
  signals:
   void modificationChanged(bool modified);
+  // A word for the status bar: what a command did that the form does not show.
+  void statusMessage(const QString& text);
 
  private:
   void BindHandlers();
@@ -90,14 +95,22 @@ class EditorView : public QWidget {
   // step, before a command that leaves the model or the document. False when the command must stop.
   bool CommitPendingEdits();
   ModelSpec& CurrentModel() { return document_.models[static_cast<std::size_t>(currentModel)]; }
+  const ModelSpec& CurrentModel() const { return document_.models[static_cast<std::size_t>(currentModel)]; }
   bool HasModels() const { return ClampCount(document_.modelCount, kMaxModels) > 0; }
   // The model and step controls take edits only while the document has a model to take them; without
   // one the model list says so.
   void EnableModelEditing(bool enabled);
   // Whether the name or 梱包数 edit holds something else than it was shown with.
   bool ModelFieldsEdited() const;
-  // The name and 梱包数 edits into the current model, with the name as Shift_JIS.
-  void StoreModelFromForm(const std::string& name);
+  // The name and 梱包数 as typed; a field left as shown is not taken, so its bytes stay as they are.
+  struct ModelFields {
+    std::optional<std::string> name;  // Shift_JIS
+    std::optional<std::int32_t> packCount;
+  };
+  // Reads the fields the user changed. nullopt, after a message, when one cannot be taken: a character
+  // with no Shift_JIS form, or a 梱包数 that is not wholly a number.
+  std::optional<ModelFields> ReadModelFields();
+  void StoreModelFields(const ModelFields& fields);
   // Shows the current model again after its name may have changed.
   void ShowChangedModel();
   // Puts an edit of the current model, already made in place, on the undo stack when it changed
@@ -117,8 +130,8 @@ class EditorView : public QWidget {
   // is reported (unless `quiet`) and sets `reported`.
   bool FindDevice(bool quiet, bool& reported);
   // The device label and the device gates (upload, log viewer, target-removal box) for the link's state;
-  // the option block is read when the firmware has one. `found`: this look found the device.
-  void ShowDeviceState(bool found, bool reported);
+  // the option block is read when the firmware has one. `reported`: a failure has been told already.
+  void ShowDeviceState(bool reported);
   void OnDeviceGone();
   void WarnAboutModemManager();
   // The device's models replace the document's, as one edit that Undo takes back.

@@ -1,5 +1,7 @@
 #include "editor/reference_panel.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -7,6 +9,7 @@
 #include <QSignalBlocker>
 
 #include "text/file_io.h"
+#include "text/number_text.h"
 #include "text/shift_jis.h"
 #include "specset/spec_file.h"
 
@@ -38,10 +41,9 @@ bool ReferencePanel::Load(const QString& path) {
     prompts_.ShowWarning(owner_, read.message);
     return false;
   }
-  // Read into a scratch set and take it over only when every model block has been read.
+  // Read into a fresh set and take it over only when every model block has been read.
   SpecSet scratch;
-  scratch.models = referenceModels;
-  if (LoadSpecModelBlocks(bytes, scratch) != SpecLoadResult::Ok) {
+  if (LoadFreshSpecSet(bytes, scratch) == SpecLoadResult::UnexpectedFormat) {
     prompts_.ShowWarning(owner_, UnexpectedFormatMessage());
     return false;
   }
@@ -80,6 +82,32 @@ void ReferencePanel::OnSelchangeReferenceStepList() {
 void ReferencePanel::ShowReferenceModel(int step) {
   steps_.ShowModel(referenceModels[static_cast<std::size_t>(referenceModel)], step);
   steps_.SetDetailEnabled(false);
+  if (document_) MarkDifferences(*document_);
+}
+
+void ReferencePanel::MarkDifferences(const SpecSet& document) {
+  document_ = &document;
+  QListWidget* list = steps_.stepList();
+  const int slot = referenceModel;
+  const bool inDocument = slot < ClampCount(document.modelCount, kMaxModels);
+  const ModelSpec& own = document.models[static_cast<std::size_t>(slot)];
+  const ModelSpec& shown = referenceModels[static_cast<std::size_t>(slot)];
+  const int ownSteps = inDocument ? ClampCount(own.stepCount, kMaxSteps) : 0;
+  for (int row = 0; row < list->count(); ++row) {
+    const auto step = static_cast<std::size_t>(row);
+    const bool differs = row >= ownSteps || !(own.steps[step] == shown.steps[step]);
+    QListWidgetItem* item = list->item(row);
+    item->setData(kDiffersRole, differs);
+    item->setBackground(differs ? QBrush(QColor(255, 224, 160)) : QBrush());
+    QString tip;
+    if (differs) {
+      const QString model = QString::fromStdString(FormatC("#%02d", slot + 1));
+      tip = !inDocument      ? QString::fromUtf8("編集中のファイルに %1 はありません").arg(model)
+            : row >= ownSteps ? QString::fromUtf8("編集中の %1 には step %2 がありません").arg(model).arg(row + 1)
+                             : QString::fromUtf8("編集中の %1 の step %2 と違います").arg(model).arg(row + 1);
+    }
+    item->setToolTip(tip);
+  }
 }
 
 }  // namespace vordane

@@ -3,6 +3,7 @@
 // editor. It only displays; its models reach the document through the editor's paste.
 
 #include <QString>
+#include <Qt>
 #include <array>
 
 #include "ui/dialog_builder.h"
@@ -17,6 +18,9 @@ class QWidget;
 
 namespace vordane {
 
+// The item data of a reference step line: true when the step differs from the edited model's.
+inline constexpr int kDiffersRole = Qt::UserRole + 1;
+
 // The part of a path after its last folder separator.
 QString FileNameOf(const QString& path);
 
@@ -26,12 +30,17 @@ class ReferencePanel {
 
   // Chooses a spec file and loads it.
   void OnBrowseReference();
-  // Loads the model blocks of a spec file. All or nothing: a file that cannot be read or ends inside its
-  // model blocks is reported and leaves the panel as it was.
+  // Loads a spec file whole, comments included: the slots and models it does not carry are empty, so
+  // nothing of an earlier reference file stays behind. All or nothing: a file that cannot be read or
+  // ends inside its model blocks is reported and leaves the panel as it was. A damaged comments block
+  // leaves the comments empty.
   bool Load(const QString& path);
   void OnSelchangeReferenceModel();
   void OnSelchangeReferenceStepList();
   void ShowReferenceModel(int step);
+  // Marks, in the step list, the steps of the shown reference model that differ from the steps of the
+  // same slot in `document` (the spec set being edited), after either changed.
+  void MarkDifferences(const SpecSet& document);
 
   StepPanel& steps() { return steps_; }
   QPushButton* copyButton() const { return copyButton_; }
@@ -41,6 +50,7 @@ class ReferencePanel {
   int referenceModel = 0;
 
  private:
+  const SpecSet* document_ = nullptr;  // the spec set the last marking compared with
   Prompts& prompts_;
   QWidget* owner_;
   StepPanel steps_;

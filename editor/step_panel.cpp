@@ -6,22 +6,30 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <string>
+#include <type_traits>
 
+#include "text/form_numbers.h"
 #include "text/number_text.h"
 
 namespace vordane {
 namespace {
 
-QString Format(const char* format, double value) { return QString::fromStdString(FormatC(format, value)); }
+// The limit boxes show one decimal, as the form always has, when that is the stored value exactly.
+QString LimitText(float value) { return QString::fromStdString(FormatFormFloat(value, "%4.1f")); }
 
 template <std::size_t N>
 void SetChecks(const std::array<QCheckBox*, N>& boxes, const std::array<std::uint8_t, N>& flags) {
   for (std::size_t i = 0; i < N; ++i) boxes[i]->setChecked(flags[i] != 0);
 }
 
+// A box left as it was shown keeps the stored byte (any byte but 0 shows checked); a box the user
+// changed gives 0 or 1.
 template <std::size_t N>
 void ReadChecks(const std::array<QCheckBox*, N>& boxes, std::array<std::uint8_t, N>& flags) {
-  for (std::size_t i = 0; i < N; ++i) flags[i] = boxes[i]->isChecked() ? 1 : 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (boxes[i]->isChecked() != (flags[i] != 0)) flags[i] = boxes[i]->isChecked() ? 1 : 0;
+  }
 }
 
 template <std::size_t N>
@@ -32,6 +40,15 @@ std::array<QCheckBox*, N> Boxes(const DialogControls& controls, int firstId) {
 }
 
 }  // namespace
+
+QString UnreadableNumberMessage(const QString& field, const QString& text, bool integer) {
+  // A long paste is quoted by its start: the box still holds all of it.
+  constexpr qsizetype kQuoted = 40;
+  const QString quoted = text.size() > kQuoted ? text.left(kQuoted) + QString::fromUtf8("…") : text;
+  return QString::fromUtf8(integer ? "%1 に入力された「%2」は整数として読めません。"
+                                   : "%1 に入力された「%2」は数値として読めません。")
+      .arg(field, quoted);
+}
 
 QString UnlistedMethodText(std::int32_t method) {
   const bool known = method >= 0 && method < kInspectionMethodCount;
@@ -49,16 +66,25 @@ QString StepListLine(int index, const StepSpec& step) {
 StepPanel::StepPanel(const DialogControls& controls, const StepPanelIds& ids)
     : stepList_(controls.get<QListWidget>(ids.stepList)),
       method_(controls.get<QComboBox>(ids.method)),
-      delay_(controls.get<QLineEdit>(ids.delay)),
-      powerSupply_(controls.get<QLineEdit>(ids.powerSupply)),
-      currentLow_(controls.get<QLineEdit>(ids.currentLow)),
-      currentHigh_(controls.get<QLineEdit>(ids.currentHigh)),
-      voltageLow_(controls.get<QLineEdit>(ids.voltageLow)),
-      voltageHigh_(controls.get<QLineEdit>(ids.voltageHigh)),
+      delay_{controls.get<QLineEdit>(ids.delay), "遅延時間(ms)", {}},
+      powerSupply_{controls.get<QLineEdit>(ids.powerSupply), "電源番号(0,1,2)", {}},
+      currentLow_{controls.get<QLineEdit>(ids.currentLow), "電流値(mA) 下限", {}},
+      currentHigh_{controls.get<QLineEdit>(ids.currentHigh), "電流値(mA) 上限", {}},
+      voltageLow_{controls.get<QLineEdit>(ids.voltageLow), "電圧値(V) 下限", {}},
+      voltageHigh_{controls.get<QLineEdit>(ids.voltageHigh), "電圧値(V) 上限", {}},
       switchInputs_(Boxes<9>(controls, ids.firstSwitchInput)),
       powerOutputs_(Boxes<3>(controls, ids.firstPowerOutput)),
-      ledOutputs_(Boxes<9>(controls, ids.firstLedOutput)) {
-  NoteShownStep();  // nothing is typed into a panel that has shown no step yet
+      ledOutputs_(Boxes<9>(controls, ids.firstLedOutput)) {}
+
+bool StepPanel::NumberBox::Typed() const { return edit->text() != shown; }
+
+void StepPanel::Show(NumberBox& box, const QString& text) {
+  box.edit->setText(text);
+  box.shown = box.edit->text();
+}
+
+std::array<QLineEdit*, 6> StepPanel::numberEdits() const {
+  return {delay_.edit, powerSupply_.edit, currentLow_.edit, currentHigh_.edit, voltageLow_.edit, voltageHigh_.edit};
 }
 
 void StepPanel::ShowModel(const ModelSpec& model, int slot) {
@@ -69,20 +95,21 @@ void StepPanel::ShowModel(const ModelSpec& model, int slot) {
   for (int i = 0; i < stepCount; ++i) stepList_->addItem(StepListLine(i, model.steps[static_cast<std::size_t>(i)]));
   stepList_->setCurrentRow(slot < stepCount ? slot : -1);
   ShowStep(model.steps[static_cast<std::size_t>(std::clamp(slot, 0, kMaxSteps - 1))]);
-  NoteShownStep();
 }
 
 void StepPanel::ShowStep(const StepSpec& step) {
-  powerSupply_->setText(QString::number(step.powerSupply));
+  shownStep_ = step;
+  Show(powerSupply_, QString::number(step.powerSupply));
   ShowMethod(step.method);
+  shownMethodRow_ = method_->currentIndex();
   SetChecks(powerOutputs_, step.powerOutputs);
   SetChecks(switchInputs_, step.switchInputs);
   SetChecks(ledOutputs_, step.ledOutputs);
-  delay_->setText(QString::number(step.delayMs));
-  currentLow_->setText(Format("%4.1f", static_cast<double>(step.currentLow)));
-  currentHigh_->setText(Format("%4.1f", static_cast<double>(step.currentHigh)));
-  voltageLow_->setText(Format("%4.1f", static_cast<double>(step.voltageLow)));
-  voltageHigh_->setText(Format("%4.1f", static_cast<double>(step.voltageHigh)));
+  Show(delay_, QString::number(step.delayMs));
+  Show(currentLow_, LimitText(step.currentLow));
+  Show(currentHigh_, LimitText(step.currentHigh));
+  Show(voltageLow_, LimitText(step.voltageLow));
+  Show(voltageHigh_, LimitText(step.voltageHigh));
 }
 
 void StepPanel::ShowMethod(std::int32_t method) {
@@ -99,8 +126,8 @@ void StepPanel::RefillMethodList(bool withSwWait, std::optional<std::int32_t> st
     ShowMethod(chosen);
   } else if (storedMethod) {
     ShowMethod(*storedMethod);
-    shownStep_.method = method_->currentIndex();  // shown by the program, not chosen by the user
   }
+  if (chosen < 0) shownMethodRow_ = method_->currentIndex();  // shown by the program, not chosen by the user
 }
 
 void StepPanel::FillMethodList(bool withSwWait) {
@@ -112,30 +139,63 @@ void StepPanel::FillMethodList(bool withSwWait) {
   method_->setCurrentIndex(-1);
 }
 
-float StepPanel::ReadReal(const QLineEdit* edit) const {
-  return NarrowToFloat(ParseLenientDouble(edit->text().toStdString()));
-}
-
-StepSpec StepPanel::FormStep() const {
-  StepSpec step;
-  step.method = method_->currentIndex();
-  step.powerSupply = ParseLenientInt(powerSupply_->text().toStdString());
-  step.delayMs = ParseLenientInt(delay_->text().toStdString());
-  step.currentLow = ReadReal(currentLow_);
-  step.currentHigh = ReadReal(currentHigh_);
-  step.voltageLow = ReadReal(voltageLow_);
-  step.voltageHigh = ReadReal(voltageHigh_);
+StepPanel::Reading StepPanel::ReadForm() const {
+  Reading reading;
+  StepSpec& step = reading.step;
+  step = shownStep_;
+  const auto unreadable = [&](const NumberBox& box, bool integer) {
+    if (reading.unreadable) return;
+    reading.unreadable = box.edit;
+    reading.problem = UnreadableNumberMessage(QString::fromUtf8(box.label), box.edit->text(), integer);
+  };
+  // A field keeps the shown value unless its box was typed into; then the text must be wholly a number.
+  const auto read = [&](const NumberBox& box, auto& field) {
+    if (!box.Typed()) return;
+    constexpr bool kInteger = std::is_integral_v<std::remove_reference_t<decltype(field)>>;
+    const std::string text = box.edit->text().toStdString();
+    const auto value = [&] {
+      if constexpr (kInteger) {
+        return ParseFormInt(text);
+      } else {
+        return ParseFormFloat(text);
+      }
+    }();
+    if (value) {
+      field = *value;
+    } else {
+      unreadable(box, kInteger);
+    }
+  };
+  if (method_->currentIndex() != shownMethodRow_) step.method = method_->currentIndex();
+  read(powerSupply_, step.powerSupply);
+  read(delay_, step.delayMs);
+  read(currentLow_, step.currentLow);
+  read(currentHigh_, step.currentHigh);
+  read(voltageLow_, step.voltageLow);
+  read(voltageHigh_, step.voltageHigh);
   ReadChecks(powerOutputs_, step.powerOutputs);
   ReadChecks(switchInputs_, step.switchInputs);
   ReadChecks(ledOutputs_, step.ledOutputs);
-  return step;
+  // Only a pair the user typed into is questioned: limits that came inverted are the file's own.
+  const auto inverted = [](const NumberBox& low, const NumberBox& high, float lower, float upper) {
+    return (low.Typed() || high.Typed()) && lower > upper;
+  };
+  if (inverted(currentLow_, currentHigh_, step.currentLow, step.currentHigh)) {
+    reading.invertedLower = currentLow_.edit;
+  } else if (inverted(voltageLow_, voltageHigh_, step.voltageLow, step.voltageHigh)) {
+    reading.invertedLower = voltageLow_.edit;
+  }
+  return reading;
+}
+
+bool StepPanel::DetailEdited() const {
+  const Reading reading = ReadForm();
+  return reading.unreadable || !(reading.step == shownStep_);
 }
 
 void StepPanel::SetDetailEnabled(bool enabled) {
-  for (QWidget* widget : std::initializer_list<QWidget*>{method_, delay_, powerSupply_, currentLow_, currentHigh_,
-                                                         voltageLow_, voltageHigh_}) {
-    widget->setEnabled(enabled);
-  }
+  method_->setEnabled(enabled);
+  for (QLineEdit* edit : numberEdits()) edit->setEnabled(enabled);
   for (QCheckBox* box : switchInputs_) box->setEnabled(enabled);
   for (QCheckBox* box : powerOutputs_) box->setEnabled(enabled);
   for (QCheckBox* box : ledOutputs_) box->setEnabled(enabled);

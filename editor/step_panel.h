@@ -9,6 +9,9 @@
 #include "ui/dialog_builder.h"
 #include "specset/spec_set.h"
 
+#include <array>
+#include <cstdint>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -33,6 +36,10 @@ inline constexpr StepPanelIds kReferenceStepPanel = {1044, 1070, 1071, 1072, 106
 // The step list's line for step `index` (0-based): "step %d: %d   %5.1f %5.1f   %5.2f %5.2f".
 QString StepListLine(int index, const StepSpec& step);
 
+// What the user is told when a number box holds text that is not wholly a number: the field's label and
+// the text, quoted.
+QString UnreadableNumberMessage(const QString& field, const QString& text, bool integer);
+
 // What the method list shows for a stored method that has no entry in it (a method of newer firmware, or
 // a code no firmware knows): the method is kept, and the user sees that it is not listed.
 QString UnlistedMethodText(std::int32_t method);
@@ -51,36 +58,53 @@ class StepPanel {
   // of the step shown when there is one.
   void RefillMethodList(bool withSwWait, std::optional<std::int32_t> storedMethod);
 
-  // The step as the detail controls give it: method index (-1 when no entry is selected), flags as 0/1, numbers read
-  // leniently. The limits are narrowed to single precision.
-  StepSpec FormStep() const;
-  // Whether the detail controls would give another step than they gave when the step was shown: a
-  // value typed and not yet taken in. A number shown rounded and left alone is no change.
-  bool DetailEdited() const { return FormStep() != shownStep_; }
+  // What the detail controls give. A field the user has not changed gives the shown step's value, bit
+  // for bit; a number typed gives the float nearest to the text, or a problem when it is not wholly a
+  // number. A check box left as shown keeps its byte; a method left as shown keeps the stored one.
+  struct Reading {
+    StepSpec step;
+    QLineEdit* unreadable = nullptr;  // the first number field whose text is no number
+    QString problem;                  // what to tell the user about it
+    // The lower limit box of a pair typed into whose lower limit is now above its upper one.
+    QLineEdit* invertedLower = nullptr;
+  };
+  Reading ReadForm() const;
+  // Whether the detail controls would give another step than the one shown: a value typed and not yet
+  // taken in (or text that is no number).
+  bool DetailEdited() const;
 
   void SetDetailEnabled(bool enabled);
   QListWidget* stepList() const { return stepList_; }
   QComboBox* methodList() const { return method_; }
+  // The delay, power-supply and limit boxes, where Enter applies 更新.
+  std::array<QLineEdit*, 6> numberEdits() const;
 
  private:
+  // A number box and the text it was given with the shown step.
+  struct NumberBox {
+    QLineEdit* edit;
+    const char* label;
+    QString shown;
+    bool Typed() const;
+  };
   void ShowStep(const StepSpec& step);
   void ShowMethod(std::int32_t method);
-  float ReadReal(const QLineEdit* edit) const;
-  // Remembers what the detail controls give now, as shown.
-  void NoteShownStep() { shownStep_ = FormStep(); }
+  static void Show(NumberBox& box, const QString& text);
+
 
   QListWidget* stepList_;
   QComboBox* method_;
-  QLineEdit* delay_;
-  QLineEdit* powerSupply_;
-  QLineEdit* currentLow_;
-  QLineEdit* currentHigh_;
-  QLineEdit* voltageLow_;
-  QLineEdit* voltageHigh_;
+  NumberBox delay_;
+  NumberBox powerSupply_;
+  NumberBox currentLow_;
+  NumberBox currentHigh_;
+  NumberBox voltageLow_;
+  NumberBox voltageHigh_;
   std::array<QCheckBox*, 9> switchInputs_{};
   std::array<QCheckBox*, 3> powerOutputs_{};
   std::array<QCheckBox*, 9> ledOutputs_{};
-  StepSpec shownStep_;  // what the detail controls gave when the step was shown
+  StepSpec shownStep_;    // the step the detail controls show
+  int shownMethodRow_ = -1;  // the method entry selected when it was shown
 };
 
 }  // namespace vordane

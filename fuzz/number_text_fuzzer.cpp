@@ -1,7 +1,8 @@
 // The lenient number readers on arbitrary text: an integer reads as the C library's strtoll (of the text
 // with its full-width forms folded) held to the int32 range, never overflowing on any digits; a real is
 // never NaN and its float finite; and every int32 and every finite double read back from the text the
-// program writes for it.
+// program writes for it. The form's whole-number readers take a text only when the lenient reader reads
+// all of it the same way, and every float a box shows reads back as the same bits.
 #include <QtEndian>
 #include <algorithm>
 #include <bit>
@@ -9,9 +10,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "text/form_numbers.h"
 #include "text/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,9 +32,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!std::isfinite(vordane::NarrowToFloat(real))) std::abort();
 
+  if (const std::optional<std::int32_t> whole = vordane::ParseFormInt(text); whole && *whole != held) std::abort();
+  if (const std::optional<float> whole = vordane::ParseFormFloat(text);
+      whole && (!std::isfinite(*whole) || std::abs(*whole) > std::abs(vordane::NarrowToFloat(real)) * 1.0000002f)) {
+    std::abort();
+  }
+
   if (size >= 4) {
     const std::int32_t value = qFromLittleEndian<qint32>(data);
     if (vordane::ParseLenientInt(vordane::FormatC("%d", value)) != value) std::abort();
+    if (vordane::ParseFormInt(vordane::FormatC("%d", value)) != value) std::abort();
+    const float limit = std::bit_cast<float>(qFromLittleEndian<quint32>(data));
+    const std::optional<float> shown = vordane::ParseFormFloat(vordane::FormatFormFloat(limit, "%4.1f"));
+    if (std::isfinite(limit) != shown.has_value()) std::abort();
+    if (shown && std::bit_cast<std::uint32_t>(*shown) != std::bit_cast<std::uint32_t>(limit)) std::abort();
   }
   if (size >= 8) {
     const double value = std::bit_cast<double>(qFromLittleEndian<quint64>(data));

@@ -1,7 +1,7 @@
 // The reference loader on arbitrary bytes, reading over a set that an earlier load has filled: a
-// failed load leaves the set exactly as it was; a successful one changes only the model blocks the
-// file carries (never a comment, a `reserved`, a step slot past the step count or a model past the
-// model count), and those blocks store again as the very bytes they were read from.
+// failed load leaves the set exactly as it was; a successful one leaves nothing of the earlier set
+// (every step slot past a step count and every model past the model count is fresh), and what it
+// loaded stores again as the very bytes it was read from when its comments were read.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -16,8 +16,9 @@ using vordane::kMaxModels;
 using vordane::kMaxSteps;
 using vordane::ModelSpec;
 using vordane::SpecSet;
+using vordane::StepSpec;
 
-// Every field of every slot set and distinct, so that any write a load should not make shows.
+// Every field of every slot set and distinct, so that anything a load leaves behind shows.
 SpecSet EarlierReference() {
   SpecSet set;
   set.modelCount = 7;
@@ -29,7 +30,7 @@ SpecSet EarlierReference() {
     model.comment = "earlier";
     model.reserved = 77;
     for (int s = 0; s < kMaxSteps; ++s) {
-      vordane::StepSpec& step = model.steps[static_cast<std::size_t>(s)];
+      StepSpec& step = model.steps[static_cast<std::size_t>(s)];
       step.method = s;
       step.delayMs = 100 * m + s;
       step.currentLow = 1.5f;
@@ -46,34 +47,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const SpecSet kEarlier = EarlierReference();
   const std::span<const std::uint8_t> bytes(data, size);
   SpecSet set = kEarlier;
-  if (vordane::LoadSpecModelBlocks(bytes, set) != vordane::SpecLoadResult::Ok) {
+  const vordane::SpecLoadResult result = vordane::LoadFreshSpecSet(bytes, set);
+  if (result == vordane::SpecLoadResult::UnexpectedFormat) {
     if (set != kEarlier) std::abort();
     return 0;
   }
   if (set.modelCount < 0 || set.modelCount > kMaxModels) std::abort();
-  SpecSet withoutComments = set;
   for (int m = 0; m < kMaxModels; ++m) {
-    const auto slot = static_cast<std::size_t>(m);
-    const ModelSpec& model = set.models[slot];
-    const ModelSpec& earlier = kEarlier.models[slot];
+    const ModelSpec& model = set.models[static_cast<std::size_t>(m)];
     if (m >= set.modelCount) {
-      if (model != earlier) std::abort();
+      if (model != ModelSpec{}) std::abort();
       continue;
     }
-    if (model.comment != earlier.comment || model.reserved != earlier.reserved) std::abort();
-    if (model.stepCount < 0 || model.stepCount > kMaxSteps) std::abort();
-    if (!std::equal(model.steps.begin() + model.stepCount, model.steps.end(),
-                    earlier.steps.begin() + model.stepCount)) {
+    if (model.reserved != 0 || model.stepCount < 0 || model.stepCount > kMaxSteps) std::abort();
+    if (!std::all_of(model.steps.begin() + model.stepCount, model.steps.end(),
+                     [](const StepSpec& step) { return step == StepSpec{}; })) {
       std::abort();
     }
-    withoutComments.models[slot].comment.clear();
   }
-  // Stored again, the model blocks are the file's first bytes; each empty comment adds one byte.
-  const std::vector<std::uint8_t> stored = vordane::StoreSpecFile(withoutComments);
-  const std::size_t blockBytes = stored.size() - static_cast<std::size_t>(set.modelCount);
-  if (blockBytes > size ||
-      !std::equal(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(blockBytes), data)) {
-    std::abort();
-  }
+  if (result != vordane::SpecLoadResult::Ok) return 0;
+  const std::vector<std::uint8_t> stored = vordane::StoreSpecFile(set);
+  if (stored.size() > size || !std::equal(stored.begin(), stored.end(), data)) std::abort();
   return 0;
 }

@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)vordane::StoreSpecFile(set);
   }
   vordane::SpecSet reference;
-  (void)vordane::LoadSpecModelBlocks(bytes, reference);
+  (void)vordane::LoadFreshSpecSet(bytes, reference);
   return 0;
 }

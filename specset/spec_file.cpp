@@ -190,12 +190,12 @@ SpecLoadResult LoadSpecFile(std::span<const std::uint8_t> bytes, SpecSet& set) {
   return commentsRead ? SpecLoadResult::Ok : SpecLoadResult::CommentsUnread;
 }
 
-SpecLoadResult LoadSpecModelBlocks(std::span<const std::uint8_t> bytes, SpecSet& set) {
-  SpecSet scratch = set;
-  ByteReader reader(bytes);
-  if (!ReadModelBlocks(reader, scratch)) return SpecLoadResult::UnexpectedFormat;
-  set = std::move(scratch);
-  return SpecLoadResult::Ok;
+SpecLoadResult LoadFreshSpecSet(std::span<const std::uint8_t> bytes, SpecSet& set) {
+  if (bytes.empty()) return SpecLoadResult::UnexpectedFormat;
+  SpecSet fresh;
+  const SpecLoadResult result = LoadSpecFile(bytes, fresh);
+  if (result != SpecLoadResult::UnexpectedFormat) set = std::move(fresh);
+  return result;
 }
 
 }  // namespace vordane

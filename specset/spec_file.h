@@ -28,9 +28,10 @@ std::vector<std::uint8_t> StoreSpecFile(const SpecSet& set);
 // CommentsUnread. An empty file is a successful load that reads nothing.
 SpecLoadResult LoadSpecFile(std::span<const std::uint8_t> bytes, SpecSet& set);
 
-// Reads only the model count and the model blocks (no comments), with the same all-or-nothing rule and
-// the same fields changed, comments excepted. Used for the reference spec set.
-SpecLoadResult LoadSpecModelBlocks(std::span<const std::uint8_t> bytes, SpecSet& set);
+// Loads a whole file into a fresh set, so that nothing of what `set` held before stays behind: the step
+// slots past each step count and the models past the model count are fresh. All or nothing, as above;
+// an empty file is no spec file here (UnexpectedFormat). Used for the reference spec set.
+SpecLoadResult LoadFreshSpecSet(std::span<const std::uint8_t> bytes, SpecSet& set);
 
 // Writes a comment as a length-prefixed string (1-byte, FF + uint16 or FF FFFF + uint32 length).
 void AppendCommentString(std::vector<std::uint8_t>& out, std::string_view text);

@@ -1,11 +1,22 @@
 #include "specset/spec_set.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "text/shift_jis.h"
 
 namespace vordane {
+
+bool SameFloat(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+bool operator==(const StepSpec& a, const StepSpec& b) {
+  return a.method == b.method && a.powerSupply == b.powerSupply && a.delayMs == b.delayMs &&
+         SameFloat(a.currentHigh, b.currentHigh) && SameFloat(a.currentLow, b.currentLow) &&
+         SameFloat(a.voltageHigh, b.voltageHigh) && SameFloat(a.voltageLow, b.voltageLow) &&
+         a.powerOutputs == b.powerOutputs && a.switchInputs == b.switchInputs && a.ledOutputs == b.ledOutputs;
+}
 
 std::string_view ModelSpec::NameText() const {
   const auto* end = std::find(name.begin(), name.end(), '\0');

@@ -45,8 +45,12 @@ struct StepSpec {
   std::array<std::uint8_t, 9> switchInputs{};
   std::array<std::uint8_t, 9> ledOutputs{};
 
-  friend bool operator==(const StepSpec&, const StepSpec&) = default;
+  // The same bytes: a limit equals another only with the same bits (NaN equals itself, -0.0 is not 0.0).
+  friend bool operator==(const StepSpec& a, const StepSpec& b);
 };
+
+// A limit's bytes: the comparison of records, where NaN equals itself and -0.0 is not 0.0.
+bool SameFloat(float a, float b);
 
 struct ModelSpec {
   std::array<char, kModelNameBytes> name{};  // Shift_JIS, NUL-terminated; bytes after the NUL are kept

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <sys/stat.h>
 
+#include "app/demo_device.h"
 #include "ui/settings_keys.h"
 #include "editor/editor_view.h"
 #include "specset/spec_file.h"
@@ -32,6 +33,29 @@ QStringList StoredRecentFiles() {
     if (!value.isEmpty()) files.append(value);
   }
   return files;
+}
+
+TEST_F(ShellTest, TheDeviceGatesFollowTheLinkThroughNewAndOpen) {
+  QString error;
+  const std::unique_ptr<DemoDevice> demo = StartDemoDevice(&error);
+  ASSERT_TRUE(demo) << error.toStdString();
+  Start({}, demo->MakeFinder());
+  ASSERT_TRUE(started_);
+  const auto gates = [this] {
+    std::vector<bool> open;
+    for (const int id : {1035, 1043, 1077}) open.push_back(app_->view()->controls().widget(id)->isEnabled());
+    return open;
+  };
+  ASSERT_EQ(gates(), (std::vector<bool>{true, true, true}));
+  Trigger(kFileNew);
+  EXPECT_EQ(gates(), (std::vector<bool>{true, true, true}));
+  const QString example = WriteFile(QStringLiteral("example.vrx2022"), WorkedExampleBytes());
+  prompts_.openFileAnswers.push_back(example);
+  Trigger(kFileOpen);
+  EXPECT_EQ(gates(), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(app_->document().modelCount, 1);  // the file's models, not the device's
+  EXPECT_EQ(app_->document().models[0].NameText(), "AB");
+  EXPECT_TRUE(prompts_.warnings.isEmpty());
 }
 
 TEST_F(ShellTest, OpenThenSaveAsGivesBackTheSameBytes) {

@@ -172,6 +172,7 @@ TEST_F(EditorTest, EveryEditCanBeUndoneAndRedone) {
       {"step update",
        [this] {
          Edit(1024)->setText(QStringLiteral("5.5"));
+         Edit(1025)->setText(QStringLiteral("6.5"));
          Click(1034);
        }},
       {"all-steps current",

@@ -102,8 +102,9 @@ TEST_F(EditorTest, LaterInitialisationKeepsTheHeldDeviceAndTheOpenedModels) {
     view->OnInitialUpdate();
     EXPECT_EQ(document.models[0].NameText(), "FILE");  // not replaced by the device's
     EXPECT_EQ(Items(1001).value(0), QStringLiteral("#01 FILE"));
+    // The held link stays usable: every device gate stays open.
     EXPECT_TRUE(Enabled(1035));
-    EXPECT_FALSE(Enabled(1043));
+    EXPECT_TRUE(Enabled(1043));
     EXPECT_TRUE(Enabled(1077));
     EXPECT_TRUE(Check(1077)->isChecked());
     EXPECT_EQ(Combo(1028)->count(), 6);  // never growing

@@ -1,7 +1,11 @@
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/typing.h"
+#include "text/shift_jis.h"
 
 namespace vordane::test {
 namespace {
@@ -9,29 +13,74 @@ namespace {
 TEST_F(EditorTest, ModelUpdateTakesNameAndPackingCount) {
   document.models[0] = ModelWithSteps({1});
   Open();
+  QSignalSpy status(view.get(), &EditorView::statusMessage);
   struct Case {
     QString typed;
     std::string stored;
+    bool cut;  // the status bar says so
   };
   const Case cases[] = {
-      {QStringLiteral("ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNO"},
-      {QStringLiteral("100%"), "100%"},
+      {QStringLiteral("ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNO", true},
+      {QStringLiteral("100%"), "100%", false},
       // Seven double-byte characters and one letter fit; an eighth double-byte character is not split.
       {QString::fromUtf8("あいうえおかきX"),
        "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB"
-       "X"},
-      {QString::fromUtf8("あいうえおかきく"), "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB"},
+       "X",
+       false},
+      {QString::fromUtf8("あいうえおかきく"), "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB", true},
   };
+  int round = 0;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
     Edit(1029)->setText(c.typed);
-    Edit(1030)->setText(QStringLiteral(" 24 pcs"));
+    Edit(1030)->setText(QString::fromUtf8(round++ % 2 ? " ２４ " : "24"));
+    status.clear();
     Click(1039);
     EXPECT_EQ(document.models[0].NameText(), c.stored);
     EXPECT_EQ(document.models[0].packCount, 24);
     EXPECT_TRUE(Items(1001).value(0).startsWith(QStringLiteral("#01 ")));
     EXPECT_EQ(Combo(1001)->currentIndex(), 0);
+    ASSERT_EQ(status.size(), c.cut ? 1 : 0);
+    if (c.cut) {
+      EXPECT_EQ(status[0][0].toString(), QString::fromUtf8("名前は 15 バイトまでです。「%1」として更新しました。")
+                                             .arg(FromShiftJis(c.stored)));
+    }
   }
   EXPECT_TRUE(document.isModified());
+  EXPECT_TRUE(prompts.log.isEmpty());
+}
+
+TEST_F(EditorTest, APackingCountThatIsNoNumberStopsTheModelUpdate) {
+  ModelSpec model = ModelWithSteps({1});
+  model.packCount = 48;
+  model.name.fill('N');  // 16 bytes without a NUL: an untouched name keeps them all
+  document.models[0] = model;
+  Open();
+  for (const char* typed : {" 24 pcs", "1O0", "", "2.5"}) {
+    SCOPED_TRACE(typed);
+    prompts = FakePrompts();
+    Edit(1029)->setText(QStringLiteral("NEW"));
+    Edit(1030)->setText(QString::fromUtf8(typed));
+    Click(1039);
+    EXPECT_EQ(prompts.warnings,
+              QStringList{QString::fromUtf8("梱包数 に入力された「%1」は整数として読めません。").arg(QString::fromUtf8(typed))});
+    EXPECT_EQ(document.models[0], model);
+    EXPECT_EQ(Edit(1030)->text(), QString::fromUtf8(typed));
+    EXPECT_EQ(Edit(1029)->text(), QStringLiteral("NEW"));
+  }
+  // Enter in 梱包数 or the name applies the model's 更新; the untouched name keeps its 16 bytes.
+  prompts = FakePrompts();
+  Edit(1030)->clear();
+  TypeText(Edit(1030), QStringLiteral("12"));
+  Edit(1029)->setText(FromShiftJis(model.NameText()));
+  QTest::keyClick(Edit(1030), Qt::Key_Return);
+  EXPECT_EQ(document.models[0].packCount, 12);
+  EXPECT_EQ(document.models[0].name, model.name);
+  Edit(1029)->clear();
+  TypeText(Edit(1029), QStringLiteral("ENTER"));
+  QTest::keyClick(Edit(1029), Qt::Key_Return);
+  EXPECT_EQ(document.models[0].NameText(), "ENTER");
+  EXPECT_TRUE(prompts.log.isEmpty());
 }
 
 TEST_F(EditorTest, NameWithoutAShiftJisFormIsRefusedWithAMessage) {

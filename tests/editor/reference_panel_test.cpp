@@ -25,7 +25,7 @@ SpecSet ThreeModels() {
   set.models[0].stepCount = 2;
   set.models[0].steps[0].currentLow = 1.5f;
   set.models[0].steps[1].method = 4;
-  set.models[0].comment = "reference comments are never read";
+  set.models[0].comment = "reference comment";
   set.models[1].SetNameText("R1");
   set.models[2].name.fill('Z');  // 16 bytes, no NUL
   set.models[2].stepCount = 1;
@@ -96,8 +96,9 @@ TEST_F(ReferencePanelTest, DamagedCommentsDoNotMatterButDamagedModelsLeaveThePan
   EXPECT_EQ(FileLabel(), QStringLiteral("good.vrx2022"));
 }
 
-TEST_F(ReferencePanelTest, PasteOfAReferenceModelAndSlotsOfAnEarlierFile) {
+TEST_F(ReferencePanelTest, APasteBringsTheWholeReferenceModelAndNothingOfAnEarlierFile) {
   document.models[1] = ModelWithSteps({1});
+  document.models[1].comment = "own";
   Open();
   Browse(WriteSpecFile(QStringLiteral("first.vrx2022"), ThreeModels()));
   SpecSet smaller;
@@ -105,19 +106,21 @@ TEST_F(ReferencePanelTest, PasteOfAReferenceModelAndSlotsOfAnEarlierFile) {
   smaller.models[0].SetNameText("S");
   smaller.models[0].stepCount = 1;
   smaller.models[0].steps[0].delayMs = 40;
+  smaller.models[0].comment = "\x8C\x9F\x8D\xB8 second";
   Browse(WriteSpecFile(QStringLiteral("second.vrx2022"), smaller));
   EXPECT_EQ(Lines(1044).size(), 1);
-  // The slot past the new step still holds the first file's step 1.
-  EXPECT_EQ(view->reference.referenceModels[0].steps[1].method, 4);
+  // Nothing of the first file stays behind: not its step 1 in the slot past the new step, nor its
+  // models past the new count.
+  EXPECT_EQ(view->reference.referenceModels[0].steps[1], StepSpec{});
+  EXPECT_EQ(view->reference.referenceModels[1], ModelSpec{});
 
   Click(1076);
   EXPECT_TRUE(Enabled(1038));
   ChooseModel(1);
   Click(1038);
-  EXPECT_EQ(document.models[1].NameText(), "S");
-  EXPECT_EQ(document.models[1].stepCount, 1);
-  EXPECT_EQ(document.models[1].steps[0].delayMs, 40);
-  EXPECT_EQ(document.models[1].comment, "");
+  ModelSpec expected = smaller.models[0];
+  EXPECT_EQ(document.models[1], expected);  // name, steps, every slot, the comment: the file's model whole
+  EXPECT_EQ(Comment()->toPlainText(), QString::fromUtf8("検査 second"));
   EXPECT_EQ(view->reference.referenceModels[0].NameText(), "S");  // the reference set is unchanged
 
   // A 16-byte name is pasted with its first 15 bytes.
@@ -127,6 +130,42 @@ TEST_F(ReferencePanelTest, PasteOfAReferenceModelAndSlotsOfAnEarlierFile) {
   Click(1076);
   Click(1038);
   EXPECT_EQ(document.models[1].NameText(), "ZZZZZZZZZZZZZZZ");
+}
+
+TEST_F(ReferencePanelTest, StepsThatDifferFromTheEditedModelAreMarked) {
+  SpecSet reference = ThreeModels();
+  reference.models[0].stepCount = 3;
+  reference.models[0].steps[2].delayMs = 7;
+  static_cast<SpecSet&>(document) = reference;
+  document.modelCount = 2;
+  document.models[0].stepCount = 2;
+  document.models[0].steps[1].voltageHigh = 2.85f;  // step 2 differs, step 3 is not in the document
+  Open();
+  Browse(WriteSpecFile(QStringLiteral("ref.vrx2022"), reference));
+  const auto marks = [this] {
+    std::vector<bool> marked;
+    QListWidget* list = List(1044);
+    for (int row = 0; row < list->count(); ++row) marked.push_back(list->item(row)->data(kDiffersRole).toBool());
+    return marked;
+  };
+  const QStringList lines = Lines(1044);
+  EXPECT_EQ(marks(), (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(List(1044)->item(1)->toolTip(), QString::fromUtf8("編集中の #01 の step 2 と違います"));
+  EXPECT_EQ(List(1044)->item(2)->toolTip(), QString::fromUtf8("編集中の #01 には step 3 がありません"));
+
+  // An edit of the document marks again; the lines keep their text.
+  ChooseModel(0);
+  ChooseStep(1);
+  Edit(1027)->setText(QStringLiteral("0"));
+  Click(1034);
+  EXPECT_EQ(marks(), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(Lines(1044), lines);
+
+  // A reference model whose slot the document does not use differs in every step.
+  Combo(1075)->setCurrentIndex(2);
+  emit Combo(1075)->activated(2);
+  EXPECT_EQ(marks(), std::vector<bool>{true});
+  EXPECT_EQ(List(1044)->item(0)->toolTip(), QString::fromUtf8("編集中のファイルに #03 はありません"));
 }
 
 TEST_F(ReferencePanelTest, NewDocumentKeepsTheReferenceButDisablesItsCopy) {

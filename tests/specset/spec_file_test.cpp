@@ -1,6 +1,7 @@
 #include "specset/spec_file.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "text/little_endian.h"
 #include "tests/specset/spec_fixtures.h"
@@ -215,16 +216,35 @@ TEST(SpecFile, EmptyFileLoadsNothing) {
   EXPECT_EQ(set, before);
 }
 
-TEST(SpecFile, ModelBlocksOnlyReadIgnoresComments) {
-  Bytes example = test::WorkedExampleBytes();
-  example.resize(example.size() - 2);  // no comments block at all
+TEST(SpecFile, FreshLoadLeavesNothingOfTheSetBefore) {
+  const Bytes example = test::WorkedExampleBytes();
   SpecSet set;
-  set.models[0].comment = "own";
-  ASSERT_EQ(LoadSpecModelBlocks(example, set), SpecLoadResult::Ok);
+  for (ModelSpec& model : set.models) {
+    model.comment = "own";
+    model.reserved = 9;
+    for (StepSpec& step : model.steps) step.delayMs = 77;
+  }
+  ASSERT_EQ(LoadFreshSpecSet(example, set), SpecLoadResult::Ok);
   EXPECT_EQ(set.modelCount, 1);
   EXPECT_EQ(set.models[0].NameText(), "AB");
-  EXPECT_EQ(set.models[0].comment, "own");
-  EXPECT_EQ(LoadSpecModelBlocks(Bytes{}, set), SpecLoadResult::UnexpectedFormat);
+  SpecSet loaded;
+  ASSERT_EQ(LoadSpecFile(example, loaded), SpecLoadResult::Ok);
+  EXPECT_EQ(set.models[0].comment, loaded.models[0].comment);
+  EXPECT_EQ(set.models[0].reserved, 0);
+  const int steps = set.models[0].stepCount;
+  EXPECT_TRUE(std::all_of(set.models[0].steps.begin() + steps, set.models[0].steps.end(),
+                          [](const StepSpec& step) { return step == StepSpec{}; }));
+  for (int m = 1; m < kMaxModels; ++m) EXPECT_EQ(set.models[static_cast<std::size_t>(m)], ModelSpec{});
+
+  // A damaged comments block still loads the models; an empty or short file changes nothing.
+  Bytes withoutComments = example;
+  withoutComments.resize(withoutComments.size() - 2);
+  ASSERT_EQ(LoadFreshSpecSet(withoutComments, set), SpecLoadResult::CommentsUnread);
+  EXPECT_EQ(set.models[0].comment, "");
+  const SpecSet before = set;
+  EXPECT_EQ(LoadFreshSpecSet(Bytes{}, set), SpecLoadResult::UnexpectedFormat);
+  EXPECT_EQ(LoadFreshSpecSet(Bytes(example.begin(), example.begin() + 10), set), SpecLoadResult::UnexpectedFormat);
+  EXPECT_EQ(set, before);
 }
 
 }  // namespace
