@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "cli/float_text.h"
 #include "cli/people_text.h"
+#include "text/number_text.h"
 #include "text/shift_jis.h"
 
 namespace vordane::cli {
