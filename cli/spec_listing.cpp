@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "cli/people_text.h"
 #include "text/number_text.h"
+#include "text/people_text.h"
 #include "text/shift_jis.h"
 
 namespace vordane::cli {
