@@ -14,7 +14,6 @@
 #include <limits>
 
 #include "cli/archive_choice.h"
-#include "cli/people_text.h"
 #include "cli/cli_command.h"
 #include "cli/parsed_args.h"
 #include "archive/archive.h"
@@ -23,6 +22,7 @@
 #include "inspectionlog/log_csv.h"
 #include "text/csv_text.h"
 #include "text/number_text.h"
+#include "text/people_text.h"
 #include "specset/spec_set.h"
 
 namespace vordane::cli {

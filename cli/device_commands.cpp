@@ -9,7 +9,6 @@
 
 #include "archive/last_read.h"
 #include "cli/archive_choice.h"
-#include "cli/people_text.h"
 #include "cli/cli_command.h"
 #include "cli/device_image_commands.h"
 #include "cli/device_session.h"
@@ -20,6 +19,7 @@
 #include "inspectionlog/log_filter.h"
 #include "inspectionlog/log_read.h"
 #include "specset/spec_document.h"
+#include "text/people_text.h"
 #include "text/shift_jis.h"
 
 namespace vordane::cli {

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "cli/device_session.h"
-#include "cli/people_text.h"
 #include "device/device_image.h"
 #include "device/modem_manager_check.h"
 #include "device/port_listing.h"
@@ -11,6 +10,7 @@
 #include "device/serial_port_transport.h"
 #include "text/file_io.h"
 #include "text/number_text.h"
+#include "text/people_text.h"
 
 namespace vordane::cli {
 namespace {

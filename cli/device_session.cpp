@@ -5,11 +5,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "cli/people_text.h"
 #include "device/discovery.h"
 #include "device/qt_port_catalog.h"
 #include "device/serial_port_transport.h"
 #include "text/file_io.h"
+#include "text/people_text.h"
 
 namespace vordane::cli {
 namespace {

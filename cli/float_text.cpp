@@ -7,12 +7,6 @@
 
 namespace vordane::cli {
 
-std::string ShortestFloatText(float value) {
-  char text[32];
-  const auto written = std::to_chars(std::begin(text), std::end(text), value);
-  return {text, written.ptr};
-}
-
 std::optional<float> NearestFloat(double value) {
   if (!std::isfinite(value)) return std::nullopt;
   char text[32];

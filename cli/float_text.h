@@ -2,13 +2,8 @@
 // Single-precision values as decimal text, independent of the locale.
 
 #include <optional>
-#include <string>
 
 namespace vordane::cli {
-
-// The shortest decimal that reads back to the same float ("0.1", "2.87", "1e-07"); "inf", "-inf",
-// "nan" and "-0" for the values without a plain decimal form.
-std::string ShortestFloatText(float value);
 
 // The float a decimal stands for, given the double it was read into. Narrowing that double would round
 // twice; reading the double's shortest decimal as a float rounds once, so any decimal of up to 15

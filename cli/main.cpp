@@ -7,7 +7,7 @@
 #include "cli/cli_command.h"
 #include "cli/command_first.h"
 #include "cli/console.h"
-#include "cli/people_text.h"
+#include "text/people_text.h"
 
 namespace vordane::cli {
 

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 
-#include "cli/float_text.h"
 #include "cli/hex_text.h"
 #include "text/number_text.h"
 #include "text/shift_jis.h"

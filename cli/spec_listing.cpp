@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "cli/float_text.h"
-#include "cli/people_text.h"
+#include "text/number_text.h"
+#include "text/people_text.h"
 #include "text/shift_jis.h"
 
 namespace vordane::cli {
@@ -11,11 +11,6 @@ namespace {
 
 // Names and comments as people read them: control characters shown, not acted on.
 std::string Utf8(std::string_view shiftJis) { return ForPeople(FromShiftJis(shiftJis)); }
-
-std::string MethodText(std::int32_t method) {
-  if (method >= 0 && method < kInspectionMethodCount) return kInspectionMethodTexts[static_cast<std::size_t>(method)];
-  return std::to_string(method);
-}
 
 // The labels of the flags that are set (any byte but 0, as the editor's check boxes show them).
 template <std::size_t N>
@@ -44,7 +39,7 @@ std::string CommentLines(std::string_view shiftJis, std::string_view indent) {
 }
 
 void AppendStep(std::string& out, int number, const StepSpec& step) {
-  out += "  step " + std::to_string(number) + ": " + MethodText(step.method) + "\n";
+  out += "  step " + std::to_string(number) + ": " + InspectionMethodText(step.method) + "\n";
   out += "    power supply: " + std::to_string(step.powerSupply) + "\n";
   out += "    delay: " + std::to_string(step.delayMs) + " ms\n";
   out += "    current: " + Limits(step.currentLow, step.currentHigh, "mA") + "\n";

@@ -1,6 +1,7 @@
 // The float readers and writer of the JSON form on arbitrary bytes: a decimal of up to 15 significant
 // digits, read as a double first as the JSON reader does, gives the float nearest to the decimal itself;
-// nothing lies beyond the float range; and every float's shortest text reads back as that float.
+// nothing lies beyond the float range; and every float's shortest text, and the text a form shows it
+// with, reads back as that float.
 #include <QtEndian>
 #include <bit>
 #include <charconv>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "cli/float_text.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -69,11 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (size >= 4) {
     const float value = std::bit_cast<float>(qFromLittleEndian<quint32>(data));
-    const std::string written = vordane::cli::ShortestFloatText(value);
-    float back = 0;
-    const auto parsed = std::from_chars(written.data(), written.data() + written.size(), back);
-    if (parsed.ec != std::errc() || parsed.ptr != written.data() + written.size()) std::abort();
-    if (!std::isnan(value) && std::bit_cast<std::uint32_t>(back) != std::bit_cast<std::uint32_t>(value)) std::abort();
+    for (const std::string& written : {vordane::ShortestFloatText(value), vordane::FormatFloatExact(value, 1),
+                                       vordane::FormatFloatExact(value, 2)}) {
+      float back = 0;
+      const auto parsed = std::from_chars(written.data(), written.data() + written.size(), back);
+      if (parsed.ec != std::errc() || parsed.ptr != written.data() + written.size()) std::abort();
+      if (!std::isnan(value) && std::bit_cast<std::uint32_t>(back) != std::bit_cast<std::uint32_t>(value)) {
+        std::abort();
+      }
+    }
   }
   return 0;
 }

@@ -18,6 +18,11 @@ bool operator==(const StepSpec& a, const StepSpec& b) {
          a.powerOutputs == b.powerOutputs && a.switchInputs == b.switchInputs && a.ledOutputs == b.ledOutputs;
 }
 
+std::string InspectionMethodText(std::int32_t code) {
+  if (code >= 0 && code < kInspectionMethodCount) return kInspectionMethodTexts[static_cast<std::size_t>(code)];
+  return std::to_string(code);
+}
+
 std::string_view ModelSpec::NameText() const {
   const auto* end = std::find(name.begin(), name.end(), '\0');
   return {name.data(), static_cast<std::size_t>(end - name.begin())};

@@ -26,6 +26,9 @@ inline constexpr int kInspectionMethodCount = 6;
 inline constexpr std::array<const char*, kInspectionMethodCount> kInspectionMethodTexts = {
     "SW IN", "AUTO ON", "CHECK OK/NG", "AUTO ON(NGSTOP)", "CHECK OK/NG(NGSTOP)", "SW WAIT"};
 
+// The method's text as the method list shows it, or the code as a number when the list has none.
+std::string InspectionMethodText(std::int32_t code);
+
 inline constexpr std::array<const char*, 3> kPowerOutputLabels = {"OUT0", "OUT3", "OUT6"};
 inline constexpr std::array<const char*, 9> kSwitchInputLabels = {"IN0", "IN1", "IN2", "IN3", "IN4",
                                                                   "IN5", "IN6", "IN7", "IN8"};

@@ -1,11 +1,15 @@
 #include "text/number_text.h"
 
-#include <cmath>
-#include <limits>
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 #include <string>
+#include <system_error>
 
 #include "text/c_locale.h"
 
@@ -106,6 +110,23 @@ double ParseLenientDouble(std::string_view utf8) {
   // infinity and underflow zero.
   const std::string number(text.substr(start, i - start));
   return StrtodInCLocale(number.c_str());
+}
+
+std::string ShortestFloatText(float value) {
+  char text[32];
+  const auto written = std::to_chars(std::begin(text), std::end(text), value);
+  return {text, written.ptr};
+}
+
+std::string FormatFloatExact(float value, int decimals) {
+  // printf's text for a non-finite value differs between C libraries; the shortest form's does not.
+  if (!std::isfinite(value)) return ShortestFloatText(value);
+  const std::string fixed = FormatC("%.*f", decimals, static_cast<double>(value));
+  float readBack = 0.0f;
+  const auto read = std::from_chars(fixed.data(), fixed.data() + fixed.size(), readBack);
+  const bool exact = read.ec == std::errc() && read.ptr == fixed.data() + fixed.size() &&
+                     std::bit_cast<std::uint32_t>(readBack) == std::bit_cast<std::uint32_t>(value);
+  return exact ? fixed : ShortestFloatText(value);
 }
 
 float NarrowToFloat(double value) {

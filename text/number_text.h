@@ -24,6 +24,16 @@ std::int32_t ParseLenientInt(std::string_view text);
 // No hexadecimal, "inf" or "nan" forms. A value too large for a double gives +/-infinity.
 double ParseLenientDouble(std::string_view text);
 
+// The shortest decimal that reads back to the same float ("0.1", "2.87", "1e-07"); "inf", "-inf",
+// "nan" and "-0" for the values without a plain decimal form.
+std::string ShortestFloatText(float value);
+
+// A float as a form shows it, with `decimals` (0 or more) decimals as "%.1f" or "%.2f" would, when that
+// text reads back to the same float bit for bit; otherwise the shortest decimal that does ("2.85" for
+// 2.85f with one decimal, "1e-30"), so that what is shown is what the value holds. The infinities are
+// "inf" and "-inf", a NaN "nan" or "-nan" (its payload is not shown).
+std::string FormatFloatExact(float value, int decimals);
+
 // A parsed value in single precision; values beyond the float range are held at +/-FLT_MAX, so that
 // what is shown reads back as the same value.
 float NarrowToFloat(double value);

@@ -1,7 +1,10 @@
 #include "text/number_text.h"
 
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -126,6 +129,69 @@ TEST(NumberText, NarrowingHoldsTheFloatRange) {
   EXPECT_EQ(NarrowToFloat(2.87), 2.87f);
   EXPECT_EQ(NarrowToFloat(1e300), std::numeric_limits<float>::max());
   EXPECT_EQ(NarrowToFloat(-ParseLenientDouble("1e999")), -std::numeric_limits<float>::max());
+}
+
+// A value is shown in the form's format when that text holds it exactly, else with the fewest digits that
+// do; either way the text reads back to the same bits.
+TEST(NumberText, FloatsAreShownWithTheDigitsTheyHold) {
+  CommaLocale locale;
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  struct Case {
+    float value;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2.85f, 1, "2.85"},  // 2.8499999: "2.8" would be another value
+      {2.85f, 2, "2.85"},
+      {0.05f, 1, "0.05"},
+      {0.05f, 2, "0.05"},
+      {1e-3f, 1, "0.001"},
+      {1e-3f, 2, "0.001"},
+      {0.125f, 1, "0.125"},  // exact in binary, still more digits than one decimal
+      {0.125f, 2, "0.125"},
+      {0.1f, 1, "0.1"},
+      {std::nextafter(0.1f, 1.0f), 1, "0.10000001"},
+      {2.5f, 2, "2.50"},
+      {22.0f, 1, "22.0"},
+      {22.0f, 2, "22.00"},
+      {0.0f, 1, "0.0"},
+      {-0.0f, 1, "-0.0"},
+      {-0.0f, 2, "-0.00"},
+      {-1234.5f, 1, "-1234.5"},
+      {1e10f, 1, "10000000000.0"},
+      {3.4e38f, 1, "339999995214436424907732413799364296704.0"},  // every digit is the value's own
+      {1e-30f, 1, "1e-30"},
+      {1e-30f, 2, "1e-30"},
+      {std::numeric_limits<float>::denorm_min(), 2, "1e-45"},
+      {kInfinity, 1, "inf"},
+      {-kInfinity, 2, "-inf"},
+      {kNan, 1, "nan"},
+      {-kNan, 2, "-nan"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = FormatFloatExact(c.value, c.decimals);
+    EXPECT_EQ(text, c.text);
+    if (std::isnan(c.value)) continue;
+    float back = 0.0f;
+    ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), back).ec, std::errc());
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(c.value));
+    if (std::isfinite(c.value)) {  // and so it does through the form's own reading
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(NarrowToFloat(ParseLenientDouble(text))),
+                std::bit_cast<std::uint32_t>(c.value));
+    }
+  }
+}
+
+TEST(NumberText, ShortestFloatTexts) {
+  CommaLocale locale;
+  EXPECT_EQ(ShortestFloatText(0.1f), "0.1");
+  EXPECT_EQ(ShortestFloatText(2.87f), "2.87");
+  EXPECT_EQ(ShortestFloatText(1e-7f), "1e-07");
+  EXPECT_EQ(ShortestFloatText(-0.0f), "-0");
+  EXPECT_EQ(ShortestFloatText(std::numeric_limits<float>::infinity()), "inf");
 }
 
 }  // namespace

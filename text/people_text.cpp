@@ -1,8 +1,8 @@
-#include "cli/people_text.h"
+#include "text/people_text.h"
 
 #include "text/number_text.h"
 
-namespace vordane::cli {
+namespace vordane {
 
 std::string ForPeople(std::string_view utf8) {
   std::string shown;
@@ -24,4 +24,4 @@ std::string ForPeople(std::string_view utf8) {
 
 std::string ForPeople(const QString& text) { return ForPeople(text.toStdString()); }
 
-}  // namespace vordane::cli
+}  // namespace vordane

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-namespace vordane::cli {
+namespace vordane {
 
 // C0 controls, DEL and the C1 controls (U+0080 to U+009F, two bytes in UTF-8) of `utf8` as \xNN.
 std::string ForPeople(std::string_view utf8);
 std::string ForPeople(const QString& text);
 
-}  // namespace vordane::cli
+}  // namespace vordane

@@ -1,0 +1,81 @@
+// The spec comparison against the device image: a model that differs from another in any byte the
+// image carries is not "the same", and the difference is hidden exactly when the form does not show
+// that byte.
+#include <gtest/gtest.h>
+
+#include "device/model_record.h"
+#include "specset/spec_comparison.h"
+
+namespace vordane {
+namespace {
+
+constexpr std::size_t kStepsOffset = 16;
+constexpr std::size_t kStepCountOffset = 1056;
+constexpr std::size_t kCommentPlace = 1064;  // four bytes the device ignores
+constexpr std::size_t kReservedOffset = 1068;
+constexpr std::size_t kStepPadding = 49;  // the last three bytes of each step image
+constexpr int kStepsInUse = 3;
+
+ModelSpec SampleModel() {
+  ModelSpec model;
+  model.SetNameText("LED-A");
+  model.stepCount = kStepsInUse;
+  model.packCount = 100;
+  model.reserved = 7;
+  model.comment = "kept in the file only";
+  for (std::size_t s = 0; s < kMaxSteps; ++s) {
+    StepSpec& step = model.steps[s];
+    step.method = static_cast<std::int32_t>(s % 6);
+    step.delayMs = static_cast<std::int32_t>(100 * s);
+    step.currentLow = 10.0f;
+    step.currentHigh = 22.0f;
+    step.voltageLow = 2.5f;
+    step.voltageHigh = 3.5f;
+    step.switchInputs[s % 9] = 1;
+  }
+  return model;
+}
+
+enum class Seen { Not, Shown, Hidden };
+
+// Whether the program holds the byte at `offset` of the image, and whether the form shows it.
+Seen ByteAt(std::size_t offset, const ModelSpec& model) {
+  const std::size_t nameLength = model.NameText().size();
+  if (offset < kModelNameBytes) return offset <= nameLength ? Seen::Shown : Seen::Hidden;  // the NUL ends the text
+  if (offset < kStepCountOffset) {
+    const std::size_t step = (offset - kStepsOffset) / kStepImageBytes;
+    if ((offset - kStepsOffset) % kStepImageBytes >= kStepPadding) return Seen::Not;
+    return step < kStepsInUse ? Seen::Shown : Seen::Hidden;
+  }
+  if (offset >= kCommentPlace && offset < kReservedOffset) return Seen::Not;
+  return offset >= kReservedOffset ? Seen::Hidden : Seen::Shown;
+}
+
+TEST(ImageComparison, EveryByteTheModelHoldsIsCompared) {
+  SpecSet a;
+  a.modelCount = 1;
+  a.models[0] = SampleModel();
+  const ModelRecord image = EncodeModelRecord(a.models[0]);
+  for (std::size_t offset = 0; offset < image.size(); ++offset) {
+    for (const int flip : {0x01, 0x80}) {
+      SCOPED_TRACE(testing::Message() << "offset " << offset << " ^ " << flip);
+      ModelRecord changed = image;
+      changed[offset] = static_cast<std::uint8_t>(changed[offset] ^ flip);
+      SpecSet b = a;
+      DecodeModelRecord(changed, b.models[0]);
+      const SpecComparison comparison = CompareSpecSets(a, b);
+      const Seen seen = ByteAt(offset, a.models[0]);
+      ASSERT_EQ(comparison.Same(), seen == Seen::Not);
+      if (seen == Seen::Not) continue;
+      if (offset < kStepCountOffset || offset >= kStepCountOffset + 4) {  // a count beyond 20 is clamped
+        EXPECT_EQ(EncodeModelRecord(b.models[0]), changed);               // the change is held
+      }
+      bool anyShown = false;
+      for (const FieldDifference& difference : comparison.models[0].fields) anyShown |= !difference.hidden;
+      EXPECT_EQ(anyShown, seen == Seen::Shown);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vordane
