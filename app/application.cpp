@@ -128,6 +128,9 @@ void Application::OnCommand(int commandId) {
     case kDeviceRescan:
       view_->OnRescanDevice();
       break;
+    case kDeviceCompare:
+      view_->OnCompareWithDevice();
+      break;
     case kDeviceVerifyAfterWrite:
       view_->verifyAfterWrite = frame_->action(kDeviceVerifyAfterWrite)->isChecked();
       ApplicationSettings().setValue(kVerifyAfterWriteKey, view_->verifyAfterWrite);

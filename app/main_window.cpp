@@ -150,6 +150,8 @@ void MainWindow::CreateMenus() {
 
   QMenu* device = menuBar()->addMenu(u("装置(&D)"));
   device->addAction(AddCommand(kDeviceRescan, u("装置を再検索(&R)"), u("装置を探し直して接続します\n装置を再検索")));
+  device->addAction(AddCommand(kDeviceCompare, u("装置と比較(&C)..."),
+                               u("編集中の機種と装置の機種の違いを表示します\n装置と比較")));
   QAction* verify = AddCommand(kDeviceVerifyAfterWrite, u("書き込み後に照合(&V)"),
                                u("書き込んだ機種を装置から読み返して照合します\n書き込み後に照合"));
   verify->setCheckable(true);

@@ -113,6 +113,20 @@ class DeviceLink {
     bool wasQuiet_;
   };
 
+  // While one lives, what the link and the work over it report goes to `reporter`: for a caller that
+  // tells the user in its own words.
+  class ReportsTo {
+   public:
+    ReportsTo(DeviceLink& link, Reporter& reporter) : link_(link), was_(link.reporter_) { link.reporter_ = &reporter; }
+    ~ReportsTo() { link_.reporter_ = was_; }
+    ReportsTo(const ReportsTo&) = delete;
+    ReportsTo& operator=(const ReportsTo&) = delete;
+
+   private:
+    DeviceLink& link_;
+    Reporter* was_;
+  };
+
   // The model the device has selected (ReadCurrentModel), asked to confirm that it is still `slot`: a
   // device that restarts goes back to model 0 and forgets the selection, and a model record names no
   // slot. The trace says why it is asked. nullopt when it did not answer.

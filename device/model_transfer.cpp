@@ -42,10 +42,25 @@ TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const SlotProgress&
   return TransferResult::Failed;
 }
 
-bool ConfirmUpload(Reporter& reporter) {
-  if (reporter.ConfirmOkCancel("全ての機種を書き込みます。よろしいですか?")) return true;
-  reporter.Warn("中止しました");
-  return false;
+DeviceModels ReadDeviceModels(DeviceLink& link, const SpecSet& like, const SlotProgress& progress) {
+  // What the download would tell the user is gathered for the caller's own message.
+  class Gathered : public Reporter {
+   public:
+    void Warn(const std::string& message) override { text += (text.empty() ? "" : " ") + message; }
+    bool ConfirmOkCancel(const std::string&) override { return false; }
+    std::string text;
+  } gathered;
+  DeviceModels read;
+  read.models = like;
+  {
+    const DeviceLink::ReportsTo reports(link, gathered);
+    read.result = ReadAllModels(link, read.models, progress);
+  }
+  if (read.result != TransferResult::Done) {
+    read.models = like;
+    read.failure = gathered.text;
+  }
+  return read;
 }
 
 UploadOutcome WriteAllModels(DeviceLink& link, const SpecSet& set, bool verify, const SlotProgress& progress) {

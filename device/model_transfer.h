@@ -23,9 +23,15 @@ enum class TransferResult {
 // that is cancelled, leaves every model as it was, and says so.
 TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const SlotProgress& progress = {});
 
-// Asks "全ての機種を書き込みます。よろしいですか?" through the link's reporter; on Cancel says
-// "中止しました" and returns false. Nothing is sent either way.
-bool ConfirmUpload(Reporter& reporter);
+// The device's models in the slots `like` uses, read as the download reads them into a copy of `like`
+// whose comments stay (the device keeps none), for a comparison; nothing else changes. Nothing is
+// reported: a failure's messages are in `failure`, in one line.
+struct DeviceModels {
+  TransferResult result = TransferResult::Failed;
+  SpecSet models;
+  std::string failure;
+};
+DeviceModels ReadDeviceModels(DeviceLink& link, const SpecSet& like, const SlotProgress& progress = {});
 
 struct UploadOutcome {
   TransferResult result = TransferResult::Failed;

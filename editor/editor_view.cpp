@@ -18,7 +18,9 @@
 #include "logviewer/log_viewer_dialog.h"
 #include "res/dialog_template.h"
 #include "text/file_io.h"
+#include "specset/spec_comparison.h"
 #include "text/form_numbers.h"
+#include "text/people_text.h"
 #include "text/number_text.h"
 #include "text/shift_jis.h"
 #include "specset/spec_csv.h"
@@ -49,6 +51,7 @@ constexpr int kReferenceCopy = 1076;
 constexpr int kTargetRemovalNg = 1077;
 constexpr int kComment = 1078;
 constexpr int kSaveCsv = 1079;
+constexpr int kReferenceCompare = 1080;
 }  // namespace id
 
 // A comment is held with CR LF line ends; the edit shows plain line feeds.
@@ -86,6 +89,21 @@ QString RefusedCharacterMessage(const QString& character) {
   return QString::fromUtf8("「%1」は使用できない文字です。").arg(character);
 }
 
+// Every slot of a comparison: one line per difference, "変更なし" for a slot that stays.
+QString ComparisonListing(const SpecComparison& comparison) {
+  QStringList lines;
+  for (const ModelComparison& slot : comparison.models) {
+    if (slot.kind == ModelComparison::Kind::Same) {
+      lines.append(QString::fromStdString(ForPeople(FormatC("#%02d ", slot.slot + 1) + slot.name + "  変更なし")));
+      continue;
+    }
+    for (const FieldDifference& difference : slot.fields) {
+      lines.append(QString::fromStdString(DifferenceLine(slot, difference)));
+    }
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
 int SelectedRow(const QListWidget* list) {
   const QList<QListWidgetItem*> selected = list->selectedItems();
   return selected.isEmpty() ? -1 : list->row(selected.constFirst());
@@ -114,6 +132,7 @@ constexpr HandlerBinding kHandlers[] = {
     {id::kReferenceCopy, Notification::Clicked, &EditorView::OnCopyReferenceSpec},
     {id::kTargetRemovalNg, Notification::Clicked, &EditorView::OnTargetRemovalNgClicked},
     {id::kSaveCsv, Notification::Clicked, &EditorView::OnSaveSpecCsv},
+    {id::kReferenceCompare, Notification::Clicked, &EditorView::OnCompareWithReference},
 };
 
 }  // namespace
@@ -671,12 +690,46 @@ void EditorView::OnPasteSpec() {
   ShowChangedModel();
 }
 
+std::optional<DeviceModels> EditorView::ReadDeviceForComparison(const SpecSet& like, const char* stopped) {
+  DeviceModels read;
+  {
+    const std::unique_ptr<Progress> progress =
+        prompts_.StartProgress(this, QString::fromUtf8("装置の機種を読み込んで比較しています..."));
+    read = ReadDeviceModels(deviceLink, like, [&](int done, int total) { return progress->Update(done, total); });
+  }
+  // A cancel stops the command; a device gone meanwhile has been reported by the link.
+  if (read.result == TransferResult::Cancelled) {
+    prompts_.ShowWarning(this, QString::fromUtf8("中止しました"));
+    return std::nullopt;
+  }
+  if (!deviceLink.connected) {
+    prompts_.ShowWarning(this, QString::fromUtf8("装置が応答しません。") + QString::fromUtf8(stopped));
+    return std::nullopt;
+  }
+  return read;
+}
+
 void EditorView::OnWriteAllModels() {
   if (!TakeInEditsBeforeCommand()) return;
-  // Nothing is shown or sent before the user has said yes.
-  if (!ConfirmUpload(prompts_)) return;
   // The device gets the models as they are when the user asks, whatever the window does meanwhile.
   const SpecSet models = document_;
+  // Before anything is written, the device's models are read and the question says what will change.
+  const std::optional<DeviceModels> onDevice = ReadDeviceForComparison(models, "装置の機種は書き換えていません。");
+  if (!onDevice) return;
+  QString question = QString::fromUtf8("全ての機種を書き込みます。よろしいですか?\n\n");
+  QString details;
+  if (onDevice->result == TransferResult::Done) {
+    const SpecComparison comparison = CompareSpecSets(onDevice->models, models, {.comments = false});
+    question += comparison.Same() ? QString::fromUtf8("装置の機種はすでにこの内容です。書き込んでも変わりません。")
+                                  : QString::fromStdString(ChangeCountText(comparison)) + QString::fromUtf8("（装置 → 書き込む内容）");
+    details = ComparisonListing(comparison);
+  } else {
+    question += QString::fromUtf8("装置の機種と比較できませんでした: ") + QString::fromStdString(onDevice->failure);
+  }
+  if (!prompts_.AskOkCancel(this, question, details)) {
+    prompts_.ShowWarning(this, QString::fromUtf8("中止しました"));
+    return;
+  }
   UploadOutcome outcome;
   {
     const std::unique_ptr<Progress> progress =
@@ -732,6 +785,38 @@ void EditorView::OnSaveSpecCsv() {
   const FileOutcome written =
       WriteWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   if (!written.ok) prompts_.ShowWarning(this, written.message);
+}
+
+void EditorView::OnCompareWithDevice() {
+  if (!deviceLink.connected) {
+    prompts_.ShowWarning(this, QString::fromUtf8("装置が接続されていません。"));
+    return;
+  }
+  if (!CommitPendingEdits()) return;
+  const SpecSet models = document_;
+  const std::optional<DeviceModels> onDevice = ReadDeviceForComparison(models, "装置と比較できませんでした。");
+  if (!onDevice) return;
+  if (onDevice->result != TransferResult::Done) {
+    prompts_.ShowWarning(this, QString::fromUtf8("装置の機種と比較できませんでした: ") +
+                                   QString::fromStdString(onDevice->failure));
+    return;
+  }
+  ShowComparison(CompareSpecSets(onDevice->models, models, {.comments = false}), QString::fromUtf8("装置 → 編集中の内容"));
+}
+
+void EditorView::OnCompareWithReference() {
+  if (!CommitPendingEdits()) return;
+  SpecSet referenceSet;
+  referenceSet.models = reference.referenceModels;
+  referenceSet.modelCount = reference.referenceModelCount;
+  ShowComparison(CompareSpecSets(document_, referenceSet), QString::fromUtf8("編集中の内容 → 参照ファイル"));
+}
+
+void EditorView::ShowComparison(const SpecComparison& comparison, const QString& direction) {
+  const QString summary = comparison.Same() ? QString::fromUtf8("違いはありません。")
+                                            : QString::fromStdString(ChangeCountText(comparison)) +
+                                                  QString::fromUtf8("（%1）").arg(direction);
+  prompts_.ShowDetails(this, summary, ComparisonListing(comparison));
 }
 
 void EditorView::OnViewDeviceLog() {

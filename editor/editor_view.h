@@ -16,6 +16,8 @@
 #include "editor/device_finder.h"
 #include "editor/reference_panel.h"
 #include "editor/step_panel.h"
+#include "device/model_transfer.h"
+#include "specset/spec_comparison.h"
 #include "specset/spec_document.h"
 
 namespace vordane {
@@ -67,6 +69,10 @@ class EditorView : public QWidget {
   void OnTargetRemovalNgClicked();
   void OnSaveSpecCsv();
   void OnViewDeviceLog();
+  // 装置 → 装置と比較: the document's models against the device's, read as the download reads them.
+  void OnCompareWithDevice();
+  // The reference panel's 比較: the document against the reference file.
+  void OnCompareWithReference();
 
   // The step slot `slot` of the current model from the detail controls, with the all-steps boxes. False,
   // with nothing changed, when a box holds text that is no number (the user has been told) or the user
@@ -136,6 +142,12 @@ class EditorView : public QWidget {
   void WarnAboutModemManager();
   // The device's models replace the document's, as one edit that Undo takes back.
   void DownloadIntoDocument();
+  // Reads the device's models in the slots `like` uses, with a progress display, for a comparison.
+  // nullopt when the command must stop, after a message: cancelled, or the device gone (`stopped` says
+  // what that leaves).
+  std::optional<DeviceModels> ReadDeviceForComparison(const SpecSet& like, const char* stopped);
+  // The differences, one line each, in a box; `direction` says which side is which.
+  void ShowComparison(const SpecComparison& comparison, const QString& direction);
   // An automatic look says nothing when it finds no device.
   void RescanDevice(bool automatic);
 

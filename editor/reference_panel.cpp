@@ -26,7 +26,10 @@ ReferencePanel::ReferencePanel(const DialogControls& controls, Prompts& prompts,
       steps_(controls, kReferenceStepPanel),
       fileName_(controls.get<QLabel>(1073)),
       modelList_(controls.get<QComboBox>(1075)),
-      copyButton_(controls.get<QPushButton>(1076)) {}
+      copyButton_(controls.get<QPushButton>(1076)),
+      compareButton_(controls.get<QPushButton>(1080)) {
+  compareButton_->setEnabled(false);
+}
 
 void ReferencePanel::OnBrowseReference() {
   FileDialogRequest request;
@@ -64,6 +67,7 @@ bool ReferencePanel::Load(const QString& path) {
   ShowReferenceModel(0);
   // A file without models has nothing to copy.
   copyButton_->setEnabled(referenceModelCount > 0);
+  compareButton_->setEnabled(true);
   return true;
 }
 

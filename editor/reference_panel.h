@@ -44,6 +44,7 @@ class ReferencePanel {
 
   StepPanel& steps() { return steps_; }
   QPushButton* copyButton() const { return copyButton_; }
+  QPushButton* compareButton() const { return compareButton_; }
 
   std::array<ModelSpec, kMaxModels> referenceModels{};
   int referenceModelCount = 0;
@@ -57,6 +58,7 @@ class ReferencePanel {
   QLabel* fileName_;
   QComboBox* modelList_;
   QPushButton* copyButton_;
+  QPushButton* compareButton_;  // open once a reference file has been loaded
 };
 
 }  // namespace vordane

@@ -72,7 +72,7 @@ constexpr ControlTemplate kControls[] = {
     {kNoId, ControlKind::GroupBox, "【注意事項】", 7, 226, 106, 85},
     {kNoId, ControlKind::Static,
      "検査方法で、NGSTOPを使用できるのは　　　ファームバージョンが１．７　　　　　　　以降のみです", 18, 245, 86, 58},
-    {1073, ControlKind::Static, "参照規格値", 311, 58, 150, 8},
+    {1073, ControlKind::Static, "参照規格値", 311, 58, 146, 8},
     {1044, ControlKind::ListBox, "", 307, 69, 184, 74},
     {1045, ControlKind::CheckBox, "IN0", 325, 267, 28, 10},
     {1046, ControlKind::CheckBox, "IN1", 325, 277, 28, 10},
@@ -120,6 +120,7 @@ constexpr ControlTemplate kControls[] = {
     {1078, ControlKind::MultiLineEdit, "", 152, 19, 317, 14},
     {kNoId, ControlKind::Static, "コメント", 117, 22, 33, 8},
     {1079, ControlKind::PushButton, "CSV保存", 471, 19, 34, 14},
+    {1080, ControlKind::PushButton, "比較", 461, 55, 30, 12},
 };
 
 constexpr DialogTemplate kTemplate = {101, "", "ＭＳ ゴシック", 10, 513, 421, kControls};

@@ -1,7 +1,13 @@
 #include "ui/prompts.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -29,6 +35,33 @@ QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const Q
   QMessageBox box(icon, Caption(), text, buttons, OwnerOr(parent));
   box.setTextFormat(Qt::PlainText);  // messages name paths and devices, which are never markup
   return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+// A message box whose long text below the message scrolls in a read-only box. True for OK.
+bool AskWithDetails(QWidget* parent, const QString& text, const QString& details, QDialogButtonBox::StandardButtons buttons) {
+  QDialog box(OwnerOr(parent));
+  box.setWindowTitle(Caption());
+  auto* layout = new QVBoxLayout(&box);
+  auto* message = new QHBoxLayout;
+  auto* icon = new QLabel(&box);
+  const int iconSize = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+  icon->setPixmap(box.style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, &box).pixmap(iconSize));
+  message->addWidget(icon, 0, Qt::AlignTop);
+  auto* label = new QLabel(text, &box);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  message->addWidget(label, 1);
+  layout->addLayout(message);
+  auto* list = new QPlainTextEdit(details, &box);
+  list->setReadOnly(true);
+  list->setLineWrapMode(QPlainTextEdit::NoWrap);
+  list->setMinimumSize(560, 240);
+  layout->addWidget(list, 1);
+  auto* answers = new QDialogButtonBox(buttons, &box);
+  QObject::connect(answers, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  QObject::connect(answers, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+  layout->addWidget(answers);
+  return box.exec() == QDialog::Accepted;
 }
 
 QString RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
@@ -164,6 +197,24 @@ void Prompts::RunModal(QDialog& dialog) {
 
 std::unique_ptr<Progress> WidgetPrompts::DoStartProgress(QWidget* parent, const QString& label) {
   return std::make_unique<DialogProgress>(OwnerOr(parent), label);
+}
+
+bool Prompts::AskOkCancel(QWidget* parent, const QString& text, const QString& details) {
+  const OpenPrompt open(*this);
+  return DoAskOkCancelWithDetails(parent, text, details);
+}
+
+void Prompts::ShowDetails(QWidget* parent, const QString& text, const QString& details) {
+  const OpenPrompt open(*this);
+  DoShowDetails(parent, text, details);
+}
+
+bool WidgetPrompts::DoAskOkCancelWithDetails(QWidget* parent, const QString& text, const QString& details) {
+  return AskWithDetails(parent, text, details, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+}
+
+void WidgetPrompts::DoShowDetails(QWidget* parent, const QString& text, const QString& details) {
+  AskWithDetails(parent, text, details, QDialogButtonBox::Ok);
 }
 
 void WidgetPrompts::DoShowWarning(QWidget* parent, const QString& text) {

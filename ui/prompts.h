@@ -62,6 +62,10 @@ class Prompts : public Reporter {
 
   void ShowWarning(QWidget* parent, const QString& text);
   bool AskOkCancel(QWidget* parent, const QString& text);
+  // An OK/Cancel question with a long text below it, in a box that scrolls (what an upload changes).
+  bool AskOkCancel(QWidget* parent, const QString& text, const QString& details);
+  // A message with a long text below it, in a box that scrolls, answered OK (a comparison).
+  void ShowDetails(QWidget* parent, const QString& text, const QString& details);
   SaveChoice AskYesNoCancel(QWidget* parent, const QString& text);
   // A question answered はい (true) or いいえ. With `closer`, closing it answers いいえ.
   bool AskYesNo(QWidget* parent, const QString& text, QuestionCloser* closer = nullptr);
@@ -92,6 +96,8 @@ class Prompts : public Reporter {
 
   virtual void DoShowWarning(QWidget* parent, const QString& text) = 0;
   virtual bool DoAskOkCancel(QWidget* parent, const QString& text) = 0;
+  virtual bool DoAskOkCancelWithDetails(QWidget* parent, const QString& text, const QString& details) = 0;
+  virtual void DoShowDetails(QWidget* parent, const QString& text, const QString& details) = 0;
   virtual SaveChoice DoAskYesNoCancel(QWidget* parent, const QString& text) = 0;
   virtual bool DoAskYesNo(QWidget* parent, const QString& text) = 0;
   virtual QString DoGetOpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
@@ -112,6 +118,8 @@ class WidgetPrompts : public Prompts {
  protected:
   void DoShowWarning(QWidget* parent, const QString& text) override;
   bool DoAskOkCancel(QWidget* parent, const QString& text) override;
+  bool DoAskOkCancelWithDetails(QWidget* parent, const QString& text, const QString& details) override;
+  void DoShowDetails(QWidget* parent, const QString& text, const QString& details) override;
   SaveChoice DoAskYesNoCancel(QWidget* parent, const QString& text) override;
   bool DoAskYesNo(QWidget* parent, const QString& text) override;
   QString DoGetOpenFileName(QWidget* parent, const FileDialogRequest& request) override;

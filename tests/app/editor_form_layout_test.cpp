@@ -36,7 +36,7 @@ TEST_F(ShellTest, EditorFormHasEveryControlOfItsTemplateInPlace) {
       EXPECT_EQ(box->text(), QString::fromUtf8(control.text));
     }
   }
-  EXPECT_EQ(numbered, 80);
+  EXPECT_EQ(numbered, 81);
   // Kinds the views rely on.
   EXPECT_NE(controls.get<QComboBox>(1001), nullptr);
   EXPECT_NE(controls.get<QListWidget>(1002), nullptr);

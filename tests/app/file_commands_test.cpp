@@ -56,6 +56,15 @@ TEST_F(ShellTest, TheDeviceGatesFollowTheLinkThroughNewAndOpen) {
   EXPECT_EQ(app_->document().modelCount, 1);  // the file's models, not the device's
   EXPECT_EQ(app_->document().models[0].NameText(), "AB");
   EXPECT_TRUE(prompts_.warnings.isEmpty());
+
+  // 装置と比較 reads the device and lists what differs; the document stays the file's.
+  const SpecSet opened = app_->document();
+  Trigger(kDeviceCompare);
+  const QStringList shown = prompts_.log.filter(QStringLiteral("details: "));
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].endsWith(QString::fromUtf8("項目が変わります（装置 → 編集中の内容）"))) << shown[0].toStdString();
+  EXPECT_TRUE(prompts_.detailTexts.value(0).startsWith(QStringLiteral("#01 AB  "))) << prompts_.detailTexts.value(0).toStdString();
+  EXPECT_EQ(static_cast<const SpecSet&>(app_->document()), opened);
 }
 
 TEST_F(ShellTest, OpenThenSaveAsGivesBackTheSameBytes) {

@@ -378,6 +378,7 @@ TEST_F(HandOverWaitTest, FileHandedOverWhileTheProgramIsBusyOpensOnlyOnceItIsIdl
     Click(1035);
   };
   const Case cases[] = {
+      {"progress: 装置の機種を読み込んで比較しています...", upload},
       {"okcancel: 全ての機種を書き込みます。よろしいですか?", upload},
       {"progress: 装置へ機種を書き込んでいます...", upload},
       {"warning: 書き込みました", upload},
@@ -390,7 +391,7 @@ TEST_F(HandOverWaitTest, FileHandedOverWhileTheProgramIsBusyOpensOnlyOnceItIsIdl
     ASSERT_NO_FATAL_FAILURE(Launch());
     int handOvers = 0;
     prompts_.whileShown = [&](const QString& what) {
-      if (what != QString::fromUtf8(c.during)) return;
+      if (!what.startsWith(QString::fromUtf8(c.during))) return;
       EXPECT_TRUE(HandOverFromAnotherStart(serverName_, handed_));
       ++handOvers;
       EXPECT_FALSE(Opened()) << "opened inside " << what.toStdString();

@@ -102,13 +102,47 @@ TEST(WriteAllModels, WritesEveryModelAndRestoresTheSelection) {
   EXPECT_TRUE(rig.reporter.messages.empty()) << "the success is the caller's to announce";
 }
 
-TEST(ConfirmUpload, CancelSaysSoAndOkSaysNothing) {
-  for (const bool ok : {true, false}) {
+// The read before an upload is the download's walk into a copy: the set it was given is untouched and
+// nothing is reported, a failure comes back in words.
+TEST(ReadDeviceModels, ReadsIntoACopyAndReportsNothing) {
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers);
     RecordingReporter reporter;
-    reporter.answer = ok;
-    EXPECT_EQ(ConfirmUpload(reporter), ok);
-    EXPECT_EQ(reporter.questions, std::vector<std::string>{"全ての機種を書き込みます。よろしいですか?"});
-    EXPECT_EQ(reporter.messages, ok ? std::vector<std::string>{} : std::vector<std::string>{"中止しました"});
+    DeviceLink link{reporter};
+    link.setTimeout(kTestTimeout);
+    link.setWriteTimeout(kTestTimeout);
+    sim::SimDevice device;
+    SpecSet like;
+    like.modelCount = 3;
+    for (ModelSpec& model : like.models) model.comment = "kept";
+    int exchanges = 0;
+    // A device that falls silent after four exchanges, in the middle of the walk.
+    link.Attach(std::make_unique<MemoryTransport>([&](std::span<const std::uint8_t> request) {
+                  std::vector<std::uint8_t> reply;
+                  if (!answers && ++exchanges > 4) return reply;
+                  device.Feed(request, reply);
+                  return reply;
+                }),
+                "memory");
+    const SpecSet before = like;
+    const DeviceModels read = ReadDeviceModels(link, like);
+    EXPECT_EQ(like, before);
+    EXPECT_TRUE(reporter.messages.empty());
+    if (answers) {
+      EXPECT_EQ(read.result, TransferResult::Done);
+      EXPECT_TRUE(read.failure.empty());
+      for (int slot = 0; slot < 3; ++slot) {
+        const auto i = static_cast<std::size_t>(slot);
+        ModelSpec expected = device.model(slot);
+        expected.comment = "kept";  // the device keeps no comments
+        EXPECT_EQ(read.models.models[i], expected) << slot;
+      }
+      EXPECT_EQ(read.models.models[3], like.models[3]);
+    } else {
+      EXPECT_EQ(read.result, TransferResult::Failed);
+      EXPECT_EQ(read.models, like);
+      EXPECT_NE(read.failure.find("装置から読み込め"), std::string::npos) << read.failure;
+    }
   }
 }
 

@@ -402,7 +402,7 @@ TEST_F(EditorTest, UploadAsksAboutTypedValuesFirst) {
     Click(1035);
     const bool sent = c.answer != Prompts::SaveChoice::Cancel;
     EXPECT_EQ(prompts.log.value(0), typedQuestion);
-    EXPECT_EQ(prompts.log.contains(uploadQuestion), sent);
+    EXPECT_EQ(!prompts.log.filter(uploadQuestion).isEmpty(), sent);
     ModelSpec onDevice;
     DecodeModelRecord(device->WithDevice([](sim::SimDevice& d) { return d.modelImage(0); }), onDevice);
     EXPECT_EQ(onDevice.steps[1].delayMs, c.sentDelay);

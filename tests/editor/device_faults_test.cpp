@@ -193,8 +193,10 @@ struct UploadCase {
 
 void PrintTo(const UploadCase& c, std::ostream* out) { *out << c.name; }
 
-// Transactions of the upload: 1 the selected model, then a select, a record write and the selected model
-// again per model (2-61), 62 the selection put back.
+// Transactions of the upload's writing, counted after the read that compares the device's models
+// first: 1 the selected model, then a select, a record write and the selected model again per model
+// (2-61), 62 the selection put back. "silent", "short-ack" and "extra-bytes" meet the read first: the
+// question then says the device could not be compared, and the user writes all the same.
 const char* const kNothingRewritten = "装置の機種は書き換えていません。";
 const UploadCase kUploadCases[] = {
     {"Silent", "silent", {std::string("装置が応答しません。") + kNothingRewritten}, 0},
@@ -239,14 +241,19 @@ TEST_P(UploadFaultTest, StopsAtTheFirstFailureAndClaimsNoSuccess) {
   static_cast<SpecSet&>(document) = DocumentModels();
   view->OnInitialUpdate();
   ASSERT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join(QLatin1Char('|')).toStdString();
-  prompts = FakePrompts();
-  ASSERT_NO_FATAL_FAILURE(Break(c.fault));
+  std::string fault = c.fault;
+  if (fault.starts_with("drop-after=")) {
+    fault = "drop-after=" + std::to_string(RequestsOfTheReadBeforeAnUpload() + std::stoi(fault.substr(11)));
+  }
+  ASSERT_NO_FATAL_FAILURE(Break(fault));
 
   prompts.okCancelAnswers = {true};
   Click(1035);
 
-  EXPECT_EQ(prompts.log.filter(QStringLiteral("okcancel:")),
-            QStringList{QString::fromUtf8("okcancel: 全ての機種を書き込みます。よろしいですか?")});
+  const QStringList asked = prompts.log.filter(QStringLiteral("okcancel:"));
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].startsWith(QString::fromUtf8("okcancel: 全ての機種を書き込みます。よろしいですか?\n\n")));
+  EXPECT_EQ(asked[0].contains(QString::fromUtf8("比較できませんでした")), !fault.starts_with("drop-after="));
   EXPECT_EQ(prompts.warnings, Messages(c.warnings, {}));
   for (int i = 0; i < kMaxModels; ++i) {
     SCOPED_TRACE(i);

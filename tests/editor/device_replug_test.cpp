@@ -10,6 +10,7 @@
 #include "sim/sim_device.h"
 #include "text/shift_jis.h"
 #include "tests/editor/editor_fixture.h"
+#include "text/form_numbers.h"
 
 namespace vordane::test {
 namespace {
@@ -212,8 +213,9 @@ TEST_F(DeviceReplugTest, AnUnplugDuringTheStartUpDownloadLeavesTheNoDeviceState)
   EXPECT_EQ(static_cast<const SpecSet&>(document), before);
 }
 
-// Nothing is shown or sent before the user has answered the upload's question.
-TEST_F(DeviceReplugTest, TheUploadAsksBeforeAnythingIsShownOrSent) {
+// The upload reads the device's models and says what will change before it writes anything; after
+// キャンセル nothing more is sent.
+TEST_F(DeviceReplugTest, TheUploadSaysWhatChangesBeforeAnythingIsWritten) {
   for (const bool ok : {false, true}) {
     SCOPED_TRACE(ok);
     view.reset();
@@ -221,22 +223,90 @@ TEST_F(DeviceReplugTest, TheUploadAsksBeforeAnythingIsShownOrSent) {
     prompts = FakePrompts();
     StartDevice("2.0");
     OpenWithFinder();
+    // Two edits of the downloaded models: a limit of model #02 and the name of model #03 (a shorter one,
+    // so that bytes of the old name stay behind its NUL).
+    ChooseModel(1);
+    ChooseStep(2);
+    Edit(1025)->setText(QStringLiteral("25.0"));
+    Click(1034);
+    ChooseModel(2);
+    Edit(1029)->setText(QStringLiteral("RENAMED"));
+    Click(1039);
     prompts = FakePrompts();
-    const int before = device->WithDevice([](sim::SimDevice& d) { return d.transactions(); });
+    const auto images = [this] {
+      return device->WithDevice([](sim::SimDevice& d) {
+        std::vector<sim::ModelImage> all;
+        for (int slot = 0; slot < kMaxModels; ++slot) all.push_back(d.modelImage(slot));
+        return all;
+      });
+    };
+    const auto transactions = [this] { return device->WithDevice([](sim::SimDevice& d) { return d.transactions(); }); };
+    const auto imagesBefore = images();
+    const ModelSpec oldSecond = device->WithDevice([](sim::SimDevice& d) { return d.model(1); });
+    const QString oldLimit = QString::fromStdString(FormatFormFloat(oldSecond.steps[2].currentHigh, "%.1f"));
+    const QString oldName = FromShiftJis(device->WithDevice([](sim::SimDevice& d) { return d.model(2); }).NameText());
+    const int selectionBefore = device->WithDevice([](sim::SimDevice& d) { return d.selectedModel(); });
     int whenAsked = -1;
     prompts.whileShown = [&](const QString& what) {
-      if (what.startsWith(QStringLiteral("okcancel:"))) {
-        whenAsked = device->WithDevice([](sim::SimDevice& d) { return d.transactions(); });
-      }
+      if (!what.startsWith(QStringLiteral("okcancel:"))) return;
+      whenAsked = transactions();
+      EXPECT_EQ(images(), imagesBefore) << "nothing written before the answer";
     };
     prompts.okCancelAnswers = {ok};
     Click(1035);
-    EXPECT_EQ(whenAsked, before) << "no request before the answer";
-    ASSERT_FALSE(prompts.log.isEmpty());
-    EXPECT_TRUE(prompts.log[0].startsWith(QStringLiteral("okcancel:"))) << "asked before any progress display";
-    EXPECT_EQ(prompts.log.filter(QStringLiteral("progress:")).size(), ok ? 1 : 0);
-    EXPECT_EQ(prompts.warnings, QStringList{QString::fromUtf8(ok ? "書き込みました" : "中止しました")});
+    ASSERT_EQ(prompts.log.filter(QStringLiteral("okcancel:")).size(), 1);
+    EXPECT_EQ(prompts.log.value(0), QString::fromUtf8("progress: 装置の機種を読み込んで比較しています..."));
+    EXPECT_EQ(prompts.log.value(1), QString::fromUtf8("okcancel: 全ての機種を書き込みます。よろしいですか?\n\n"
+                                                      "2 機種 3 項目が変わります（装置 → 書き込む内容）"));
+    ASSERT_EQ(prompts.detailTexts.size(), 1);
+    const QStringList lines = prompts.detailTexts[0].split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 21) << "one line per slot that stays, one per change";
+    EXPECT_EQ(lines.filter(QString::fromUtf8("変更なし")).size(), 18);
+    EXPECT_EQ(lines.value(1).left(4), QStringLiteral("#02 "));
+    EXPECT_TRUE(lines.value(1).endsWith(QString::fromUtf8("step 3  電流上限 ") + oldLimit + QString::fromUtf8(" → 25.0")))
+        << lines.value(1).toStdString();
+    EXPECT_TRUE(lines.value(2).endsWith(QString::fromUtf8("名称 \"") + oldName + QString::fromUtf8("\" → \"RENAMED\"")))
+        << lines.value(2).toStdString();
+    // The bytes after the new name's NUL are the old name's, and go to the device too.
+    EXPECT_TRUE(lines.value(3).contains(QString::fromUtf8("名称の NUL 以降のバイト"))) << lines.value(3).toStdString();
+    EXPECT_EQ(device->WithDevice([](sim::SimDevice& d) { return d.selectedModel(); }), selectionBefore);
+    if (!ok) {
+      EXPECT_EQ(transactions(), whenAsked) << "nothing sent after キャンセル";
+      EXPECT_EQ(images(), imagesBefore);
+      EXPECT_EQ(prompts.warnings, QStringList{QString::fromUtf8("中止しました")});
+    } else {
+      EXPECT_EQ(prompts.log.filter(QStringLiteral("progress:")).size(), 2);
+      EXPECT_EQ(prompts.warnings, QStringList{QString::fromUtf8("書き込みました")});
+      EXPECT_EQ(device->WithDevice([](sim::SimDevice& d) { return d.model(2); }).NameText(), "RENAMED");
+    }
   }
+}
+
+// With nothing to change the question says so; a device that cannot be read is named in it, and the
+// user may still write.
+TEST_F(DeviceReplugTest, TheUploadQuestionSaysWhenNothingChangesOrTheDeviceCannotBeRead) {
+  StartDevice("2.0");
+  OpenWithFinder();
+  prompts = FakePrompts();
+  prompts.okCancelAnswers = {false};
+  Click(1035);
+  EXPECT_EQ(prompts.log.value(1), QString::fromUtf8("okcancel: 全ての機種を書き込みます。よろしいですか?\n\n"
+                                                    "装置の機種はすでにこの内容です。書き込んでも変わりません。"));
+  EXPECT_EQ(prompts.detailTexts.value(0).split(QLatin1Char('\n')).filter(QString::fromUtf8("変更なし")).size(), 20);
+
+  prompts = FakePrompts();
+  BreakDevice("drop-after=5");  // the read stops in its second model; then nothing answers
+  view->deviceLink.setTimeout(std::chrono::milliseconds(100));
+  view->deviceLink.setWriteTimeout(std::chrono::milliseconds(100));
+  prompts.okCancelAnswers = {false};
+  Click(1035);
+  const QStringList asked = prompts.log.filter(QStringLiteral("okcancel:"));
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].startsWith(QString::fromUtf8("okcancel: 全ての機種を書き込みます。よろしいですか?\n\n"
+                                                    "装置の機種と比較できませんでした: ")))
+      << asked[0].toStdString();
+  EXPECT_EQ(prompts.detailTexts, QStringList{QString()});
+  EXPECT_EQ(prompts.warnings, QStringList{QString::fromUtf8("中止しました")});
 }
 
 TEST_F(DeviceReplugTest, ADeviceStillBootingAtStartUpBecomesUsableWithoutARestart) {
@@ -279,7 +349,7 @@ TEST_F(DeviceReplugTest, VerifyAfterWriteFindsTheModelsTheDeviceDidNotStore) {
   for (int i = 0; i < kMaxModels; ++i) document.models[static_cast<std::size_t>(i)].packCount = 700 + i;
   prompts = FakePrompts();
   prompts.okCancelAnswers = {true};
-  BreakDevice("forget=12");
+  BreakDevice("forget=" + std::to_string(RequestsOfTheReadBeforeAnUpload() + 12));
   Click(1035);
   ASSERT_EQ(prompts.warnings.size(), 1) << prompts.warnings.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(prompts.warnings[0], QString::fromUtf8("書き込んだ内容と装置の内容が一致しない機種があります: #04 ") +
@@ -295,7 +365,7 @@ TEST_F(DeviceReplugTest, AnUploadSeesADeviceThatRestartedAndRepairsModelOne) {
   for (int i = 0; i < kMaxModels; ++i) document.models[static_cast<std::size_t>(i)].packCount = 700 + i;
   prompts = FakePrompts();
   prompts.okCancelAnswers = {true};
-  BreakDevice("reset=11");  // after the select of the fourth model
+  BreakDevice("reset=" + std::to_string(RequestsOfTheReadBeforeAnUpload() + 11));  // after the fourth select
   Click(1035);
   ASSERT_EQ(prompts.warnings.size(), 1);
   EXPECT_EQ(prompts.warnings[0],

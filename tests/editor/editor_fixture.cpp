@@ -119,4 +119,16 @@ QString EditorTest::WriteSpecFile(const QString& name, const SpecSet& set) {
   return path;
 }
 
+int EditorTest::RequestsOfTheReadBeforeAnUpload() {
+  const auto transactions = [this] { return device->WithDevice([](sim::SimDevice& d) { return d.transactions(); }); };
+  const FakePrompts kept = prompts;
+  prompts = FakePrompts();
+  const int before = transactions();
+  view->OnCompareWithDevice();
+  const int requests = transactions() - before;
+  EXPECT_EQ(prompts.log.filter(QStringLiteral("details:")).size(), 1) << prompts.log.join(QLatin1Char('|')).toStdString();
+  prompts = kept;
+  return requests;
+}
+
 }  // namespace vordane::test

@@ -55,6 +55,10 @@ class EditorTest : public ::testing::Test {
   // whose count of exchanges counts from now.
   void BreakDevice(const std::string& fault);
 
+  // How many requests the read before an upload makes now: an upload's faults counted from its
+  // writing are counted after them. Runs 装置と比較 once, with prompts of its own.
+  int RequestsOfTheReadBeforeAnUpload();
+
   QComboBox* Combo(int id) const { return view->controls().get<QComboBox>(id); }
   QListWidget* List(int id) const { return view->controls().get<QListWidget>(id); }
   QLineEdit* Edit(int id) const { return view->controls().get<QLineEdit>(id); }

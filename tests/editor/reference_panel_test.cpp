@@ -168,6 +168,34 @@ TEST_F(ReferencePanelTest, StepsThatDifferFromTheEditedModelAreMarked) {
   EXPECT_EQ(List(1044)->item(0)->toolTip(), QString::fromUtf8("編集中のファイルに #03 はありません"));
 }
 
+TEST_F(ReferencePanelTest, CompareListsWhatTheReferenceFileHasOtherwise) {
+  SpecSet reference = ThreeModels();
+  static_cast<SpecSet&>(document) = reference;
+  document.modelCount = 2;
+  document.models[0].steps[0].currentLow = 1.25f;
+  document.models[1].comment = "edited";
+  Open();
+  EXPECT_FALSE(Enabled(1080)) << "nothing to compare before a reference file is loaded";
+  Browse(WriteSpecFile(QStringLiteral("ref.vrx2022"), reference));
+  ASSERT_TRUE(Enabled(1080));
+  Click(1080);
+  EXPECT_EQ(prompts.log.filter(QStringLiteral("details:")),
+            QStringList{QString::fromUtf8("details: 3 機種 3 項目が変わります（編集中の内容 → 参照ファイル）")});
+  ASSERT_EQ(prompts.detailTexts.size(), 1);
+  EXPECT_EQ(prompts.detailTexts[0].split(QLatin1Char('\n')),
+            (QStringList{QString::fromUtf8("#01 R0  step 1  電流下限 1.25 → 1.5"),
+                         QString::fromUtf8("#02 R1  コメント \"edited\" → \"\""),
+                         QString::fromUtf8("#03 ZZZZZZZZZZZZZZZ  機種 なし → あり")}));
+  // The same file against itself: no differences, every slot "変更なし".
+  static_cast<SpecSet&>(document) = reference;
+  document.models[2].name[15] = '\0';  // the panel holds names of at most 15 bytes
+  view->OnInitialUpdate();
+  prompts = FakePrompts();
+  Click(1080);
+  EXPECT_EQ(prompts.log, QStringList{QString::fromUtf8("details: 違いはありません。")});
+  EXPECT_EQ(prompts.detailTexts[0].count(QString::fromUtf8("変更なし")), 3);
+}
+
 TEST_F(ReferencePanelTest, NewDocumentKeepsTheReferenceButDisablesItsCopy) {
   Open();
   Browse(WriteSpecFile(QStringLiteral("ref.vrx2022"), ThreeModels()));

@@ -25,6 +25,16 @@ bool FakePrompts::DoAskOkCancel(QWidget*, const QString& text) {
   return answer;
 }
 
+bool FakePrompts::DoAskOkCancelWithDetails(QWidget* parent, const QString& text, const QString& details) {
+  detailTexts.append(details);
+  return DoAskOkCancel(parent, text);
+}
+
+void FakePrompts::DoShowDetails(QWidget*, const QString& text, const QString& details) {
+  detailTexts.append(details);
+  Shown(QStringLiteral("details: ") + text);
+}
+
 Prompts::SaveChoice FakePrompts::DoAskYesNoCancel(QWidget*, const QString& text) {
   Shown(QStringLiteral("yesnocancel: ") + text);
   if (yesNoCancelAnswers.empty()) {

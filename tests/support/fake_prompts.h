@@ -31,15 +31,19 @@ class FakePrompts : public Prompts {
   // appears. The program counts as busy meanwhile, so a test can hand over a file or drop one here.
   std::function<void(const QString& what)> whileShown;
 
-  // What was asked, in order: "warning: text", "okcancel: text", "yesnocancel: text", "yesno: text", "open", "save",
+  // What was asked, in order: "warning: text", "okcancel: text", "details: text", "yesnocancel: text", "yesno: text", "open", "save",
   // "progress: label", "modal: caption".
   QStringList log;
   QStringList warnings;
+  // The long texts below the boxes that have one, in order.
+  QStringList detailTexts;
   std::vector<FileDialogRequest> fileRequests;
 
  protected:
   void DoShowWarning(QWidget* parent, const QString& text) override;
   bool DoAskOkCancel(QWidget* parent, const QString& text) override;
+  bool DoAskOkCancelWithDetails(QWidget* parent, const QString& text, const QString& details) override;
+  void DoShowDetails(QWidget* parent, const QString& text, const QString& details) override;
   SaveChoice DoAskYesNoCancel(QWidget* parent, const QString& text) override;
   bool DoAskYesNo(QWidget* parent, const QString& text) override;
   QString DoGetOpenFileName(QWidget* parent, const FileDialogRequest& request) override;
