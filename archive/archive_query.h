@@ -87,7 +87,7 @@ struct ModelSummary {
 };
 
 struct StepSummary {
-  int step = 0;        // 1..19, as the viewer numbers the step entries
+  int step = 0;        // the step entry, 1..19; shown to people as StepNumberOfEntry(step)
   qint64 checked = 0;  // records that have this entry
   qint64 ng = 0;       // of those, the ones whose entry's OK/NG code is not 0
 };

@@ -1,5 +1,6 @@
 // vordanectl archive: what the inspection archive holds, from the command line.
-//   archive summary --by day|model|step [filters]   CSV on stdout, one header line
+//   archive summary --by day|model|step [filters]   CSV on stdout, one header line; a step is numbered
+//                                                   as the editor lists it (entry 4 is step 5)
 //   archive export OUT.csv [filters]                the device log CSV of the selected records, written
 //                                                   while read; Ctrl+C stops it and leaves no file
 //   archive stats [--archive URL]                   record count, devices, date span
@@ -142,7 +143,8 @@ int PrintSummary(Archive& archive, const QString& by, const ArchiveFilter& filte
     if (!steps) return QueryFailed(archive);
     PrintCsvLine({QStringLiteral("step"), QStringLiteral("checked"), QStringLiteral("ng")});
     for (const StepSummary& step : *steps) {
-      PrintCsvLine({QString::number(step.step), QString::number(step.checked), QString::number(step.ng)});
+      PrintCsvLine(
+          {QString::number(StepNumberOfEntry(step.step)), QString::number(step.checked), QString::number(step.ng)});
     }
   }
   return OutputWritten();

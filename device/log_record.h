@@ -11,6 +11,11 @@
 namespace vordane {
 
 inline constexpr int kLogStepEntries = 20;
+// The number a person knows the step of entry `entry` by. Entry i holds what step slot i of the model
+// measured, and the editor lists slot i as "step i+1": entry 4 is step 5 wherever a step is named.
+inline constexpr int StepNumberOfEntry(int entry) { return entry + 1; }
+// The entry of the step that a person calls `number`.
+inline constexpr int EntryOfStepNumber(int number) { return number - 1; }
 inline constexpr int kLogModelNameBytes = 16;
 // The step method whose entries carry an operator's OK/NG choice instead of measured values.
 inline constexpr std::int32_t kCheckOkNgMethod = 2;

@@ -12,6 +12,7 @@
 #include "history/chart_view.h"
 #include "history/day_groups.h"
 #include "history/history_record_model.h"
+#include "history/history_steps.h"
 #include "history/history_summary.h"
 
 namespace vordane {
@@ -37,18 +38,18 @@ BarChart Titled(const QString& title, const QString& filterText) {
 }  // namespace
 
 QString StepTip(const StepSummary& step) {
-  return QString::fromUtf8("工程 %1: NG %2 件 / %3 件").arg(step.step).arg(step.ng).arg(step.checked);
+  return QString::fromUtf8("%1: NG %2 件 / %3 件").arg(StepName(step.step)).arg(step.ng).arg(step.checked);
 }
 
-Distribution SpreadOf(const std::vector<ArchivedRecord>& records, int step, Measured what, int bins) {
+Distribution SpreadOf(const std::vector<ArchivedRecord>& records, int entry, Measured what, int bins) {
   Distribution spread;
   spread.within.assign(static_cast<std::size_t>(bins), 0);
   spread.outside.assign(static_cast<std::size_t>(bins), 0);
   std::vector<std::pair<float, bool>> values;
-  const auto s = static_cast<std::size_t>(step);
+  const auto s = static_cast<std::size_t>(entry);
   for (const ArchivedRecord& stored : records) {
     const LogRecord& record = stored.record;
-    if (step < 1 || step >= record.StepEntries()) continue;
+    if (entry < 1 || entry >= record.StepEntries()) continue;
     const float value = what == Measured::Current ? record.current[s] : record.voltage[s];
     const std::array<float, 2>& limits = what == Measured::Current ? record.currentLimit[s] : record.voltageLimit[s];
     if (!std::isfinite(value)) continue;
@@ -78,7 +79,7 @@ HistoryCharts::HistoryCharts(QWidget* parent) : QTabWidget(parent) {
   auto* spreadLayout = new QVBoxLayout(spreadPage);
   auto* choice = new QHBoxLayout;
   spreadStep_ = new QSpinBox;
-  spreadStep_->setRange(1, kLogStepEntries - 1);
+  spreadStep_->setRange(StepNumberOfEntry(1), StepNumberOfEntry(kLogStepEntries - 1));
   spreadQuantity_ = new QComboBox;
   spreadQuantity_->addItems({QString::fromUtf8("電流"), QString::fromUtf8("電圧")});
   choice->addWidget(new QLabel(QString::fromUtf8("工程")));
@@ -171,7 +172,7 @@ bool HistoryCharts::ShowSteps() {
     // A step that no record reached has no rate, and no bar: a bar of 0 % would read as a step that passed.
     if (step.checked == 0) continue;
     const qreal rate = 100.0 * static_cast<qreal>(step.ng) / static_cast<qreal>(step.checked);
-    chart.categories.append(QString::number(step.step));
+    chart.categories.append(QString::number(StepNumberOfEntry(step.step)));
     ng.values.append(rate);
     ng.tips.append(StepTip(step));
     chart.most = std::max(chart.most, rate);
@@ -187,16 +188,15 @@ bool HistoryCharts::ShowSpread() {
   spreadStale_ = false;
   const bool current = spreadQuantity_->currentIndex() == 0;
   const int decimals = current ? 1 : 2;
-  const Distribution spread =
-      SpreadOf(*records, spreadStep_->value(), current ? Measured::Current : Measured::Voltage, 20);
+  const int entry = EntryOfStepNumber(spreadStep_->value());
+  const Distribution spread = SpreadOf(*records, entry, current ? Measured::Current : Measured::Voltage, 20);
   BarChart chart = Titled({}, filterText_);
   chart.categoryTitle = spreadQuantity_->currentText() + (current ? u("(mA)") : u("(V)"));
   chart.valueTitle = u("件数");
-  chart.title =
-      QString::fromUtf8("工程 %1 の%2　下限 %3 / 上限 %4（最新 %5 件）")
-          .arg(spreadStep_->value())
-          .arg(spreadQuantity_->currentText(), Fixed(spread.limits[0], decimals), Fixed(spread.limits[1], decimals))
-          .arg(spread.records);
+  chart.title = QString::fromUtf8("%1 の%2　下限 %3 / 上限 %4（最新 %5 件）")
+                    .arg(StepName(entry), spreadQuantity_->currentText(), Fixed(spread.limits[0], decimals),
+                         Fixed(spread.limits[1], decimals))
+                    .arg(spread.records);
   chart.stacked = true;
   BarSet within{u("範囲内"), kOkColor, {}, {}};
   BarSet outside{u("範囲外"), kNgColor, {}, {}};

@@ -28,13 +28,14 @@ struct Distribution {
   int records = 0;                // records that have the entry
 };
 
-// The tip of a step's bar: "工程 2: NG 3 件 / 120 件", the NG count and the records that reached the step.
+// The tip of a step's bar: "工程 2: NG 3 件 / 120 件" for entry 1, the NG count and the records that
+// reached the step.
 QString StepTip(const StepSummary& step);
 
 enum class Measured { Current, Voltage };
 
-// The spread over `records` (latest first) of entry `step`.
-Distribution SpreadOf(const std::vector<ArchivedRecord>& records, int step, Measured what, int bins);
+// The spread over `records` (latest first) of step entry `entry`.
+Distribution SpreadOf(const std::vector<ArchivedRecord>& records, int entry, Measured what, int bins);
 
 class HistoryCharts : public QTabWidget {
   Q_OBJECT
@@ -61,6 +62,7 @@ class HistoryCharts : public QTabWidget {
   const BarChart& drawnCurrent() const { return drawn_[currentIndex()]; }
   // The view that shows the tab's chart.
   QChartView* view(Tab tab) const { return views_[tab]; }
+  // The spread's step, by the editor's number (5 for entry 4).
   QSpinBox* spreadStep() const { return spreadStep_; }
   QComboBox* spreadQuantity() const { return spreadQuantity_; }
 

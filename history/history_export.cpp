@@ -40,7 +40,7 @@ std::string SpreadsheetHeader(const ArchivedRecord*) {
   std::vector<std::string> header = {"装置", "日付", "時刻",  "no",  "機種番号",
                                      "機種", "結果", "count", "sum", "工程数"};
   for (int entry = 1; entry < kLogStepEntries; ++entry) {
-    const std::string n = std::to_string(entry);
+    const std::string n = std::to_string(StepNumberOfEntry(entry));
     for (const char* field : {"方法", "電流", "電流下限", "電流上限", "電圧", "電圧下限", "電圧上限", "判定"}) {
       header.push_back(n + ":" + field);
     }

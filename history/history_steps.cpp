@@ -34,6 +34,8 @@ QString StepMethodText(std::int32_t method) {
 
 bool OutsideLimits(float value, const std::array<float, 2>& limits) { return value < limits[0] || value > limits[1]; }
 
+QString StepName(int entry) { return QString::fromUtf8("工程 %1").arg(StepNumberOfEntry(entry)); }
+
 int PrepareStepTable(QTableWidget& table) {
   table.clear();
   table.setColumnCount(kStepColumnCount);
@@ -47,9 +49,13 @@ int PrepareStepTable(QTableWidget& table) {
   table.setEditTriggers(QAbstractItemView::NoEditTriggers);
   // Each column as wide as its widest text can be (the longest method name, limits of four digits),
   // and the width of the table that shows them all.
-  QStringList widest = {QStringLiteral("19"),      QString(),
-                        QStringLiteral("-9999.9"), QStringLiteral("-9999.9 - -9999.9"),
-                        QStringLiteral("-99.99"),  QStringLiteral("-99.99 - -99.99"),
+  const QString lastStep = QString::number(StepNumberOfEntry(kLogStepEntries - 1));
+  QStringList widest = {lastStep,
+                        QString(),
+                        QStringLiteral("-9999.9"),
+                        QStringLiteral("-9999.9 - -9999.9"),
+                        QStringLiteral("-99.99"),
+                        QStringLiteral("-99.99 - -99.99"),
                         QStringLiteral("NG")};
   for (const char* method : kInspectionMethodTexts) {
     if (QString::fromUtf8(method).size() > widest[kStepMethod].size()) widest[kStepMethod] = QString::fromUtf8(method);
@@ -74,7 +80,7 @@ void ShowRecordSteps(QTableWidget& table, const LogRecord& record) {
     const auto s = static_cast<std::size_t>(entry);
     const int row = entry - 1;
     const bool ng = record.stepResult[s] != 0;
-    table.setItem(row, kStepNo, Cell(QString::number(entry), false));
+    table.setItem(row, kStepNo, Cell(QString::number(StepNumberOfEntry(entry)), false));
     table.setItem(row, kStepMethod, Cell(StepMethodText(record.stepMethod[s]), false));
     table.setItem(row, kStepCurrent,
                   Cell(Fixed(record.current[s], 1), OutsideLimits(record.current[s], record.currentLimit[s])));

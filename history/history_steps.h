@@ -22,8 +22,11 @@ enum StepColumn {
 // Empties `table` and sets its columns, each as wide as its widest text; gives the width of the table
 // that shows every column whole.
 int PrepareStepTable(QTableWidget& table);
-// One row per step entry 1 .. StepEntries() - 1 (entry 0 holds no step).
+// One row per step entry 1 .. StepEntries() - 1 (entry 0 holds no step), each named by its step number.
 void ShowRecordSteps(QTableWidget& table, const LogRecord& record);
+
+// The step of entry `entry` as the editor numbers it: "工程 5" for entry 4.
+QString StepName(int entry);
 
 // The method's name, or its code when it names none.
 QString StepMethodText(std::int32_t method);

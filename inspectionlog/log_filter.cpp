@@ -61,6 +61,31 @@ std::string LogListLine(const LogRecord& record) {
   return line;
 }
 
+namespace {
+
+// A step as the editor's step list names it: "step 5" for entry 4.
+std::string StepName(int entry) { return "step " + std::to_string(StepNumberOfEntry(entry)); }
+
+bool EntryNg(const LogRecord& record, int entry) { return record.stepResult[static_cast<std::size_t>(entry)] != 0; }
+
+}  // namespace
+
+std::string LogNgStepsTip(const LogRecord& record) {
+  std::string tip;
+  for (int s = 1; s < record.StepEntries(); ++s) {
+    if (!EntryNg(record, s)) continue;
+    tip += tip.empty() ? "NG: " : ", ";
+    tip += StepName(s);
+  }
+  return tip;
+}
+
+std::vector<std::string> LogStepTips(const LogRecord& record) {
+  std::vector<std::string> tips;
+  for (int s = 1; s < record.StepEntries(); ++s) tips.push_back(StepName(s) + (EntryNg(record, s) ? ": NG" : ": OK"));
+  return tips;
+}
+
 std::vector<std::string> LogStepLines(const LogRecord& record) {
   std::vector<std::string> lines;
   for (int s = 1; s < record.StepEntries(); ++s) {

@@ -51,4 +51,13 @@ std::string LogListLine(const LogRecord& record);
 // One "%2d: %5.1f(%5.1f-%5.1f) %5.1f(%5.2f-%5.2f)" line per step entry 1..StepEntries()-1.
 std::vector<std::string> LogStepLines(const LogRecord& record);
 
+// The lines number a step by its entry; their tips name it as the editor's step list does, so that the
+// step an engineer opens in the editor is the one the record speaks of.
+
+// The tip of the record's line: its steps whose OK/NG code is not 0, "NG: step 2, step 5" for entries
+// 1 and 4; empty when there is none.
+std::string LogNgStepsTip(const LogRecord& record);
+// The tip of each of LogStepLines(record), in the same order: "step 5: OK" or "step 5: NG" for entry 4.
+std::vector<std::string> LogStepTips(const LogRecord& record);
+
 }  // namespace vordane

@@ -19,9 +19,12 @@ int LogListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant LogListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-  const auto record = static_cast<std::size_t>(rows_[static_cast<std::size_t>(index.row())]);
-  return FromShiftJis(LogListLine(records_[record]));
+  if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || index.row() >= rowCount()) return {};
+  const LogRecord& record = records_[static_cast<std::size_t>(rows_[static_cast<std::size_t>(index.row())])];
+  if (role == Qt::DisplayRole) return FromShiftJis(LogListLine(record));
+  const std::string tip = LogNgStepsTip(record);
+  if (tip.empty()) return {};
+  return QString::fromStdString(tip);
 }
 
 }  // namespace vordane

@@ -184,8 +184,12 @@ void LogViewerDialog::OnRecordSelected() {
   const int record = listModel_->rows()[static_cast<std::size_t>(selected.constFirst().row())];
   auto* stepList = controls_.get<QListWidget>(kStepList);
   stepList->clear();
-  for (const std::string& line : LogStepLines(records_[static_cast<std::size_t>(record)])) {
-    stepList->addItem(QString::fromStdString(line));
+  const LogRecord& shown = records_[static_cast<std::size_t>(record)];
+  const std::vector<std::string> lines = LogStepLines(shown);
+  const std::vector<std::string> tips = LogStepTips(shown);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    auto* item = new QListWidgetItem(QString::fromStdString(lines[i]), stepList);
+    item->setToolTip(QString::fromStdString(tips[i]));
   }
 }
 

@@ -353,8 +353,9 @@ class VordanectlArchiveCommands : public ::testing::Test {
 };
 
 TEST_F(VordanectlArchiveCommands, SummariesAgainstHandCounts) {
-  std::string noStep = "step,checked,ng\n1,3,1\n2,2,1\n";
-  for (int s = 3; s <= 19; ++s) noStep += std::to_string(s) + ",0,0\n";
+  // A step is numbered as the editor lists it: entries 1 and 2 are steps 2 and 3.
+  std::string noStep = "step,checked,ng\n2,3,1\n3,2,1\n";
+  for (int s = 4; s <= 20; ++s) noStep += std::to_string(s) + ",0,0\n";
   const struct {
     QStringList args;
     std::string out;
@@ -379,8 +380,30 @@ TEST_F(VordanectlArchiveCommands, SummariesAgainstHandCounts) {
     EXPECT_EQ(run.out, c.out);
   }
   const Outcome steps = RunArchive({QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("step")});
-  EXPECT_TRUE(steps.out.starts_with("step,checked,ng\n1,5,1\n2,4,1\n3,2,0\n4,2,1\n5,1,0\n")) << steps.out;
-  EXPECT_TRUE(steps.out.ends_with("18,1,0\n19,1,1\n")) << steps.out;
+  EXPECT_TRUE(steps.out.starts_with("step,checked,ng\n2,5,1\n3,4,1\n4,2,0\n5,2,1\n6,1,0\n")) << steps.out;
+  EXPECT_TRUE(steps.out.ends_with("19,1,0\n20,1,1\n")) << steps.out;
+}
+
+// The step the log viewer shows as entry N is the editor's step N + 1, and the summary says so; entry 0,
+// which no window shows, is no step of the summary (its NG code in the fixture counts nowhere).
+TEST_F(VordanectlArchiveCommands, StepSummaryNumbersAStepAsTheEditorDoes) {
+  const Outcome run = RunArchive({QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("step")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const QStringList lines = QString::fromStdString(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 1 + kLogStepEntries - 1);  // the header, then entries 1 .. 19
+  const struct {
+    int entry;
+    QString line;  // step number, records that reached it, NG among them
+  } cases[] = {
+      {1, QStringLiteral("2,5,1")},
+      {4, QStringLiteral("5,2,1")},
+      {19, QStringLiteral("20,1,1")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(lines[c.entry], c.line);
+  }
+  for (const QString& line : lines) EXPECT_FALSE(line.startsWith(QStringLiteral("1,"))) << line.toStdString();
 }
 
 TEST_F(VordanectlArchiveCommands, ExportWritesTheLogCsvOfTheSelectedRecords) {

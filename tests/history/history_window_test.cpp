@@ -18,6 +18,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStackedBarSeries>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -294,12 +295,12 @@ TEST_P(HistoryWindowTest, PickedRecordShowsItsStepsWithFailingValuesInRed) {
   Choose(window_->resultFilter(), QStringLiteral("NG"));
   ClickRow(0);
   const QTableWidget* steps = window_->steps();
-  ASSERT_EQ(steps->rowCount(), 2);  // entries 1 and 2 of a record of three entries
+  ASSERT_EQ(steps->rowCount(), 2);  // entries 1 and 2 of a record of three entries: steps 2 and 3
   const auto text = [steps](int row, int column) { return steps->item(row, column)->text(); };
   const auto red = [steps](int row, int column) {
     return steps->item(row, column)->foreground().color() == QColor(Qt::red);
   };
-  EXPECT_EQ(text(0, kStepNo), QStringLiteral("1"));
+  EXPECT_EQ(text(0, kStepNo), QStringLiteral("2"));
   EXPECT_EQ(text(0, kStepMethod), QStringLiteral("SW IN"));
   EXPECT_EQ(text(0, kStepCurrent), QStringLiteral("12.5"));
   EXPECT_EQ(text(0, kStepCurrentLimits), QStringLiteral("0.0 - 0.0"));
@@ -634,15 +635,16 @@ TEST_P(HistoryWindowTest, DayChartHoldsTheArchivesYieldByDayAndFollowsTheFilter)
   Settle();
   ASSERT_NO_FATAL_FAILURE(ExpectDayChartMatches(*window_, *archive));
   EXPECT_EQ(window_->charts()->days().size(), 1u);
-  // The spread is drawn when its tab is shown: the one record of device B, step 1's current.
+  // The spread is drawn when its tab is shown: the one record of device B, the current of the first step
+  // that a record shows, entry 1 (step 2).
   const QChart* spread = ChartOf(*window_, HistoryCharts::kSpread);
   ASSERT_TRUE(spread);
   EXPECT_TRUE(spread->series().isEmpty());
   window_->charts()->setCurrentIndex(HistoryCharts::kSpread);
   const QString filterLine = u("<br><small>装置 DEVICE-B・全機種・全期間・すべての結果</small>");
-  EXPECT_EQ(spread->title(), u("工程 1 の電流　下限 0.0 / 上限 0.0（最新 1 件）") + filterLine);
+  EXPECT_EQ(spread->title(), u("工程 2 の電流　下限 0.0 / 上限 0.0（最新 1 件）") + filterLine);
   window_->charts()->spreadQuantity()->setCurrentIndex(1);
-  EXPECT_EQ(spread->title(), u("工程 1 の電圧　下限 2.25 / 上限 3.50（最新 1 件）") + filterLine);
+  EXPECT_EQ(spread->title(), u("工程 2 の電圧　下限 2.25 / 上限 3.50（最新 1 件）") + filterLine);
 }
 
 // A device whose clock was not set sends dates that are none: however many, they are one "日付不明"
@@ -718,17 +720,73 @@ TEST_P(HistoryWindowTest, StepChartIsDrawnWhenItsTabShowsAndHoldsTheNgRateByStep
   EXPECT_EQ(ngBars(), rates(window_->CurrentFilter()));
   expected[0] = expected[1] = expected[3] = 0;
   EXPECT_EQ(ngBars(), expected);  // device B's record reached every step and passed each
-  // Device A's records reach steps 1 to 4 only: the steps after them are no bars of 0 %, but no bars.
+  // Device A's records reach entries 1 to 4 (steps 2 to 5) only: the steps after them are no bars of 0 %,
+  // but no bars.
   Choose(window_->deviceFilter(), QStringLiteral("DEVICE-A"));
   Settle();
   EXPECT_EQ(ngBars(), (QList<qreal>{25, 100.0 / 3, 0, 100}));
   EXPECT_EQ(ngBars(), rates(window_->CurrentFilter()));
   auto* steps = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
   ASSERT_TRUE(steps);
-  EXPECT_EQ(steps->categoriesLabels(), QStringLiteral("1,2,3,4").split(QLatin1Char(',')));
+  EXPECT_EQ(steps->categoriesLabels(), QStringLiteral("2,3,4,5").split(QLatin1Char(',')));
   EXPECT_EQ(window_->charts()->drawn(HistoryCharts::kSteps).sets[0].tips,
-            (QStringList{u("工程 1: NG 1 件 / 4 件"), u("工程 2: NG 1 件 / 3 件"), u("工程 3: NG 0 件 / 1 件"),
-                         u("工程 4: NG 1 件 / 1 件")}));
+            (QStringList{u("工程 2: NG 1 件 / 4 件"), u("工程 3: NG 1 件 / 3 件"), u("工程 4: NG 0 件 / 1 件"),
+                         u("工程 5: NG 1 件 / 1 件")}));
+  EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
+}
+
+// Entry i of a record holds what the editor's "step i+1" measured: the window names entry 4 工程 5 in the
+// steps table, NG by step (bar and tip), the spread (the number typed into its chooser and the title)
+// and the spreadsheet export's columns. Entry 0, which holds no step, is named nowhere. Each entry has
+// limits of its own, so the spread shows the entry chosen.
+TEST_P(HistoryWindowTest, AStepIsNamedAsTheEditorNumbersIt) {
+  LogRecord record = InspectionRecord(2023, 4, 1, 8, 0, "LED-A", 1, kLogStepEntries);
+  for (std::size_t s = 0; s < static_cast<std::size_t>(kLogStepEntries); ++s) {
+    record.current[s] = static_cast<float>(s);
+    record.currentLimit[s] = {static_cast<float>(s), static_cast<float>(s) + 0.5f};
+  }
+  for (const std::size_t ng : {1u, 4u, 19u}) record.stepResult[ng] = 1;
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), {record}));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  ClickRow(0);
+  const QTableWidget* table = window_->steps();
+  ASSERT_EQ(table->rowCount(), kLogStepEntries - 1);
+  const QList<QByteArray> header =
+      SaveWith(window_->exportSpreadsheetButton(), QStringLiteral("sheet.csv")).split('\r').value(0).split(',');
+  ASSERT_EQ(header.size(), 10 + 8 * (kLogStepEntries - 1));
+  window_->charts()->setCurrentIndex(HistoryCharts::kSteps);
+  Settle();
+  const BarChart ngByStep = window_->charts()->drawn(HistoryCharts::kSteps);
+  ASSERT_EQ(ngByStep.categories.size(), kLogStepEntries - 1);
+  ASSERT_EQ(ngByStep.sets.size(), 1);
+  window_->charts()->setCurrentIndex(HistoryCharts::kSpread);
+  QSpinBox* chooser = window_->charts()->spreadStep();
+  EXPECT_EQ(chooser->minimum(), 2);
+  EXPECT_EQ(chooser->maximum(), 20);
+
+  const struct {
+    int entry;
+    QString number;
+    QString tip;
+  } cases[] = {
+      {1, QStringLiteral("2"), u("工程 2: NG 1 件 / 1 件")},
+      {4, QStringLiteral("5"), u("工程 5: NG 1 件 / 1 件")},
+      {19, QStringLiteral("20"), u("工程 20: NG 1 件 / 1 件")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const int row = c.entry - 1;
+    EXPECT_EQ(table->item(row, kStepNo)->text(), c.number);
+    EXPECT_EQ(ngByStep.categories[row], c.number);
+    EXPECT_EQ(ngByStep.sets[0].tips[row], c.tip);
+    EXPECT_EQ(QString::fromUtf8(header[10 + 8 * row]), c.number + u(":方法"));
+    EXPECT_EQ(QString::fromUtf8(header[10 + 8 * row + 7]), c.number + u(":判定"));
+    chooser->selectAll();
+    QTest::keyClicks(chooser, c.number);
+    EXPECT_EQ(chooser->value(), c.number.toInt());
+    EXPECT_EQ(window_->charts()->drawn(HistoryCharts::kSpread).title,
+              u("工程 %1 の電流　下限 %2.0 / 上限 %2.5（最新 1 件）").arg(c.number).arg(c.entry));
+  }
   EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
 }
 
@@ -767,7 +825,7 @@ TEST_P(HistoryWindowTest, ExportsWriteTheShownRecords) {
   ASSERT_EQ(lines.size(), 3);  // header, one record, nothing after the last CR LF
   EXPECT_TRUE(
       lines[0].startsWith("\xEF\xBB\xBF"
-                          "装置,日付,時刻,no,機種番号,機種,結果,count,sum,工程数,1:方法,1:電流,"));
+                          "装置,日付,時刻,no,機種番号,機種,結果,count,sum,工程数,2:方法,2:電流,"));
   QByteArray expected =
       "DEVICE-A,2023-04-01,09:00:00,902,1,LED-A,NG,1,9,2,"
       "SW IN,12.5,0.0,0.0,0.00,2.25,3.50,OK,"
@@ -927,7 +985,7 @@ TEST_P(HistoryWindowTest, RemembersItsSize) {
   EXPECT_EQ(window_->size(), QSize(900, 610));
 }
 
-// Step 1's current in ten records, 10.0 .. 19.0 mA, against 12.0 .. 16.0 mA; step 2 only in some.
+// Entry 1's current in ten records, 10.0 .. 19.0 mA, against 12.0 .. 16.0 mA; entry 2 only in some.
 TEST(HistorySpreadTest, CountsEachValueInItsBinAndSplitsThemByTheRecordsLimits) {
   std::vector<ArchivedRecord> records;
   for (int i = 0; i < 10; ++i) {
@@ -946,7 +1004,7 @@ TEST(HistorySpreadTest, CountsEachValueInItsBinAndSplitsThemByTheRecordsLimits) 
   EXPECT_EQ(current.within, (std::vector<int>{0, 0, 1, 1, 1, 1, 1, 0, 0}));
   EXPECT_EQ(current.outside, (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 1, 2}));  // the highest value in the last bin
   const Distribution voltage = SpreadOf(records, 2, Measured::Voltage, 4);
-  EXPECT_EQ(voltage.records, 4);       // the records that have a second step
+  EXPECT_EQ(voltage.records, 4);       // the records that have entry 2
   EXPECT_DOUBLE_EQ(voltage.low, 2.5);  // the limits widen the range
   EXPECT_DOUBLE_EQ(voltage.high, 3.5);
   EXPECT_EQ(voltage.within, (std::vector<int>{0, 0, 4, 0}));

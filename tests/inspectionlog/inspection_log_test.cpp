@@ -445,6 +445,35 @@ TEST(LogLines, RecordListLineAndStepLines) {
   }
 }
 
+// A line's tip names a step as the editor's list does: entry 4 is "step 5". Entry 0 holds no step, and
+// a step count past 20 reads no entry past 19.
+TEST(LogLines, TipsNameTheStepAsTheEditorDoes) {
+  LogRecord record = Record(2023, 4, 3, 0, 1);
+  for (const std::size_t ng : {0u, 1u, 4u, 19u}) record.stepResult[ng] = 3;
+  const struct {
+    std::int32_t stepCount;
+    std::string ngTip;
+    std::vector<std::string> stepTips;
+  } cases[] = {
+      {0, "", {}},
+      {1, "", {}},
+      {2, "NG: step 2", {"step 2: NG"}},
+      {5, "NG: step 2, step 5", {"step 2: NG", "step 3: OK", "step 4: OK", "step 5: NG"}},
+      {4, "NG: step 2", {"step 2: NG", "step 3: OK", "step 4: OK"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stepCount);
+    record.stepCount = c.stepCount;
+    EXPECT_EQ(LogNgStepsTip(record), c.ngTip);
+    EXPECT_EQ(LogStepTips(record), c.stepTips);
+  }
+  record.stepCount = 21;
+  EXPECT_EQ(LogNgStepsTip(record), "NG: step 2, step 5, step 20");
+  const std::vector<std::string> tips = LogStepTips(record);
+  ASSERT_EQ(tips.size(), LogStepLines(record).size());  // one tip for each line
+  EXPECT_EQ(tips.back(), "step 20: NG");
+}
+
 TEST(LogCsv, HeaderSizedByTheFirstListedRecordAndOneLinePerRow) {
   LogRecord measured = Record(2023, 4, 3, 0, 1);
   measured.no = 41;

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -319,6 +320,52 @@ TEST_F(LogViewerTest, StepLinesShowEntriesOneToStepCountLessOne) {
   ClickRow(0);
   ClickRow(2);
   EXPECT_TRUE(StepLines().isEmpty());
+}
+
+// The lines keep numbering a step by its entry; their tips name it as the editor's step list does, entry
+// 4 "step 5", so that an engineer who sees an NG here opens that step in the editor. Entry 0 holds no
+// step: its code is named nowhere.
+TEST_F(LogViewerTest, TipsNameTheEditorsStepOfALine) {
+  std::vector<LogRecord> log = {Record(0, kApril5, 0, 1), Record(1, kApril5, 0, 0)};
+  SetMeasuredSteps(log[0], 20);
+  SetMeasuredSteps(log[1], 5);
+  for (const std::size_t ng : {0u, 1u, 4u, 19u}) log[0].stepResult[ng] = 1;
+  log[1].stepResult[0] = 1;
+  ASSERT_NO_FATAL_FAILURE(Open(log));
+  Read();
+
+  // The tip that shows with the pointer on a record's line.
+  const auto shownTip = [this](int row) {
+    QListView* list = recordList();
+    const QRect line = list->visualRect(list->model()->index(row, 0));
+    QHelpEvent help(QEvent::ToolTip, line.center(), list->viewport()->mapToGlobal(line.center()));
+    QCoreApplication::sendEvent(list->viewport(), &help);
+    const QString text = QToolTip::text();
+    QToolTip::hideText();
+    return text;
+  };
+  EXPECT_EQ(shownTip(0), QStringLiteral("NG: step 2, step 5, step 20"));
+  EXPECT_EQ(recordList()->model()->index(1, 0).data(Qt::ToolTipRole), QVariant());  // no step NG
+
+  ClickRow(0);
+  const auto* steps = control<QListWidget>(LogViewerDialog::kStepList);
+  ASSERT_EQ(steps->count(), kLogStepEntries - 1);
+  const struct {
+    int entry;
+    QString line;  // how the line begins: the entry, as ever
+    QString tip;
+  } cases[] = {
+      {1, QStringLiteral(" 1:"), QStringLiteral("step 2: NG")},
+      {2, QStringLiteral(" 2:"), QStringLiteral("step 3: OK")},
+      {4, QStringLiteral(" 4:"), QStringLiteral("step 5: NG")},
+      {19, QStringLiteral("19:"), QStringLiteral("step 20: NG")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const QListWidgetItem* item = steps->item(c.entry - 1);
+    EXPECT_TRUE(item->text().startsWith(c.line)) << item->text().toStdString();
+    EXPECT_EQ(item->toolTip(), c.tip);
+  }
 }
 
 TEST_F(LogViewerTest, FilterChangeKeepsTheStepsShownAndClearsTheSelection) {
