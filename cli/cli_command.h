@@ -1,7 +1,8 @@
 #pragma once
 // vordanectl's commands. Each takes the words after its name and returns the exit code:
-// 0 success, 1 a device, file or archive failure (one line on stderr), 2 a usage error, and for `log`
-// 3 when the records were read and written but could not be stored in the archive.
+// 0 success, 1 a device, file or archive failure (one line on stderr), 2 a usage error, for `log`
+// 3 when the records were read and written but could not be stored in the archive, and for `diff` 4
+// when the two spec sets differ.
 
 #include <QStringList>
 #include <functional>
@@ -13,6 +14,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNotArchived = 3;
+inline constexpr int kExitDifferent = 4;
 
 struct Command {
   const char* name;

@@ -1,9 +1,9 @@
 // vordanectl's device commands: info, download, upload, options and log (backup, restore and ports are
-// in device_image_commands.cpp). Each finds the device (or
-// opens --port PATH), runs the same core sequence as the GUI, and ends with exit code 0, 1 (device or
-// file failure, one line on stderr) or 2 (usage). `log` also keeps the records it read in the archive;
-// a failure to store them is a warning line and, when the read and the file succeeded, exit code 3, so
-// that a script can tell that the archive lacks them.
+// in device_image_commands.cpp; diff, which reads the device only when asked, in diff_command.cpp).
+// Each finds the device (or opens --port PATH), runs the same core sequence as the GUI, and ends with
+// exit code 0, 1 (device or file failure, one line on stderr) or 2 (usage). `log` also keeps the records
+// it read in the archive; a failure to store them is a warning line and, when the read and the file
+// succeeded, exit code 3, so that a script can tell that the archive lacks them.
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -11,6 +11,7 @@
 #include "cli/archive_choice.h"
 #include "cli/cli_command.h"
 #include "cli/device_image_commands.h"
+#include "cli/diff_command.h"
 #include "cli/device_session.h"
 #include "device/firmware.h"
 #include "device/model_record.h"
@@ -209,6 +210,7 @@ constexpr DeviceCommand kCommands[] = {
     {"backup", "OUT.vrxdump " VORDANE_DEVICE_OPTIONS, RunBackup},
     {"restore", "FILE.vrxdump " VORDANE_DEVICE_OPTIONS, RunRestore},
     {"ports", "", RunPorts},
+    {"diff", "FILE.vrx2022|--device FILE.vrx2022|--device [--json] " VORDANE_DEVICE_OPTIONS, RunDiff},
 };
 
 }  // namespace

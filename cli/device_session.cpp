@@ -33,8 +33,8 @@ std::optional<std::chrono::milliseconds> Milliseconds(const QString& text) {
 }  // namespace
 
 std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions,
-                                          const QStringList& extraFlags) {
-  return ParseArgs(args, kCommonOptions + extraOptions, extraFlags);
+                                          const QStringList& extraFlags, const QStringList& operandWords) {
+  return ParseArgs(args, kCommonOptions + extraOptions, extraFlags, operandWords);
 }
 
 QString GatheringReporter::OneLine(const char* fallback) const {

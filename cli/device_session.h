@@ -16,9 +16,10 @@
 namespace vordane::cli {
 
 // Splits `args` into options that take a value (the common ones plus `extraOptions`), the flags
-// `extraFlags` and positional words; nullopt for an unknown option or an option without its value.
+// `extraFlags` and positional words (`operandWords` among them); nullopt for an unknown option or an
+// option without its value.
 std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions = {},
-                                          const QStringList& extraFlags = {});
+                                          const QStringList& extraFlags = {}, const QStringList& operandWords = {});
 
 // Gathers what the core reports; vordanectl never asks a question, so every confirmation is yes.
 class GatheringReporter : public Reporter {

@@ -1,10 +1,10 @@
 // vordanectl's spec-file commands: show, export-json, import-json and csv.
 #include <QByteArray>
 #include <array>
-#include <cstdio>
 #include <optional>
 
 #include "cli/cli_command.h"
+#include "cli/command_io.h"
 #include "cli/spec_json.h"
 #include "cli/spec_listing.h"
 #include "specset/spec_document.h"
@@ -22,28 +22,9 @@ std::span<const std::uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Loads a spec file as the program opens one, its notice on stderr; nothing after printing the file message.
-std::optional<SpecDocument> LoadSpecSet(const QString& path) {
-  SpecDocument document;
-  const FileOutcome outcome = document.OnOpenDocument(path);
-  if (!outcome.ok) {
-    Failure(outcome.message);
-    return std::nullopt;
-  }
-  if (!outcome.notice.isEmpty()) Notice(outcome.notice);
-  return document;
-}
-
 int WriteOut(const QString& path, std::string_view bytes) {
   const FileOutcome outcome = WriteWholeFile(path, AsBytes(bytes));
   return outcome.ok ? kExitOk : Failure(outcome.message);
-}
-
-int WriteStdout(std::string_view bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
-    return Failure(QString::fromUtf8("standard output: write failed"));
-  }
-  return kExitOk;
 }
 
 int Show(const QStringList& args) {

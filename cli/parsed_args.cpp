@@ -3,11 +3,11 @@
 namespace vordane::cli {
 
 std::optional<ParsedArgs> ParseArgs(const QStringList& args, const QStringList& valueOptions,
-                                    const QStringList& flagOptions) {
+                                    const QStringList& flagOptions, const QStringList& operandWords) {
   ParsedArgs parsed;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& word = args[i];
-    if (!word.startsWith(QStringLiteral("--"))) {
+    if (!word.startsWith(QStringLiteral("--")) || operandWords.contains(word)) {
       parsed.positional.push_back(word);
     } else if (flagOptions.contains(word)) {
       parsed.flags.insert(word);

@@ -1,6 +1,7 @@
 #pragma once
 // vordanectl's command-line words: options that take a value ("--port PATH"), flags that stand alone
-// ("--no-archive"), and positional words.
+// ("--no-archive"), and positional words, among them the words that stand where a positional word would
+// ("--device" in `diff --device FILE`).
 
 #include <QString>
 #include <QStringList>
@@ -16,8 +17,9 @@ struct ParsedArgs {
   QStringList positional;
 };
 
-// nullopt for an unknown option or an option without its value.
+// nullopt for an unknown option or an option without its value. The words of `operandWords` are kept
+// among the positional words, in their place.
 std::optional<ParsedArgs> ParseArgs(const QStringList& args, const QStringList& valueOptions,
-                                    const QStringList& flagOptions = {});
+                                    const QStringList& flagOptions = {}, const QStringList& operandWords = {});
 
 }  // namespace vordane::cli

@@ -152,6 +152,7 @@ class FaultyDevice : public ::testing::Test {
     upload.modelCount = kUploadModels;
     for (ModelSpec& model : upload.models) model.packCount += 1000;
     test::WriteBytes(Path("in.vrx2022"), StoreSpecFile(upload));
+    test::WriteBytes(Path("device.vrx2022"), StoreSpecFile(sim::DefaultModels()));  // what the device holds
 
     DeviceImage image;
     SpecSet restored = sim::DefaultModels();
@@ -273,6 +274,16 @@ class FaultyDevice : public ::testing::Test {
          1,
          "記録 10 件のうち 8 件を読み込みました。装置からの応答が途切れました。 " + lost,
          late},
+        // The device's models against a file that holds the same: the pass over the models is download's.
+        {"diff --device",
+         {QStringLiteral("diff"), Path("device.vrx2022"), QStringLiteral("--device")},
+         nullptr,
+         true,
+         third - 1,
+         third - 1,
+         3,
+         notRead + " " + lost,
+         late + " " + notRead},
     };
   }
 
@@ -421,6 +432,8 @@ TEST_F(FaultyDevice, ARestartBetweenSelectAndRecordIsSeenAtThatRecord) {
       {"upload --verify",
        restarted + "機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。" + uncertain},
       {"backup", restarted + "機種 #03 を読み込めませんでした。"},
+      {"diff --device",
+       restarted + "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。"},
       {"restore", restarted + "機種 #03 を書き込めませんでした。" + uncertain},
   };
   for (const auto& [label, message] : expected) {
@@ -544,14 +557,14 @@ TEST_P(FaultSweep, EveryRequest) {
 }
 
 std::vector<SweepCase> SweepCases() {
-  // About 24 requests a case: the commands make 65, 20, 37, 6, 17, 9, 66 and 129 requests.
+  // About 24 requests a case: the commands make 65, 20, 37, 6, 17, 9, 66, 129 and 65 requests.
   struct Command {
     const char* name;
     int shards;
   };
-  static constexpr Command kCommands[] = {{"download", 3}, {"upload", 1}, {"upload --verify", 2},
-                                          {"options", 1},  {"log", 1},    {"log new records", 1},
-                                          {"backup", 3},   {"restore", 6}};
+  static constexpr Command kCommands[] = {{"download", 3}, {"upload", 1},  {"upload --verify", 2},
+                                          {"options", 1},  {"log", 1},     {"log new records", 1},
+                                          {"backup", 3},   {"restore", 6}, {"diff --device", 3}};
   std::vector<SweepCase> cases;
   for (const Command& command : kCommands) {
     for (const char* fault : test::kFaultKinds) {
