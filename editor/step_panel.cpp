@@ -16,7 +16,7 @@ namespace vordane {
 namespace {
 
 // The limit boxes show one decimal, as the form always has, when that is the stored value exactly.
-QString LimitText(float value) { return QString::fromStdString(FormatFormFloat(value, "%4.1f")); }
+QString LimitText(float value) { return QString::fromStdString(FormatFloatExact(value, 1, 4)); }
 
 template <std::size_t N>
 void SetChecks(const std::array<QCheckBox*, N>& boxes, const std::array<std::uint8_t, N>& flags) {

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (vordane::ParseLenientInt(vordane::FormatC("%d", value)) != value) std::abort();
     if (vordane::ParseFormInt(vordane::FormatC("%d", value)) != value) std::abort();
     const float limit = std::bit_cast<float>(qFromLittleEndian<quint32>(data));
-    const std::optional<float> shown = vordane::ParseFormFloat(vordane::FormatFormFloat(limit, "%4.1f"));
+    const std::optional<float> shown = vordane::ParseFormFloat(vordane::FormatFloatExact(limit, 1, 4));
     if (std::isfinite(limit) != shown.has_value()) std::abort();
     if (shown && std::bit_cast<std::uint32_t>(*shown) != std::bit_cast<std::uint32_t>(limit)) std::abort();
   }

@@ -1,9 +1,7 @@
 #include "text/form_numbers.h"
 
-#include <bit>
 #include <charconv>
 #include <cstdint>
-#include <cmath>
 #include <limits>
 #include <system_error>
 
@@ -107,18 +105,6 @@ std::optional<float> ParseFormFloat(std::string_view utf8) {
     return std::nullopt;
   }
   return negative ? -value : value;
-}
-
-std::string FormatFormFloat(float value, const char* format) {
-  const std::string shown = FormatC(format, static_cast<double>(value));
-  if (const std::optional<float> back = ParseFormFloat(shown);
-      back && std::bit_cast<std::uint32_t>(*back) == std::bit_cast<std::uint32_t>(value)) {
-    return shown;
-  }
-  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
-  char digits[64];
-  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-  return error == std::errc() ? std::string(digits, end) : shown;
 }
 
 }  // namespace vordane

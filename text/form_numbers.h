@@ -1,6 +1,6 @@
 #pragma once
-// Numbers in the editor's fields: what a box shows must read back as the stored value, and what the
-// user types must be wholly a number, or it is no number at all.
+// Numbers typed into the editor's fields: what the user types must be wholly a number, or it is no
+// number at all. (What a box shows is FormatFloatExact's, which reads back as the stored value.)
 
 #include <cstdint>
 #include <optional>
@@ -18,9 +18,5 @@ std::optional<std::int32_t> ParseFormInt(std::string_view utf8);
 // the float nearest to the text; a value beyond the float range is held at +/-FLT_MAX, one too small for
 // it is a zero of its sign. No hexadecimal, "inf" or "nan" forms.
 std::optional<float> ParseFormFloat(std::string_view utf8);
-
-// `value` in `format` (a printf conversion such as "%4.1f") when that text reads back as the same float,
-// bit for bit; otherwise the fewest digits that do ("2.85", "0.001", "1e-30"), and "nan" / "inf" as such.
-std::string FormatFormFloat(float value, const char* format);
 
 }  // namespace vordane

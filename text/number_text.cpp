@@ -118,12 +118,13 @@ std::string ShortestFloatText(float value) {
   return {text, written.ptr};
 }
 
-std::string FormatFloatExact(float value, int decimals) {
+std::string FormatFloatExact(float value, int decimals, int width) {
   // printf's text for a non-finite value differs between C libraries; the shortest form's does not.
   if (!std::isfinite(value)) return ShortestFloatText(value);
-  const std::string fixed = FormatC("%.*f", decimals, static_cast<double>(value));
+  const std::string fixed = FormatC("%*.*f", width, decimals, static_cast<double>(value));
+  const std::size_t start = fixed.find_first_not_of(' ');
   float readBack = 0.0f;
-  const auto read = std::from_chars(fixed.data(), fixed.data() + fixed.size(), readBack);
+  const auto read = std::from_chars(fixed.data() + start, fixed.data() + fixed.size(), readBack);
   const bool exact = read.ec == std::errc() && read.ptr == fixed.data() + fixed.size() &&
                      std::bit_cast<std::uint32_t>(readBack) == std::bit_cast<std::uint32_t>(value);
   return exact ? fixed : ShortestFloatText(value);

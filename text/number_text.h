@@ -32,7 +32,8 @@ std::string ShortestFloatText(float value);
 // text reads back to the same float bit for bit; otherwise the shortest decimal that does ("2.85" for
 // 2.85f with one decimal, "1e-30"), so that what is shown is what the value holds. The infinities are
 // "inf" and "-inf", a NaN "nan" or "-nan" (its payload is not shown).
-std::string FormatFloatExact(float value, int decimals);
+// With a `width`, the decimal text is padded to it as "%4.1f" pads (" 2.5").
+std::string FormatFloatExact(float value, int decimals, int width = 0);
 
 // A parsed value in single precision; values beyond the float range are held at +/-FLT_MAX, so that
 // what is shown reads back as the same value.

@@ -10,7 +10,7 @@
 #include "sim/sim_device.h"
 #include "text/shift_jis.h"
 #include "tests/editor/editor_fixture.h"
-#include "text/form_numbers.h"
+#include "text/number_text.h"
 
 namespace vordane::test {
 namespace {
@@ -243,7 +243,7 @@ TEST_F(DeviceReplugTest, TheUploadSaysWhatChangesBeforeAnythingIsWritten) {
     const auto transactions = [this] { return device->WithDevice([](sim::SimDevice& d) { return d.transactions(); }); };
     const auto imagesBefore = images();
     const ModelSpec oldSecond = device->WithDevice([](sim::SimDevice& d) { return d.model(1); });
-    const QString oldLimit = QString::fromStdString(FormatFormFloat(oldSecond.steps[2].currentHigh, "%.1f"));
+    const QString oldLimit = QString::fromStdString(FormatFloatExact(oldSecond.steps[2].currentHigh, 1));
     const QString oldName = FromShiftJis(device->WithDevice([](sim::SimDevice& d) { return d.model(2); }).NameText());
     const int selectionBefore = device->WithDevice([](sim::SimDevice& d) { return d.selectedModel(); });
     int whenAsked = -1;

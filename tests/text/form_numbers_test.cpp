@@ -1,4 +1,5 @@
 #include "text/form_numbers.h"
+#include "text/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ TEST(FormNumbers, WholeRealsAreTheNearestFloat) {
   }
 }
 
+// The editor's limit boxes: one decimal padded as "%4.1f" pads when that is the value, else its digits.
 TEST(FormNumbers, ABoxShowsOneDecimalOnlyWhenThatIsTheValue) {
   const std::pair<float, const char*> cases[] = {
       {2.5f, " 2.5"},
@@ -92,10 +94,10 @@ TEST(FormNumbers, ABoxShowsOneDecimalOnlyWhenThatIsTheValue) {
       {-std::numeric_limits<float>::infinity(), "-inf"},
   };
   for (const auto& [value, shown] : cases) {
-    EXPECT_EQ(FormatFormFloat(value, "%4.1f"), shown);
+    EXPECT_EQ(FormatFloatExact(value, 1, 4), shown);
     // What is shown reads back as the same bits, where it is a number at all.
     if (std::isfinite(value)) {
-      EXPECT_EQ(Bits(*ParseFormFloat(FormatFormFloat(value, "%4.1f"))), Bits(value)) << shown;
+      EXPECT_EQ(Bits(*ParseFormFloat(FormatFloatExact(value, 1, 4))), Bits(value)) << shown;
     }
   }
 }
