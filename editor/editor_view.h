@@ -29,7 +29,6 @@ class EditorView : public QWidget {
   EditorView(SpecDocument& document, Prompts& prompts, std::unique_ptr<DeviceFinder> finder, QWidget* parent = nullptr);
   ~EditorView() override;
 
-  SpecDocument* GetDocument() const { return &document_; }
   const DialogControls& controls() const { return controls_; }
   QSize sizeHint() const override { return controls_.size(); }
 
