@@ -214,7 +214,10 @@ class Pager {
       y_ += gap;
     }
     for (std::size_t i = 0; i < block.bands.size(); ++i) {
-      if (!Fits(block.bands[i].heightMm) && y_ > pages_.back().bodyTopMm) {
+      // The table's heading stays with its first row.
+      const bool heading = i + 1 == block.firstStepBand;
+      const double needed = block.bands[i].heightMm + (heading ? block.bands[i + 1].heightMm : 0);
+      if (!Fits(needed) && y_ > pages_.back().bodyTopMm) {
         NewPage();
         Place(block.continuedHeading);
         if (i >= block.firstStepBand) Place(block.tableHeading);

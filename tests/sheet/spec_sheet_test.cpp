@@ -173,6 +173,27 @@ TEST_F(SpecSheetPdf, PagesFollowTheRuleAndThePdfHasThem) {
   EXPECT_TRUE(lines.contains(Utf8("ステップなし")));
 }
 
+// A model longer than a page breaks where the page ends, but never between its table's heading and
+// the table's first row: for every length of comment that puts the break near there.
+TEST_F(SpecSheetPdf, ATableHeadingNeverEndsAPage) {
+  const SheetFonts fonts;
+  SheetSource source = FullSource();
+  source.set.modelCount = 1;
+  std::string comment;
+  for (int lines = 1; lines <= 70; ++lines) {
+    comment += "line\r\n";
+    if (lines < 30) continue;
+    SCOPED_TRACE(lines);
+    source.set.models[0].comment = comment;
+    const SheetPlan plan = PlanSpecSheet(source, fonts);
+    ASSERT_GE(plan.pages.size(), 2u);
+    for (const SheetPage& page : plan.pages) {
+      const std::vector<SheetCell>& last = page.bands.back().band.cells;
+      EXPECT_FALSE(!last.empty() && last.front().shaded) << "the page ends with the table's heading";
+    }
+  }
+}
+
 // What a file may hold beyond what the editor types: no text is lost or drawn as nothing.
 TEST_F(SpecSheetPdf, ValuesBeyondTheEditorsAreShownWhole) {
   SheetSource source = FullSource();
