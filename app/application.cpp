@@ -45,7 +45,8 @@ std::unique_ptr<DeviceFinder> Application::MakeDeviceFinder(const StartOptions& 
   return std::make_unique<CatalogDeviceFinder>();
 }
 
-Application::Application(Prompts& prompts) : prompts_(prompts), commands_(document_, prompts, recentFiles_) {
+Application::Application(Prompts& prompts)
+    : prompts_(prompts), commands_(document_, prompts, recentFiles_), sheets_(document_, prompts) {
   popupWait_.setSingleShot(true);
   popupWait_.setInterval(100);
   connect(&popupWait_, &QTimer::timeout, this, &Application::OpenWaitingFiles);
@@ -71,6 +72,7 @@ bool Application::InitInstance(const StartOptions& options) {
   }
   frame_ = std::make_unique<MainWindow>(view_);
   commands_.setWindow(frame_.get());
+  sheets_.setWindow(frame_.get());
 
   connect(frame_.get(), &MainWindow::commandTriggered, this, &Application::OnCommand);
   connect(frame_.get(), &MainWindow::fileDropped, &commands_, &DocumentCommands::OpenDocumentFile);
@@ -81,6 +83,7 @@ bool Application::InitInstance(const StartOptions& options) {
   connect(&commands_, &DocumentCommands::documentAttached, view_, &EditorView::OnInitialUpdate);
   connect(&commands_, &DocumentCommands::documentSaved, view_, &EditorView::MarkSaved);
   commands_.setEditsTakeIn([this] { return view_->TakeInEditsBeforeCommand(); });
+  sheets_.setEditsTakeIn([this] { return view_->TakeInEditsBeforeCommand(); });
   connect(view_, &EditorView::modificationChanged, this, &Application::UpdateCaption);
   connect(view_, &EditorView::statusMessage, frame_.get(),
           [this](const QString& text) { frame_->statusBar()->showMessage(text, kStatusMessageMs); });
@@ -121,6 +124,12 @@ void Application::OnCommand(int commandId) {
       break;
     case kFileSaveAs:
       commands_.FileSaveAs();
+      break;
+    case kFilePrint:
+      sheets_.Print();
+      break;
+    case kFileExportSheetPdf:
+      sheets_.ExportPdf();
       break;
     case kEditUndo:
       view_->Undo();

@@ -12,6 +12,7 @@
 #include "app/document_commands.h"
 #include "ui/prompts.h"
 #include "app/recent_file_list.h"
+#include "app/sheet_commands.h"
 #include "specset/spec_document.h"
 
 namespace vordane {
@@ -70,6 +71,7 @@ class Application : public QObject {
   SpecDocument document_;
   RecentFileList recentFiles_;
   DocumentCommands commands_;
+  SheetCommands sheets_;
   std::unique_ptr<MainWindow> frame_;
   EditorView* view_ = nullptr;              // owned by the frame
   std::unique_ptr<HistoryWindow> history_;  // made on first use, kept while the program runs

@@ -19,6 +19,7 @@
 #include "ui/app_icons.h"
 #include "app/command_ids.h"
 #include "app/screen_fit.h"
+#include "app/sheet_commands.h"
 
 namespace vordane {
 namespace {
@@ -87,6 +88,17 @@ void MainWindow::CreateMenus() {
                                   QKeySequence(Qt::CTRL | Qt::Key_S)));
   fileMenu_->addAction(
       AddCommand(kFileSaveAs, u("名前を付けて保存(&A)..."), u("作業中のファイルを新しい名前で保存\n名前をつけて保存")));
+  fileMenu_->addSeparator();
+  QAction* print = AddCommand(kFilePrint, u("印刷...\tCtrl+P(&P)"), u("規格書を印刷プレビューで確かめて印刷\n印刷"),
+                              QKeySequence(Qt::CTRL | Qt::Key_P));
+  if (!kCanPrintSheet) {
+    print->setEnabled(false);
+    print->setStatusTip(u("この版は印刷できません。PDF に書き出して印刷してください"));
+    print->setToolTip(u("印刷できません (PDF に書き出してください)"));
+  }
+  fileMenu_->addAction(print);
+  fileMenu_->addAction(AddCommand(kFileExportSheetPdf, u("PDF に書き出す(&D)..."),
+                                  u("規格書を PDF ファイルに書き出す\nPDF に書き出す")));
   fileMenu_->addSeparator();
   recentPlaceholder_ = AddCommand(kFileMruFirst, u("最近使ったファイル"), u("指定のファイルを開く"));
   recentPlaceholder_->setEnabled(false);
@@ -179,9 +191,8 @@ void MainWindow::CreateToolBar() {
   action(kFileOpen)->setIcon(ThemeIcon("document-open", QStyle::SP_DialogOpenButton));
   action(kFileSave)->setIcon(ThemeIcon("document-save", QStyle::SP_DialogSaveButton));
   action(kAppAbout)->setIcon(ThemeIcon("help-about", QStyle::SP_MessageBoxInformation));
-  QAction* print = AddCommand(kFilePrint, {}, {});
+  QAction* print = action(kFilePrint);
   print->setIcon(ThemeIcon("document-print", QStyle::SP_ComputerIcon));
-  print->setEnabled(false);
 
   toolBar_->addAction(action(kFileNew));
   toolBar_->addAction(action(kFileOpen));

@@ -30,6 +30,8 @@ void Notice(const QString& message);
 int Failure(const QString& message);
 
 std::span<const Command> FileCommands();
+// Whether the command `name` paints pages, for which the application object must be a QGuiApplication.
+bool PaintsPages(const QString& name);
 std::span<const Command> DeviceCommands();
 std::span<const Command> ArchiveCommands();
 

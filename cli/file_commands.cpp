@@ -1,4 +1,4 @@
-// vordanectl's spec-file commands: show, export-json, import-json and csv.
+// vordanectl's spec-file commands: show, export-json, import-json, csv and sheet.
 #include <QByteArray>
 #include <array>
 #include <optional>
@@ -7,6 +7,8 @@
 #include "cli/command_io.h"
 #include "cli/spec_json.h"
 #include "cli/spec_listing.h"
+#include "sheet/sheet_source.h"
+#include "sheet/spec_sheet.h"
 #include "specset/spec_document.h"
 #include "specset/spec_csv.h"
 #include "specset/spec_file.h"
@@ -64,6 +66,13 @@ int Csv(const QStringList& args) {
   return WriteOut(args[1], WriteSpecCsv(*document));
 }
 
+int Sheet(const QStringList& args) {
+  const std::optional<SpecDocument> document = LoadSpecSet(args[0]);
+  if (!document) return kExitFailure;
+  const FileOutcome written = WriteSpecSheet(args[1], SheetSourceOf(*document));
+  return written.ok ? kExitOk : Failure(written.message);
+}
+
 // A command that takes from `least` to `most` words; any other number is a usage error.
 Command WithArgumentCount(const char* name, const char* usage, qsizetype least, qsizetype most,
                           int (*run)(const QStringList&)) {
@@ -76,13 +85,16 @@ Command WithArgumentCount(const char* name, const char* usage, qsizetype least, 
 }  // namespace
 
 std::span<const Command> FileCommands() {
-  static const std::array<Command, 4> commands = {
+  static const std::array<Command, 5> commands = {
       WithArgumentCount("show", "FILE.vrx2022", 1, 1, Show),
       WithArgumentCount("export-json", "FILE.vrx2022 [OUT.json]", 1, 2, ExportJson),
       WithArgumentCount("import-json", "FILE.json OUT.vrx2022", 2, 2, ImportJson),
       WithArgumentCount("csv", "FILE.vrx2022 OUT.csv", 2, 2, Csv),
+      WithArgumentCount("sheet", "FILE.vrx2022 OUT.pdf", 2, 2, Sheet),
   };
   return commands;
 }
+
+bool PaintsPages(const QString& name) { return name == QStringLiteral("sheet"); }
 
 }  // namespace vordane::cli

@@ -1,9 +1,12 @@
 // vordanectl: the spec set, the device and the inspection archive from the command line, for scripted
 // work without the GUI.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 
+#include "sheet/text_shaping.h"
 #include "cli/cli_command.h"
 #include "cli/command_first.h"
 #include "cli/console.h"
@@ -35,12 +38,26 @@ int PrintUsage() {
   return kExitUsage;
 }
 
+// A command that paints pages needs Qt GUI's fonts, but no screen: without a platform named it takes
+// the offscreen one, so that it runs over SSH and in scripts. Windows' own platform needs none.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
+  QStringList words;
+  for (int i = 1; i < argc; ++i) words.append(QString::fromLocal8Bit(argv[i]));
+  if (!PaintsPages(CommandFirst(words).value(0))) return std::make_unique<QCoreApplication>(argc, argv);
+#ifndef Q_OS_WIN
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+  auto app = std::make_unique<QGuiApplication>(argc, argv);
+  ShapeFirstTextWithoutLocale(QGuiApplication::font());
+  return app;
+}
+
 }  // namespace
 }  // namespace vordane::cli
 
 int main(int argc, char** argv) {
   vordane::cli::PrepareConsole();
-  QCoreApplication app(argc, argv);
+  const std::unique_ptr<QCoreApplication> app = vordane::cli::MakeApplication(argc, argv);
   QStringList args = QCoreApplication::arguments();
   args.removeFirst();
   if (args.contains(QStringLiteral("--version"))) {

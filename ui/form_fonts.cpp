@@ -1,11 +1,10 @@
 #include "ui/form_fonts.h"
 
 #include <QApplication>
-#include <QByteArray>
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QStringList>
-#include <clocale>
+
+#include "sheet/text_shaping.h"
 
 namespace vordane {
 namespace {
@@ -33,17 +32,6 @@ QStringList InstalledGothic(const QStringList& families) {
   return families;
 }
 
-// Text shaping takes its language from LC_CTYPE once, when the first text is shaped, and the CJK faces
-// then swap in that language's forms: under zh_CN or ko_KR even the Japanese face draws Chinese or
-// Korean 直, 入, 機. The first text is shaped under the "C" locale, so every face keeps its own forms;
-// it is shaped in the program's own font, which is then loaded already.
-void ShapeFirstTextWithoutLocale() {
-  const QByteArray locale = std::setlocale(LC_CTYPE, nullptr);
-  std::setlocale(LC_CTYPE, "C");
-  static_cast<void>(QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("A")));
-  std::setlocale(LC_CTYPE, locale.constData());
-}
-
 }  // namespace
 
 void InstallJapaneseFonts() {
@@ -53,7 +41,8 @@ void InstallJapaneseFonts() {
   QFont font = QApplication::font();
   font.setFamilies(InstalledGothic(ProportionalGothics()));
   QApplication::setFont(font);
-  ShapeFirstTextWithoutLocale();
+  // The first text is shaped in the program's own font, which is then loaded already.
+  ShapeFirstTextWithoutLocale(QApplication::font());
 }
 
 QFont TemplateFont(const res::DialogTemplate& dialog) {

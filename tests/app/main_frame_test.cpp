@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "app/about_dialog.h"
+#include "app/sheet_commands.h"
 #include "ui/settings_keys.h"
 #include "editor/editor_view.h"
 #include "history/history_window.h"
@@ -73,12 +74,20 @@ TEST_F(ShellTest, DeviceMenuRemembersReadNewRecordsOnly) {
 
 TEST_F(ShellTest, EditCommandsAndTheirButtonsAreAlwaysDisabled) {
   Start();
-  for (const int id : {kEditUndo, kEditCut, kEditCopy, kEditPaste, kFilePrint}) {
+  for (const int id : {kEditUndo, kEditCut, kEditCopy, kEditPaste}) {
     SCOPED_TRACE(id);
     ASSERT_NE(frame().action(id), nullptr);
     EXPECT_FALSE(frame().action(id)->isEnabled());
   }
-  for (const int id : {kFileNew, kFileOpen, kFileSave, kAppAbout}) EXPECT_TRUE(frame().action(id)->isEnabled());
+  for (const int id : {kFileNew, kFileOpen, kFileSave, kFileExportSheetPdf, kAppAbout}) {
+    EXPECT_TRUE(frame().action(id)->isEnabled());
+  }
+  // Print opens the print preview where the build can print; elsewhere its tip says to go by PDF.
+  QAction* print = frame().action(kFilePrint);
+  ASSERT_NE(print, nullptr);
+  EXPECT_EQ(print->isEnabled(), kCanPrintSheet);
+  EXPECT_EQ(print->statusTip().contains(QString::fromUtf8("PDF に書き出して")), !kCanPrintSheet);
+  EXPECT_TRUE(frame().fileMenu()->actions().contains(print));
   // The tool bar holds New, Open, Save, Cut, Copy, Paste, Print and About in this order.
   QList<int> order;
   for (QAction* action : frame().toolBar()->actions()) {

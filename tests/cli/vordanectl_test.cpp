@@ -46,15 +46,21 @@ TEST_F(Vordanectl, ExitCodesAndMessages) {
       {{QStringLiteral("export-json")}, 2, "usage: vordanectl export-json FILE.vrx2022 [OUT.json]\n"},
       {{QStringLiteral("import-json"), worked}, 2, "usage: vordanectl import-json FILE.json OUT.vrx2022\n"},
       {{QStringLiteral("csv"), worked}, 2, "usage: vordanectl csv FILE.vrx2022 OUT.csv\n"},
+      {{QStringLiteral("sheet"), worked}, 2, "usage: vordanectl sheet FILE.vrx2022 OUT.pdf\n"},
       {{QStringLiteral("show"), Temp("missing.vrx2022")}, 1, "missing.vrx2022 が見つかりませんでした。\n"},
       {{QStringLiteral("show"), Temp("truncated.vrx2022")}, 1, "予期しないファイル形式です。\n"},
       {{QStringLiteral("csv"), worked, Temp("no/such/folder/out.csv")}, 1, "out.csv が見つかりませんでした。\n"},
+      {{QStringLiteral("sheet"), Temp("missing.vrx2022"), Temp("out.pdf")},
+       1,
+       "missing.vrx2022 が見つかりませんでした。\n"},
+      {{QStringLiteral("sheet"), worked, Temp("no/such/folder/out.pdf")}, 1, "out.pdf が見つかりませんでした。\n"},
       {{QStringLiteral("import-json"), Temp("bad.json"), Temp("out.vrx2022")}, 1, "bad.json: modelCount: is missing\n"},
       // Neither waits for a writer nor reads without end; nor is a FIFO written as the output.
       {{QStringLiteral("show"), Temp("pipe")}, 1, "pipe へのアクセスは拒否されました。\n"},
       {{QStringLiteral("import-json"), Temp("pipe"), Temp("out.vrx2022")}, 1, "pipe へのアクセスは拒否されました。\n"},
       {{QStringLiteral("show"), QStringLiteral("/dev/zero")}, 1, "/dev/zero へのアクセスは拒否されました。\n"},
       {{QStringLiteral("csv"), worked, Temp("pipe")}, 1, "pipe へのアクセスは拒否されました。\n"},
+      {{QStringLiteral("sheet"), worked, Temp("pipe")}, 1, "pipe へのアクセスは拒否されました。\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -64,6 +70,7 @@ TEST_F(Vordanectl, ExitCodesAndMessages) {
     EXPECT_EQ(run.out, "");
   }
   EXPECT_FALSE(QFile::exists(Temp("out.vrx2022")));  // a refused import writes nothing
+  EXPECT_FALSE(QFile::exists(Temp("out.pdf")));
 }
 
 TEST_F(Vordanectl, FileCommandsSayWhenTheCommentsCouldNotBeRead) {

@@ -1,0 +1,86 @@
+// What a sheet says of its document's file: the name, the time, the SHA-256 of the bytes on disk, and
+// "未保存" whenever the sheet does not show what the file holds.
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "sheet/sheet_source.h"
+#include "specset/spec_file.h"
+#include "tests/specset/spec_fixtures.h"
+
+namespace vordane::test {
+namespace {
+
+QString Digest12Of(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().left(12));
+}
+
+class SheetSourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static_cast<SpecSet&>(document_) = WorkedExampleSet();
+    ASSERT_TRUE(document_.OnSaveDocument(path_).ok);
+  }
+
+  QTemporaryDir dir_;
+  QString path_ = dir_.filePath(QStringLiteral("models.vrx2022"));
+  SpecDocument document_;
+};
+
+TEST_F(SheetSourceTest, ASavedDocumentNamesItsFileTimeAndDigest) {
+  const SheetSource source = SheetSourceOf(document_);
+  EXPECT_EQ(source.set, static_cast<const SpecSet&>(document_));
+  EXPECT_EQ(source.fileName, QStringLiteral("models.vrx2022"));
+  EXPECT_EQ(source.modified, QFileInfo(path_).lastModified());
+  EXPECT_EQ(source.digest12, Digest12Of(path_));
+  EXPECT_EQ(source.digest12.size(), 12);
+  EXPECT_FALSE(source.unsaved);
+}
+
+TEST_F(SheetSourceTest, EditsNotSavedAndAFileChangedSinceAreUnsaved) {
+  document_.models[0].packCount = 7;
+  document_.setModifiedFlag();
+  SheetSource source = SheetSourceOf(document_);
+  EXPECT_TRUE(source.unsaved);
+  EXPECT_EQ(source.set.models[0].packCount, 7);
+  EXPECT_EQ(source.digest12, Digest12Of(path_)) << "the file on disk, which the sheet does not show";
+
+  // Another program wrote the file: the document no longer shows what it holds.
+  ASSERT_TRUE(document_.OnSaveDocument(path_).ok);
+  EXPECT_FALSE(SheetSourceOf(document_).unsaved);
+  SpecSet other = document_;
+  other.models[0].comment = "changed";
+  const std::vector<std::uint8_t> bytes = StoreSpecFile(other);
+  QFile file(path_);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  file.close();
+  source = SheetSourceOf(document_);
+  EXPECT_TRUE(source.unsaved);
+  EXPECT_EQ(source.digest12, Digest12Of(path_));
+
+  // Gone altogether: nothing to name but the file's name.
+  ASSERT_TRUE(QFile::remove(path_));
+  source = SheetSourceOf(document_);
+  EXPECT_TRUE(source.unsaved);
+  EXPECT_TRUE(source.digest12.isEmpty());
+  EXPECT_FALSE(source.modified.isValid());
+  EXPECT_EQ(source.fileName, QStringLiteral("models.vrx2022"));
+}
+
+TEST_F(SheetSourceTest, ANeverSavedDocumentIsUntitledAndUnsaved) {
+  document_.OnNewDocument();
+  const SheetSource source = SheetSourceOf(document_);
+  EXPECT_EQ(source.fileName, QString::fromUtf8("無題"));
+  EXPECT_TRUE(source.unsaved);
+  EXPECT_TRUE(source.digest12.isEmpty());
+  EXPECT_FALSE(source.modified.isValid());
+  EXPECT_EQ(source.set, static_cast<const SpecSet&>(document_));
+}
+
+}  // namespace
+}  // namespace vordane::test
