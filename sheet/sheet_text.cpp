@@ -1,12 +1,10 @@
 #include "sheet/sheet_text.h"
 
 #include <array>
-#include <bit>
-#include <charconv>
-#include <iterator>
 #include <string>
 
 #include "text/number_text.h"
+#include "text/people_text.h"
 #include "text/shift_jis.h"
 
 namespace vordane {
@@ -15,34 +13,8 @@ namespace {
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 QString Ascii(const std::string& text) { return QString::fromStdString(text); }
 
-// One decimal when that reads back to the same float bits, else the fewest digits that do.
-std::string SheetLimitText(float value) {
-  const std::string oneDecimal = FormatC("%.1f", static_cast<double>(value));
-  float back = 0.0f;
-  const auto read = std::from_chars(oneDecimal.data(), oneDecimal.data() + oneDecimal.size(), back);
-  if (read.ec == std::errc() && std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(value)) {
-    return oneDecimal;
-  }
-  char shortest[32];
-  const auto written = std::to_chars(std::begin(shortest), std::end(shortest), value);
-  return {shortest, written.ptr};
-}
-
-// Control characters other than the line breaks as \xNN. Shift_JIS gives them as the code points of
-// their bytes, so the number is the byte in the file.
-QString Visible(const QString& text) {
-  QString shown;
-  shown.reserve(text.size());
-  for (const QChar c : text) {
-    const char16_t code = c.unicode();
-    if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
-      shown += Ascii(FormatC("\\x%02X", static_cast<unsigned>(code)));
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
+// Control characters as \xNN, as everywhere text meant for people is shown.
+QString Visible(const QString& text) { return QString::fromStdString(ForPeople(text)); }
 
 template <std::size_t N>
 QString FlagsText(const std::array<std::uint8_t, N>& flags, const std::array<const char*, N>& labels) {
@@ -54,7 +26,7 @@ QString FlagsText(const std::array<std::uint8_t, N>& flags, const std::array<con
 }
 
 QString LimitsText(float low, float high, const char* unit) {
-  return Ascii(SheetLimitText(low)) + Utf8(" 〜 ") + Ascii(SheetLimitText(high)) + QLatin1Char(' ') +
+  return Ascii(FormatFloatExact(low, 1)) + Utf8(" 〜 ") + Ascii(FormatFloatExact(high, 1)) + QLatin1Char(' ') +
          QString::fromLatin1(unit);
 }
 
