@@ -5,6 +5,7 @@
 #include "cli/command_io.h"
 #include "cli/comparison_json.h"
 #include "cli/device_session.h"
+#include "device/image_differences.h"
 #include "device/model_transfer.h"
 #include "specset/spec_comparison.h"
 
@@ -32,19 +33,25 @@ int RunDiff(const Command& self, const QStringList& args) {
     if (!document) return kExitFailure;
     sets[i] = *document;
   }
+  const bool deviceIsA = parsed->positional[0] == kDevice;
+  std::vector<ModelRecord> images;  // the device's, as it sent them
   if (devices == 1) {
     DeviceSession session;
     if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
-    SpecSet& device = sets[parsed->positional[0] == kDevice ? 0 : 1];  // all 20 slots
+    SpecSet& device = sets[deviceIsA ? 0 : 1];  // all 20 slots
     ProgressLine progress("models");
-    const TransferResult result = ReadAllModels(session.link(), device, [&](int done, int total) {
-      progress.Show(done, total);
-      return true;
-    });
+    const TransferResult result = ReadAllModels(
+        session.link(), device,
+        [&](int done, int total) {
+          progress.Show(done, total);
+          return true;
+        },
+        &images);
     if (result != TransferResult::Done) return session.Fail("装置から機種を読み込めませんでした。");
   }
 
-  const SpecComparison comparison = CompareSpecSets(sets[0], sets[1], {.comments = devices == 0});
+  SpecComparison comparison = CompareSpecSets(sets[0], sets[1], {.comments = devices == 0});
+  AddImageOnlyDifferences(comparison, images, deviceIsA);
   std::string out;
   if (parsed->flags.contains(kJson)) {
     out = ComparisonToJson(comparison);

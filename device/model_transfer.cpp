@@ -14,14 +14,16 @@ std::string SlotLabel(int slot) { return FormatC("#%02d", slot + 1); }
 
 }  // namespace
 
-TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const SlotProgress& progress) {
+TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const SlotProgress& progress,
+                             std::vector<ModelRecord>* images) {
   const int modelCount = ClampCount(set.modelCount, kMaxModels);
   // Read into a copy: the set takes the device's models only when the whole pass has succeeded.
   std::array<ModelSpec, kMaxModels> models = set.models;
+  std::vector<ModelRecord> records(static_cast<std::size_t>(modelCount));
   const SlotWalk walk = WalkSlots(
       link, modelCount, false,
       [&](int slot) {
-        ModelRecord record{};
+        ModelRecord& record = records[static_cast<std::size_t>(slot)];
         if (!link.ReadModelRecord(record)) return false;
         DecodeModelRecord(record, models[static_cast<std::size_t>(slot)]);
         return true;
@@ -30,6 +32,7 @@ TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const SlotProgress&
   switch (walk.end) {
     case SlotWalk::End::Done:
       set.models = models;
+      if (images) *images = std::move(records);
       return TransferResult::Done;
     case SlotWalk::End::Cancelled:
       link.reporter().Warn(std::string(walk.selectionKept ? "" : "装置の選択機種を元に戻せませんでした。") +
@@ -52,13 +55,19 @@ DeviceModels ReadDeviceModels(DeviceLink& link, const SpecSet& like, const SlotP
   } gathered;
   DeviceModels read;
   read.models = like;
+  link.TraceEvent(FormatC("reading models #01..#%02d to compare them, nothing is written to them",
+                          ClampCount(like.modelCount, kMaxModels)));
   {
     const DeviceLink::ReportsTo reports(link, gathered);
-    read.result = ReadAllModels(link, read.models, progress);
+    read.result = ReadAllModels(link, read.models, progress, &read.images);
   }
+  link.TraceEvent(read.result == TransferResult::Done ? "the models to compare are read" : "the read to compare failed");
   if (read.result != TransferResult::Done) {
     read.models = like;
-    read.failure = gathered.text;
+    // What the download adds about the document it would have changed is no news to a comparison.
+    if (read.failure = gathered.text; read.failure.ends_with(kModelsUnchanged)) {
+      read.failure.resize(read.failure.size() - std::string_view(kModelsUnchanged).size());
+    }
   }
   return read;
 }

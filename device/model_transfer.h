@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "device/model_record.h"
 #include "device/slot_walk.h"
 #include "specset/spec_set.h"
 
@@ -21,7 +22,9 @@ enum class TransferResult {
 // Reads models 0..modelCount-1 from the device into `set` (comments and modelCount stay). All or
 // nothing: a download that fails anywhere, the final restoring of the device's selection included, or
 // that is cancelled, leaves every model as it was, and says so.
-TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const SlotProgress& progress = {});
+// With `images`, it also gets each model's image as the device sent it, slot by slot.
+TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const SlotProgress& progress = {},
+                             std::vector<ModelRecord>* images = nullptr);
 
 // The device's models in the slots `like` uses, read as the download reads them into a copy of `like`
 // whose comments stay (the device keeps none), for a comparison; nothing else changes. Nothing is
@@ -29,6 +32,7 @@ TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const SlotProgress&
 struct DeviceModels {
   TransferResult result = TransferResult::Failed;
   SpecSet models;
+  std::vector<ModelRecord> images;  // as the device sent them, slot by slot
   std::string failure;
 };
 DeviceModels ReadDeviceModels(DeviceLink& link, const SpecSet& like, const SlotProgress& progress = {});

@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 
 #include "device/firmware.h"
+#include "device/image_differences.h"
 #include "device/model_record.h"
 #include "device/modem_manager_check.h"
 #include "editor/model_edit_command.h"
@@ -197,7 +198,7 @@ void EditorView::OnInitialUpdate() {
   // by 更新, without its method.
   const bool swWait = FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForSwWait);
   steps_.FillMethodList(swWait);
-  reference.steps().FillMethodList(swWait);
+  reference.RefillMethodList(swWait);
   if (found && !DownloadModels()) reported = true;
   FillModelCombo();
   ShowDeviceState(reported);
@@ -278,7 +279,7 @@ void EditorView::RescanDevice(bool automatic) {
   const bool swWait = FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForSwWait);
   steps_.RefillMethodList(
       swWait, CurrentModel().steps[static_cast<std::size_t>(std::clamp(currentStep, 0, kMaxSteps - 1))].method);
-  reference.steps().RefillMethodList(swWait, std::nullopt);
+  reference.RefillMethodList(swWait);
   ShowDeviceState(false);
   // The device's models never replace the document's unasked; the question goes with the device.
   if (prompts_.AskYesNo(this, QString::fromUtf8("装置の機種を読み込みますか?"), &deviceQuestion_))
@@ -423,9 +424,10 @@ std::optional<EditorView::ModelFields> EditorView::ReadModelFields() {
   }
   auto* packEdit = controls_.get<QLineEdit>(id::kPackCount);
   if (const QString packCount = packEdit->text(); packCount != shownPackCount_) {
-    fields.packCount = ParseFormInt(packCount.toStdString());
+    bool outOfRange = false;
+    fields.packCount = ParseFormInt(packCount.toStdString(), &outOfRange);
     if (!fields.packCount) {
-      prompts_.ShowWarning(this, UnreadableNumberMessage(QString::fromUtf8("梱包数"), packCount, true));
+      prompts_.ShowWarning(this, UnreadableNumberMessage(QString::fromUtf8("梱包数"), packCount, true, outOfRange));
       packEdit->setFocus();
       packEdit->selectAll();
       return std::nullopt;
@@ -681,6 +683,12 @@ void EditorView::OnCopyReferenceSpec() {
 
 void EditorView::OnPasteSpec() {
   if (copySource < 0 || copySource >= 2 * kMaxModels) return;
+  // A reference file loaded since the copy may not have the model copied: nothing is pasted then.
+  if (copySource >= kMaxModels && copySource - kMaxModels >= reference.referenceModelCount) {
+    prompts_.ShowWarning(this, QString::fromUtf8("コピーした参照規格の機種 #%1 は、いまの参照ファイルにはありません。")
+                                   .arg(copySource - kMaxModels + 1, 2, 10, QLatin1Char('0')));
+    return;
+  }
   // The typed comment is an edit of its own, so that the paste's undo gives it back.
   if (!CommitPendingEdits()) return;
   const ModelSpec before = CurrentModel();
@@ -703,7 +711,8 @@ std::optional<DeviceModels> EditorView::ReadDeviceForComparison(const SpecSet& l
     return std::nullopt;
   }
   if (!deviceLink.connected) {
-    prompts_.ShowWarning(this, QString::fromUtf8("装置が応答しません。") + QString::fromUtf8(stopped));
+    deviceLink.ReportGone();
+    prompts_.ShowWarning(this, QString::fromUtf8(stopped));
     return std::nullopt;
   }
   return read;
@@ -719,7 +728,8 @@ void EditorView::OnWriteAllModels() {
   QString question = QString::fromUtf8("全ての機種を書き込みます。よろしいですか?\n\n");
   QString details;
   if (onDevice->result == TransferResult::Done) {
-    const SpecComparison comparison = CompareSpecSets(onDevice->models, models, {.comments = false});
+    SpecComparison comparison = CompareSpecSets(onDevice->models, models, {.comments = false});
+    AddImageOnlyDifferences(comparison, onDevice->images, true);
     question += comparison.Same() ? QString::fromUtf8("装置の機種はすでにこの内容です。書き込んでも変わりません。")
                                   : QString::fromStdString(ChangeCountText(comparison)) + QString::fromUtf8("（装置 → 書き込む内容）");
     details = ComparisonListing(comparison);
@@ -801,7 +811,9 @@ void EditorView::OnCompareWithDevice() {
                                    QString::fromStdString(onDevice->failure));
     return;
   }
-  ShowComparison(CompareSpecSets(onDevice->models, models, {.comments = false}), QString::fromUtf8("装置 → 編集中の内容"));
+  SpecComparison comparison = CompareSpecSets(onDevice->models, models, {.comments = false});
+  AddImageOnlyDifferences(comparison, onDevice->images, true);
+  ShowComparison(comparison, QString::fromUtf8("装置 → 編集中の内容"));
 }
 
 void EditorView::OnCompareWithReference() {
@@ -813,9 +825,12 @@ void EditorView::OnCompareWithReference() {
 }
 
 void EditorView::ShowComparison(const SpecComparison& comparison, const QString& direction) {
+  // Nothing changes here: the count says how much differs.
   const QString summary = comparison.Same() ? QString::fromUtf8("違いはありません。")
-                                            : QString::fromStdString(ChangeCountText(comparison)) +
-                                                  QString::fromUtf8("（%1）").arg(direction);
+                                            : QString::fromUtf8("%1 機種 %2 項目が違います（%3）")
+                                                  .arg(comparison.ModelsChanged())
+                                                  .arg(comparison.ItemsChanged())
+                                                  .arg(direction);
   prompts_.ShowDetails(this, summary, ComparisonListing(comparison));
 }
 

@@ -83,7 +83,13 @@ void ReferencePanel::OnSelchangeReferenceStepList() {
   ShowReferenceModel(steps_.stepList()->row(selected.constFirst()));
 }
 
+void ReferencePanel::RefillMethodList(bool withSwWait) {
+  steps_.FillMethodList(withSwWait);
+  if (shownStep_ >= 0) ShowReferenceModel(shownStep_);
+}
+
 void ReferencePanel::ShowReferenceModel(int step) {
+  shownStep_ = step;
   steps_.ShowModel(referenceModels[static_cast<std::size_t>(referenceModel)], step);
   steps_.SetDetailEnabled(false);
   if (document_) MarkDifferences(*document_);

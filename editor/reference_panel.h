@@ -38,6 +38,8 @@ class ReferencePanel {
   void OnSelchangeReferenceModel();
   void OnSelchangeReferenceStepList();
   void ShowReferenceModel(int step);
+  // Refills the method list for the firmware now connected; the step shown stays shown.
+  void RefillMethodList(bool withSwWait);
   // Marks, in the step list, the steps of the shown reference model that differ from the steps of the
   // same slot in `document` (the spec set being edited), after either changed.
   void MarkDifferences(const SpecSet& document);
@@ -52,6 +54,7 @@ class ReferencePanel {
 
  private:
   const SpecSet* document_ = nullptr;  // the spec set the last marking compared with
+  int shownStep_ = -1;                 // the step slot shown; -1 before a file is loaded
   Prompts& prompts_;
   QWidget* owner_;
   StepPanel steps_;

@@ -41,13 +41,20 @@ std::array<QCheckBox*, N> Boxes(const DialogControls& controls, int firstId) {
 
 }  // namespace
 
-QString UnreadableNumberMessage(const QString& field, const QString& text, bool integer) {
-  // A long paste is quoted by its start: the box still holds all of it.
+QString UnreadableNumberMessage(const QString& field, const QString& text, bool integer, bool outOfRange) {
+  // A long paste is quoted by its start: the box still holds all of it. A character that shows as
+  // nothing (a zero-width space, a byte order mark, a control) is named, or "25" would look like a number.
   constexpr qsizetype kQuoted = 40;
-  const QString quoted = text.size() > kQuoted ? text.left(kQuoted) + QString::fromUtf8("…") : text;
-  return QString::fromUtf8(integer ? "%1 に入力された「%2」は整数として読めません。"
-                                   : "%1 に入力された「%2」は数値として読めません。")
-      .arg(field, quoted);
+  QString quoted;
+  for (const QChar c : text.left(kQuoted)) {
+    const bool invisible = !c.isPrint() || c.category() == QChar::Other_Format;
+    quoted += invisible ? QString::fromStdString(FormatC("[U+%04X]", static_cast<unsigned>(c.unicode()))) : QString(c);
+  }
+  if (text.size() > kQuoted) quoted += QString::fromUtf8("…");
+  const char* const problem = outOfRange ? (integer ? "は範囲外です（-2147483648 〜 2147483647）。"
+                                                    : "は範囲外です（絶対値 3.4e38 まで）。")
+                                         : (integer ? "は整数として読めません。" : "は数値として読めません。");
+  return QString::fromUtf8("%1 に入力された「%2」").arg(field, quoted) + QString::fromUtf8(problem);
 }
 
 QString UnlistedMethodText(std::int32_t method) {
@@ -80,6 +87,7 @@ bool StepPanel::NumberBox::Typed() const { return edit->text() != shown; }
 
 void StepPanel::Show(NumberBox& box, const QString& text) {
   box.edit->setText(text);
+  box.edit->setCursorPosition(0);  // a value longer than the box shows its start, never a tail that misleads
   box.shown = box.edit->text();
 }
 
@@ -143,27 +151,28 @@ StepPanel::Reading StepPanel::ReadForm() const {
   Reading reading;
   StepSpec& step = reading.step;
   step = shownStep_;
-  const auto unreadable = [&](const NumberBox& box, bool integer) {
+  const auto unreadable = [&](const NumberBox& box, bool integer, bool outOfRange) {
     if (reading.unreadable) return;
     reading.unreadable = box.edit;
-    reading.problem = UnreadableNumberMessage(QString::fromUtf8(box.label), box.edit->text(), integer);
+    reading.problem = UnreadableNumberMessage(QString::fromUtf8(box.label), box.edit->text(), integer, outOfRange);
   };
   // A field keeps the shown value unless its box was typed into; then the text must be wholly a number.
   const auto read = [&](const NumberBox& box, auto& field) {
     if (!box.Typed()) return;
     constexpr bool kInteger = std::is_integral_v<std::remove_reference_t<decltype(field)>>;
     const std::string text = box.edit->text().toStdString();
+    bool outOfRange = false;
     const auto value = [&] {
       if constexpr (kInteger) {
-        return ParseFormInt(text);
+        return ParseFormInt(text, &outOfRange);
       } else {
-        return ParseFormFloat(text);
+        return ParseFormFloat(text, &outOfRange);
       }
     }();
     if (value) {
       field = *value;
     } else {
-      unreadable(box, kInteger);
+      unreadable(box, kInteger, outOfRange);
     }
   };
   if (method_->currentIndex() != shownMethodRow_) step.method = method_->currentIndex();

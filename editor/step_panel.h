@@ -36,9 +36,9 @@ inline constexpr StepPanelIds kReferenceStepPanel = {1044, 1070, 1071, 1072, 106
 // The step list's line for step `index` (0-based): "step %d: %d   %5.1f %5.1f   %5.2f %5.2f".
 QString StepListLine(int index, const StepSpec& step);
 
-// What the user is told when a number box holds text that is not wholly a number: the field's label and
-// the text, quoted.
-QString UnreadableNumberMessage(const QString& field, const QString& text, bool integer);
+// What the user is told when a number box holds text that is not wholly a number, or one out of the
+// field's range: the field's label and the text, quoted.
+QString UnreadableNumberMessage(const QString& field, const QString& text, bool integer, bool outOfRange);
 
 // What the method list shows for a stored method that has no entry in it (a method of newer firmware, or
 // a code no firmware knows): the method is kept, and the user sees that it is not listed.

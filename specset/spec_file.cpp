@@ -85,6 +85,9 @@ bool ReadModelBlocks(ByteReader& reader, SpecSet& set) {
       auto& step = model.steps[static_cast<std::size_t>(s)];
       step = ParseStep(block->data(), step);
     }
+    // The slots the file does not carry are fresh, so that nothing of a file opened before reaches the
+    // device image: an upload writes all 20 slots.
+    std::fill(model.steps.begin() + *stepCount, model.steps.end(), StepSpec{});
   }
   return true;
 }

@@ -21,15 +21,15 @@ enum class SpecLoadResult {
 
 std::vector<std::uint8_t> StoreSpecFile(const SpecSet& set);
 
-// Loads a whole file. All or nothing: on failure `set` is left exactly as it was. On success only the
-// fields the file carries change: `modelCount` and, per model in use, name, packCount, stepCount, the
-// steps in use and the comment; step slots past stepCount, the models past modelCount and `reserved` keep
-// their values. A damaged or missing comments block loads with every comment empty and gives
+// Loads a whole file. All or nothing: on failure `set` is left exactly as it was. On success the fields
+// the file carries change: `modelCount` and, per model in use, name, packCount, stepCount, the steps in
+// use and the comment; the step slots past stepCount of a model in use become fresh ones. The models past
+// modelCount and `reserved` keep their values. A damaged or missing comments block loads with every comment empty and gives
 // CommentsUnread. An empty file is a successful load that reads nothing.
 SpecLoadResult LoadSpecFile(std::span<const std::uint8_t> bytes, SpecSet& set);
 
-// Loads a whole file into a fresh set, so that nothing of what `set` held before stays behind: the step
-// slots past each step count and the models past the model count are fresh. All or nothing, as above;
+// Loads a whole file into a fresh set, so that nothing of what `set` held before stays behind: the
+// models past the model count and `reserved` are fresh too. All or nothing, as above;
 // an empty file is no spec file here (UnexpectedFormat). Used for the reference spec set.
 SpecLoadResult LoadFreshSpecSet(std::span<const std::uint8_t> bytes, SpecSet& set);
 

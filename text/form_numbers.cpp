@@ -76,21 +76,24 @@ bool IsWholeReal(const std::string& text, std::size_t start, long& magnitude) {
 
 }  // namespace
 
-std::optional<std::int32_t> ParseFormInt(std::string_view utf8) {
+std::optional<std::int32_t> ParseFormInt(std::string_view utf8, bool* outOfRange) {
   const std::string text = Trimmed(utf8);
   std::size_t start = 0;
   const bool negative = TakeSign(text, start);
   if (start == text.size() || SkipDigits(text, start) != text.size()) return std::nullopt;
   std::int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   if (negative) value = -value;
-  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+  if (error == std::errc::result_out_of_range || value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    if (outOfRange) *outOfRange = true;
     return std::nullopt;
+  }
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return static_cast<std::int32_t>(value);
 }
 
-std::optional<float> ParseFormFloat(std::string_view utf8) {
+std::optional<float> ParseFormFloat(std::string_view utf8, bool* outOfRange) {
   const std::string text = Trimmed(utf8);
   std::size_t start = 0;
   const bool negative = TakeSign(text, start);
@@ -99,8 +102,12 @@ std::optional<float> ParseFormFloat(std::string_view utf8) {
   // from_chars reads the plain decimal form in every locale and rounds to the nearest float.
   float value = 0.0f;
   const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
+  if (error == std::errc::result_out_of_range && magnitude > 0) {
+    if (outOfRange) *outOfRange = true;
+    return std::nullopt;
+  }
   if (error == std::errc::result_out_of_range) {
-    value = magnitude > 0 ? std::numeric_limits<float>::max() : 0.0f;
+    value = 0.0f;
   } else if (error != std::errc() || end != text.data() + text.size()) {
     return std::nullopt;
   }

@@ -62,7 +62,7 @@ TEST_F(ShellTest, TheDeviceGatesFollowTheLinkThroughNewAndOpen) {
   Trigger(kDeviceCompare);
   const QStringList shown = prompts_.log.filter(QStringLiteral("details: "));
   ASSERT_EQ(shown.size(), 1);
-  EXPECT_TRUE(shown[0].endsWith(QString::fromUtf8("項目が変わります（装置 → 編集中の内容）"))) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].endsWith(QString::fromUtf8("項目が違います（装置 → 編集中の内容）"))) << shown[0].toStdString();
   EXPECT_TRUE(prompts_.detailTexts.value(0).startsWith(QStringLiteral("#01 AB  "))) << prompts_.detailTexts.value(0).toStdString();
   EXPECT_EQ(static_cast<const SpecSet&>(app_->document()), opened);
 }

@@ -3,7 +3,9 @@
 // that byte.
 #include <gtest/gtest.h>
 
+#include "device/image_differences.h"
 #include "device/model_record.h"
+#include "text/number_text.h"
 #include "specset/spec_comparison.h"
 
 namespace vordane {
@@ -75,6 +77,52 @@ TEST(ImageComparison, EveryByteTheModelHoldsIsCompared) {
       EXPECT_EQ(anyShown, seen == Seen::Shown);
     }
   }
+}
+
+// The bytes the decoded model does not hold are compared against what a write puts there: every byte
+// of the image that a flip changes is then either a difference of the model or of the image.
+TEST(ImageOnlyDifferences, NameTheBytesTheModelDoesNotHold) {
+  const ModelRecord written = EncodeModelRecord(SampleModel());
+  for (std::size_t offset = 0; offset < written.size(); ++offset) {
+    SCOPED_TRACE(offset);
+    ModelRecord image = written;
+    image[offset] ^= 0x5A;
+    ModelSpec decoded;
+    DecodeModelRecord(image, decoded);
+    const bool held = EncodeModelRecord(decoded)[offset] == image[offset];
+    SpecSet device;
+    device.modelCount = 1;
+    device.models[0] = decoded;
+    device.models[0].comment = SampleModel().comment;
+    SpecSet document = device;
+    document.models[0] = SampleModel();
+    SpecComparison comparison = CompareSpecSets(device, document, {.comments = false});
+    const bool seenAsModel = !comparison.Same();
+    AddImageOnlyDifferences(comparison, {image}, true);
+    EXPECT_FALSE(comparison.Same()) << "a byte that a write changes is never the same";
+    const ModelComparison& slot = comparison.models[0];
+    const bool imageOnly = !slot.fields.empty() && slot.fields.back().field == "機種の像のほかのバイト";
+    EXPECT_EQ(imageOnly, !held);
+    EXPECT_TRUE(!held || seenAsModel) << "a byte the model holds is a difference of the model";
+    if (imageOnly) {
+      EXPECT_TRUE(slot.fields.back().hidden);
+      EXPECT_NE(slot.fields.back().before.find(FormatC("%zu", offset)), std::string::npos) << slot.fields.back().before;
+    }
+  }
+  // The step count the device holds beyond 20 is named too, though the model holds 20.
+  ModelRecord image = written;
+  image[kStepCountOffset] = 25;
+  ModelSpec decoded;
+  DecodeModelRecord(image, decoded);
+  SpecSet device;
+  device.modelCount = 1;
+  device.models[0] = decoded;
+  SpecComparison comparison = CompareSpecSets(device, device, {.comments = false});
+  ASSERT_TRUE(comparison.Same());
+  AddImageOnlyDifferences(comparison, {image}, false);
+  ASSERT_EQ(comparison.models[0].fields.size(), 1u);
+  EXPECT_EQ(comparison.models[0].fields[0].after, FormatC("%zu: 19", kStepCountOffset));
+  EXPECT_EQ(comparison.models[0].fields[0].before, FormatC("%zu: 14", kStepCountOffset)) << "the device is side B";
 }
 
 }  // namespace

@@ -347,8 +347,10 @@ class UnpluggedDeviceTest : public DeviceFaultTest, public ::testing::WithParamI
   void Reinitialise() { view->OnInitialUpdate(); }  // New, Open, a recent file
 };
 
+const char* const kGone = "装置との接続が切れました (%1)。装置を接続し直してください。";
 const UnpluggedCase kUnpluggedCases[] = {
-    {"Upload", &UnpluggedDeviceTest::Upload, {std::string("装置が応答しません。") + kNothingRewritten}, false, true},
+    // The read before the question meets the unplug: the link says so, and that nothing was written.
+    {"Upload", &UnpluggedDeviceTest::Upload, {kGone, kNothingRewritten}, false, true},
     // A write names the unplug instead of the write error.
     {"TargetRemoval", &UnpluggedDeviceTest::ToggleTargetRemoval, {kOptionsUnread}, false, false},
     {"LogRead", &UnpluggedDeviceTest::ReadLog, {"装置が応答しません。記録を読み込めませんでした。"}, true, true},

@@ -123,6 +123,17 @@ TEST_F(ReferencePanelTest, APasteBringsTheWholeReferenceModelAndNothingOfAnEarli
   EXPECT_EQ(Comment()->toPlainText(), QString::fromUtf8("検査 second"));
   EXPECT_EQ(view->reference.referenceModels[0].NameText(), "S");  // the reference set is unchanged
 
+  // A model copied from a file that a smaller one has replaced is not pasted as an empty model.
+  Browse(WriteSpecFile(QStringLiteral("third.vrx2022"), ThreeModels()));
+  Combo(1075)->setCurrentIndex(2);
+  emit Combo(1075)->activated(2);
+  Click(1076);
+  Browse(WriteSpecFile(QStringLiteral("smaller.vrx2022"), smaller));
+  const ModelSpec pasted = document.models[1];
+  Click(1038);
+  EXPECT_EQ(prompts.warnings, QStringList{QString::fromUtf8("コピーした参照規格の機種 #03 は、いまの参照ファイルにはありません。")});
+  EXPECT_EQ(document.models[1], pasted);
+
   // A 16-byte name is pasted with its first 15 bytes.
   Browse(WriteSpecFile(QStringLiteral("third.vrx2022"), ThreeModels()));
   Combo(1075)->setCurrentIndex(2);
@@ -180,7 +191,7 @@ TEST_F(ReferencePanelTest, CompareListsWhatTheReferenceFileHasOtherwise) {
   ASSERT_TRUE(Enabled(1080));
   Click(1080);
   EXPECT_EQ(prompts.log.filter(QStringLiteral("details:")),
-            QStringList{QString::fromUtf8("details: 3 機種 3 項目が変わります（編集中の内容 → 参照ファイル）")});
+            QStringList{QString::fromUtf8("details: 3 機種 3 項目が違います（編集中の内容 → 参照ファイル）")});
   ASSERT_EQ(prompts.detailTexts.size(), 1);
   EXPECT_EQ(prompts.detailTexts[0].split(QLatin1Char('\n')),
             (QStringList{QString::fromUtf8("#01 R0  step 1  電流下限 1.25 → 1.5"),
@@ -199,8 +210,11 @@ TEST_F(ReferencePanelTest, CompareListsWhatTheReferenceFileHasOtherwise) {
 TEST_F(ReferencePanelTest, NewDocumentKeepsTheReferenceButDisablesItsCopy) {
   Open();
   Browse(WriteSpecFile(QStringLiteral("ref.vrx2022"), ThreeModels()));
+  view->reference.steps().stepList()->setCurrentRow(1);
+  ASSERT_EQ(Combo(1070)->currentIndex(), 4);
   view->OnInitialUpdate();
   EXPECT_FALSE(Enabled(1076));
+  EXPECT_EQ(Combo(1070)->currentIndex(), 4) << "the reference step is shown again with the methods refilled";
   EXPECT_EQ(Combo(1075)->count(), 3);
   EXPECT_EQ(FileLabel(), QStringLiteral("ref.vrx2022"));
   Browse(WriteSpecFile(QStringLiteral("ref2.vrx2022"), ThreeModels()));

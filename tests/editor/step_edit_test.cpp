@@ -279,6 +279,7 @@ TEST_F(StepEditTest, BoxesShowWhatUpdateStoresAndTypedValuesAreTheNearestFloat) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     ModelSpec model = ModelWithSteps({1});
+    model.steps[0].currentHigh = 3.4e38f;  // longer than its box: the box shows its start
     model.steps[0].voltageHigh = c.stored;
     OpenAgain([&] {
       SpecSet set;
@@ -287,11 +288,12 @@ TEST_F(StepEditTest, BoxesShowWhatUpdateStoresAndTypedValuesAreTheNearestFloat) 
     }());
     ChooseModel(0);
     EXPECT_EQ(Edit(1027)->text(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(Edit(1025)->cursorPosition(), 0);
   }
   // Typed: the float nearest to the text, not a double narrowed again.
   const std::pair<const char*, float> typed[] = {
       {"2.85", 2.85f}, {"0.1", 0.1f}, {"1.000000059604644775390625000001", std::nextafter(1.0f, 2.0f)},
-      {"1e999", std::numeric_limits<float>::max()}, {"-1e-999", -0.0f}, {"１５０．５", 150.5f},
+      {"-1e-999", -0.0f}, {"１５０．５", 150.5f},
   };
   for (const auto& [text, value] : typed) {
     SCOPED_TRACE(text);
@@ -349,7 +351,10 @@ TEST_F(StepEditTest, TextThatIsNotWhollyANumberStopsUpdateAndChangesNothing) {
       {1027, "2.5.1", "電圧値(V) 上限 に入力された「2.5.1」は数値として読めません。"},
       {1027, "1e", "電圧値(V) 上限 に入力された「1e」は数値として読めません。"},
       {1031, "1.5", "遅延時間(ms) に入力された「1.5」は整数として読めません。"},
-      {1031, "99999999999", "遅延時間(ms) に入力された「99999999999」は整数として読めません。"},
+      {1031, "99999999999", "遅延時間(ms) に入力された「99999999999」は範囲外です（-2147483648 〜 2147483647）。"},
+      {1025, "1e39", "電流値(mA) 上限 に入力された「1e39」は範囲外です（絶対値 3.4e38 まで）。"},
+      // A character that shows as nothing is named: "25" would look like a number.
+      {1025, "2\xe2\x80\x8b" "5", "電流値(mA) 上限 に入力された「2[U+200B]5」は数値として読めません。"},
       {1036, "7x", "電源番号(0,1,2) に入力された「7x」は整数として読めません。"},
       {1036, "- 1", "電源番号(0,1,2) に入力された「- 1」は整数として読めません。"},
       {1025, std::string(60, '9') + "x", ""},  // quoted by its start, below

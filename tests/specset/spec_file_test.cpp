@@ -57,15 +57,19 @@ TEST(SpecFile, FreshDocumentIs504BytesAndRoundTrips) {
   EXPECT_EQ(loaded.models[3].comment, "");
 }
 
-TEST(SpecFile, LoadLeavesUnstoredSlotsAndReservedUntouched) {
+// Nothing of a file opened before reaches the device image through a model's unused step slots; the
+// models past the count and `reserved` stay as they were.
+TEST(SpecFile, LoadEmptiesTheUnusedStepSlotsOfItsModelsOnly) {
   SpecSet set;
   set.models[0].steps[5].delayMs = 77;  // a slot past the file's step count
   set.models[0].reserved = 9;
   set.models[4].SetNameText("keep");  // a model past the file's model count
+  set.models[4].steps[5].delayMs = 78;
   ASSERT_EQ(LoadSpecFile(test::WorkedExampleBytes(), set), SpecLoadResult::Ok);
-  EXPECT_EQ(set.models[0].steps[5].delayMs, 77);
+  EXPECT_EQ(set.models[0].steps[5], StepSpec{});
   EXPECT_EQ(set.models[0].reserved, 9);
   EXPECT_EQ(set.models[4].NameText(), "keep");
+  EXPECT_EQ(set.models[4].steps[5].delayMs, 78);
 }
 
 TEST(SpecFile, NameBytesAfterTheNulTravel) {

@@ -36,6 +36,15 @@ TEST(FormNumbers, WholeIntegersOnly) {
       {"0x10", std::nullopt},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(ParseFormInt(text), value) << text;
+  // Beyond the range is told apart from text that is no number.
+  for (const std::string& text : {std::string("2147483648"), std::string("-2147483649"), std::string(30, '9')}) {
+    bool outOfRange = false;
+    EXPECT_EQ(ParseFormInt(text, &outOfRange), std::nullopt);
+    EXPECT_TRUE(outOfRange) << text;
+  }
+  bool outOfRange = false;
+  EXPECT_EQ(ParseFormInt("7x", &outOfRange), std::nullopt);
+  EXPECT_FALSE(outOfRange);
 }
 
 TEST(FormNumbers, WholeRealsAreTheNearestFloat) {
@@ -50,8 +59,8 @@ TEST(FormNumbers, WholeRealsAreTheNearestFloat) {
       {"\xEF\xBC\x91\xEF\xBC\x95\xEF\xBC\x90\xEF\xBC\x8E\xEF\xBC\x95", 150.5f},
       // Just above the midpoint of 1 and the next float: a double narrowed again would give 1.
       {"1.000000059604644775390625000001", std::nextafter(1.0f, 2.0f)},
-      {"1e999", kLargest},
-      {"-1e999", -kLargest},
+      {"340282346638528859811704183484516925440", kLargest},
+      {"-340282346638528859811704183484516925440.0", -kLargest},
       {"1e-999", 0.0f},
       {"-1e-999", -0.0f},
       {"0." + std::string(500, '0') + "1", 0.0f},
@@ -67,6 +76,11 @@ TEST(FormNumbers, WholeRealsAreTheNearestFloat) {
       {"", std::nullopt},
       {"2.5.1", std::nullopt},
   };
+  for (const std::string& text : {std::string("1e39"), std::string("-1e999"), std::string("1e100000"), std::string(41, '9')}) {
+    bool outOfRange = false;
+    EXPECT_EQ(ParseFormFloat(text, &outOfRange), std::nullopt);
+    EXPECT_TRUE(outOfRange) << text;
+  }
   for (const auto& [text, value] : cases) {
     SCOPED_TRACE(text.substr(0, 40));
     const std::optional<float> read = ParseFormFloat(text);
