@@ -1,28 +1,23 @@
 #pragma once
-// The built-in device for trying the program without hardware: the simulator with firmware 2.0, its own
-// Japanese models and a log of a few thousand inspections. On Linux it serves a pseudo-terminal, so the
-// program talks to it through its real serial port code; on Windows, which has no pseudo-terminals, it
-// runs inside the program on the in-memory transport.
+// --demo's device (sim/demo_device.h) as the editor's link finds it: once, and it identifies itself.
 
 #include <QString>
 #include <memory>
 
 #include "editor/device_finder.h"
-#include "sim/sim_device.h"
+#include "sim/demo_device.h"
 
 namespace vordane {
 
-inline constexpr int kDemoLogRecords = 3000;
-
 class DemoDevice {
  public:
-  virtual ~DemoDevice() = default;
+  explicit DemoDevice(std::unique_ptr<sim::DemoDevice> device) : device_(std::move(device)) {}
   // A finder that connects the editor's link to this device, which must outlive the link.
-  virtual std::unique_ptr<DeviceFinder> MakeFinder() = 0;
-};
+  std::unique_ptr<DeviceFinder> MakeFinder();
 
-// The simulated device the demo serves.
-sim::SimDevice MakeDemoSimDevice();
+ private:
+  std::unique_ptr<sim::DemoDevice> device_;
+};
 
 // Null, with `error` set, when the device could not be started.
 std::unique_ptr<DemoDevice> StartDemoDevice(QString* error);

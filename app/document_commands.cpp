@@ -22,6 +22,12 @@ QString ProposedName(const SpecDocument& document) {
   return title + QLatin1Char('.') + kExtension;
 }
 
+// Where Open and Save As start: the folder of the newest recent file, also in a new run.
+QString LastFileFolder(const RecentFileList& recentFiles) {
+  if (recentFiles.files().isEmpty()) return {};
+  return QFileInfo(recentFiles.files().constFirst()).absolutePath();
+}
+
 }  // namespace
 
 DocumentCommands::DocumentCommands(SpecDocument& document, Prompts& prompts, RecentFileList& recentFiles)
@@ -55,6 +61,7 @@ bool DocumentCommands::FileOpen() {
   FileDialogRequest request;
   request.title = QString::fromUtf8("開く");
   request.filters = SpecFileFilters();
+  request.startFolder = LastFileFolder(recentFiles_);
   const QString path = prompts_.GetOpenFileName(window_, request);
   return !path.isEmpty() && OpenDocumentFile(path);
 }
@@ -109,6 +116,7 @@ bool DocumentCommands::FileSaveAs() {
   request.filters = SpecFileFilters();
   request.proposedName = ProposedName(document_);
   request.defaultSuffix = kExtension;
+  request.startFolder = LastFileFolder(recentFiles_);
   const QString path = prompts_.GetSaveFileName(window_, request);
   return !path.isEmpty() && SaveTo(path);
 }

@@ -39,7 +39,7 @@ RecentFileList::RecentFileList() {
   QSettings settings = ApplicationSettings();
   settings.beginGroup(kSection);
   for (int i = 0; i < kCapacity; ++i) {
-    const QString file = settings.value(EntryKey(i)).toString();
+    const QString file = QDir::fromNativeSeparators(settings.value(EntryKey(i)).toString());
     if (!file.isEmpty() && !files_.contains(file)) files_.append(file);
   }
 }
@@ -68,7 +68,7 @@ void RecentFileList::Write() const {
   settings.beginGroup(kSection);
   for (int i = 0; i < kCapacity; ++i) {
     if (i < files_.size()) {
-      settings.setValue(EntryKey(i), files_[i]);
+      settings.setValue(EntryKey(i), QDir::toNativeSeparators(files_[i]));
     } else {
       settings.remove(EntryKey(i));
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The recent-file list: at most 10 files, newest first, kept in the per-user settings under
-// "Recent File List" / File1..File10 and written whenever it changes.
+// "Recent File List" / File1..File10 and written whenever it changes, with the system's separators
+// ("C:\Users\..." on Windows); held with '/', as Qt names files.
 
 #include <QString>
 #include <QStringList>

@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/file_type_registration.h"
 #include "app/font_configuration_preload.h"
 #include "app/single_instance.h"
 #include "editor/device_finder.h"
@@ -28,6 +29,8 @@ int RunProgram(int argc, char** argv, const StartUp& startUp) {
   if (SingleInstance::HandToRunningInstance(serverName, file)) return 0;
   SingleInstance instance;
   if (!instance.Listen(serverName) && SingleInstance::HandToRunningInstance(serverName, file)) return 0;
+  // The instance that runs keeps the desktop's way to it: a start that handed its file over has nothing to add.
+  RegisterSpecFileType();
 
   fontConfiguration.Wait();
   WidgetPrompts prompts;

@@ -56,7 +56,7 @@ QString NextConnectionName() {
 std::optional<QString> PrepareSqliteFile(const QString& path, QString* error) {
   const QFileInfo info(path);
   if (!QDir().mkpath(info.absolutePath())) {
-    if (error) *error = QStringLiteral("フォルダー %1 を作成できません。").arg(info.absolutePath());
+    if (error) *error = QStringLiteral("フォルダー %1 を作成できません。").arg(ShownPath(info.absolutePath()));
     return std::nullopt;
   }
   const WritePath target = ResolveWritePath(path);
@@ -71,7 +71,7 @@ std::optional<QString> PrepareSqliteFile(const QString& path, QString* error) {
     const WritePath made = ResolveWritePath(path);
     if (made.error == 0 && made.exists) return made.path;
   }
-  if (error) *error = QStringLiteral("%1 を作成できません。").arg(path);
+  if (error) *error = QStringLiteral("%1 を作成できません。").arg(ShownPath(path));
   return std::nullopt;
 }
 
@@ -176,7 +176,7 @@ bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, bool* u
         if (error) {
           *error = QStringLiteral("%1: 書き込めないフォルダーにあり、%1-wal にまだ取り込まれていない記録があるため、"
                                   "すべての記録を読めません。")
-                       .arg(url.path);
+                       .arg(ShownPath(url.path));
         }
         return false;
       }

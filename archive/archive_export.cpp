@@ -19,7 +19,7 @@ ExportOutcome ExportRecords(Archive& archive, const ArchiveFilter& filter, const
   using Result = ExportOutcome::Result;
   if (archive.IsOwnFile(path)) {
     return {Result::FileFailed,
-            QStringLiteral("%1 は検査履歴のファイルです。書き出しは別のファイルにしてください。").arg(path)};
+            QStringLiteral("%1 は検査履歴のファイルです。書き出しは別のファイルにしてください。").arg(ShownPath(path))};
   }
   // The count and every page of one moment: records that another program stores meanwhile are not
   // half in the file.

@@ -22,6 +22,7 @@
 #include "cli/device_session.h"
 #include "inspectionlog/log_csv.h"
 #include "text/csv_text.h"
+#include "text/file_io.h"
 #include "text/number_text.h"
 #include "text/people_text.h"
 #include "specset/spec_set.h"
@@ -193,7 +194,7 @@ int Export(Archive& archive, const QString& path, const ArchiveFilter& filter) {
     case ExportOutcome::Result::Written:
       return kExitOk;
     case ExportOutcome::Result::Stopped:
-      return Failure(QStringLiteral("書き出しを中止しました。%1 は書き込まれていません。").arg(path));
+      return Failure(QStringLiteral("書き出しを中止しました。%1 は書き込まれていません。").arg(ShownPath(path)));
     case ExportOutcome::Result::ArchiveFailed:
       return QueryFailed(archive);
     case ExportOutcome::Result::FileFailed:
@@ -242,12 +243,12 @@ int RunArchive(const Command& self, const QStringList& args) {
   // an empty file, which SQLite would take for one.
   if (const std::optional<ArchiveUrl> url = ParseArchiveUrl(choice->url)) {
     if (!ArchiveIsThere(*url)) {
-      return Failure(QStringLiteral("履歴を開けませんでした: %1: ファイルがありません").arg(url->path));
+      return Failure(QStringLiteral("履歴を開けませんでした: %1: ファイルがありません").arg(ShownPath(url->path)));
     }
     if (const QFileInfo file(url->path);
         url->engine == ArchiveUrl::Engine::Sqlite && file.isFile() && file.size() == 0) {
       return Failure(QStringLiteral("履歴を開けませんでした: %1: 検査履歴のファイルではありません（空のファイルです）")
-                         .arg(url->path));
+                         .arg(ShownPath(url->path)));
     }
   }
   QString error;

@@ -1,9 +1,10 @@
 // vordanectl's device commands: info, download, upload, options and log (backup, restore and ports are
 // in device_image_commands.cpp; diff, which reads the device only when asked, in diff_command.cpp).
-// Each finds the device (or opens --port PATH), runs the same core sequence as the GUI, and ends with
-// exit code 0, 1 (device or file failure, one line on stderr) or 2 (usage). `log` also keeps the records
-// it read in the archive; a failure to store them is a warning line and, when the read and the file
-// succeeded, exit code 3, so that a script can tell that the archive lacks them.
+// Each finds the device (or opens --port PATH, or starts the built-in simulated one with --demo), runs
+// the same core sequence as the GUI, and ends with exit code 0, 1 (device or file failure, one line on
+// stderr) or 2 (usage). `log` also keeps the records it read in the archive; a failure to store them is
+// a warning line and, when the read and the file succeeded, exit code 3, so that a script can tell that
+// the archive lacks them.
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -192,7 +193,7 @@ int RunLog(const Command& self, const QStringList& args) {
   return archived ? kExitOk : kExitNotArchived;
 }
 
-#define VORDANE_DEVICE_OPTIONS "[--port PATH] [--timeout MS] [--write-timeout MS] [--trace FILE]"
+#define VORDANE_DEVICE_OPTIONS "[--port PATH | --demo] [--timeout MS] [--write-timeout MS] [--trace FILE]"
 
 struct DeviceCommand {
   const char* name;

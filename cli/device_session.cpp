@@ -16,6 +16,7 @@ namespace {
 
 const QStringList kCommonOptions = {QStringLiteral("--port"), QStringLiteral("--timeout"),
                                     QStringLiteral("--write-timeout"), QStringLiteral("--trace")};
+const QString kDemoFlag = QStringLiteral("--demo");
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -34,7 +35,15 @@ std::optional<std::chrono::milliseconds> Milliseconds(const QString& text) {
 
 std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions,
                                           const QStringList& extraFlags, const QStringList& operandWords) {
-  return ParseArgs(args, kCommonOptions + extraOptions, extraFlags, operandWords);
+  return ParseArgs(args, kCommonOptions + extraOptions, QStringList{kDemoFlag} + extraFlags, operandWords);
+}
+
+bool NamesDeviceOptions(const ParsedArgs& args) {
+  if (args.flags.contains(kDemoFlag)) return true;
+  for (const QString& option : kCommonOptions) {
+    if (args.options.contains(option)) return true;
+  }
+  return false;
 }
 
 QString GatheringReporter::OneLine(const char* fallback) const {
@@ -60,6 +69,9 @@ int DeviceSession::FailWith(const char* what) {
 }
 
 int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
+  const bool demo = args.flags.contains(kDemoFlag);
+  const auto port = args.options.find(QStringLiteral("--port"));
+  if (demo && port != args.options.end()) return UsageError(command);
   const std::pair<const char*, void (DeviceLink::*)(std::chrono::milliseconds)> timeouts[] = {
       {"--timeout", &DeviceLink::setTimeout}, {"--write-timeout", &DeviceLink::setWriteTimeout}};
   for (const auto& [option, set] : timeouts) {
@@ -74,11 +86,20 @@ int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
       return Failure(FileSystemErrorMessage(error, trace->second));
     }
   }
-  SerialPortOpener opener;
-  const auto port = args.options.find(QStringLiteral("--port"));
-  const QtPortCatalog catalog;
-  const bool found = port != args.options.end() ? ConnectDeviceAt(link_, catalog, opener, port->second.toStdString())
-                                                : ConnectDevice(link_, catalog, opener);
+  bool found = false;
+  if (demo) {
+    std::string error;
+    demo_ = sim::StartDemoDevice(&error);
+    if (!demo_) {
+      return Failure(QString::fromUtf8("デモ用の装置を起動できませんでした: ") + QString::fromStdString(error));
+    }
+    found = demo_->Connect(link_);
+  } else {
+    SerialPortOpener opener;
+    const QtPortCatalog catalog;
+    found = port != args.options.end() ? ConnectDeviceAt(link_, catalog, opener, port->second.toStdString())
+                                       : ConnectDevice(link_, catalog, opener);
+  }
   if (!found) return Fail("装置が見つかりません。");
   if (!link_.identified()) return Fail("装置が応答しません。");
   link_.connected = true;

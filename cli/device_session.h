@@ -1,10 +1,11 @@
 #pragma once
 // What every device command of vordanectl shares: the options --port PATH, --timeout MS,
-// --write-timeout MS and --trace FILE, finding and identifying the device, messages gathered into one line, and
-// progress on stderr when it is a terminal.
+// --write-timeout MS and --trace FILE and the flag --demo, finding and identifying the device (or the
+// built-in simulated one), messages gathered into one line, and progress on stderr when it is a terminal.
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "cli/cli_command.h"
 #include "cli/parsed_args.h"
 #include "device/device_link.h"
+#include "sim/demo_device.h"
 
 namespace vordane::cli {
 
@@ -20,6 +22,8 @@ namespace vordane::cli {
 // option without its value.
 std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions = {},
                                           const QStringList& extraFlags = {}, const QStringList& operandWords = {});
+// Whether `args` holds any of the options and flags that say how the device is reached.
+bool NamesDeviceOptions(const ParsedArgs& args);
 
 // Gathers what the core reports; vordanectl never asks a question, so every confirmation is yes.
 class GatheringReporter : public Reporter {
@@ -39,8 +43,9 @@ class GatheringReporter : public Reporter {
 
 class DeviceSession {
  public:
-  // Applies --timeout, --write-timeout and --trace, then connects to --port or scans for the device. Returns kExitOk
-  // or the exit code to end the command with (the message has been printed).
+  // Applies --timeout, --write-timeout and --trace, then connects to --port, to the demo's device with
+  // --demo (the two together are a usage error), or scans for the device. Returns kExitOk or the exit
+  // code to end the command with (the message has been printed).
   int Open(const Command& command, const ParsedArgs& args);
 
   DeviceLink& link() { return link_; }
@@ -53,6 +58,7 @@ class DeviceSession {
 
  private:
   GatheringReporter reporter_;
+  std::unique_ptr<sim::DemoDevice> demo_;  // outlives the link, which talks to it
   DeviceLink link_{reporter_};
 };
 

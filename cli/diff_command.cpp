@@ -22,7 +22,7 @@ int RunDiff(const Command& self, const QStringList& args) {
   if (!parsed || parsed->positional.size() != 2) return UsageError(self);
   const qsizetype devices = parsed->positional.count(kDevice);
   // The device once at most, and the device's options only with it.
-  if (devices > 1 || (devices == 0 && !parsed->options.empty())) return UsageError(self);
+  if (devices > 1 || (devices == 0 && NamesDeviceOptions(*parsed))) return UsageError(self);
 
   // The files first: one that cannot be read is said before the device is sought.
   std::array<SpecSet, 2> sets;

@@ -51,14 +51,19 @@ std::vector<int> FilterLog(std::span<const LogRecord> records, const LogFilter& 
   return rows;
 }
 
-std::string LogListLine(const LogRecord& record) {
+LogListLineParts SplitLogListLine(const LogRecord& record) {
   static constexpr const char* kResultTexts[] = {"OK", "NG", "--"};
-  const std::string name(record.ModelNameText());
-  std::string line =
-      FormatC("%4d/%2d/%2d %2d:%2d:%2d %s(%lld)", record.year + 1980, record.month, record.day, record.hour,
-              record.minute, record.second, name.c_str(), static_cast<long long>(record.modelIndex) + 1);
-  if (record.result >= 0 && record.result <= 2) line += kResultTexts[record.result];
-  return line;
+  LogListLineParts parts{FormatC("%4d/%2d/%2d %2d:%2d:%2d ", record.year + 1980, record.month, record.day, record.hour,
+                                 record.minute, record.second),
+                         std::string(record.ModelNameText()),
+                         FormatC("(%lld)", static_cast<long long>(record.modelIndex) + 1)};
+  if (record.result >= 0 && record.result <= 2) parts.slotAndResult += kResultTexts[record.result];
+  return parts;
+}
+
+std::string LogListLine(const LogRecord& record) {
+  const LogListLineParts parts = SplitLogListLine(record);
+  return parts.when + parts.name + parts.slotAndResult;
 }
 
 namespace {

@@ -48,6 +48,14 @@ std::vector<int> FilterLog(std::span<const LogRecord> records, const LogFilter& 
 
 // "%4d/%2d/%2d %2d:%2d:%2d %s(%d)" then "OK", "NG", "--" or nothing for the result. Shift_JIS bytes.
 std::string LogListLine(const LogRecord& record);
+// The same line in its three parts, so that a narrow list can cut the name and keep the rest: the
+// date and time with the blank after them, the model's name, and "(slot)" with the result.
+struct LogListLineParts {
+  std::string when;
+  std::string name;
+  std::string slotAndResult;
+};
+LogListLineParts SplitLogListLine(const LogRecord& record);
 // One "%2d: %5.1f(%5.1f-%5.1f) %5.1f(%5.2f-%5.2f)" line per step entry 1..StepEntries()-1.
 std::vector<std::string> LogStepLines(const LogRecord& record);
 

@@ -19,9 +19,16 @@ int LogListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant LogListModel::data(const QModelIndex& index, int role) const {
-  if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || index.row() >= rowCount()) return {};
+  if ((role != Qt::DisplayRole && role != Qt::ToolTipRole && role != kLinePartsRole) || !index.isValid() ||
+      index.row() >= rowCount()) {
+    return {};
+  }
   const LogRecord& record = records_[static_cast<std::size_t>(rows_[static_cast<std::size_t>(index.row())])];
   if (role == Qt::DisplayRole) return FromShiftJis(LogListLine(record));
+  if (role == kLinePartsRole) {
+    const LogListLineParts parts = SplitLogListLine(record);
+    return QStringList{FromShiftJis(parts.when), FromShiftJis(parts.name), FromShiftJis(parts.slotAndResult)};
+  }
   const std::string tip = LogNgStepsTip(record);
   if (tip.empty()) return {};
   return QString::fromStdString(tip);

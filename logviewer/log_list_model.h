@@ -18,6 +18,9 @@ class LogListModel : public QAbstractListModel {
   // empty.
   explicit LogListModel(const std::vector<LogRecord>& records, QObject* parent = nullptr);
 
+  // A row's line in its parts (SplitLogListLine), as a QStringList of three, for LogLineDelegate.
+  static constexpr int kLinePartsRole = Qt::UserRole;
+
   // Lists the records that `rows` names, in that order. Views lose their selection.
   void SetRows(std::vector<int> rows);
   // The row map: the record index that each row shows.

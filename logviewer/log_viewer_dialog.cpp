@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 
 #include "ui/settings_keys.h"
@@ -13,6 +14,7 @@
 #include "archive/last_read.h"
 #include "logviewer/chosen_archive.h"
 #include "inspectionlog/log_csv.h"
+#include "logviewer/log_line_delegate.h"
 #include "logviewer/log_list_model.h"
 #include "inspectionlog/log_read.h"
 #include "text/number_text.h"
@@ -41,9 +43,16 @@ LogViewerDialog::LogViewerDialog(QWidget* parent, DeviceLink& link, const SpecSe
   const res::DialogTemplate& dialog = res::LogViewerDialogTemplate();
   setWindowTitle(QString::fromUtf8(dialog.caption));
   controls_ = BuildDialogControls(dialog, this);
-  setFixedSize(controls_.size());
+  for (const int id : {kRecordList, kStepList, kStoreInArchive, kReadKind}) {
+    templatePlaces_.insert(id, controls_.widget(id)->geometry());
+  }
+  setWindowFlag(Qt::WindowMaximizeButtonHint);
+  setSizeGripEnabled(true);
+  setMinimumSize(controls_.size());
+  resize(controls_.size());
   auto* recordList = controls_.get<QListView>(kRecordList);
   recordList->setModel(listModel_);
+  recordList->setItemDelegate(new LogLineDelegate(recordList));
 
   // The handlers, by control.
   connect(controls_.get<QPushButton>(kReadButton), &QPushButton::clicked, this, &LogViewerDialog::OnReadLog);
@@ -62,6 +71,26 @@ LogViewerDialog::LogViewerDialog(QWidget* parent, DeviceLink& link, const SpecSe
 }
 
 LogViewerDialog::~LogViewerDialog() = default;
+
+void LogViewerDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  LayOutForSize();
+}
+
+// The lists share the width beyond the template's and take all of its height; the check box and the
+// line beside it stay below them.
+void LogViewerDialog::LayOutForSize() {
+  const QSize extra = (size() - controls_.size()).expandedTo({0, 0});
+  const int recordsWider = extra.width() / 2;
+  const QRect records = templatePlaces_.value(kRecordList);
+  const QRect steps = templatePlaces_.value(kStepList);
+  controls_.widget(kRecordList)->setGeometry(records.adjusted(0, 0, recordsWider, extra.height()));
+  controls_.widget(kStepList)->setGeometry(steps.adjusted(recordsWider, 0, extra.width(), extra.height()));
+  for (const int id : {kStoreInArchive, kReadKind}) {
+    QWidget* below = controls_.widget(id);
+    below->move(templatePlaces_.value(id).topLeft() + QPoint(0, extra.height()));
+  }
+}
 
 void LogViewerDialog::OnInitDialog(const SpecSet& specSet) {
   FillModelFilter(*controls_.get<QComboBox>(kModelFilter), specSet);

@@ -2,9 +2,11 @@
 // The log viewer (dialog 130): reads the device's inspection log, lists it filtered by model and date,
 // shows the step values of the record picked, and saves the listed records as CSV. It holds the
 // records only while it is open; each read also goes into the inspection archive unless the user
-// unticks 履歴に保存.
+// unticks 履歴に保存. It opens at the template's size, its least, and its two lists grow with it.
 
 #include <QDialog>
+#include <QHash>
+#include <QRect>
 #include <vector>
 
 #include "ui/dialog_builder.h"
@@ -44,7 +46,12 @@ class LogViewerDialog : public QDialog {
 
   const DialogControls& controls() const { return controls_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // Places the lists and the row below them for the dialog's size.
+  void LayOutForSize();
   void OnInitDialog(const SpecSet& specSet);
   void OnReadLog();
   // The read itself, with its progress; `replaced` is set once the records held were let go.
@@ -62,6 +69,7 @@ class LogViewerDialog : public QDialog {
   DeviceLink& link_;
   Prompts& prompts_;
   DialogControls controls_;
+  QHash<int, QRect> templatePlaces_;  // of the controls that LayOutForSize moves, at the template's size
   std::vector<LogRecord> records_;  // in the order the device sent them
   std::vector<LogDate> dates_;      // distinct dates in order of first appearance, at most kMaxLogDates
   LogListModel* listModel_;         // the record list's rows; owned by the dialog

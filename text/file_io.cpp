@@ -1,11 +1,14 @@
 #include "text/file_io.h"
 
+#include <QDir>
 #include <cerrno>
 
 #include "text/file_replace.h"
 #include "text/file_system.h"
 
 namespace vordane {
+
+QString ShownPath(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString FileSystemErrorMessage(int error, const QString& path) {
   const char* text = nullptr;
@@ -48,7 +51,7 @@ QString FileSystemErrorMessage(int error, const QString& path) {
                                   : "%1 へのアクセス中に不明なエラーが発生しました。";
       break;
   }
-  return QString::fromUtf8(text).arg(path);
+  return QString::fromUtf8(text).arg(ShownPath(path));
 }
 
 QString UnexpectedFormatMessage() { return QString::fromUtf8("予期しないファイル形式です。"); }
@@ -75,7 +78,7 @@ QString TemporaryFileRefusedMessage(const QString& folder, const QString& path) 
   return QString::fromUtf8(
              "フォルダー %1 に一時ファイルを作成できないため、保存できませんでした。%2 は変更されていません。"
              "別のフォルダーに保存してください。")
-      .arg(folder, path);
+      .arg(ShownPath(folder), ShownPath(path));
 }
 
 FileOutcome WriteWholeFile(const QString& path, std::span<const std::uint8_t> bytes) {

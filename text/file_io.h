@@ -22,6 +22,8 @@ struct FileOutcome {
 // No spec file comes near this size; a larger file is refused before it is read.
 inline constexpr qint64 kLargestSpecFile = qint64{16} << 20;
 
+// A path as messages show it: with the system's separators ("C:\Users\..." on Windows).
+QString ShownPath(const QString& path);
 // The message for a failure of the file system with the C library error `error`.
 QString FileSystemErrorMessage(int error, const QString& path);
 // The message for a file that is not laid out as the program expects.

@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 
+#include "ui/file_dialog_folder.h"
+
 namespace vordane {
 namespace {
 
@@ -72,6 +74,7 @@ QString RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDi
   dialog.setDefaultSuffix(request.defaultSuffix);
   // Prompts asks about an existing file itself, once the default suffix is on the name.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialog.setDirectory(FileDialogFolder(request.proposedName, request.startFolder));
   if (!request.proposedName.isEmpty()) dialog.selectFile(request.proposedName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().constFirst();
@@ -165,20 +168,31 @@ bool Prompts::AskYesNo(QWidget* parent, const QString& text, QuestionCloser* clo
   return yes && !closer->closed();
 }
 
+FileDialogRequest Prompts::WithStartFolder(const FileDialogRequest& request) const {
+  FileDialogRequest shown = request;
+  if (shown.startFolder.isEmpty()) shown.startFolder = lastFolder_;
+  return shown;
+}
+
+QString Prompts::Chosen(const QString& path) {
+  if (!path.isEmpty()) lastFolder_ = QFileInfo(path).absolutePath();
+  return path;
+}
+
 QString Prompts::GetOpenFileName(QWidget* parent, const FileDialogRequest& request) {
   const OpenPrompt open(*this);
-  return DoGetOpenFileName(parent, request);
+  return Chosen(DoGetOpenFileName(parent, WithStartFolder(request)));
 }
 
 QString Prompts::GetSaveFileName(QWidget* parent, const FileDialogRequest& request) {
   const OpenPrompt open(*this);
-  FileDialogRequest shown = request;
+  FileDialogRequest shown = WithStartFolder(request);
   for (;;) {
     const QString path = WithDefaultSuffix(DoGetSaveFileName(parent, shown), request.defaultSuffix);
     // Only a file can be replaced; a folder or a missing name is the write's to report.
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return path;
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return Chosen(path);
     if (AskYesNo(parent, QString::fromUtf8("%1 は既に存在します。\n上書きしますか?").arg(QFileInfo(path).fileName()))) {
-      return path;
+      return Chosen(path);
     }
     shown.proposedName = path;
   }

@@ -19,6 +19,9 @@ struct FileDialogRequest {
   QStringList filters;    // "label (patterns)", the first selected
   QString proposedName;   // file or path proposed in the dialog
   QString defaultSuffix;  // added to a name typed without an extension, without the dot
+  // Where the dialog opens when the proposed name is no path (ui/file_dialog_folder.h); empty: the
+  // folder of the file last chosen in a file dialog of this run, if any.
+  QString startFolder;
 };
 
 // A progress display with a cancel button for long work (model transfer, log read).
@@ -69,7 +72,8 @@ class Prompts : public Reporter {
   SaveChoice AskYesNoCancel(QWidget* parent, const QString& text);
   // A question answered はい (true) or いいえ. With `closer`, closing it answers いいえ.
   bool AskYesNo(QWidget* parent, const QString& text, QuestionCloser* closer = nullptr);
-  // The chosen path, or empty when cancelled.
+  // The chosen path, or empty when cancelled. Each chosen path's folder is where the next dialog of the
+  // run opens, unless its request names a start folder.
   QString GetOpenFileName(QWidget* parent, const FileDialogRequest& request);
   // The chosen path with the default suffix added to a name typed without one. An existing file is
   // chosen only after the question whether to replace it; いいえ shows the dialog again.
@@ -108,6 +112,12 @@ class Prompts : public Reporter {
 
  private:
   friend class OpenPrompt;
+  // The request with the folder of the last chosen file as its start folder, when it names none.
+  FileDialogRequest WithStartFolder(const FileDialogRequest& request) const;
+  // Remembers the folder of a chosen `path` (empty: cancelled) and gives the path back.
+  QString Chosen(const QString& path);
+
+  QString lastFolder_;  // of the file last chosen in a file dialog
   int openCount_ = 0;
   std::function<void()> idleHandler_;
   QuestionCloser* openCloser_ = nullptr;

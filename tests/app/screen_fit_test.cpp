@@ -1,8 +1,12 @@
 #include "app/screen_fit.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
 
 #include "editor/editor_view.h"
 #include "tests/app/shell_fixture.h"
@@ -64,6 +68,45 @@ TEST_F(ShellTest, MainWindowFitsTheScreenAndScrollsTheFormOnlyWhenTooSmall) {
 
   FitAndSettle(frame(), QRect(0, 0, 1920, 1040));
   EXPECT_EQ(frame().size(), roomy);
+}
+
+// A 1366 x 768 laptop with Windows' task bar (40 pixels at 100 %), at 100 % and at 125 % scaling (1093 x
+// 614 pixels for the program), and with a Linux panel: the window fits, every menu, button and pane
+// shows, and every part of the form can be scrolled to.
+TEST_F(ShellTest, MainWindowFitsALaptopScreenAtEachScalingWithNothingCut) {
+  Start();
+  QScrollArea* area = frame().findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  const QSize formSize = app_->view()->size();
+  struct Case {
+    const char* what;
+    QRect available;
+  } const cases[] = {
+      {"100 %, task bar below", QRect(0, 0, 1366, 728)},
+      {"125 %, task bar below", QRect(0, 0, 1093, 574)},
+      {"125 %, task bar at the left", QRect(40, 0, 1053, 614)},
+      {"a Linux panel above", QRect(0, 32, 1366, 736)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FitAndSettle(frame(), c.available);
+    EXPECT_TRUE(c.available.contains(frame().frameGeometry()))
+        << frame().frameGeometry().width() << "x" << frame().frameGeometry().height();
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), std::max(0, formSize.height() - area->viewport()->height()));
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), std::max(0, formSize.width() - area->viewport()->width()));
+    for (QAction* menu : frame().menuBar()->actions()) {
+      EXPECT_TRUE(frame().menuBar()->rect().contains(frame().menuBar()->actionGeometry(menu)))
+          << menu->text().toStdString();
+    }
+    for (QAction* button : frame().toolBar()->actions()) {
+      if (button->isSeparator()) continue;
+      EXPECT_TRUE(frame().toolBar()->widgetForAction(button)->isVisible()) << button->text().toStdString();
+    }
+    for (QLabel* pane : frame().statusBar()->findChildren<QLabel*>()) {
+      if (!pane->isVisible()) continue;
+      EXPECT_LE(pane->geometry().right(), frame().statusBar()->width()) << pane->text().toStdString();
+    }
+  }
 }
 
 }  // namespace

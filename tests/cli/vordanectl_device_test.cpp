@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "device/model_record.h"
 #include "inspectionlog/log_csv.h"
 #include "sim/default_models.h"
+#include "sim/demo_device.h"
 #include "sim/log_generator.h"
 #include "sim/pty_simulator.h"
 #include "text/number_text.h"
@@ -74,7 +76,7 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
   // A FIFO under the trace's name would hold the program until someone reads it.
   const QString fifo = dir.filePath(QStringLiteral("fifo"));
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  const std::string options = " [--port PATH] [--timeout MS] [--write-timeout MS] [--trace FILE]\n";
+  const std::string options = " [--port PATH | --demo] [--timeout MS] [--write-timeout MS] [--trace FILE]\n";
   const std::string info = "usage: vordanectl info" + options;
   const std::string log =
       "usage: vordanectl log OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] [--full]" + options;
@@ -638,6 +640,54 @@ TEST_F(VordanectlDevice, UploadWithVerifyReadsEveryWrittenModelBack) {
   EXPECT_EQ(CountPrefix(lines, " > 85 00 30 04"), 3u) << "three model records written";
   EXPECT_EQ(CountPrefix(lines, " > 07 00 30 04"), 3u) << "and each read back";
   EXPECT_EQ(Device([](SimDevice& device) { return device.modelImage(2); }), EncodeModelRecord(file.models[2]));
+}
+
+// --demo: every device command runs on the built-in simulated device, a new one for each run, as the
+// program's --demo does; --port beside it, or beside a diff of two files, is a usage error.
+TEST(VordanectlDemo, EveryDeviceCommandRunsOnTheBuiltInDevice) {
+  const QTemporaryDir dir;
+  const auto path = [&dir](const char* name) { return dir.filePath(QString::fromUtf8(name)); };
+  const QString demo = QStringLiteral("--demo");
+  test::WriteBytes(path("in.vrx2022"), test::WorkedExampleBytes());
+  struct Case {
+    QStringList args;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{QStringLiteral("info"), demo}, 0},
+      {{demo, QStringLiteral("download"), path("out.vrx2022")}, 0},
+      {{QStringLiteral("log"), path("out.csv"), QStringLiteral("--no-archive"), demo}, 0},
+      {{QStringLiteral("options"), demo, QStringLiteral("--target-removal-ng"), QStringLiteral("on")}, 0},
+      {{QStringLiteral("upload"), path("in.vrx2022"), QStringLiteral("--verify"), demo}, 0},
+      {{QStringLiteral("backup"), path("out.vrxdump"), demo}, 0},
+      {{QStringLiteral("restore"), path("out.vrxdump"), demo}, 0},
+      {{QStringLiteral("diff"), QStringLiteral("--device"), path("in.vrx2022"), demo}, 4},  // the demo's models differ
+      {{QStringLiteral("info"), demo, kPort, path("tty")}, 2},
+      {{QStringLiteral("diff"), path("in.vrx2022"), path("in.vrx2022"), demo}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const Outcome run = test::RunVordanectl(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(run.err, "");
+    }
+    if (c.args.constFirst() == QStringLiteral("info") && c.exitCode == 0) {
+      EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "LED検査カウンタ LC-20 ver2.0");
+    }
+  }
+  EXPECT_EQ(ReadBytes(path("out.vrx2022")), StoreSpecFile(sim::DefaultModels()));
+  std::vector<int> everyRecord(sim::kDemoLogRecords);
+  std::iota(everyRecord.begin(), everyRecord.end(), 0);
+  const std::string log = LogCsvText(sim::DemoLog(), everyRecord);
+  EXPECT_EQ(ReadBytes(path("out.csv")), Bytes(log.begin(), log.end()));
+  // Each run has a device of its own: the backup holds the demo's models as they are at its start.
+  const std::optional<DeviceImage> backup = DecodeDeviceDump(ReadBytes(path("out.vrxdump")));
+  ASSERT_TRUE(backup);
+  const SimDevice fresh = sim::MakeDemoSimDevice();
+  for (int slot = 0; slot < kMaxModels; ++slot) {
+    EXPECT_EQ(backup->models[static_cast<std::size_t>(slot)], fresh.modelImage(slot)) << "slot " << slot;
+  }
 }
 
 TEST(VordanectlPorts, ListsWhatTheScanSees) {

@@ -188,8 +188,8 @@ TEST_F(VordanectlDiff, UsageErrorsAndFilesThatCannotBeRead) {
   const std::vector<std::uint8_t> whole = StoreSpecFile(TwoModels());
   test::WriteBytes(Temp("cut.vrx2022"), std::vector<std::uint8_t>(whole.begin(), whole.begin() + 30));
   const std::string usage =
-      "usage: vordanectl diff FILE.vrx2022|--device FILE.vrx2022|--device [--json] [--port PATH] [--timeout MS] "
-      "[--write-timeout MS] [--trace FILE]\n";
+      "usage: vordanectl diff FILE.vrx2022|--device FILE.vrx2022|--device [--json] [--port PATH | --demo] "
+      "[--timeout MS] [--write-timeout MS] [--trace FILE]\n";
   struct Case {
     QStringList args;
     int exitCode;

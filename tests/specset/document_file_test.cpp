@@ -8,6 +8,7 @@
 
 #include "specset/spec_file.h"
 #include "tests/specset/spec_fixtures.h"
+#include "text/file_io.h"
 
 namespace vordane {
 namespace {
@@ -124,8 +125,9 @@ TEST_F(DocumentFile, FailedOpenLeavesTheDocumentAsItWas) {
   };
   const Case cases[] = {
       {truncated, QString::fromUtf8("予期しないファイル形式です。")},
-      {PathOf("missing.vrx2022"), PathOf("missing.vrx2022") + QString::fromUtf8(" が見つかりませんでした。")},
-      {dir_.path(), dir_.path() + QString::fromUtf8(" へのアクセスは拒否されました。")},
+      {PathOf("missing.vrx2022"),
+       ShownPath(PathOf("missing.vrx2022")) + QString::fromUtf8(" が見つかりませんでした。")},
+      {dir_.path(), ShownPath(dir_.path()) + QString::fromUtf8(" へのアクセスは拒否されました。")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
@@ -145,7 +147,7 @@ TEST_F(DocumentFile, FailedSaveLeavesThePreviousFileAndNoPartialFile) {
   const QString intoMissingFolder = PathOf("no/such/folder/x.vrx2022");
   const FileOutcome outcome = doc.OnSaveDocument(intoMissingFolder);
   EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.message, intoMissingFolder + QString::fromUtf8(" が見つかりませんでした。"));
+  EXPECT_EQ(outcome.message, ShownPath(intoMissingFolder) + QString::fromUtf8(" が見つかりませんでした。"));
   EXPECT_TRUE(doc.pathName().isEmpty());
 
   // A target that cannot be replaced (a folder of that name): the failure is reported, the document keeps

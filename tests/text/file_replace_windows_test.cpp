@@ -67,7 +67,7 @@ TEST_F(FileReplaceWindows, AFileHeldOpenByAnotherIsASharingViolationAndStaysAsIt
   }
   EXPECT_EQ(ProbeReplace(target()).error, EBUSY);
   EXPECT_EQ(WriteWholeFile(target(), kNew).message,
-            QString::fromUtf8("%1 へのアクセス中に共有違反が発生しました。").arg(target()));
+            QString::fromUtf8("%1 へのアクセス中に共有違反が発生しました。").arg(QDir::toNativeSeparators(target())));
   ::CloseHandle(held);
   EXPECT_EQ(TargetBytes(), QByteArray("old\n"));
   EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("table.csv")});

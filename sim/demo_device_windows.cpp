@@ -1,12 +1,12 @@
-#include "app/demo_device.h"
 #include "device/discovery.h"
 #include "device/memory_transport.h"
+#include "sim/demo_device.h"
 
-namespace vordane {
+namespace vordane::sim {
 namespace {
 
 // The name the link shows for the demo's device.
-constexpr const char* kDemoPort = "demo";
+const std::string kDemoPort = "demo";
 
 // The demo's one port, which no system lists: it has no serial number.
 class DemoCatalog : public PortCatalog {
@@ -18,7 +18,7 @@ class DemoCatalog : public PortCatalog {
 // Opens the in-memory transport that the simulated device answers.
 class DemoOpener : public PortOpener {
  public:
-  explicit DemoOpener(sim::SimDevice& device) : device_(device) {}
+  explicit DemoOpener(SimDevice& device) : device_(device) {}
   OpenedPort OpenPort(const std::string&) override {
     return {std::make_unique<MemoryTransport>([this](std::span<const std::uint8_t> request) {
               std::vector<std::uint8_t> reply;
@@ -30,34 +30,22 @@ class DemoOpener : public PortOpener {
   }
 
  private:
-  sim::SimDevice& device_;
-};
-
-// Connects and identifies the demo's device as a named port is, once per link.
-class DemoFinder : public DeviceFinder {
- public:
-  explicit DemoFinder(sim::SimDevice& device) : opener_(device) {}
-  bool Connect(DeviceLink& link) override {
-    if (link.hasPort() && link.portPath() == kDemoPort) return false;
-    return ConnectDeviceAt(link, catalog_, opener_, kDemoPort);
-  }
-  std::vector<std::string> PresentPorts() const override { return {kDemoPort}; }
-
- private:
-  DemoCatalog catalog_;
-  DemoOpener opener_;
+  SimDevice& device_;
 };
 
 class InProcessDemoDevice : public DemoDevice {
  public:
-  std::unique_ptr<DeviceFinder> MakeFinder() override { return std::make_unique<DemoFinder>(device_); }
+  const std::string& portPath() const override { return kDemoPort; }
+  bool Connect(DeviceLink& link) override { return ConnectDeviceAt(link, catalog_, opener_, kDemoPort); }
 
  private:
-  sim::SimDevice device_ = MakeDemoSimDevice();
+  SimDevice device_ = MakeDemoSimDevice();
+  DemoCatalog catalog_;
+  DemoOpener opener_{device_};
 };
 
 }  // namespace
 
-std::unique_ptr<DemoDevice> StartDemoDevice(QString*) { return std::make_unique<InProcessDemoDevice>(); }
+std::unique_ptr<DemoDevice> StartDemoDevice(std::string*) { return std::make_unique<InProcessDemoDevice>(); }
 
-}  // namespace vordane
+}  // namespace vordane::sim
