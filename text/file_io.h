@@ -22,7 +22,8 @@ struct FileOutcome {
 // No spec file comes near this size; a larger file is refused before it is read.
 inline constexpr qint64 kLargestSpecFile = qint64{16} << 20;
 
-// The message for a failure of the file system with the C library error `error`.
+// The message for a failure of the file system with the C library error `error`, or for a write refused
+// with kNotRegularFileError (file_replace.h).
 QString FileSystemErrorMessage(int error, const QString& path);
 // The message for a file that is not laid out as the program expects.
 QString UnexpectedFormatMessage();

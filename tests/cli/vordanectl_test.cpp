@@ -59,8 +59,14 @@ TEST_F(Vordanectl, ExitCodesAndMessages) {
       {{QStringLiteral("show"), Temp("pipe")}, 1, "pipe へのアクセスは拒否されました。\n"},
       {{QStringLiteral("import-json"), Temp("pipe"), Temp("out.vrx2022")}, 1, "pipe へのアクセスは拒否されました。\n"},
       {{QStringLiteral("show"), QStringLiteral("/dev/zero")}, 1, "/dev/zero へのアクセスは拒否されました。\n"},
-      {{QStringLiteral("csv"), worked, Temp("pipe")}, 1, "pipe へのアクセスは拒否されました。\n"},
-      {{QStringLiteral("sheet"), worked, Temp("pipe")}, 1, "pipe へのアクセスは拒否されました。\n"},
+      {{QStringLiteral("csv"), worked, Temp("pipe")}, 1, "pipe は通常のファイルではないため、書き込めません。\n"},
+      {{QStringLiteral("sheet"), worked, Temp("pipe")}, 1, "pipe は通常のファイルではないため、書き込めません。\n"},
+      {{QStringLiteral("sheet"), worked, QStringLiteral("/dev/full")},
+       1,
+       "/dev/full は通常のファイルではないため、書き込めません。\n"},
+      {{QStringLiteral("sheet"), worked, QStringLiteral("/dev/null")},
+       1,
+       "/dev/null は通常のファイルではないため、書き込めません。\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
