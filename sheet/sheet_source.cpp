@@ -14,11 +14,15 @@ QString Digest12(const std::vector<std::uint8_t>& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(view, QCryptographicHash::Sha256).toHex().left(12));
 }
 
-// Whether the file's bytes load as the spec set the document holds. The load starts from the document's
-// own set, so that only what a file carries is compared.
+// Whether the file's bytes are the models the document has in use, which the sheet shows: loaded into a
+// fresh set, they store exactly as the document does. A load over the document would find anything the
+// file does not carry in the document already, and an empty file, which loads as nothing, would hold
+// every document; it holds only one without models.
 bool HoldsDocument(const std::vector<std::uint8_t>& bytes, const SpecSet& shown) {
-  SpecSet loaded = shown;
-  return LoadSpecFile(bytes, loaded) != SpecLoadResult::UnexpectedFormat && loaded == shown;
+  if (bytes.empty()) return shown.modelCount == 0;
+  SpecSet loaded;
+  return LoadFreshSpecSet(bytes, loaded) != SpecLoadResult::UnexpectedFormat &&
+         StoreSpecFile(loaded) == StoreSpecFile(shown);
 }
 
 }  // namespace

@@ -73,6 +73,23 @@ TEST_F(VordanectlSheet, WritesTheSheetOfTheFileWithoutAScreen) {
             QString::fromUtf8("models.vrx2022 更新 %1 SHA-256 %2 1 / 20").arg(modified, digest.left(12)));
 }
 
+// An empty file loads as nothing: the document keeps the models it starts with, 20 empty ones, as the
+// program shows them when it opens the file at start-up. The sheet shows them and says that the file
+// does not hold them.
+TEST_F(VordanectlSheet, AnEmptyFileGivesTheModelsADocumentOpenedFromItHoldsAsUnsaved) {
+  WriteBytes(Temp("empty.vrx2022"), {});
+  const Outcome run = RunVordanectl({QStringLiteral("sheet"), Temp("empty.vrx2022"), Temp("sheet.pdf")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const QString text = PdfText(Temp("sheet.pdf"));
+  const QString header = text.section(QLatin1Char('\n'), 0, 0);
+  EXPECT_TRUE(header.startsWith(QStringLiteral("empty.vrx2022 "))) << header.toStdString();
+  EXPECT_TRUE(header.contains(QStringLiteral("SHA-256 e3b0c44298fc"))) << header.toStdString();
+  EXPECT_TRUE(header.contains(QString::fromUtf8("未保存"))) << header.toStdString();
+  for (int slot = 1; slot <= kMaxModels; ++slot) {
+    EXPECT_TRUE(text.contains(QStringLiteral("#%1 ").arg(slot, 2, 10, QLatin1Char('0')))) << slot;
+  }
+}
+
 // 直, 入, 機 and 骨 are drawn in other forms by a face that follows a Chinese or Korean locale.
 TEST_F(VordanectlSheet, PagesDrawTheSameUnderEveryLocale) {
   const QString file = WriteFullSet();

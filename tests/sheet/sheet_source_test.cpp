@@ -72,6 +72,47 @@ TEST_F(SheetSourceTest, EditsNotSavedAndAFileChangedSinceAreUnsaved) {
   EXPECT_EQ(source.fileName, QStringLiteral("models.vrx2022"));
 }
 
+// Opened from a file, the document shows what the file holds only when the file's models are exactly
+// the document's models in use; an empty file loads as nothing and leaves the models there were.
+TEST_F(SheetSourceTest, AFileHoldsTheDocumentOnlyWithExactlyItsModelsInUse) {
+  SpecSet twenty;
+  for (int m = 0; m < kMaxModels; ++m) twenty.models[static_cast<std::size_t>(m)].SetNameText("M" + std::to_string(m));
+  SpecSet none;
+  none.modelCount = 0;
+  SpecSet three = twenty;
+  three.modelCount = 3;
+  std::vector<std::uint8_t> trailing = WorkedExampleBytes();
+  trailing.push_back(0x7A);  // bytes after the last comment are no part of the spec set
+  std::vector<std::uint8_t> cut = WorkedExampleBytes();
+  cut.pop_back();  // the comments block damaged: every comment loads empty
+  const struct {
+    const char* name;
+    SpecSet before;  // the document's set when the file is opened over it
+    std::vector<std::uint8_t> bytes;
+    bool unsaved;
+  } cases[] = {
+      {"empty over models", twenty, {}, true},
+      {"empty over no models", none, {}, false},
+      {"fewer models than were there", twenty, StoreSpecFile(three), false},
+      {"bytes after the comments", twenty, trailing, false},
+      {"comments unread", twenty, cut, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile file(path_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<qint64>(c.bytes.size()));
+    file.close();
+    SpecDocument document;
+    static_cast<SpecSet&>(document) = c.before;
+    ASSERT_TRUE(document.OnOpenDocument(path_).ok);
+    const SheetSource source = SheetSourceOf(document);
+    EXPECT_EQ(source.unsaved, c.unsaved);
+    EXPECT_EQ(source.set, static_cast<const SpecSet&>(document)) << "the sheet shows the document";
+    EXPECT_EQ(source.digest12, Digest12Of(path_));
+  }
+}
+
 TEST_F(SheetSourceTest, ANeverSavedDocumentIsUntitledAndUnsaved) {
   document_.OnNewDocument();
   const SheetSource source = SheetSourceOf(document_);
