@@ -32,6 +32,10 @@ FileHead ReadFileHead(const QString& path, std::size_t count);
 // The size of the file at `path`, -1 when there is none.
 std::int64_t FileBytes(const QString& path);
 
+// Whether `a` and `b` name one existing file: the same name, a link to it, or a hard link. False when
+// either is missing.
+bool SameFile(const QString& a, const QString& b);
+
 // Whether the C library error `error` says that the disk, or the user's share of it, is full.
 bool DiskFullError(int error);
 

@@ -114,6 +114,14 @@ std::int64_t FileBytes(const QString& path) {
   return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_size : -1;
 }
 
+bool SameFile(const QString& a, const QString& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+         ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 bool DiskFullError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 bool FolderWritable(const QString& folder) { return ::access(QFile::encodeName(folder).constData(), W_OK) == 0; }

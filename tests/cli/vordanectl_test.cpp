@@ -1,8 +1,10 @@
 // Runs the built vordanectl as a user or a script would and checks its output and exit codes.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/spec_json.h"
 #include "cli/spec_listing.h"
@@ -77,6 +79,43 @@ TEST_F(Vordanectl, ExitCodesAndMessages) {
   }
   EXPECT_FALSE(QFile::exists(Temp("out.vrx2022")));  // a refused import writes nothing
   EXPECT_FALSE(QFile::exists(Temp("out.pdf")));
+}
+
+// An output that is the input file itself, by its name, a link or a hard link, would replace the file
+// with what was made of it.
+TEST_F(Vordanectl, AnOutputThatIsTheInputFileIsRefused) {
+  const Bytes spec = test::WorkedExampleBytes();
+  const QString file = Temp("models.vrx2022");
+  const QString json = Temp("models.json");
+  WriteBytes(file, spec);
+  ASSERT_EQ(RunVordanectl({QStringLiteral("export-json"), file, json}).exitCode, 0);
+  const Bytes jsonBytes = ReadBytes(json);
+  ASSERT_TRUE(QFile::link(file, Temp("link.vrx2022")));
+  ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(Temp("hard.vrx2022")).constData()), 0);
+  const struct {
+    QStringList args;
+    QString output;
+  } cases[] = {
+      {{QStringLiteral("sheet"), file, file}, file},
+      {{QStringLiteral("sheet"), file, Temp("link.vrx2022")}, Temp("link.vrx2022")},
+      {{QStringLiteral("sheet"), file, Temp("hard.vrx2022")}, Temp("hard.vrx2022")},
+      {{QStringLiteral("sheet"), Temp("link.vrx2022"), file}, file},
+      {{QStringLiteral("csv"), file, file}, file},
+      {{QStringLiteral("export-json"), file, Temp("hard.vrx2022")}, Temp("hard.vrx2022")},
+      {{QStringLiteral("import-json"), json, json}, json},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const Outcome run = RunVordanectl(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string message = "vordanectl: " + c.output.toStdString() + " は読み込むファイル " +
+                                c.args[1].toStdString() + " と同じファイルのため、書き込めません。\n";
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadBytes(file), spec);
+    EXPECT_EQ(ReadBytes(json), jsonBytes);
+  }
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::System).size(), 4) << "no file left behind";
 }
 
 TEST_F(Vordanectl, FileCommandsSayWhenTheCommentsCouldNotBeRead) {
