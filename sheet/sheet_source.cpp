@@ -1,10 +1,10 @@
 #include "sheet/sheet_source.h"
 
 #include <QCryptographicHash>
-#include <QFileInfo>
 
 #include "specset/spec_file.h"
 #include "text/file_io.h"
+#include "text/file_system.h"
 
 namespace vordane {
 namespace {
@@ -38,7 +38,7 @@ SheetSource SheetSourceOf(const SpecDocument& document) {
     source.unsaved = true;
     return source;
   }
-  source.modified = QFileInfo(document.pathName()).lastModified();
+  source.modified = FileModified(document.pathName());
   source.digest12 = Digest12(bytes);
   if (!HoldsDocument(bytes, document)) source.unsaved = true;
   return source;

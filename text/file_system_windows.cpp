@@ -59,6 +59,9 @@ std::int64_t FileBytes(const QString& path) {
   return info.exists() ? info.size() : -1;
 }
 
+// Windows' file times begin in 1601: only a file of that very instant has no time.
+QDateTime FileModified(const QString& path) { return QFileInfo(path).lastModified(); }
+
 namespace {
 
 // The volume and the file's index on it, which every name of the file shares.

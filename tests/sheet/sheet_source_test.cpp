@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include "sheet/sheet_source.h"
+#include "sheet/sheet_text.h"
 #include "specset/spec_file.h"
 #include "tests/specset/spec_fixtures.h"
 
@@ -39,6 +41,20 @@ TEST_F(SheetSourceTest, ASavedDocumentNamesItsFileTimeAndDigest) {
   EXPECT_EQ(source.digest12, Digest12Of(path_));
   EXPECT_EQ(source.digest12.size(), 12);
   EXPECT_FALSE(source.unsaved);
+}
+
+// The first instant of 1970 is a time like any other, though QFileInfo gives none for it.
+TEST_F(SheetSourceTest, AFileWrittenAtTheEpochHasItsTime) {
+  const QDateTime epoch = QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc());
+  QFile file(path_);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(epoch, QFileDevice::FileModificationTime));
+  file.close();
+  const SheetSource source = SheetSourceOf(document_);
+  EXPECT_EQ(source.modified, epoch);
+  const QString shown = epoch.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  EXPECT_TRUE(SheetHeaderText(source).contains(QString::fromUtf8("更新 ") + shown))
+      << SheetHeaderText(source).toStdString();
 }
 
 TEST_F(SheetSourceTest, EditsNotSavedAndAFileChangedSinceAreUnsaved) {
