@@ -17,12 +17,15 @@ QString Digest12(const std::vector<std::uint8_t>& bytes) {
 // Whether the file's bytes are the models the document has in use, which the sheet shows: loaded into a
 // fresh set, they store exactly as the document does. A load over the document would find anything the
 // file does not carry in the document already, and an empty file, which loads as nothing, would hold
-// every document; it holds only one without models.
-bool HoldsDocument(const std::vector<std::uint8_t>& bytes, const SpecSet& shown) {
+// every document; it holds only one without models. `commentsUnread` tells whether the file's comments
+// could not be read.
+bool HoldsDocument(const std::vector<std::uint8_t>& bytes, const SpecSet& shown, bool& commentsUnread) {
+  commentsUnread = false;
   if (bytes.empty()) return shown.modelCount == 0;
   SpecSet loaded;
-  return LoadFreshSpecSet(bytes, loaded) != SpecLoadResult::UnexpectedFormat &&
-         StoreSpecFile(loaded) == StoreSpecFile(shown);
+  const SpecLoadResult result = LoadFreshSpecSet(bytes, loaded);
+  commentsUnread = result == SpecLoadResult::CommentsUnread;
+  return result != SpecLoadResult::UnexpectedFormat && StoreSpecFile(loaded) == StoreSpecFile(shown);
 }
 
 }  // namespace
@@ -40,7 +43,12 @@ SheetSource SheetSourceOf(const SpecDocument& document) {
   }
   source.modified = FileModified(document.pathName());
   source.digest12 = Digest12(bytes);
-  if (!HoldsDocument(bytes, document)) source.unsaved = true;
+  bool commentsUnread = false;
+  if (HoldsDocument(bytes, document, commentsUnread)) {
+    source.commentsUnread = commentsUnread;  // the empty comments on the sheet are the file's
+  } else {
+    source.unsaved = true;
+  }
   return source;
 }
 

@@ -90,6 +90,22 @@ TEST_F(VordanectlSheet, AnEmptyFileGivesTheModelsADocumentOpenedFromItHoldsAsUns
   }
 }
 
+// A file whose comments block is damaged loads with every comment empty: the sheet says so on every page.
+TEST_F(VordanectlSheet, SaysWhenTheCommentsCouldNotBeRead) {
+  std::vector<std::uint8_t> file = StoreSpecFile(FullSheetSet());
+  file.resize(file.size() - 1);  // the last comment loses its last byte
+  WriteBytes(Temp("cut.vrx2022"), file);
+  const Outcome run = RunVordanectl({QStringLiteral("sheet"), Temp("cut.vrx2022"), Temp("sheet.pdf")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const int pages = PdfPageCount(Temp("sheet.pdf"));
+  ASSERT_GT(pages, 0);
+  for (int p = 1; p <= pages; ++p) {
+    const QString header = PdfPageText(Temp("sheet.pdf"), p).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(header.contains(QString::fromUtf8("コメントを読み込めませんでした。"))) << header.toStdString();
+    EXPECT_FALSE(header.contains(QString::fromUtf8("未保存"))) << header.toStdString();
+  }
+}
+
 // 直, 入, 機 and 骨 are drawn in other forms by a face that follows a Chinese or Korean locale.
 TEST_F(VordanectlSheet, PagesDrawTheSameUnderEveryLocale) {
   const QString file = WriteFullSet();

@@ -106,12 +106,13 @@ TEST_F(SheetSourceTest, AFileHoldsTheDocumentOnlyWithExactlyItsModelsInUse) {
     SpecSet before;  // the document's set when the file is opened over it
     std::vector<std::uint8_t> bytes;
     bool unsaved;
+    bool commentsUnread;
   } cases[] = {
-      {"empty over models", twenty, {}, true},
-      {"empty over no models", none, {}, false},
-      {"fewer models than were there", twenty, StoreSpecFile(three), false},
-      {"bytes after the comments", twenty, trailing, false},
-      {"comments unread", twenty, cut, false},
+      {"empty over models", twenty, {}, true, false},
+      {"empty over no models", none, {}, false, false},
+      {"fewer models than were there", twenty, StoreSpecFile(three), false, false},
+      {"bytes after the comments", twenty, trailing, false, false},
+      {"comments unread", twenty, cut, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,9 +125,28 @@ TEST_F(SheetSourceTest, AFileHoldsTheDocumentOnlyWithExactlyItsModelsInUse) {
     ASSERT_TRUE(document.OnOpenDocument(path_).ok);
     const SheetSource source = SheetSourceOf(document);
     EXPECT_EQ(source.unsaved, c.unsaved);
+    EXPECT_EQ(source.commentsUnread, c.commentsUnread);
     EXPECT_EQ(source.set, static_cast<const SpecSet&>(document)) << "the sheet shows the document";
     EXPECT_EQ(source.digest12, Digest12Of(path_));
   }
+}
+
+// The empty comments are the file's only while the sheet shows what the file holds.
+TEST_F(SheetSourceTest, UnreadCommentsAreSaidOnlyOfTheFilesOwnModels) {
+  std::vector<std::uint8_t> cut = WorkedExampleBytes();
+  cut.pop_back();
+  QFile file(path_);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(reinterpret_cast<const char*>(cut.data()), static_cast<qint64>(cut.size()));
+  file.close();
+  SpecDocument document;
+  ASSERT_EQ(document.OnOpenDocument(path_).notice, CommentsUnreadNotice());
+  EXPECT_TRUE(SheetSourceOf(document).commentsUnread);
+  document.models[0].comment = "typed";
+  document.setModifiedFlag();
+  const SheetSource edited = SheetSourceOf(document);
+  EXPECT_TRUE(edited.unsaved);
+  EXPECT_FALSE(edited.commentsUnread);
 }
 
 TEST_F(SheetSourceTest, ANeverSavedDocumentIsUntitledAndUnsaved) {
