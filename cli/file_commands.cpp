@@ -86,11 +86,14 @@ int Sheet(const QStringList& args) {
   return written.ok ? kExitOk : Failure(written.message);
 }
 
-// A command that takes from `least` to `most` words; any other number is a usage error.
+// A command that takes from `least` to `most` words, each a file's name; any other number, and an empty
+// word, which names no file, are usage errors.
 Command WithArgumentCount(const char* name, const char* usage, qsizetype least, qsizetype most,
                           int (*run)(const QStringList&)) {
   return {name, usage, [=](const QStringList& args) {
-            if (args.size() < least || args.size() > most) return UsageError(Command{name, usage, {}});
+            if (args.size() < least || args.size() > most || args.contains(QString())) {
+              return UsageError(Command{name, usage, {}});
+            }
             return run(args);
           }};
 }

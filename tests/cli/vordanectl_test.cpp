@@ -49,6 +49,11 @@ TEST_F(Vordanectl, ExitCodesAndMessages) {
       {{QStringLiteral("import-json"), worked}, 2, "usage: vordanectl import-json FILE.json OUT.vrx2022\n"},
       {{QStringLiteral("csv"), worked}, 2, "usage: vordanectl csv FILE.vrx2022 OUT.csv\n"},
       {{QStringLiteral("sheet"), worked}, 2, "usage: vordanectl sheet FILE.vrx2022 OUT.pdf\n"},
+      // An empty word names no file.
+      {{QStringLiteral("sheet"), worked, QString()}, 2, "usage: vordanectl sheet FILE.vrx2022 OUT.pdf\n"},
+      {{QStringLiteral("sheet"), QString(), Temp("out.pdf")}, 2, "usage: vordanectl sheet FILE.vrx2022 OUT.pdf\n"},
+      {{QStringLiteral("csv"), worked, QString()}, 2, "usage: vordanectl csv FILE.vrx2022 OUT.csv\n"},
+      {{QStringLiteral("show"), QString()}, 2, "usage: vordanectl show FILE.vrx2022\n"},
       {{QStringLiteral("show"), Temp("missing.vrx2022")}, 1, "missing.vrx2022 が見つかりませんでした。\n"},
       {{QStringLiteral("show"), Temp("truncated.vrx2022")}, 1, "予期しないファイル形式です。\n"},
       {{QStringLiteral("csv"), worked, Temp("no/such/folder/out.csv")}, 1, "out.csv が見つかりませんでした。\n"},
