@@ -5,8 +5,9 @@
 #include <QWidget>
 
 #if VORDANE_PRINT_SUPPORT
-#include <QPrintPreviewDialog>
 #include <QPrinter>
+
+#include "app/sheet_preview_dialog.h"
 #endif
 
 #include "sheet/sheet_source.h"
@@ -30,10 +31,8 @@ void SheetCommands::Print() {
   const SheetSource source = SheetSourceOf(document_);
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(source.fileName);
-  QPrintPreviewDialog preview(&printer, window_);
-  preview.setWindowTitle(QString::fromUtf8("印刷プレビュー"));
-  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
-                   [&source](QPrinter* target) { PaintSpecSheet(source, *target); });
+  SheetPreviewDialog preview(
+      printer, prompts_, [&source](QPrinter& target) { PaintSpecSheet(source, target); }, window_);
   prompts_.RunModal(preview);
 #endif
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The spec sheet's commands on the one document: 印刷... (the print preview, from which it is printed)
-// and PDF に書き出す.... Both take in what the user typed first, as Save does, and show the document as
-// it is then.
+// The spec sheet's commands on the one document: 印刷... (the print preview, from which it is printed on
+// a printer, never to a file) and PDF に書き出す..., which writes the PDF through the one file writer. Both
+// take in what the user typed first, as Save does, and show the document as it is then.
 
 #include <QString>
 #include <functional>

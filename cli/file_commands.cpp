@@ -12,6 +12,7 @@
 #include "specset/spec_document.h"
 #include "specset/spec_csv.h"
 #include "specset/spec_file.h"
+#include "text/file_system.h"
 
 namespace vordane::cli {
 namespace {
@@ -22,6 +23,14 @@ constexpr qint64 kLargestJsonFile = 9 * kLargestSpecFile;
 
 std::span<const std::uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Whether `output` is the file `input` itself, under its name, through a link or as a hard link: the
+// command would replace the file it reads with what it made of it. Said before anything is read.
+bool WritesOverInput(const QString& input, const QString& output) {
+  if (!SameFile(input, output)) return false;
+  Failure(QString::fromUtf8("%1 は読み込むファイル %2 と同じファイルのため、書き込めません。").arg(output, input));
+  return true;
 }
 
 int WriteOut(const QString& path, std::string_view bytes) {
@@ -36,6 +45,7 @@ int Show(const QStringList& args) {
 }
 
 int ExportJson(const QStringList& args) {
+  if (args.size() == 2 && WritesOverInput(args[0], args[1])) return kExitFailure;
   const std::optional<SpecDocument> document = LoadSpecSet(args[0]);
   if (!document) return kExitFailure;
   const std::string json = SpecSetToJson(*document);
@@ -43,6 +53,7 @@ int ExportJson(const QStringList& args) {
 }
 
 int ImportJson(const QStringList& args) {
+  if (WritesOverInput(args[0], args[1])) return kExitFailure;
   std::vector<std::uint8_t> json;
   if (const FileOutcome read = ReadWholeFile(args[0], json, kLargestJsonFile); !read.ok) return Failure(read.message);
   std::string error;
@@ -61,23 +72,28 @@ int ImportJson(const QStringList& args) {
 }
 
 int Csv(const QStringList& args) {
+  if (WritesOverInput(args[0], args[1])) return kExitFailure;
   const std::optional<SpecDocument> document = LoadSpecSet(args[0]);
   if (!document) return kExitFailure;
   return WriteOut(args[1], WriteSpecCsv(*document));
 }
 
 int Sheet(const QStringList& args) {
+  if (WritesOverInput(args[0], args[1])) return kExitFailure;
   const std::optional<SpecDocument> document = LoadSpecSet(args[0]);
   if (!document) return kExitFailure;
   const FileOutcome written = WriteSpecSheet(args[1], SheetSourceOf(*document));
   return written.ok ? kExitOk : Failure(written.message);
 }
 
-// A command that takes from `least` to `most` words; any other number is a usage error.
+// A command that takes from `least` to `most` words, each a file's name; any other number, and an empty
+// word, which names no file, are usage errors.
 Command WithArgumentCount(const char* name, const char* usage, qsizetype least, qsizetype most,
                           int (*run)(const QStringList&)) {
   return {name, usage, [=](const QStringList& args) {
-            if (args.size() < least || args.size() > most) return UsageError(Command{name, usage, {}});
+            if (args.size() < least || args.size() > most || args.contains(QString())) {
+              return UsageError(Command{name, usage, {}});
+            }
             return run(args);
           }};
 }

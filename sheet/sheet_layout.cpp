@@ -228,6 +228,13 @@ class Pager {
     }
   }
 
+  // Below what is on the page; the caller knows that it fits.
+  void Place(const SheetBand& band) {
+    pages_.back().bands.push_back({y_, band});
+    y_ += band.heightMm;
+    pages_.back().usedMm = y_;
+  }
+
   std::vector<SheetPage> TakePages() { return std::move(pages_); }
   double FullBodyMm() const { return kSheetHeightMm - headerMm_; }
 
@@ -239,12 +246,6 @@ class Pager {
     pages_.emplace_back();
     y_ = headerMm_;
     pages_.back().bodyTopMm = y_;
-    pages_.back().usedMm = y_;
-  }
-
-  void Place(const SheetBand& band) {
-    pages_.back().bands.push_back({y_, band});
-    y_ += band.heightMm;
     pages_.back().usedMm = y_;
   }
 
@@ -272,6 +273,11 @@ SheetPlan PlanSpecSheet(const SheetSource& source, const SheetFonts& fonts) {
     const ModelBlock block = MakeModelBlock(build, fonts, m, source.set.models[static_cast<std::size_t>(m)]);
     plan.modelHeightsMm.push_back(block.HeightMm());
     pager.PlaceModel(m, block);
+  }
+  // A set without models says so where they would be, so that the sheet is not taken for a cut one.
+  if (modelCount == 0) {
+    pager.Place(BandBuilder::Row({build.Cell(0, kSheetWidthMm, Utf8("機種がありません"), SheetFontRole::Text,
+                                             Qt::AlignLeft, SheetCell::Frame::Box)}));
   }
   plan.pages = pager.TakePages();
   return plan;

@@ -1,10 +1,10 @@
 #include "sheet/sheet_source.h"
 
 #include <QCryptographicHash>
-#include <QFileInfo>
 
 #include "specset/spec_file.h"
 #include "text/file_io.h"
+#include "text/file_system.h"
 
 namespace vordane {
 namespace {
@@ -14,11 +14,18 @@ QString Digest12(const std::vector<std::uint8_t>& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(view, QCryptographicHash::Sha256).toHex().left(12));
 }
 
-// Whether the file's bytes load as the spec set the document holds. The load starts from the document's
-// own set, so that only what a file carries is compared.
-bool HoldsDocument(const std::vector<std::uint8_t>& bytes, const SpecSet& shown) {
-  SpecSet loaded = shown;
-  return LoadSpecFile(bytes, loaded) != SpecLoadResult::UnexpectedFormat && loaded == shown;
+// Whether the file's bytes are the models the document has in use, which the sheet shows: loaded into a
+// fresh set, they store exactly as the document does. A load over the document would find anything the
+// file does not carry in the document already, and an empty file, which loads as nothing, would hold
+// every document; it holds only one without models. `commentsUnread` tells whether the file's comments
+// could not be read.
+bool HoldsDocument(const std::vector<std::uint8_t>& bytes, const SpecSet& shown, bool& commentsUnread) {
+  commentsUnread = false;
+  if (bytes.empty()) return shown.modelCount == 0;
+  SpecSet loaded;
+  const SpecLoadResult result = LoadFreshSpecSet(bytes, loaded);
+  commentsUnread = result == SpecLoadResult::CommentsUnread;
+  return result != SpecLoadResult::UnexpectedFormat && StoreSpecFile(loaded) == StoreSpecFile(shown);
 }
 
 }  // namespace
@@ -34,9 +41,14 @@ SheetSource SheetSourceOf(const SpecDocument& document) {
     source.unsaved = true;
     return source;
   }
-  source.modified = QFileInfo(document.pathName()).lastModified();
+  source.modified = FileModified(document.pathName());
   source.digest12 = Digest12(bytes);
-  if (!HoldsDocument(bytes, document)) source.unsaved = true;
+  bool commentsUnread = false;
+  if (HoldsDocument(bytes, document, commentsUnread)) {
+    source.commentsUnread = commentsUnread;  // the empty comments on the sheet are the file's
+  } else {
+    source.unsaved = true;
+  }
   return source;
 }
 

@@ -16,6 +16,7 @@ struct SheetSource {
   QDateTime modified;    // when the file was last written; invalid without a file
   QString digest12;      // the first 12 hex digits of the SHA-256 of the file's bytes; empty without a file
   bool unsaved = false;  // what the sheet shows is not what the file holds
+  bool commentsUnread = false;  // it is, but the file's comments could not be read: every comment is empty
 };
 
 // The document as it is now. It counts as unsaved while it has edits not saved, has never been saved,

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "specset/spec_document.h"
 #include "text/number_text.h"
 #include "text/people_text.h"
 #include "text/shift_jis.h"
@@ -50,6 +51,7 @@ QString SheetHeaderText(const SheetSource& source) {
   }
   if (!source.digest12.isEmpty()) parts.append(QStringLiteral("SHA-256 ") + source.digest12);
   if (source.unsaved) parts.append(Utf8("未保存"));
+  if (source.commentsUnread) parts.append(CommentsUnreadNotice());
   return parts.join(QStringLiteral("   "));
 }
 

@@ -11,7 +11,8 @@
 namespace vordane {
 
 // The page header's text before the page number: the file's name, when it was last written, the first
-// 12 hex digits of its SHA-256, and "未保存" for a sheet that does not show what the file holds.
+// 12 hex digits of its SHA-256, "未保存" for a sheet that does not show what the file holds, and the
+// load's notice when the file's comments could not be read.
 QString SheetHeaderText(const SheetSource& source);
 // "n / N".
 QString SheetPageText(int page, int pageCount);

@@ -32,6 +32,9 @@ QString FileSystemErrorMessage(int error, const QString& path) {
     case EISDIR:
       text = "%1 へのアクセスは拒否されました。";
       break;
+    case kNotRegularFileError:
+      text = "%1 は通常のファイルではないため、書き込めません。";
+      break;
     case EMLINK:
       text = "%1 を作成できませんでした。そのディレクトリはいっぱいです。";
       break;

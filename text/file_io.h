@@ -24,7 +24,8 @@ inline constexpr qint64 kLargestSpecFile = qint64{16} << 20;
 
 // A path as messages show it: with the system's separators ("C:\Users\..." on Windows).
 QString ShownPath(const QString& path);
-// The message for a failure of the file system with the C library error `error`.
+// The message for a failure of the file system with the C library error `error`, or for a write refused
+// with kNotRegularFileError (file_replace.h).
 QString FileSystemErrorMessage(int error, const QString& path);
 // The message for a file that is not laid out as the program expects.
 QString UnexpectedFormatMessage();

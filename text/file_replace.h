@@ -5,8 +5,9 @@
 // so nothing is ever written through a link and a failed or killed write leaves the target as it was.
 //
 // Before anything is written, an existing target that is not a regular file is refused (EISDIR for a
-// folder, EACCES otherwise), and so is a symbolic link that belongs to another user (EACCES), in any
-// folder. A link of this user or of root is resolved once, and the write happens in its real folder.
+// folder, kNotRegularFileError for a FIFO, a device or a socket), and so is a symbolic link that belongs
+// to another user (EACCES), in any folder. A link of this user or of root is resolved once, and the
+// write happens in its real folder.
 
 #include <QString>
 #include <cstdint>
@@ -14,6 +15,11 @@
 #include <span>
 
 namespace vordane {
+
+// The refusal of a target that exists and is neither a regular file nor a folder (/dev/null, a FIFO):
+// no C library error says that, and "access denied" would send the user to the file's permissions.
+// Given where a C library error would be, and never one of them.
+inline constexpr int kNotRegularFileError = -1;
 
 struct FileReplacement {
   int error = 0;                  // the C library error that stopped the write, or 0

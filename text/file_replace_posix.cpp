@@ -82,7 +82,7 @@ Target Resolve(const QString& path) {
       current = link.startsWith('/') ? link : target.folder + '/' + link;
       continue;
     }
-    if (!S_ISREG(entry.st_mode)) return Refused(S_ISDIR(entry.st_mode) ? EISDIR : EACCES);
+    if (!S_ISREG(entry.st_mode)) return Refused(S_ISDIR(entry.st_mode) ? EISDIR : kNotRegularFileError);
     target.exists = true;
     target.mode = entry.st_mode;
     return target;

@@ -80,7 +80,7 @@ class Replacement {
     const QFileInfo info(path);
     outcome_.folder = info.absolutePath();
     if (info.exists() && !info.isFile()) {
-      Fail(info.isDir() ? EISDIR : EACCES);
+      Fail(info.isDir() ? EISDIR : kNotRegularFileError);
       return;
     }
     target_ = QDir::toNativeSeparators(info.absoluteFilePath());
@@ -158,7 +158,7 @@ FileReplacement ReplaceFileWith(const QString& path, std::span<const std::uint8_
 
 WritePath ResolveWritePath(const QString& path) {
   const QFileInfo info(path);
-  if (info.exists() && !info.isFile()) return {info.isDir() ? EISDIR : EACCES, path, false};
+  if (info.exists() && !info.isFile()) return {info.isDir() ? EISDIR : kNotRegularFileError, path, false};
   return {0, info.absoluteFilePath(), info.exists()};
 }
 

@@ -2,6 +2,7 @@
 // The operating system's side of whole-file reads: which paths may be read, decided in this one place
 // for every file the program opens (file_replace.h is the side of writes).
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -31,6 +32,14 @@ FileHead ReadFileHead(const QString& path, std::size_t count);
 
 // The size of the file at `path`, -1 when there is none.
 std::int64_t FileBytes(const QString& path);
+
+// When the file at `path` was last written; invalid when there is no such file. A file written at the
+// very start of 1970 (UTC) has that time, for which QFileInfo gives none.
+QDateTime FileModified(const QString& path);
+
+// Whether `a` and `b` name one existing file: the same name, a link to it, or a hard link. False when
+// either is missing.
+bool SameFile(const QString& a, const QString& b);
 
 // Whether the C library error `error` says that the disk, or the user's share of it, is full.
 bool DiskFullError(int error);

@@ -6,6 +6,8 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <windows.h>
 
 namespace vordane {
 
@@ -55,6 +57,31 @@ FileHead ReadFileHead(const QString& path, std::size_t count) {
 std::int64_t FileBytes(const QString& path) {
   const QFileInfo info(path);
   return info.exists() ? info.size() : -1;
+}
+
+// Windows' file times begin in 1601: only a file of that very instant has no time.
+QDateTime FileModified(const QString& path) { return QFileInfo(path).lastModified(); }
+
+namespace {
+
+// The volume and the file's index on it, which every name of the file shares.
+std::optional<std::pair<DWORD, ULONGLONG>> FileIdentity(const QString& path) {
+  const HANDLE file = ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = ::GetFileInformationByHandle(file, &info) != 0;
+  ::CloseHandle(file);
+  if (!known) return std::nullopt;
+  return std::pair{info.dwVolumeSerialNumber, (ULONGLONG{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+}  // namespace
+
+bool SameFile(const QString& a, const QString& b) {
+  const auto first = FileIdentity(a);
+  return first && first == FileIdentity(b);
 }
 
 // Windows has no disk quotas of its own error.

@@ -8,7 +8,10 @@
 #include <QToolBar>
 
 #if VORDANE_PRINT_SUPPORT
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
 #endif
 
 #include "app/sheet_commands.h"
@@ -73,6 +76,50 @@ TEST_F(SheetCommandsTest, PrintOpensThePreviewWithTheSheetsPages) {
   print->trigger();
   EXPECT_EQ(prompts_.log, QStringList{Utf8("modal: 印刷プレビュー")});
   EXPECT_EQ(pages, kMaxModels) << "one page for each model of 20 steps";
+}
+
+// Qt's print to file writes the PDF itself, straight through a link and over whatever a name stands for:
+// 印刷... offers no file, and a printer that would write one anyway is refused. Only PDF に書き出す...
+// writes the sheet to a file, through the program's one file writer.
+TEST_F(SheetCommandsTest, PrintingNeverWritesAFile) {
+  StartOnFullSet();
+  const QString victim = WriteFile(QStringLiteral("victim.txt"), {'t', 'h', 'e', 'i', 'r', 's'});
+  const QString link = dir_.filePath(QStringLiteral("sheet.pdf"));
+  ASSERT_TRUE(QFile::link(victim, link));
+  const QStringList before = QDir(dir_.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+  int printDialogs = 0;
+  prompts_.onModal = [&](QDialog& dialog) {
+    if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
+      ++printDialogs;
+      EXPECT_FALSE(print->testOption(QAbstractPrintDialog::PrintToFile));
+      EXPECT_FALSE(print->testOption(QAbstractPrintDialog::PrintPageRange)) << "the sheet prints every page";
+      // A printer set to write a file, however it came to be: named, or Qt's PDF printer (what a
+      // system without printers has).
+      if (printDialogs == 1) print->printer()->setOutputFileName(link);
+      if (printDialogs == 2) print->printer()->setOutputFormat(QPrinter::PdfFormat);
+      if (printDialogs < 3) {
+        print->QDialog::accept();
+      } else {
+        print->reject();
+      }
+      return;
+    }
+    QPushButton* printButton = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+      if (button->text() == Utf8("印刷...")) printButton = button;
+    }
+    ASSERT_TRUE(printButton) << "the preview's 印刷... button";
+    for (int click = 0; click < 3; ++click) printButton->click();
+  };
+  FileItem("印刷...\tCtrl+P(&P)")->trigger();
+  EXPECT_EQ(printDialogs, 3);
+  const QString refused =
+      QStringLiteral("warning: ") +
+      Utf8("ファイルへは印刷できません。PDF は ファイル → PDF に書き出す... で書き出してください。");
+  EXPECT_EQ(prompts_.log, (QStringList{Utf8("modal: 印刷プレビュー"), Utf8("modal: 印刷"), refused, Utf8("modal: 印刷"),
+                                       refused, Utf8("modal: 印刷")}));
+  EXPECT_EQ(ReadFile(victim), (std::vector<std::uint8_t>{'t', 'h', 'e', 'i', 'r', 's'}));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
 }
 
 TEST_F(SheetCommandsTest, PrintAsksAboutValuesNotTakenInAsSaveDoes) {

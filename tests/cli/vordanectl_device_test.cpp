@@ -115,7 +115,7 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
        FailureLine(trace.toStdString() + " が見つかりませんでした。")},
       {{QStringLiteral("info"), QStringLiteral("--trace"), fifo},
        1,
-       FailureLine(fifo.toStdString() + " へのアクセスは拒否されました。")},
+       FailureLine(fifo.toStdString() + " は通常のファイルではないため、書き込めません。")},
       {{QStringLiteral("info"), QStringLiteral("--trace"), dir.path()},
        1,
        FailureLine(dir.path().toStdString() + " へのアクセスは拒否されました。")},

@@ -73,6 +73,39 @@ TEST_F(VordanectlSheet, WritesTheSheetOfTheFileWithoutAScreen) {
             QString::fromUtf8("models.vrx2022 更新 %1 SHA-256 %2 1 / 20").arg(modified, digest.left(12)));
 }
 
+// An empty file loads as nothing: the document keeps the models it starts with, 20 empty ones, as the
+// program shows them when it opens the file at start-up. The sheet shows them and says that the file
+// does not hold them.
+TEST_F(VordanectlSheet, AnEmptyFileGivesTheModelsADocumentOpenedFromItHoldsAsUnsaved) {
+  WriteBytes(Temp("empty.vrx2022"), {});
+  const Outcome run = RunVordanectl({QStringLiteral("sheet"), Temp("empty.vrx2022"), Temp("sheet.pdf")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const QString text = PdfText(Temp("sheet.pdf"));
+  const QString header = text.section(QLatin1Char('\n'), 0, 0);
+  EXPECT_TRUE(header.startsWith(QStringLiteral("empty.vrx2022 "))) << header.toStdString();
+  EXPECT_TRUE(header.contains(QStringLiteral("SHA-256 e3b0c44298fc"))) << header.toStdString();
+  EXPECT_TRUE(header.contains(QString::fromUtf8("未保存"))) << header.toStdString();
+  for (int slot = 1; slot <= kMaxModels; ++slot) {
+    EXPECT_TRUE(text.contains(QStringLiteral("#%1 ").arg(slot, 2, 10, QLatin1Char('0')))) << slot;
+  }
+}
+
+// A file whose comments block is damaged loads with every comment empty: the sheet says so on every page.
+TEST_F(VordanectlSheet, SaysWhenTheCommentsCouldNotBeRead) {
+  std::vector<std::uint8_t> file = StoreSpecFile(FullSheetSet());
+  file.resize(file.size() - 1);  // the last comment loses its last byte
+  WriteBytes(Temp("cut.vrx2022"), file);
+  const Outcome run = RunVordanectl({QStringLiteral("sheet"), Temp("cut.vrx2022"), Temp("sheet.pdf")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const int pages = PdfPageCount(Temp("sheet.pdf"));
+  ASSERT_GT(pages, 0);
+  for (int p = 1; p <= pages; ++p) {
+    const QString header = PdfPageText(Temp("sheet.pdf"), p).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(header.contains(QString::fromUtf8("コメントを読み込めませんでした。"))) << header.toStdString();
+    EXPECT_FALSE(header.contains(QString::fromUtf8("未保存"))) << header.toStdString();
+  }
+}
+
 // 直, 入, 機 and 骨 are drawn in other forms by a face that follows a Chinese or Korean locale.
 TEST_F(VordanectlSheet, PagesDrawTheSameUnderEveryLocale) {
   const QString file = WriteFullSet();

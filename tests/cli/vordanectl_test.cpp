@@ -1,8 +1,10 @@
 // Runs the built vordanectl as a user or a script would and checks its output and exit codes.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/spec_json.h"
 #include "cli/spec_listing.h"
@@ -47,6 +49,11 @@ TEST_F(Vordanectl, ExitCodesAndMessages) {
       {{QStringLiteral("import-json"), worked}, 2, "usage: vordanectl import-json FILE.json OUT.vrx2022\n"},
       {{QStringLiteral("csv"), worked}, 2, "usage: vordanectl csv FILE.vrx2022 OUT.csv\n"},
       {{QStringLiteral("sheet"), worked}, 2, "usage: vordanectl sheet FILE.vrx2022 OUT.pdf\n"},
+      // An empty word names no file.
+      {{QStringLiteral("sheet"), worked, QString()}, 2, "usage: vordanectl sheet FILE.vrx2022 OUT.pdf\n"},
+      {{QStringLiteral("sheet"), QString(), Temp("out.pdf")}, 2, "usage: vordanectl sheet FILE.vrx2022 OUT.pdf\n"},
+      {{QStringLiteral("csv"), worked, QString()}, 2, "usage: vordanectl csv FILE.vrx2022 OUT.csv\n"},
+      {{QStringLiteral("show"), QString()}, 2, "usage: vordanectl show FILE.vrx2022\n"},
       {{QStringLiteral("show"), Temp("missing.vrx2022")}, 1, "missing.vrx2022 が見つかりませんでした。\n"},
       {{QStringLiteral("show"), Temp("truncated.vrx2022")}, 1, "予期しないファイル形式です。\n"},
       {{QStringLiteral("csv"), worked, Temp("no/such/folder/out.csv")}, 1, "out.csv が見つかりませんでした。\n"},
@@ -59,8 +66,14 @@ TEST_F(Vordanectl, ExitCodesAndMessages) {
       {{QStringLiteral("show"), Temp("pipe")}, 1, "pipe へのアクセスは拒否されました。\n"},
       {{QStringLiteral("import-json"), Temp("pipe"), Temp("out.vrx2022")}, 1, "pipe へのアクセスは拒否されました。\n"},
       {{QStringLiteral("show"), QStringLiteral("/dev/zero")}, 1, "/dev/zero へのアクセスは拒否されました。\n"},
-      {{QStringLiteral("csv"), worked, Temp("pipe")}, 1, "pipe へのアクセスは拒否されました。\n"},
-      {{QStringLiteral("sheet"), worked, Temp("pipe")}, 1, "pipe へのアクセスは拒否されました。\n"},
+      {{QStringLiteral("csv"), worked, Temp("pipe")}, 1, "pipe は通常のファイルではないため、書き込めません。\n"},
+      {{QStringLiteral("sheet"), worked, Temp("pipe")}, 1, "pipe は通常のファイルではないため、書き込めません。\n"},
+      {{QStringLiteral("sheet"), worked, QStringLiteral("/dev/full")},
+       1,
+       "/dev/full は通常のファイルではないため、書き込めません。\n"},
+      {{QStringLiteral("sheet"), worked, QStringLiteral("/dev/null")},
+       1,
+       "/dev/null は通常のファイルではないため、書き込めません。\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -71,6 +84,43 @@ TEST_F(Vordanectl, ExitCodesAndMessages) {
   }
   EXPECT_FALSE(QFile::exists(Temp("out.vrx2022")));  // a refused import writes nothing
   EXPECT_FALSE(QFile::exists(Temp("out.pdf")));
+}
+
+// An output that is the input file itself, by its name, a link or a hard link, would replace the file
+// with what was made of it.
+TEST_F(Vordanectl, AnOutputThatIsTheInputFileIsRefused) {
+  const Bytes spec = test::WorkedExampleBytes();
+  const QString file = Temp("models.vrx2022");
+  const QString json = Temp("models.json");
+  WriteBytes(file, spec);
+  ASSERT_EQ(RunVordanectl({QStringLiteral("export-json"), file, json}).exitCode, 0);
+  const Bytes jsonBytes = ReadBytes(json);
+  ASSERT_TRUE(QFile::link(file, Temp("link.vrx2022")));
+  ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(Temp("hard.vrx2022")).constData()), 0);
+  const struct {
+    QStringList args;
+    QString output;
+  } cases[] = {
+      {{QStringLiteral("sheet"), file, file}, file},
+      {{QStringLiteral("sheet"), file, Temp("link.vrx2022")}, Temp("link.vrx2022")},
+      {{QStringLiteral("sheet"), file, Temp("hard.vrx2022")}, Temp("hard.vrx2022")},
+      {{QStringLiteral("sheet"), Temp("link.vrx2022"), file}, file},
+      {{QStringLiteral("csv"), file, file}, file},
+      {{QStringLiteral("export-json"), file, Temp("hard.vrx2022")}, Temp("hard.vrx2022")},
+      {{QStringLiteral("import-json"), json, json}, json},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const Outcome run = RunVordanectl(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string message = "vordanectl: " + c.output.toStdString() + " は読み込むファイル " +
+                                c.args[1].toStdString() + " と同じファイルのため、書き込めません。\n";
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadBytes(file), spec);
+    EXPECT_EQ(ReadBytes(json), jsonBytes);
+  }
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::System).size(), 4) << "no file left behind";
 }
 
 TEST_F(Vordanectl, FileCommandsSayWhenTheCommentsCouldNotBeRead) {

@@ -101,6 +101,10 @@ TEST(SheetText, HeaderNamesTheFileItsTimeAndDigestAndSaysWhenUnsaved) {
   EXPECT_EQ(SheetHeaderText(source), Utf8("models.vrx2022   更新 2027-01-05 09:12   SHA-256 3f2a9c01b7de"));
   source.unsaved = true;
   EXPECT_EQ(SheetHeaderText(source), Utf8("models.vrx2022   更新 2027-01-05 09:12   SHA-256 3f2a9c01b7de   未保存"));
+  source.unsaved = false;
+  source.commentsUnread = true;
+  EXPECT_EQ(SheetHeaderText(source), Utf8("models.vrx2022   更新 2027-01-05 09:12   SHA-256 3f2a9c01b7de   "
+                                          "コメントを読み込めませんでした。保存するとコメントは空になります。"));
   // Never saved: no time and no digest to show.
   const SheetSource untitled{SpecSet{}, Utf8("無題"), {}, {}, true};
   EXPECT_EQ(SheetHeaderText(untitled), Utf8("無題   未保存"));

@@ -173,6 +173,19 @@ TEST_F(SpecSheetPdf, PagesFollowTheRuleAndThePdfHasThem) {
   EXPECT_TRUE(lines.contains(Utf8("ステップなし")));
 }
 
+// A set without models says so where the models would be; one with models does not.
+TEST_F(SpecSheetPdf, ASetWithoutModelsSaysSo) {
+  SheetSource source = FullSource();
+  source.set.modelCount = 0;
+  const QString empty = Write(source);
+  EXPECT_EQ(PdfPageCount(empty), 1);
+  const QString text = PdfText(empty);
+  EXPECT_TRUE(Lines(text).contains(Utf8("機種がありません"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("#01"))) << "no model's block";
+  source.set.modelCount = 1;
+  EXPECT_FALSE(PdfText(Write(source)).contains(Utf8("機種がありません")));
+}
+
 // A model longer than a page breaks where the page ends, but never between its table's heading and
 // the table's first row: for every length of comment that puts the break near there.
 TEST_F(SpecSheetPdf, ATableHeadingNeverEndsAPage) {

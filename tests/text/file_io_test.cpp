@@ -27,6 +27,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 QString Denied(const QString& path) { return path + QString::fromUtf8(" へのアクセスは拒否されました。"); }
+QString NotRegular(const QString& path) {
+  return path + QString::fromUtf8(" は通常のファイルではないため、書き込めません。");
+}
 
 class FileIo : public ::testing::Test {
  protected:
@@ -115,20 +118,31 @@ TEST_F(FileIo, FilesUpToTheLimitAreReadWhole) {
   EXPECT_FALSE(ReadWholeFile(PathOf("larger"), bytes, kLargestSpecFile).ok);
 }
 
+// A folder is refused as the system refuses writing to one; anything else that is no regular file is
+// named as such, not as a file whose permissions forbid the write.
 TEST_F(FileIo, TargetsThatAreNoRegularFileAreNeverReplaced) {
   MakeFifo(PathOf("fifo"));
   ASSERT_TRUE(QFile::link(PathOf("fifo"), PathOf("link-to-fifo")));
   ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder")));
-  std::vector<QString> targets = {PathOf("fifo"), PathOf("link-to-fifo"), PathOf("folder")};
+  std::vector<std::pair<QString, QString>> targets = {
+      {PathOf("fifo"), NotRegular(PathOf("fifo"))},
+      {PathOf("link-to-fifo"), NotRegular(PathOf("link-to-fifo"))},
+      {PathOf("folder"), Denied(PathOf("folder"))},
+      // Looked at, never opened: the write is refused before anything reaches them.
+      {QStringLiteral("/dev/null"), NotRegular(QStringLiteral("/dev/null"))},
+      {QStringLiteral("/dev/full"), NotRegular(QStringLiteral("/dev/full"))},
+  };
   const bool device = MakeNullDevice(PathOf("null"));
-  if (device) targets.push_back(PathOf("null"));
+  if (device) targets.emplace_back(PathOf("null"), NotRegular(PathOf("null")));
   const Bytes bytes{'n', 'e', 'w'};
-  for (const QString& target : targets) {
+  for (const auto& [target, message] : targets) {
     SCOPED_TRACE(target.toStdString());
     const FileOutcome written = WriteWholeFile(target, bytes);
     EXPECT_FALSE(written.ok);
-    EXPECT_EQ(written.message, Denied(target));
-    EXPECT_FALSE(CheckWritable(target).ok);
+    EXPECT_EQ(written.message, message);
+    const FileOutcome checked = CheckWritable(target);
+    EXPECT_FALSE(checked.ok);
+    EXPECT_EQ(checked.message, message);
   }
   EXPECT_TRUE(IsFifo(PathOf("fifo")));
   EXPECT_TRUE(QFileInfo(PathOf("folder")).isDir());
