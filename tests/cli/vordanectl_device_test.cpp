@@ -435,14 +435,14 @@ TEST_F(VordanectlDevice, ADeviceThatStopsAnsweringIsNeverASuccess) {
   };
   const Case cases[] = {
       {"download", 3, "装置が応答しません。読み込みを中止しました。機種は読み込む前のままです。", -1},
-      // Current model, then select, read and check models 1 and 2: the select of model 3 is not
+      // Current model, then select, check, read and check models 1 and 2: the select of model 3 is not
       // acknowledged.
-      {"download", 10,
+      {"download", 12,
        "error SetUSBTool Rx 機種 #03 "
        "を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。",
        -1},
       {"upload", 3, "装置が応答しません。装置の機種は書き換えていません。", -1},
-      {"upload", 10,
+      {"upload", 12,
        "error SetUSBTool Rx 機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。書き込んだ機種: "
        "#01 #02。",
        -1},

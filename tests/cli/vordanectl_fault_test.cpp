@@ -47,12 +47,12 @@ constexpr std::int32_t kSelection = 7;   // the device's selected model before e
 const Bytes kOldFile = {'o', 'l', 'd'};  // what an output file holds before the run
 
 // Requests as the device counts them, from 1. Identification takes three. A pass over the models
-// reads the selected model, moves each model (select, its record, then the selected model again),
-// selects the saved one again and asks whether the device took it.
+// reads the selected model, moves each model (select, the selected model, its record, then the
+// selected model again), selects the saved one again and asks whether the device took it.
 constexpr int kIdentify = 3;
-constexpr int kPerModel = 3;
+constexpr int kPerModel = 4;
 // The record request of model `k` (from 1) in a pass that starts after `before` requests.
-constexpr int RecordOf(int before, int k) { return before + 1 + (k - 1) * kPerModel + 2; }
+constexpr int RecordOf(int before, int k) { return before + 1 + (k - 1) * kPerModel + 3; }
 constexpr int PassEnd(int before, int models) { return before + 1 + models * kPerModel + 2; }
 constexpr int kUploadEnd = PassEnd(kIdentify, kUploadModels);
 constexpr int LogRecordOf(int r) { return kIdentify + 3 + r; }  // after the selection, the count and the position
@@ -131,7 +131,7 @@ struct CommandCase {
   int hangUpAfter;      // hangup=N: the request after the N-th is lost as the line hangs up
                         // (all within the first pass over the models, or the verify's)
   int resetAfter;       // reset=N: the device restarts after answering the N-th request
-                        // (for the model commands: right after model #03 is selected)
+                        // (for the model commands: right after it said it has model #03 selected)
   int heldWrite;        // the write (from 1) whose acknowledgement stays away; 0: the command writes nothing
   std::string hangUpMessage;
   std::string lateAckMessage;

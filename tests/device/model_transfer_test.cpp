@@ -18,19 +18,23 @@ struct Rig {
   MemoryTransport& transport = AttachSimulated(link, device);
 };
 
-// 0x04, then for each model 0x82 n, `transfer` and 0x04 (still model n selected?), then 0x82 with the
-// saved selection and 0x04 (did the device take it?).
+// Requests per model: 0x82 n, 0x04 (model n selected?), the record, 0x04 (still model n selected?).
+constexpr int kPerModel = 4;
+
+// 0x04, then for each model its four requests, then 0x82 with the saved selection and 0x04 (did the
+// device take it?).
 void ExpectSequence(const MemoryTransport& transport, int models, std::uint8_t transfer, std::int32_t saved) {
   const auto& writes = transport.writes();
-  ASSERT_EQ(writes.size(), static_cast<std::size_t>(3 + 3 * models));
+  ASSERT_EQ(writes.size(), static_cast<std::size_t>(3 + kPerModel * models));
   EXPECT_EQ(writes.front(), Bytes({0x04, 0, 4, 0}));
   for (int i = 0; i < models; ++i) {
-    const auto& select = writes[static_cast<std::size_t>(1 + 3 * i)];
-    EXPECT_EQ(select, Bytes({0x82, 0, 4, 0, i, 0, 0, 0}));
-    const auto& record = writes[static_cast<std::size_t>(2 + 3 * i)];
+    const std::size_t at = static_cast<std::size_t>(1 + kPerModel * i);
+    EXPECT_EQ(writes[at], Bytes({0x82, 0, 4, 0, i, 0, 0, 0}));
+    EXPECT_EQ(writes[at + 1], Bytes({0x04, 0, 4, 0}));
+    const auto& record = writes[at + 2];
     EXPECT_EQ(record[0], transfer);
     EXPECT_EQ(record.size(), transfer == 0x85 ? 1076u : 4u);
-    EXPECT_EQ(writes[static_cast<std::size_t>(3 + 3 * i)], Bytes({0x04, 0, 4, 0}));
+    EXPECT_EQ(writes[at + 3], Bytes({0x04, 0, 4, 0}));
   }
   std::vector<std::uint8_t> restore = Bytes({0x82, 0, 4, 0});
   AppendLE(restore, saved);
@@ -93,7 +97,7 @@ TEST(WriteAllModels, WritesEveryModelAndRestoresTheSelection) {
   EXPECT_TRUE(rig.reporter.questions.empty()) << "the caller asks";
   ExpectSequence(rig.transport, 20, 0x85, 7);
   for (int i = 0; i < 20; ++i) {
-    const auto& request = rig.transport.writes()[static_cast<std::size_t>(2 + 3 * i)];
+    const auto& request = rig.transport.writes()[static_cast<std::size_t>(3 + kPerModel * i)];
     const ModelRecord sent = EncodeModelRecord(set.models[static_cast<std::size_t>(i)]);
     EXPECT_TRUE(std::equal(sent.begin(), sent.end(), request.begin() + 4));
     EXPECT_EQ(rig.device.modelImage(i), sent);
@@ -225,6 +229,58 @@ TEST(WriteAllModels, ASelectionThatMovedAfterARecordFailsAndNamesWhereTheRecordM
   }
 }
 
+// A selection acknowledged and not made, or a restart between the selection and the record: the
+// device names another model before the record moves, so that record is not moved, the pass stops, and
+// every slot holds its old or its new record. A write names what it wrote and what it did not.
+TEST(ModelTransfers, ARecordMovesOnlyOnceTheDeviceNamesItsSlot) {
+  struct Case {
+    const char* fault;
+    bool writes;
+    std::string message;
+  };
+  const std::string notWritten = "機種 #03 M2 を書き込めませんでした。書き込みを中止しました。";
+  const std::string notRead = "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。";
+  const Case cases[] = {
+      {"forget=82:3", true,
+       "装置が機種 #03 を選択しませんでした（選択機種は #02）。" + notWritten +
+           "書き込んだ機種: #01 #02。書き込んでいない機種: #03 #04 #05。"},
+      {"forget=82:3", false, "装置が機種 #03 を選択しませんでした（選択機種は #02）。" + notRead},
+      // Model #01 was selected before: model #01 again is no restart.
+      {"forget=82:2", true,
+       "装置が機種 #02 を選択しませんでした（選択機種は #01）。機種 #02 M1 を書き込めませんでした。書き込みを中止しました。"
+       "書き込んだ機種: #01。書き込んでいない機種: #02 #03 #04 #05。"},
+      {"forget=82:1", true,
+       "装置が機種 #01 を選択しませんでした（選択機種は #08）。機種 #01 M0 を書き込めませんでした。書き込みを中止しました。"
+       "装置の機種は書き換えていません。"},
+      // The selection of model #03 is the tenth request: the selection read, then four for each model.
+      {"reset=10", true,
+       "装置が再起動した可能性があります。" + notWritten + "書き込んだ機種: #01 #02。書き込んでいない機種: #03 #04 #05。"},
+      {"reset=10", false, "装置が再起動した可能性があります。" + notRead},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fault) + (c.writes ? " upload" : " download"));
+    Rig rig;
+    rig.device.SetSelectedModel(7);
+    rig.device.SetFault(*sim::ParseSimFault(c.fault));
+    std::vector<ModelRecord> before;
+    for (int i = 0; i < kMaxModels; ++i) before.push_back(rig.device.modelImage(i));
+    SpecSet set;
+    set.modelCount = 5;
+    for (int i = 0; i < 5; ++i) set.models[static_cast<std::size_t>(i)].SetNameText("M" + std::to_string(i));
+    const SpecSet held = set;
+    const TransferResult result = c.writes ? WriteAllModels(rig.link, set, false).result : ReadAllModels(rig.link, set);
+    EXPECT_EQ(result, TransferResult::Failed);
+    EXPECT_EQ(rig.reporter.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(set, held);
+    for (int i = 0; i < kMaxModels; ++i) {
+      const ModelRecord& image = rig.device.modelImage(i);
+      const bool written = c.writes && i < 5 && image == EncodeModelRecord(set.models[static_cast<std::size_t>(i)]);
+      EXPECT_TRUE(image == before[static_cast<std::size_t>(i)] || written) << "slot " << i << " old or new";
+    }
+    EXPECT_EQ(rig.device.selectedModel(), 7) << "the selection is put back";
+  }
+}
+
 // A device that acknowledges the selection put back but keeps the last model selected would go on
 // running that model: the selection is asked once more, and a transfer that finds it elsewhere fails.
 TEST(ModelTransfers, ASelectionPutBackThatTheDeviceDidNotTakeFailsTheTransfer) {
@@ -232,8 +288,8 @@ TEST(ModelTransfers, ASelectionPutBackThatTheDeviceDidNotTakeFailsTheTransfer) {
     SCOPED_TRACE(writes ? "upload" : "download");
     Rig rig;
     rig.device.SetSelectedModel(7);
-    // The selection read, three requests per model, then the selection put back.
-    rig.device.SetFault(sim::SimFault{sim::SimFault::Kind::Forget, 1 + 3 * 5 + 1});
+    // The selection read, the requests of each model, then the selection put back.
+    rig.device.SetFault(sim::SimFault{sim::SimFault::Kind::Forget, 1 + kPerModel * 5 + 1});
     SpecSet set;
     set.modelCount = 5;
     const TransferResult result = writes ? WriteAllModels(rig.link, set, false).result : ReadAllModels(rig.link, set);
