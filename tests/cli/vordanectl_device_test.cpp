@@ -94,7 +94,10 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
       {{QStringLiteral("ports"), QStringLiteral("--port"), csv}, 2, "usage: vordanectl ports \n"},
       {{QStringLiteral("backup")}, 2, "usage: vordanectl backup OUT.vrxdump" + options},
       {{QStringLiteral("download")}, 2, "usage: vordanectl download OUT.vrx2022" + options},
-      {{QStringLiteral("upload"), csv, csv}, 2, "usage: vordanectl upload FILE.vrx2022 [--verify]" + options},
+      {{QStringLiteral("upload"), csv, csv}, 2, "usage: vordanectl upload FILE.vrx2022 [--no-verify]" + options},
+      {{QStringLiteral("upload"), csv, QStringLiteral("--verify"), QStringLiteral("--no-verify")},
+       2,
+       "usage: vordanectl upload FILE.vrx2022 [--no-verify]" + options},
       {{QStringLiteral("options"), QStringLiteral("--target-removal-ng"), QStringLiteral("yes")},
        2,
        "usage: vordanectl options [--target-removal-ng on|off]" + options},
@@ -309,6 +312,20 @@ TEST_F(VordanectlDevice, OptionsShowsAndSetsTargetRemoval) {
   EXPECT_EQ(Run({QStringLiteral("options")}).out, "target-removal-ng: unknown value 7\n");
 }
 
+// The block is read back after the write: a device that acknowledged it and kept its own setting is a
+// failure that says what the device holds now.
+TEST_F(VordanectlDevice, AnOptionWriteTheDeviceDidNotStoreIsAFailure) {
+  const DeviceOptions initial = Device([](SimDevice& device) {
+    device.SetFault(*sim::ParseSimFault("forget=87:1"));
+    return device.options();
+  });
+  const Outcome run = Run({QStringLiteral("options"), QStringLiteral("--target-removal-ng"), QStringLiteral("on")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, FailureLine("設定を書き込めませんでした。装置の今の設定は target-removal-ng: off です。"));
+  EXPECT_EQ(Device([](SimDevice& device) { return device.options(); }), initial);
+}
+
 TEST_F(VordanectlDevice, FirmwareWithoutTheFeatureIsRefused) {
   struct Case {
     const char* version;
@@ -450,6 +467,8 @@ TEST_F(VordanectlDevice, ADeviceThatStopsAnsweringIsNeverASuccess) {
       // The block is read twice (it must come the same), then written.
       {"options", 4, "装置から設定を読めませんでした。", -1},
       {"options", 5, "error SetUSBTool Rx 設定を書き込めませんでした。", -1},
+      // The write is acknowledged; the block read back does not come.
+      {"options", 6, "設定を書き込めませんでした。装置から設定を読み返せませんでした。", -1},
       {"log", 3, "装置が応答しません。記録を読み込めませんでした。", -1},
       {"log", 4, "装置から記録の件数を読めませんでした。", -1},
       // Selection, count, read index, then four records: the fifth does not arrive, and the file is not
@@ -623,21 +642,42 @@ TEST_F(VordanectlDevice, RestoreRefusesADamagedBackupBeforeSendingAnything) {
   EXPECT_EQ(Device([](SimDevice& device) { return device.transactions(); }), transactions) << "nothing was sent";
 }
 
-TEST_F(VordanectlDevice, UploadWithVerifyReadsEveryWrittenModelBack) {
+// Every written model is read back unless --no-verify says otherwise (--verify, the default, is still
+// taken); only the read-back sees a record the device acknowledged and did not store.
+TEST_F(VordanectlDevice, UploadReadsEveryWrittenModelBackUnlessTurnedOff) {
   SpecSet file = sim::DefaultModels();
   file.modelCount = 3;
   file.models[2].packCount = 4321;
   const QString path = Temp("upload.vrx2022");
   test::WriteBytes(path, StoreSpecFile(file));
-  const QString trace = Temp("trace.txt");
-  const Outcome run =
-      Run({QStringLiteral("upload"), path, QStringLiteral("--verify"), QStringLiteral("--trace"), trace});
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out + run.err, "");
-  const std::vector<std::string> lines = TraceLines(trace);
-  EXPECT_EQ(CountPrefix(lines, " > 85 00 30 04"), 3u) << "three model records written";
-  EXPECT_EQ(CountPrefix(lines, " > 07 00 30 04"), 3u) << "and each read back";
-  EXPECT_EQ(Device([](SimDevice& device) { return device.modelImage(2); }), EncodeModelRecord(file.models[2]));
+  struct Case {
+    QStringList flags;
+    std::size_t readBack;
+  };
+  for (const Case& c : {Case{{}, 3}, Case{{QStringLiteral("--verify")}, 3}, Case{{QStringLiteral("--no-verify")}, 0}}) {
+    SCOPED_TRACE(c.flags.join(QLatin1Char(' ')).toStdString());
+    const QString trace = Temp("trace.txt");
+    const Outcome run = Run(QStringList{QStringLiteral("upload"), path} + c.flags +
+                            QStringList{QStringLiteral("--trace"), trace});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    const std::vector<std::string> lines = TraceLines(trace);
+    EXPECT_EQ(CountPrefix(lines, " > 85 00 30 04"), 3u) << "three model records written";
+    EXPECT_EQ(CountPrefix(lines, " > 07 00 30 04"), c.readBack) << "and each read back";
+    EXPECT_EQ(Device([](SimDevice& device) { return device.modelImage(2); }), EncodeModelRecord(file.models[2]));
+  }
+
+  // The third record is acknowledged and not stored (the third write of 85).
+  const ModelRecord before = Device([](SimDevice& device) {
+    SpecSet other = sim::DefaultModels();
+    device.SetModels(other);
+    device.SetFault(*sim::ParseSimFault("forget=85:3"));
+    return device.modelImage(2);
+  });
+  const Outcome run = Run({QStringLiteral("upload"), path});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("#03"), std::string::npos) << run.err;
+  EXPECT_EQ(Device([](SimDevice& device) { return device.modelImage(2); }), before);
 }
 
 TEST(VordanectlPorts, ListsWhatTheScanSees) {

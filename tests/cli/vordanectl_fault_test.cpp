@@ -204,8 +204,8 @@ class FaultyDevice : public ::testing::Test {
          3,
          notRead + " " + lost,
          late + " " + notRead},
-        {"upload",
-         {QStringLiteral("upload"), upload},
+        {"upload --no-verify",
+         {QStringLiteral("upload"), upload, QStringLiteral("--no-verify")},
          nullptr,
          true,
          third - 1,
@@ -213,8 +213,9 @@ class FaultyDevice : public ::testing::Test {
          6,
          lost + " " + notWritten + uncertain,
          late + " " + notWritten + uncertain},
-        {"upload --verify",
-         {QStringLiteral("upload"), upload, QStringLiteral("--verify")},
+        // Every model written is read back.
+        {"upload",
+         {QStringLiteral("upload"), upload},
          nullptr,
          true,
          RecordOf(kUploadEnd, 3) - 1,  // the unplug in the read-back
@@ -429,7 +430,7 @@ TEST_F(FaultyDevice, ARestartBetweenSelectAndRecordIsSeenAtThatRecord) {
       {"download",
        restarted + "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。"},
       {"upload", restarted + "機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。" + uncertain},
-      {"upload --verify",
+      {"upload --no-verify",
        restarted + "機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。" + uncertain},
       {"backup", restarted + "機種 #03 を読み込めませんでした。"},
       {"diff --device",
@@ -562,7 +563,7 @@ std::vector<SweepCase> SweepCases() {
     const char* name;
     int shards;
   };
-  static constexpr Command kCommands[] = {{"download", 3}, {"upload", 1},  {"upload --verify", 2},
+  static constexpr Command kCommands[] = {{"download", 3}, {"upload --no-verify", 1},  {"upload", 2},
                                           {"options", 1},  {"log", 1},     {"log new records", 1},
                                           {"backup", 3},   {"restore", 6}, {"diff --device", 3}};
   std::vector<SweepCase> cases;

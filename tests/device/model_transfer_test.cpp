@@ -316,21 +316,48 @@ TEST(WriteAllModels, TenModelsAndReservedBytesGoBackUnchanged) {
   rig.transport.DiscardInput();
   const std::size_t downloadWrites = rig.transport.writes().size();
   ASSERT_EQ(WriteAllModels(rig.link, set, false).result, TransferResult::Done);
-  EXPECT_EQ(rig.transport.writes().size() - downloadWrites, 33u);
+  EXPECT_EQ(rig.transport.writes().size() - downloadWrites, 43u);
   EXPECT_EQ(rig.device.modelImage(2), before);
   EXPECT_EQ(GetLE<std::int32_t>(rig.device.modelImage(2).data() + 1068), 0x0BADF00D);
 }
 
-TEST(WriteTargetRemovalNg, ChangesOnlyTheFirstField) {
+TEST(WriteTargetRemovalNg, ChangesOnlyTheFirstFieldAndReadsTheBlockBackTwice) {
   Rig rig;
   ASSERT_TRUE(rig.link.ReadDeviceOptions());
   const DeviceOptions before = rig.device.options();
-  ASSERT_TRUE(WriteTargetRemovalNg(rig.link, true));
+  const std::size_t requestsBefore = rig.transport.writes().size();
+  EXPECT_TRUE(WriteTargetRemovalNg(rig.link, true).stored);
   DeviceOptions expected = before;
   expected.TargetRemovalNg = 1;
   EXPECT_EQ(rig.device.options(), expected);
-  ASSERT_TRUE(WriteTargetRemovalNg(rig.link, false));
+  const std::vector<int> commands = CommandBytes(rig.transport);
+  EXPECT_EQ(std::vector<int>(commands.begin() + static_cast<std::ptrdiff_t>(requestsBefore), commands.end()),
+            (std::vector<int>{0x87, 0x0A, 0x0A}));
+  EXPECT_TRUE(WriteTargetRemovalNg(rig.link, false).stored);
   EXPECT_EQ(rig.device.options(), before);
+}
+
+// A device that acknowledges the block and keeps its own: the read-back shows it, and the link holds
+// what the device holds. One whose read-back does not come is no proof either.
+TEST(WriteTargetRemovalNg, AnAcknowledgedBlockThatWasNotStoredIsNoWrite) {
+  struct Case {
+    const char* fault;
+    bool readBack;
+    std::int32_t held;  // in the link afterwards
+  };
+  for (const Case& c : {Case{"forget=87:1", true, 0}, Case{"drop-after=2", false, 1}}) {
+    SCOPED_TRACE(c.fault);
+    Rig rig;
+    rig.link.setTimeout(kTestTimeout);
+    ASSERT_TRUE(rig.link.ReadDeviceOptions());  // the first request; the write is the second
+    rig.device.SetFault(*sim::ParseSimFault(c.fault));
+    const OptionWrite write = WriteTargetRemovalNg(rig.link, true);
+    EXPECT_TRUE(write.acknowledged);
+    EXPECT_EQ(write.readBack, c.readBack);
+    EXPECT_FALSE(write.stored);
+    EXPECT_EQ(rig.link.options.TargetRemovalNg, c.held);
+    EXPECT_TRUE(rig.reporter.messages.empty()) << "the caller says what failed";
+  }
 }
 
 }  // namespace

@@ -291,6 +291,14 @@ const OptionCase kOptionCases[] = {
      true,
      true},
     {"SurplusBytes", "extra-bytes", {kOptionsUnread}, false, false},
+    // Acknowledged and not stored: the block read back shows it, and the box shows the device's setting.
+    {"AcknowledgedNotStored",
+     "forget=87:1",
+     {"装置の設定を書き込めませんでした。表示は装置の今の設定です。"},
+     true,
+     false},
+    // Acknowledged, and the block read back does not come: what the device holds is not known.
+    {"ReadBackLost", "drop-after=3", {"装置の設定を書き込めませんでした。装置の設定は確かめられません。"}, false, true},
 };
 
 class OptionWriteFaultTest : public DeviceFaultTest, public ::testing::WithParamInterface<OptionCase> {};
@@ -312,7 +320,7 @@ TEST_P(OptionWriteFaultTest, SendsTheWholeBlockAndReportsAFailureOnce) {
   EXPECT_EQ(Options(), expected) << "the device's own settings go back exactly as read";
   EXPECT_EQ(Enabled(1077), c.boxOpen);
   if (c.boxOpen) {
-    EXPECT_TRUE(Check(1077)->isChecked()) << "the device's own setting";
+    EXPECT_EQ(Check(1077)->isChecked(), Options().TargetRemovalNg != 0) << "the device's own setting";
   }
   ExpectFormWorks();
 }
