@@ -199,8 +199,9 @@ int RunLog(const Command& self, const QStringList& args) {
   if (outcome.result == LogReadResult::Done)
     saved = SaveLogCsv(parsed->positional[0], records, FilterLog(records, filter));
   // Every record read goes into the archive, whatever the filters let into the file, and also when the
-  // file could not be written.
-  const bool archived = StoreReadRecords(*archive, session.link().name(), session.link().serialNumber(), records);
+  // file could not be written; only a whole read is the device's last read, which the next read builds on.
+  const bool archived = StoreReadRecords(*archive, session.link().name(), session.link().serialNumber(), records,
+                                         outcome.result == LogReadResult::Done);
   if (!saved.ok) return Failure(saved.message);
   if (outcome.result != LogReadResult::Done) return session.Fail("記録を読み込めませんでした。");
   session.reporter().PrintNotes();

@@ -102,6 +102,43 @@ TEST_F(VordanectlLogArchive, EveryRecordReadIsKeptOnceUnderTheDevicesName) {
   EXPECT_EQ(kept, expected);
 }
 
+// A read that fails leaves the device's last read in the archive as it was: the records that came are
+// stored, and the next read still builds on the last whole one. A log that changed in every read keeps
+// nothing at all.
+TEST_F(VordanectlLogArchive, AReadThatFailsLeavesTheLastReadAsItWas) {
+  const QString url = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("reads.sqlite"));
+  ASSERT_EQ(ReadLog({QStringLiteral("--archive"), url}).exitCode, 0);
+  const auto lastRead = [&] {
+    const std::unique_ptr<Archive> archive = OpenArchive(url);
+    return archive ? archive->LastRead(ArchivedDevice(FromShiftJis(sim::DefaultDeviceName())))
+                         .value_or(StoredRead{})
+                         .bytes
+                   : QByteArray();
+  };
+  const QByteArray whole = lastRead();
+  ASSERT_EQ(whole.size(), 40 * static_cast<qsizetype>(kLogRecordBytes));
+
+  // Ten new records; the device stops answering after sending five of them (identification, the
+  // selection, the count, the position 38 and its two records, then the new records).
+  const std::vector<LogRecord> added = sim::GenerateLog(sim::DefaultModels(), 10, 6);
+  simulator_->WithDevice([&](sim::SimDevice& device) {
+    device.AppendLog(added);
+    device.SetFault(sim::SimFault{sim::SimFault::Kind::DropAfter, device.transactions() + 3 + 5 + 5});
+  });
+  Outcome run = ReadLog({QStringLiteral("--archive"), url, QStringLiteral("--timeout"), QStringLiteral("100")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(lastRead(), whole) << "the shorter run is no last read";
+  EXPECT_EQ(OpenArchive(url)->Count({}), 45) << "the records that came are kept";
+
+  simulator_->WithDevice([](sim::SimDevice& device) { device.SetFault({}); });
+  run = ReadLog({QStringLiteral("--archive"), url});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::vector<LogRecord> all = log_;
+  all.insert(all.end(), added.begin(), added.end());
+  EXPECT_EQ(FileText(csv_), CsvText(all));
+  EXPECT_EQ(lastRead().size(), 50 * static_cast<qsizetype>(kLogRecordBytes));
+}
+
 // The trace's event lines (the requests and replies left out), after their time stamps.
 std::vector<std::string> TraceEvents(const QString& path) {
   std::vector<std::string> events;

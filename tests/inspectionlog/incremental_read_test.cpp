@@ -101,8 +101,11 @@ Read ReadAndStore(sim::PtySimulator& simulator, const QString& url, bool full, i
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
   EXPECT_TRUE(archive) << error.toStdString();
+  // As the callers store it: a read that failed does not replace the device's last read.
   if (archive) {
-    const StoreOutcome outcome = archive->StoreRead(kDevice, read.records);
+    const StoreOutcome outcome = read.outcome.result == LogReadResult::Failed
+                                     ? archive->Store(kDevice, read.records)
+                                     : archive->StoreRead(kDevice, read.records);
     EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
   }
   return read;

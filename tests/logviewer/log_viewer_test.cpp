@@ -946,9 +946,38 @@ TEST_F(LogViewerArchiveTest, AReadAsksOnlyForTheNewRecordsAndListsThemAll) {
   ApplicationSettings().setValue(kReadNewRecordsOnlyKey, false);
   before = requests();
   Read();
-  EXPECT_EQ(requests() - before, 3 + 30 + 1);
+  EXPECT_EQ(requests() - before, 3 + 30 + 3 + 1);
   EXPECT_EQ(kind->text(), QString::fromUtf8("すべての記録を読み込み（新しい記録だけ読む がオフ）"));
   EXPECT_EQ(ListLines(), all);
+}
+
+// A read that breaks off stores the records that came, but the device's last read stays the last whole
+// one: the next read builds on that.
+TEST_F(LogViewerArchiveTest, AReadThatBreaksOffLeavesTheLastReadAsItWas) {
+  const std::vector<LogRecord> log = HundredRecords();
+  ASSERT_NO_FATAL_FAILURE(Open(std::vector<LogRecord>(log.begin(), log.begin() + 50)));
+  Read();
+  const ArchivedDevice device(FromShiftJis(link_.name()));
+  const auto lastRead = [&] {
+    QString error;
+    const std::unique_ptr<Archive> archive = Archive::Open(url_, &error);
+    EXPECT_TRUE(archive) << error.toStdString();
+    return archive ? archive->LastRead(device).value_or(StoredRead{}).bytes : QByteArray();
+  };
+  const QByteArray whole = lastRead();
+  ASSERT_EQ(whole.size(), 50 * static_cast<qsizetype>(kLogRecordBytes));
+  link_.setTimeout(std::chrono::milliseconds(100));
+  link_.setWriteTimeout(std::chrono::milliseconds(100));
+  // The selection, the count, the position 48 and its two records, then ten of the fifty new ones.
+  simulator_->WithDevice([&](sim::SimDevice& d) {
+    d.AppendLog(std::span(log).subspan(50));
+    d.SetFault(sim::SimFault{sim::SimFault::Kind::DropAfter, d.transactions() + 5 + 10});
+  });
+  Read();
+  EXPECT_EQ(ReadCountText(), QString::fromUtf8("60 / 100 件を読み込みました"));
+  EXPECT_EQ(lastRead(), whole);
+  QString error;
+  EXPECT_EQ(Archive::Open(url_, &error)->Count({}), 60) << "the records that came are stored";
 }
 
 TEST_F(LogViewerArchiveTest, UntickedBoxStoresNothingAndIsRemembered) {
