@@ -229,6 +229,45 @@ TEST(WriteAllModels, ASelectionThatMovedAfterARecordFailsAndNamesWhereTheRecordM
   }
 }
 
+// After a restart the record went to model #01, which is written again and checked like any other: a
+// second fault at that check leaves model #01 among those that may or may not hold what was sent.
+TEST(WriteAllModels, ModelOneWrittenAgainAfterARestartIsCheckedToo) {
+  struct Case {
+    const char* what;
+    std::optional<std::int32_t> answer;  // to the question after model #01's record is written again
+  };
+  for (const Case& c : {Case{"no answer", std::nullopt}, Case{"another model", 12}}) {
+    SCOPED_TRACE(c.what);
+    RecordingReporter reporter;
+    DeviceLink link(reporter);
+    sim::SimDevice device;
+    int records = 0;
+    bool afterRecord = false;
+    link.Attach(std::make_unique<MemoryTransport>([&](std::span<const std::uint8_t> request) {
+                  std::vector<std::uint8_t> reply;
+                  // The device restarts just before the third record: it goes to model #01.
+                  if (request[0] == 0x85 && ++records == 3) device.Reset();
+                  if (request[0] == 0x04 && afterRecord && records == 4) {
+                    afterRecord = false;
+                    if (c.answer) AppendLE<std::int32_t>(reply, *c.answer);
+                    return reply;
+                  }
+                  afterRecord = request[0] == 0x85;
+                  device.Feed(request, reply);
+                  return reply;
+                }),
+                "memory");
+    SpecSet set;
+    set.modelCount = 5;
+    for (int i = 0; i < 5; ++i) set.models[static_cast<std::size_t>(i)].SetNameText("M" + std::to_string(i));
+    EXPECT_EQ(WriteAllModels(link, set, false).result, TransferResult::Failed);
+    EXPECT_EQ(records, 4) << "model #01 was written again";
+    EXPECT_EQ(reporter.messages,
+              std::vector<std::string>{"装置が再起動した可能性があります。機種 #03 M2 を書き込めませんでした。"
+                                       "書き込みを中止しました。書き込んだ機種: #02。書き込まれたか分からない機種: #01 #03。"});
+  }
+}
+
 // A selection acknowledged and not made, or a restart between the selection and the record: the
 // device names another model before the record moves, so that record is not moved, the pass stops, and
 // every slot holds its old or its new record. A write names what it wrote and what it did not.
