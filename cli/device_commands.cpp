@@ -82,7 +82,7 @@ int RunUpload(const Command& self, const QStringList& args) {
         progress.Show(done, total);
         return true;
       });
-  if (!outcome.differing.empty()) return Failure(DifferingMessage(outcome.differing));
+  if (!outcome.differing.empty()) return Failure(DifferingMessage(outcome.differing, outcome.rewritten));
   if (outcome.result != TransferResult::Done) return session.Fail("書き込みに失敗しました。");
   return kExitOk;
 }

@@ -100,6 +100,7 @@ UploadOutcome WriteAllModels(DeviceLink& link, const SpecSet& set, bool verify, 
     return outcome;
   }
   outcome.differing = verified.differing;
+  outcome.rewritten = RewrittenNote(walk, verified.differing);
   outcome.result = verified.differing.empty() ? TransferResult::Done : TransferResult::Failed;
   return outcome;
 }

@@ -36,6 +36,7 @@ DeviceModels ReadDeviceModels(DeviceLink& link, const SpecSet& like, const SlotP
 struct UploadOutcome {
   TransferResult result = TransferResult::Failed;
   std::vector<int> differing;  // with verify: the slots that read back other than written (result Failed)
+  std::string rewritten;       // then: which other models were rewritten, for the caller's message
 };
 
 // Writes models 0..modelCount-1 and, with `verify`, reads each back and compares. Done only when every

@@ -116,9 +116,10 @@ std::string WalkFailure(const SlotWalk& walk, const std::function<std::string(in
   return text;
 }
 
-std::string RewrittenNote(const SlotWalk& walk) {
+std::string RewrittenNote(const SlotWalk& walk, std::span<const int> notAsWritten) {
   std::set<int> written = walk.written;
   for (const int slot : walk.uncertain) written.erase(slot);
+  for (const int slot : notAsWritten) written.erase(slot);
   if (written.empty() && walk.uncertain.empty()) return "装置の機種は書き換えていません。";
   std::string note;
   if (!written.empty()) note += "書き込んだ機種: " + SlotNames(written) + "。";

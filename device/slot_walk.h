@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 
 #include "device/device_link.h"
@@ -52,7 +53,8 @@ std::string SlotNames(const std::set<int>& slots);
 std::string WalkFailure(const SlotWalk& walk, const std::function<std::string(int slot)>& label, const char* verb);
 
 // For a pass that wrote: which of the device's models were rewritten, which may have been, and, when a
-// selection was not made, which were not written.
-std::string RewrittenNote(const SlotWalk& walk);
+// selection was not made, which were not written. Slots in `notAsWritten` (read back otherwise) are
+// left out of those rewritten: the caller names them.
+std::string RewrittenNote(const SlotWalk& walk, std::span<const int> notAsWritten = {});
 
 }  // namespace vordane

@@ -748,7 +748,8 @@ void EditorView::OnWriteAllModels() {
                    FromShiftJis(models.models[static_cast<std::size_t>(slot)].NameText()));
     }
     prompts_.ShowWarning(this, QString::fromUtf8("書き込んだ内容と装置の内容が一致しない機種があります: ") +
-                                   names.join(QString::fromUtf8("、")));
+                                   names.join(QString::fromUtf8("、")) + QString::fromUtf8("。") +
+                                   QString::fromStdString(outcome.rewritten));
   }
 }
 

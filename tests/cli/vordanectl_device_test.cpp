@@ -676,7 +676,8 @@ TEST_F(VordanectlDevice, UploadReadsEveryWrittenModelBackUnlessTurnedOff) {
   });
   const Outcome run = Run({QStringLiteral("upload"), path});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("#03"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, FailureLine("読み返した内容が書き込んだものと違います: #03。書き込んだ機種: #01 #02。"))
+      << "the models that changed are named too";
   EXPECT_EQ(Device([](SimDevice& device) { return device.modelImage(2); }), before);
 }
 

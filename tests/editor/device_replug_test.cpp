@@ -352,8 +352,11 @@ TEST_F(DeviceReplugTest, VerifyAfterWriteFindsTheModelsTheDeviceDidNotStore) {
   BreakDevice("forget=" + std::to_string(RequestsOfTheReadBeforeAnUpload() + 16));
   Click(1035);
   ASSERT_EQ(prompts.warnings.size(), 1) << prompts.warnings.join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(prompts.warnings[0], QString::fromUtf8("書き込んだ内容と装置の内容が一致しない機種があります: #04 ") +
-                                     FromShiftJis(document.models[3].NameText()));
+  EXPECT_EQ(prompts.warnings[0],
+            QString::fromUtf8("書き込んだ内容と装置の内容が一致しない機種があります: #04 ") +
+                FromShiftJis(document.models[3].NameText()) +
+                QString::fromUtf8("。書き込んだ機種: #01 #02 #03 #05 #06 #07 #08 #09 #10 #11 #12 #13 #14 #15 #16 #17 "
+                                  "#18 #19 #20。"));
 }
 
 // A restart after the device named the selected model and before the record sends the record to model
