@@ -102,6 +102,8 @@ class SimDevice {
   void SetIdentity(std::string nameShiftJis, std::string versionText);
   void SetModels(const SpecSet& models);  // slots past modelCount keep their images
   void SetLog(std::span<const LogRecord> records);
+  // The log as record images back to back, as logImages() gives them.
+  void SetLogImages(std::span<const std::uint8_t> images) { log_.assign(images.begin(), images.end()); }
   // New inspections: `records` go at the end of the log.
   void AppendLog(std::span<const LogRecord> records);
   std::int32_t logRecords() const { return static_cast<std::int32_t>(log_.size() / layout::log::kBytes); }
