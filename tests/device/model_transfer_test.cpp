@@ -2,6 +2,9 @@
 // in the spec set and in the device, and the questions and messages.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "device/model_record.h"
 #include "device/model_transfer.h"
 #include "sim/default_models.h"
@@ -20,6 +23,27 @@ struct Rig {
 
 // Requests per model: 0x82 n, 0x04 (model n selected?), the record, 0x04 (still model n selected?).
 constexpr int kPerModel = 4;
+
+// Five models named M0 to M4.
+SpecSet FiveModels() {
+  SpecSet set;
+  set.modelCount = 5;
+  for (int i = 0; i < 5; ++i) set.models[static_cast<std::size_t>(i)].SetNameText("M" + std::to_string(i));
+  return set;
+}
+
+// The reply a test gives in the device's place, or none to let the device answer.
+using Instead = std::function<std::optional<std::vector<std::uint8_t>>(std::span<const std::uint8_t> request)>;
+
+void AttachAnsweringInstead(DeviceLink& link, sim::SimDevice& device, Instead instead) {
+  link.Attach(std::make_unique<MemoryTransport>([&device, instead](std::span<const std::uint8_t> request) {
+                if (std::optional<std::vector<std::uint8_t>> reply = instead(request)) return *reply;
+                std::vector<std::uint8_t> reply;
+                device.Feed(request, reply);
+                return reply;
+              }),
+              "memory");
+}
 
 // 0x04, then for each model its four requests, then 0x82 with the saved selection and 0x04 (did the
 // device take it?).
@@ -208,21 +232,16 @@ TEST(WriteAllModels, ASelectionThatMovedAfterARecordFailsAndNamesWhereTheRecordM
     sim::SimDevice device;
     int records = 0;
     bool lied = false;
-    link.Attach(std::make_unique<MemoryTransport>([&](std::span<const std::uint8_t> request) {
-                  std::vector<std::uint8_t> reply;
-                  if (request[0] == 0x85) ++records;
-                  if (request[0] == 0x04 && records == 3 && !lied) {
-                    lied = true;
-                    AppendLE<std::int32_t>(reply, c.answered);
-                    return reply;
-                  }
-                  device.Feed(request, reply);
-                  return reply;
-                }),
-                "memory");
-    SpecSet set;
-    set.modelCount = 5;
-    for (int i = 0; i < 5; ++i) set.models[static_cast<std::size_t>(i)].SetNameText("M" + std::to_string(i));
+    AttachAnsweringInstead(link, device, [&](std::span<const std::uint8_t> request) {
+      std::optional<std::vector<std::uint8_t>> reply;
+      if (request[0] == 0x85) ++records;
+      if (request[0] == 0x04 && records == 3 && !lied) {
+        lied = true;
+        AppendLE<std::int32_t>(reply.emplace(), c.answered);
+      }
+      return reply;
+    });
+    const SpecSet set = FiveModels();
     EXPECT_EQ(WriteAllModels(link, set, false).result, TransferResult::Failed);
     EXPECT_EQ(reporter.messages, std::vector<std::string>{c.message});
     EXPECT_EQ(device.modelImage(0), EncodeModelRecord(set.models[0])) << "model #01 whole";
@@ -243,24 +262,18 @@ TEST(WriteAllModels, ModelOneWrittenAgainAfterARestartIsCheckedToo) {
     sim::SimDevice device;
     int records = 0;
     bool afterRecord = false;
-    link.Attach(std::make_unique<MemoryTransport>([&](std::span<const std::uint8_t> request) {
-                  std::vector<std::uint8_t> reply;
-                  // The device restarts just before the third record: it goes to model #01.
-                  if (request[0] == 0x85 && ++records == 3) device.Reset();
-                  if (request[0] == 0x04 && afterRecord && records == 4) {
-                    afterRecord = false;
-                    if (c.answer) AppendLE<std::int32_t>(reply, *c.answer);
-                    return reply;
-                  }
-                  afterRecord = request[0] == 0x85;
-                  device.Feed(request, reply);
-                  return reply;
-                }),
-                "memory");
-    SpecSet set;
-    set.modelCount = 5;
-    for (int i = 0; i < 5; ++i) set.models[static_cast<std::size_t>(i)].SetNameText("M" + std::to_string(i));
-    EXPECT_EQ(WriteAllModels(link, set, false).result, TransferResult::Failed);
+    AttachAnsweringInstead(link, device, [&](std::span<const std::uint8_t> request) {
+      std::optional<std::vector<std::uint8_t>> reply;
+      // The device restarts just before the third record: it goes to model #01.
+      if (request[0] == 0x85 && ++records == 3) device.Reset();
+      if (request[0] == 0x04 && afterRecord && records == 4) {
+        reply.emplace();
+        if (c.answer) AppendLE<std::int32_t>(*reply, *c.answer);
+      }
+      afterRecord = request[0] == 0x85;
+      return reply;
+    });
+    EXPECT_EQ(WriteAllModels(link, FiveModels(), false).result, TransferResult::Failed);
     EXPECT_EQ(records, 4) << "model #01 was written again";
     EXPECT_EQ(reporter.messages,
               std::vector<std::string>{"装置が再起動した可能性があります。機種 #03 M2 を書き込めませんでした。"
@@ -303,9 +316,7 @@ TEST(ModelTransfers, ARecordMovesOnlyOnceTheDeviceNamesItsSlot) {
     rig.device.SetFault(*sim::ParseSimFault(c.fault));
     std::vector<ModelRecord> before;
     for (int i = 0; i < kMaxModels; ++i) before.push_back(rig.device.modelImage(i));
-    SpecSet set;
-    set.modelCount = 5;
-    for (int i = 0; i < 5; ++i) set.models[static_cast<std::size_t>(i)].SetNameText("M" + std::to_string(i));
+    SpecSet set = FiveModels();
     const SpecSet held = set;
     const TransferResult result = c.writes ? WriteAllModels(rig.link, set, false).result : ReadAllModels(rig.link, set);
     EXPECT_EQ(result, TransferResult::Failed);
