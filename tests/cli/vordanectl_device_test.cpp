@@ -352,6 +352,39 @@ TEST_F(VordanectlDevice, FirmwareWithoutTheFeatureIsRefused) {
   EXPECT_FALSE(QFile::exists(csv));
 }
 
+// The devices of the report: one that acknowledged the read position 0 and kept its position 12, one
+// whose count reply came with its top byte changed, one whose log was cleared and refilled while it was
+// read. Each read is made again and the file holds the device's log, never a shifted or padded one.
+TEST_F(VordanectlDevice, ALogReadThatIsNotProvenIsMadeAgainAndWritesTheDevicesLog) {
+  const std::vector<LogRecord> records = sim::GenerateLog(sim::DefaultModels(), 30, 12);
+  // Identification takes three requests, then the selection, the count, the position 0, the records.
+  const char* const faults[] = {"forget=86:1", "count-byte=5:3", "refill-log=20:30"};
+  for (const char* fault : faults) {
+    SCOPED_TRACE(fault);
+    std::vector<LogRecord> now;
+    Device([&](SimDevice& device) {
+      device = SimDevice();
+      device.SetLog(records);
+      device.SetLogReadPosition(12);
+      device.SetFault(*sim::ParseSimFault(fault));
+    });
+    const QString csv = Temp("log.csv");
+    const Outcome run = Run({QStringLiteral("log"), csv, QStringLiteral("--no-archive")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    Device([&](SimDevice& device) {
+      const std::span<const std::uint8_t> images = device.logImages();
+      for (std::size_t at = 0; at < images.size(); at += kLogRecordBytes) {
+        now.push_back(DecodeLogRecord(images.subspan(at).first<kLogRecordBytes>()));
+      }
+    });
+    std::vector<int> rows(now.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+    const std::string text = LogCsvText(now, rows);
+    EXPECT_EQ(ReadBytes(csv), Bytes(text.begin(), text.end()));
+  }
+}
+
 TEST_F(VordanectlDevice, LogWritesTheChosenRecordsAsCsv) {
   const std::vector<LogRecord> records = sim::GenerateLog(sim::DefaultModels(), 60, 11);
   Device([&](SimDevice& device) { device.SetLog(records); });
