@@ -91,14 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   [&input](std::span<const std::uint8_t> request) { return Reply(input, request); }),
               "fuzz");
   std::vector<vordane::LogRecord> records;
-  const vordane::LogReadOutcome outcome = vordane::ReadDeviceLog(
-      link, records, [&](int read, int) { return read != cancelAfter; }, {}, {earlier, "none"});
+  const vordane::LogReadOutcome outcome =
+      vordane::ReadDeviceLog(link, records, [&](int read, int) { return read != cancelAfter; }, {}, {earlier, "none"});
 
   if (records.size() > static_cast<std::size_t>(vordane::kMaxLogRecords)) std::abort();
   if (!std::all_of(records.begin(), records.end(), Uniform)) std::abort();
   if (outcome.deviceCount < 0 || outcome.fromEarlier < 0 || outcome.fromEarlier > earlierCount) std::abort();
   if (outcome.result == vordane::LogReadResult::Done) {
-    if (records.size() != static_cast<std::size_t>(std::min(outcome.deviceCount, vordane::kMaxLogRecords))) std::abort();
+    if (records.size() != static_cast<std::size_t>(std::min(outcome.deviceCount, vordane::kMaxLogRecords)))
+      std::abort();
     for (int i = 0; i < outcome.fromEarlier; ++i) {
       if (vordane::EncodeLogRecord(records[static_cast<std::size_t>(i)])[0] != i + 1) std::abort();
     }

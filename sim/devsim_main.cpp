@@ -150,7 +150,8 @@ int main(int argc, char** argv) {
     } else if (option == "--reply-delay") {
       if (!ParseCount(value, replyDelay)) return Usage("--reply-delay needs milliseconds");
     } else if (option == "--log-position") {
-      if (!ParseCount(value, logPosition) || logPosition > INT32_MAX) return Usage("--log-position needs a record number");
+      if (!ParseCount(value, logPosition) || logPosition > INT32_MAX)
+        return Usage("--log-position needs a record number");
     } else if (option == "--fault") {
       const std::optional<vordane::sim::SimFault> parsed = vordane::sim::ParseSimFault(value);
       if (!parsed) return Usage("unknown fault");

@@ -54,8 +54,8 @@ struct SimFault {
   int exchanges = 0;                   // DropAfter, HangUp, Reset, and the faults of one request
   std::chrono::milliseconds delay{0};  // SlowAck, LateReply
   std::optional<std::uint8_t> command{};  // Forget of one command's writes: its code
-  int byte = 0;                         // CountByte: 0..3
-  int records = 0;                      // RefillLog, AddToLog
+  int byte = 0;                           // CountByte: 0..3
+  int records = 0;                        // RefillLog, AddToLog
 };
 
 // "silent", "short-ack", "extra-bytes", "drop-after=N", "hangup=N", "noise", "slow-ack=MS", "fragment",

@@ -110,10 +110,9 @@ TEST_F(VordanectlLogArchive, AReadThatFailsLeavesTheLastReadAsItWas) {
   ASSERT_EQ(ReadLog({QStringLiteral("--archive"), url}).exitCode, 0);
   const auto lastRead = [&] {
     const std::unique_ptr<Archive> archive = OpenArchive(url);
-    return archive ? archive->LastRead(ArchivedDevice(FromShiftJis(sim::DefaultDeviceName())))
-                         .value_or(StoredRead{})
-                         .bytes
-                   : QByteArray();
+    return archive
+               ? archive->LastRead(ArchivedDevice(FromShiftJis(sim::DefaultDeviceName()))).value_or(StoredRead{}).bytes
+               : QByteArray();
   };
   const QByteArray whole = lastRead();
   ASSERT_EQ(whole.size(), 40 * static_cast<qsizetype>(kLogRecordBytes));

@@ -690,8 +690,8 @@ TEST_F(VordanectlDevice, UploadReadsEveryWrittenModelBackUnlessTurnedOff) {
   for (const Case& c : {Case{{}, 3}, Case{{QStringLiteral("--verify")}, 3}, Case{{QStringLiteral("--no-verify")}, 0}}) {
     SCOPED_TRACE(c.flags.join(QLatin1Char(' ')).toStdString());
     const QString trace = Temp("trace.txt");
-    const Outcome run = Run(QStringList{QStringLiteral("upload"), path} + c.flags +
-                            QStringList{QStringLiteral("--trace"), trace});
+    const Outcome run =
+        Run(QStringList{QStringLiteral("upload"), path} + c.flags + QStringList{QStringLiteral("--trace"), trace});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out + run.err, "");
     const std::vector<std::string> lines = TraceLines(trace);

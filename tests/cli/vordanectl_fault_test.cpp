@@ -146,9 +146,9 @@ struct Observed {
   Outcome run;
   Bytes file;
   DeviceState device;
-  Bytes log;          // the device's log images afterwards
+  Bytes log;            // the device's log images afterwards
   QByteArray lastRead;  // the device's last read in the run's archive, for the read of the new records
-  int requests = 0;   // as the device counted them
+  int requests = 0;     // as the device counted them
 };
 
 class FaultyDevice : public ::testing::Test {
@@ -607,10 +607,11 @@ std::vector<SweepCase> SweepCases() {
   };
   // An upload without its read-back cannot see a record acknowledged and not stored: that is what the
   // read-back is for, so the unchecked upload is not swept with it.
-  static constexpr Command kCommands[] = {
-      {"download", 4, 2, false},       {"upload --no-verify", 1, 0, false}, {"upload", 2, 1, false},
-      {"options", 1, 1, false},        {"log", 1, 1, true},                 {"log new records", 1, 1, true},
-      {"backup", 4, 2, false},         {"restore", 7, 3, false},            {"diff --device", 4, 2, false}};
+  static constexpr Command kCommands[] = {{"download", 4, 2, false},     {"upload --no-verify", 1, 0, false},
+                                          {"upload", 2, 1, false},       {"options", 1, 1, false},
+                                          {"log", 1, 1, true},           {"log new records", 1, 1, true},
+                                          {"backup", 4, 2, false},       {"restore", 7, 3, false},
+                                          {"diff --device", 4, 2, false}};
   std::vector<SweepCase> cases;
   for (const Command& command : kCommands) {
     for (const char* fault : test::kFaultKinds) {

@@ -276,8 +276,9 @@ TEST(WriteAllModels, ModelOneWrittenAgainAfterARestartIsCheckedToo) {
     EXPECT_EQ(WriteAllModels(link, FiveModels(), false).result, TransferResult::Failed);
     EXPECT_EQ(records, 4) << "model #01 was written again";
     EXPECT_EQ(reporter.messages,
-              std::vector<std::string>{"装置が再起動した可能性があります。機種 #03 M2 を書き込めませんでした。"
-                                       "書き込みを中止しました。書き込んだ機種: #02。書き込まれたか分からない機種: #01 #03。"});
+              std::vector<std::string>{
+                  "装置が再起動した可能性があります。機種 #03 M2 を書き込めませんでした。"
+                  "書き込みを中止しました。書き込んだ機種: #02。書き込まれたか分からない機種: #01 #03。"});
   }
 }
 
@@ -291,7 +292,8 @@ TEST(ModelTransfers, ARecordMovesOnlyOnceTheDeviceNamesItsSlot) {
     std::string message;
   };
   const std::string notWritten = "機種 #03 M2 を書き込めませんでした。書き込みを中止しました。";
-  const std::string notRead = "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。";
+  const std::string notRead =
+      "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。";
   const Case cases[] = {
       {"forget=82:3", true,
        "装置が機種 #03 を選択しませんでした（選択機種は #02）。" + notWritten +
@@ -299,14 +301,17 @@ TEST(ModelTransfers, ARecordMovesOnlyOnceTheDeviceNamesItsSlot) {
       {"forget=82:3", false, "装置が機種 #03 を選択しませんでした（選択機種は #02）。" + notRead},
       // Model #01 was selected before: model #01 again is no restart.
       {"forget=82:2", true,
-       "装置が機種 #02 を選択しませんでした（選択機種は #01）。機種 #02 M1 を書き込めませんでした。書き込みを中止しました。"
+       "装置が機種 #02 を選択しませんでした（選択機種は #01）。機種 #02 M1 "
+       "を書き込めませんでした。書き込みを中止しました。"
        "書き込んだ機種: #01。書き込んでいない機種: #02 #03 #04 #05。"},
       {"forget=82:1", true,
-       "装置が機種 #01 を選択しませんでした（選択機種は #08）。機種 #01 M0 を書き込めませんでした。書き込みを中止しました。"
+       "装置が機種 #01 を選択しませんでした（選択機種は #08）。機種 #01 M0 "
+       "を書き込めませんでした。書き込みを中止しました。"
        "装置の機種は書き換えていません。"},
       // The selection of model #03 is the tenth request: the selection read, then four for each model.
       {"reset=10", true,
-       "装置が再起動した可能性があります。" + notWritten + "書き込んだ機種: #01 #02。書き込んでいない機種: #03 #04 #05。"},
+       "装置が再起動した可能性があります。" + notWritten +
+           "書き込んだ機種: #01 #02。書き込んでいない機種: #03 #04 #05。"},
       {"reset=10", false, "装置が再起動した可能性があります。" + notRead},
   };
   for (const Case& c : cases) {

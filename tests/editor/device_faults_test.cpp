@@ -195,8 +195,8 @@ void PrintTo(const UploadCase& c, std::ostream* out) { *out << c.name; }
 
 // Transactions of the upload's writing, counted after the read that compares the device's models
 // first: 1 the selected model, then per model a select, the selected model, a record write and the
-// selected model again (2-81), 82 the selection put back. "silent", "short-ack" and "extra-bytes" meet the read first: the
-// question then says the device could not be compared, and the user writes all the same.
+// selected model again (2-81), 82 the selection put back. "silent", "short-ack" and "extra-bytes" meet the read first:
+// the question then says the device could not be compared, and the user writes all the same.
 const char* const kNothingRewritten = "装置の機種は書き換えていません。";
 const UploadCase kUploadCases[] = {
     {"Silent", "silent", {std::string("装置が応答しません。") + kNothingRewritten}, 0},

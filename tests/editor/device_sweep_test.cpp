@@ -181,7 +181,8 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
           QString error;
           const std::unique_ptr<Archive> archive = Archive::Open(ChosenArchiveUrl(), &error);
           EXPECT_TRUE(archive) << error.toStdString();
-          if (archive) run.lastRead = archive->LastRead(ArchivedDevice(QStringLiteral("ABC"))).value_or(StoredRead{}).bytes;
+          if (archive)
+            run.lastRead = archive->LastRead(ArchivedDevice(QStringLiteral("ABC"))).value_or(StoredRead{}).bytes;
         }
         break;
     }
@@ -295,7 +296,8 @@ TEST_P(DeviceSweep, SampledRequests) {
   if (GetParam().action == Action::Upload || GetParam().action == Action::UploadUnverified) {
     ASSERT_EQ(clean.prompts.warnings, QStringList{QString::fromUtf8("書き込みました")});
   }
-  const bool wrongAnswer = std::ranges::find(kWrongAnswerKinds, std::string_view(GetParam().fault)) != kWrongAnswerKinds.end();
+  const bool wrongAnswer =
+      std::ranges::find(kWrongAnswerKinds, std::string_view(GetParam().fault)) != kWrongAnswerKinds.end();
   for (const int k : SampleOf(requests, wrongAnswer)) {
     const std::string fault = FaultAt(GetParam().fault, k, kLateByMs, kLogRecords);
     SCOPED_TRACE(std::string(GetParam().name) + " with the device's fault " + fault +

@@ -241,8 +241,8 @@ TEST(LogReadProof, AReadOfTheNewRecordsIsProvenToo) {
     LogReadKind kind;
     std::vector<int> commands;
   };
-  const std::vector<int> incremental = {0x04, 0x08, 0x86, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,
-                                        0x09, 0x09, 0x09, 0x09, 0x08, 0x86, 0x09, 0x04};
+  const std::vector<int> incremental = {0x04, 0x08, 0x86, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,
+                                        0x09, 0x09, 0x09, 0x09, 0x09, 0x08, 0x86, 0x09, 0x04};
   const Case cases[] = {
       {"the log as the earlier read left it, and ten new records", log, "", LogReadKind::Incremental, incremental},
       {"replaced but for the two records that check the position", replaced, "", LogReadKind::Full, {}},

@@ -54,10 +54,31 @@ TEST(SimFaultNames, EachNameGivesItsFaultAndAnythingElseNone) {
     EXPECT_EQ(fault->byte, c.byte);
     EXPECT_EQ(fault->records, c.records);
   }
-  for (const char* text :
-       {"", "hangup", "hangup=", "hangup=-1", "reset=3x", "slow-ack=fast", "noise=2", "fragments", "drop-after= 4",
-        "SILENT", "late=3", "late=3:", "late=:5", "late=3:5x", "short", "junk=-2", "forget=09:1", "forget=86:0",
-        "forget=186:1", "forget=86:", "count-byte=2", "count-byte=2:4", "clear-log=", "refill-log=3", "add-log=:2"}) {
+  for (const char* text : {"",
+                           "hangup",
+                           "hangup=",
+                           "hangup=-1",
+                           "reset=3x",
+                           "slow-ack=fast",
+                           "noise=2",
+                           "fragments",
+                           "drop-after= 4",
+                           "SILENT",
+                           "late=3",
+                           "late=3:",
+                           "late=:5",
+                           "late=3:5x",
+                           "short",
+                           "junk=-2",
+                           "forget=09:1",
+                           "forget=86:0",
+                           "forget=186:1",
+                           "forget=86:",
+                           "count-byte=2",
+                           "count-byte=2:4",
+                           "clear-log=",
+                           "refill-log=3",
+                           "add-log=:2"}) {
     EXPECT_FALSE(sim::ParseSimFault(text)) << text;
   }
 }
