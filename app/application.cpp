@@ -90,8 +90,8 @@ bool Application::InitInstance(const StartOptions& options) {
   connect(&view_->undoStack(), &QUndoStack::canUndoChanged, frame_->action(command::kEditUndo), &QAction::setEnabled);
   connect(&view_->undoStack(), &QUndoStack::canRedoChanged, frame_->action(command::kEditRedo), &QAction::setEnabled);
   UpdateRecentFileMenu();
-  // Off unless the user chose it: the upload's wire sequence stays as it is.
-  view_->verifyAfterWrite = ApplicationSettings().value(kVerifyAfterWriteKey, false).toBool();
+  // On unless the user turned it off: an acknowledgement is no proof that a model was stored.
+  view_->verifyAfterWrite = ApplicationSettings().value(kVerifyAfterWriteKey, true).toBool();
   frame_->action(command::kDeviceVerifyAfterWrite)->setChecked(view_->verifyAfterWrite);
   frame_->action(command::kDeviceReadNewRecordsOnly)
       ->setChecked(ApplicationSettings().value(kReadNewRecordsOnlyKey, true).toBool());

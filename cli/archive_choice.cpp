@@ -25,16 +25,18 @@ bool IsArchiveFile(const ArchiveChoice& choice, const QString& path) {
 }
 
 bool StoreReadRecords(const ArchiveChoice& choice, const std::string& device, const std::string& serialNumber,
-                      std::span<const LogRecord> records) {
+                      std::span<const LogRecord> records, bool wholeRead) {
   if (!choice.store || records.empty()) return true;
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(choice.url, &error);
   if (archive) {
     ProgressLine progress("archived");
     const ArchivedDevice from(FromShiftJis(device), QString::fromStdString(serialNumber));
-    const StoreOutcome stored = archive->StoreRead(from, records, [&](qsizetype done, qsizetype total) {
+    const auto shown = [&](qsizetype done, qsizetype total) {
       progress.Show(static_cast<int>(done), static_cast<int>(total));
-    });
+    };
+    const StoreOutcome stored =
+        wholeRead ? archive->StoreRead(from, records, shown) : archive->Store(from, records, shown);
     if (stored.ok) return true;
     error = stored.error;
   }

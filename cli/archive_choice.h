@@ -28,9 +28,10 @@ std::optional<ArchiveChoice> ChooseArchive(const ParsedArgs& args);
 bool IsArchiveFile(const ArchiveChoice& choice, const QString& path);
 
 // Stores the records read from the device named `device` (Shift_JIS) whose port reported `serialNumber`
-// (empty: none), and the read as its last, in one transaction. False after one line on stderr when they
-// could not be stored. True when nothing was to be stored.
+// (empty: none), in one transaction, and, for a read that was whole (`wholeRead`), the read as its last;
+// the records of a read that failed do not replace the last read. False after one line on stderr when
+// they could not be stored. True when nothing was to be stored.
 bool StoreReadRecords(const ArchiveChoice& choice, const std::string& device, const std::string& serialNumber,
-                      std::span<const LogRecord> records);
+                      std::span<const LogRecord> records, bool wholeRead);
 
 }  // namespace vordane::cli

@@ -21,6 +21,7 @@
 #include "inspectionlog/log_filter.h"
 #include "inspectionlog/log_read.h"
 #include "specset/spec_document.h"
+#include "text/number_text.h"
 #include "text/people_text.h"
 #include "text/shift_jis.h"
 
@@ -63,10 +64,14 @@ int RunDownload(const Command& self, const QStringList& args) {
   return kExitOk;
 }
 
+// Every model written is read back and compared unless --no-verify says otherwise: a device may
+// acknowledge a record it did not store. --verify, the default, is still taken.
 int RunUpload(const Command& self, const QStringList& args) {
   const QString kVerify = QStringLiteral("--verify");
-  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args, {}, {kVerify});
+  const QString kNoVerify = QStringLiteral("--no-verify");
+  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args, {}, {kVerify, kNoVerify});
   if (!parsed || parsed->positional.size() != 1) return UsageError(self);
+  if (parsed->flags.contains(kVerify) && parsed->flags.contains(kNoVerify)) return UsageError(self);
   SpecDocument document;
   const FileOutcome loaded = document.OnOpenDocument(parsed->positional[0]);
   if (!loaded.ok) return Failure(loaded.message);
@@ -74,13 +79,20 @@ int RunUpload(const Command& self, const QStringList& args) {
   if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
   ProgressLine progress("models");
   const UploadOutcome outcome =
-      WriteAllModels(session.link(), document, parsed->flags.contains(kVerify), [&](int done, int total) {
+      WriteAllModels(session.link(), document, !parsed->flags.contains(kNoVerify), [&](int done, int total) {
         progress.Show(done, total);
         return true;
       });
-  if (!outcome.differing.empty()) return Failure(DifferingMessage(outcome.differing));
+  if (!outcome.differing.empty()) return Failure(DifferingMessage(outcome.differing, outcome.rewritten));
   if (outcome.result != TransferResult::Done) return session.Fail("書き込みに失敗しました。");
   return kExitOk;
+}
+
+// "target-removal-ng: on", as `options` shows the device's setting.
+std::string OptionText(const DeviceOptions& options) {
+  const std::int32_t value = options.TargetRemovalNg;
+  if (value == 0 || value == 1) return std::string("target-removal-ng: ") + (value == 1 ? "on" : "off");
+  return FormatC("target-removal-ng: unknown value %d", value);
 }
 
 int RunOptions(const Command& self, const QStringList& args) {
@@ -99,14 +111,17 @@ int RunOptions(const Command& self, const QStringList& args) {
     return Failure(QStringLiteral("この装置のファームウェアには、ターゲットを抜くとNG の設定がありません。"));
   }
   if (!ReadOptionsConfirmed(link)) return session.FailWith("装置から設定を読めませんでした。");
-  // The write error alone would not say what it was writing.
-  if (wanted && !WriteTargetRemovalNg(link, *wanted)) return session.FailWith("設定を書き込めませんでした。");
-  const std::int32_t value = link.options.TargetRemovalNg;
-  if (value == 0 || value == 1) {
-    std::printf("target-removal-ng: %s\n", value == 1 ? "on" : "off");
-  } else {
-    std::printf("target-removal-ng: unknown value %d\n", value);
+  if (wanted) {
+    // The write error alone would not say what it was writing.
+    const OptionWrite write = WriteTargetRemovalNg(link, *wanted);
+    if (!write.acknowledged) return session.FailWith("設定を書き込めませんでした。");
+    if (!write.readBack) return session.FailWith("設定を書き込めませんでした。装置から設定を読み返せませんでした。");
+    if (!write.stored) {
+      return Failure(QString::fromUtf8("設定を書き込めませんでした。装置の今の設定は %1 です。")
+                         .arg(QString::fromStdString(OptionText(link.options))));
+    }
   }
+  std::printf("%s\n", OptionText(link.options).c_str());
   return kExitOk;
 }
 
@@ -185,8 +200,9 @@ int RunLog(const Command& self, const QStringList& args) {
   if (outcome.result == LogReadResult::Done)
     saved = SaveLogCsv(parsed->positional[0], records, FilterLog(records, filter));
   // Every record read goes into the archive, whatever the filters let into the file, and also when the
-  // file could not be written.
-  const bool archived = StoreReadRecords(*archive, session.link().name(), session.link().serialNumber(), records);
+  // file could not be written; only a whole read is the device's last read, which the next read builds on.
+  const bool archived = StoreReadRecords(*archive, session.link().name(), session.link().serialNumber(), records,
+                                         outcome.result == LogReadResult::Done);
   if (!saved.ok) return Failure(saved.message);
   if (outcome.result != LogReadResult::Done) return session.Fail("記録を読み込めませんでした。");
   session.reporter().PrintNotes();
@@ -204,7 +220,7 @@ struct DeviceCommand {
 constexpr DeviceCommand kCommands[] = {
     {"info", VORDANE_DEVICE_OPTIONS, RunInfo},
     {"download", "OUT.vrx2022 " VORDANE_DEVICE_OPTIONS, RunDownload},
-    {"upload", "FILE.vrx2022 [--verify] " VORDANE_DEVICE_OPTIONS, RunUpload},
+    {"upload", "FILE.vrx2022 [--no-verify] " VORDANE_DEVICE_OPTIONS, RunUpload},
     {"options", "[--target-removal-ng on|off] " VORDANE_DEVICE_OPTIONS, RunOptions},
     {"log", "OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] [--full] " VORDANE_DEVICE_OPTIONS,
      RunLog},

@@ -24,18 +24,19 @@ SlotProgress ShowOn(ProgressLine& line) {
 
 int ReportVerify(DeviceSession& session, const VerifyOutcome& outcome, const char* failedRead) {
   if (!outcome.complete) return session.Fail(failedRead);
-  if (!outcome.differing.empty()) return Failure(DifferingMessage(outcome.differing));
+  if (!outcome.differing.empty()) return Failure(DifferingMessage(outcome.differing, outcome.rewritten));
   return kExitOk;
 }
 
 }  // namespace
 
-QString DifferingMessage(const std::vector<int>& differing) {
+QString DifferingMessage(const std::vector<int>& differing, const std::string& rewritten) {
   QStringList names;
   for (const int slot : differing) {
     names.push_back(slot < 0 ? QStringLiteral("options") : QString::fromStdString(FormatC("#%02d", slot + 1)));
   }
-  return QStringLiteral("読み返した内容が書き込んだものと違います: %1").arg(names.join(QLatin1Char(' ')));
+  return QStringLiteral("読み返した内容が書き込んだものと違います: %1。%2")
+      .arg(names.join(QLatin1Char(' ')), QString::fromStdString(rewritten));
 }
 
 int RunBackup(const Command& self, const QStringList& args) {

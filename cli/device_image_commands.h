@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
@@ -14,7 +15,8 @@ int RunBackup(const Command& self, const QStringList& args);
 int RunRestore(const Command& self, const QStringList& args);
 int RunPorts(const Command& self, const QStringList& args);
 
-// "読み返した内容が書き込んだものと違います: #01 #03", with "options" for the option block (slot -1).
-QString DifferingMessage(const std::vector<int>& differing);
+// "読み返した内容が書き込んだものと違います: #01 #03。" with "options" for the option block (slot -1),
+// then what else was rewritten.
+QString DifferingMessage(const std::vector<int>& differing, const std::string& rewritten);
 
 }  // namespace vordane::cli

@@ -69,19 +69,24 @@ VerifyOutcome WriteDeviceImage(DeviceLink& link, const DeviceImage& image, const
     return {};
   }
   std::string rewritten = RewrittenNote(walk);
+  constexpr const char* kOptionsWritten = "装置の設定も書き込みました。";
   if (image.options) {
     link.options = DecodeDeviceOptions(*image.options);
     if (!link.WriteDeviceOptions()) {
       link.reporter().Warn("装置の設定を書き込めませんでした。" + rewritten);
       return {};
     }
-    rewritten += "装置の設定も書き込みました。";
+    rewritten += kOptionsWritten;
   }
   VerifyOutcome outcome = VerifyModels(link, image.models, Offset(progress, kMaxModels, total), rewritten);
   if (outcome.complete && image.options) {
     outcome.complete = link.ReadDeviceOptions();
     if (!outcome.complete) link.reporter().Warn("装置の設定を読み返せませんでした。" + rewritten);
     if (outcome.complete && EncodeDeviceOptions(link.options) != *image.options) outcome.differing.push_back(-1);
+  }
+  if (!outcome.differing.empty()) {
+    const bool optionsAsWritten = image.options && outcome.differing.back() != -1;
+    outcome.rewritten = RewrittenNote(walk, outcome.differing) + (optionsAsWritten ? kOptionsWritten : "");
   }
   return outcome;
 }

@@ -17,6 +17,8 @@ struct VerifyOutcome {
   bool complete = false;       // every image was read back whole (and, for a write, written first)
   std::vector<int> differing;  // slots whose image on the device is not the one expected
   bool cancelled = false;      // the progress callback stopped it
+  std::string rewritten;       // after a write whose read-back differs: what else it rewrote, for the caller
+                               // that names the slots that differ
 };
 
 // Reads slots 0..expected.size()-1 back and compares each with expected[slot]. A read that fails is
@@ -29,7 +31,8 @@ std::optional<DeviceImage> ReadDeviceImage(DeviceLink& link, const SlotProgress&
 
 // Writes every model image and the option block (when the image has one), then reads them back.
 // The outcome's `differing` lists the slots that did not come back as written, and slot -1 stands for
-// the option block; complete is false when a write or a read failed.
+// the option block, and `rewritten` says what else was rewritten; complete is false when a write or a
+// read failed.
 VerifyOutcome WriteDeviceImage(DeviceLink& link, const DeviceImage& image, const SlotProgress& progress = {});
 
 }  // namespace vordane

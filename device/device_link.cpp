@@ -191,6 +191,11 @@ bool DeviceLink::ReadDeviceOptions() {
   return true;
 }
 
+std::optional<std::int32_t> DeviceLink::SelectionBeforeRecord(std::int32_t slot) {
+  TraceEvent(FormatC("has the device selected model #%02d? (an acknowledgement is no proof)", slot + 1));
+  return ReadCurrentModel();
+}
+
 std::optional<std::int32_t> DeviceLink::SelectionAfterRecord(std::int32_t slot) {
   TraceEvent(FormatC("is model #%02d still selected? (a device that restarted has model #01)", slot + 1));
   return ReadCurrentModel();

@@ -127,6 +127,11 @@ class DeviceLink {
     Reporter* was_;
   };
 
+  // The model the device has selected (ReadCurrentModel), asked after SelectModel(slot) and before the
+  // slot's record is read or written: a device may acknowledge a selection it did not make, and the
+  // record would then be another model's. The trace says why it is asked. nullopt when it did not answer.
+  std::optional<std::int32_t> SelectionBeforeRecord(std::int32_t slot);
+
   // The model the device has selected (ReadCurrentModel), asked to confirm that it is still `slot`: a
   // device that restarts goes back to model 0 and forgets the selection, and a model record names no
   // slot. The trace says why it is asked. nullopt when it did not answer.

@@ -109,6 +109,7 @@ UploadOutcome WriteAllModels(DeviceLink& link, const SpecSet& set, bool verify, 
     return outcome;
   }
   outcome.differing = verified.differing;
+  outcome.rewritten = RewrittenNote(walk, verified.differing);
   outcome.result = verified.differing.empty() ? TransferResult::Done : TransferResult::Failed;
   return outcome;
 }
@@ -122,9 +123,16 @@ bool ReadOptionsConfirmed(DeviceLink& link) {
   return false;
 }
 
-bool WriteTargetRemovalNg(DeviceLink& link, bool removedTargetIsNg) {
+OptionWrite WriteTargetRemovalNg(DeviceLink& link, bool removedTargetIsNg) {
   link.options.TargetRemovalNg = removedTargetIsNg ? 1 : 0;
-  return link.WriteDeviceOptions();
+  const DeviceOptions sent = link.options;
+  OptionWrite write;
+  write.acknowledged = link.WriteDeviceOptions();
+  if (!write.acknowledged) return write;
+  link.TraceEvent("reading the option block back: an acknowledgement is no proof");
+  write.readBack = ReadOptionsConfirmed(link);
+  write.stored = write.readBack && link.options == sent;
+  return write;
 }
 
 }  // namespace vordane

@@ -40,6 +40,7 @@ DeviceModels ReadDeviceModels(DeviceLink& link, const SpecSet& like, const SlotP
 struct UploadOutcome {
   TransferResult result = TransferResult::Failed;
   std::vector<int> differing;  // with verify: the slots that read back other than written (result Failed)
+  std::string rewritten;       // then: which other models were rewritten, for the caller's message
 };
 
 // Writes models 0..modelCount-1 and, with `verify`, reads each back and compares. Done only when every
@@ -54,7 +55,16 @@ UploadOutcome WriteAllModels(DeviceLink& link, const SpecSet& set, bool verify, 
 // the block is sent back, and where it is shown with nothing read after it.
 bool ReadOptionsConfirmed(DeviceLink& link);
 
-// Changes the one option the program knows and sends the whole option block back.
-bool WriteTargetRemovalNg(DeviceLink& link, bool removedTargetIsNg);
+// What became of an option write.
+struct OptionWrite {
+  bool acknowledged = false;  // the device acknowledged the block
+  bool readBack = false;      // after the acknowledgement, the block was read back whole twice, the same
+  bool stored = false;        // and it was the block written
+};
+
+// Changes the one option the program knows, sends the whole option block back and reads it back as
+// ReadOptionsConfirmed does: a device may acknowledge a block it did not store. Once read back,
+// `link.options` holds what the device holds; otherwise the block that was sent.
+OptionWrite WriteTargetRemovalNg(DeviceLink& link, bool removedTargetIsNg);
 
 }  // namespace vordane

@@ -10,7 +10,7 @@ using End = SlotWalk::End;
 // Writes slot 0's own record there again after a write that a restarted device took as model 0's.
 bool RepairSlotZero(DeviceLink& link, const std::function<bool(int slot)>& move) {
   link.TraceEvent("writing model #01 again: the device may have taken the last record as model #01's");
-  return link.SelectModel(0) && move(0) && link.SelectionAfterRecord(0) == 0;
+  return link.SelectModel(0) && link.SelectionBeforeRecord(0) == 0 && move(0) && link.SelectionAfterRecord(0) == 0;
 }
 
 // Puts the device's selection back, and asks for it once more: a device that acknowledged the write
@@ -41,6 +41,21 @@ SlotWalk WalkSlots(DeviceLink& link, int count, bool writes, const std::function
   for (int slot = 0; slot < count; ++slot) {
     if (!link.SelectModel(slot)) {
       fail(slot);
+      break;
+    }
+    // Nothing is moved until the device names the slot: this record, and the pass, stop here.
+    if (const std::optional<std::int32_t> taken = link.SelectionBeforeRecord(slot); taken != slot) {
+      fail(slot);
+      walk.notSelected = true;
+      if (taken) {
+        // Model 0 where the device had another model selected before: it went back to model 0 itself.
+        const std::int32_t previous = slot == 0 ? *selection : slot - 1;
+        walk.restarted = *taken == 0 && previous != 0;
+        walk.strayed = *taken;
+      }
+      if (writes) {
+        for (int rest = slot; rest < count; ++rest) walk.untouched.insert(rest);
+      }
       break;
     }
     const bool moved = move(slot);
@@ -90,6 +105,9 @@ std::string WalkFailure(const SlotWalk& walk, const std::function<std::string(in
   std::string text;
   if (walk.restarted) {
     text = "装置が再起動した可能性があります。";
+  } else if (walk.notSelected && walk.strayed) {
+    text = FormatC("装置が機種 #%02d を選択しませんでした（選択機種は #%02lld）。", walk.failedSlot + 1,
+                   static_cast<long long>(*walk.strayed) + 1);
   } else if (walk.strayed) {
     text = FormatC("装置の選択機種が #%02lld に変わっていました。", static_cast<long long>(*walk.strayed) + 1);
   }
@@ -98,13 +116,15 @@ std::string WalkFailure(const SlotWalk& walk, const std::function<std::string(in
   return text;
 }
 
-std::string RewrittenNote(const SlotWalk& walk) {
+std::string RewrittenNote(const SlotWalk& walk, std::span<const int> notAsWritten) {
   std::set<int> written = walk.written;
   for (const int slot : walk.uncertain) written.erase(slot);
+  for (const int slot : notAsWritten) written.erase(slot);
   if (written.empty() && walk.uncertain.empty()) return "装置の機種は書き換えていません。";
   std::string note;
   if (!written.empty()) note += "書き込んだ機種: " + SlotNames(written) + "。";
   if (!walk.uncertain.empty()) note += "書き込まれたか分からない機種: " + SlotNames(walk.uncertain) + "。";
+  if (!walk.untouched.empty()) note += "書き込んでいない機種: " + SlotNames(walk.untouched) + "。";
   return note;
 }
 

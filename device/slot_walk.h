@@ -1,12 +1,14 @@
 #pragma once
-// Moving model records slot by slot through the device's selected model: select the slot, move its
-// record, then ask which model the device has selected. A record names no slot, and a device that
-// restarts goes back to model 0: a record moved after a restart is model 0's. The question after each
-// record is what shows it. A pass puts the device's selection back as it found it, and is complete only
-// when that worked too.
+// Moving model records slot by slot through the device's selected model: select the slot, ask which
+// model the device has selected, move its record, then ask again. A record names no slot: a device that
+// acknowledges a selection without making it would take another model's record, which the question
+// before the record shows; and a device that restarts goes back to model 0, so a record moved after a
+// restart is model 0's, which the question after it shows. A pass puts the device's selection back as it
+// found it, and is complete only when that worked too.
 
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 
 #include "device/device_link.h"
@@ -21,11 +23,15 @@ struct SlotWalk {
   int failedSlot = -1;                  // the slot whose move failed; -1 when the failure came before or after
   bool restarted = false;               // the device had model 0 selected where another slot was: it may have restarted
   std::optional<std::int32_t> strayed;  // the model the device had selected instead of the slot moved
+  bool notSelected = false;             // the device did not have the failed slot selected before its record,
+                                        // which was therefore not moved
   bool selectionKept = false;           // the device's own selection was read and put back
   // For writes: the slots written and confirmed, and those that may or may not hold what was sent (a
   // write without its acknowledgement, or model 0 after a restart when writing it again failed).
   std::set<int> written;
   std::set<int> uncertain;
+  // For writes stopped because a selection was not made: the slots not written at all.
+  std::set<int> untouched;
 };
 
 // Called after each slot with the number done and the number in all; false stops after this slot.
@@ -41,12 +47,14 @@ SlotWalk WalkSlots(DeviceLink& link, int count, bool writes, const std::function
 std::string SlotNames(const std::set<int>& slots);
 
 // What a failed pass says first: "機種 <label(slot)> を<verb>ませんでした。" for the slot that failed
-// (verb "読み込め", "書き込め", ...), after "装置が再起動した可能性があります。" or the model the device
-// had selected instead, where that is why; or that the device did not answer, or did not get its
-// selection back.
+// (verb "読み込め", "書き込め", ...), after "装置が再起動した可能性があります。", the model the device
+// had selected instead, or that it did not select the slot, where that is why; or that the device did
+// not answer, or did not get its selection back.
 std::string WalkFailure(const SlotWalk& walk, const std::function<std::string(int slot)>& label, const char* verb);
 
-// For a pass that wrote: which of the device's models were rewritten, and which may have been.
-std::string RewrittenNote(const SlotWalk& walk);
+// For a pass that wrote: which of the device's models were rewritten, which may have been, and, when a
+// selection was not made, which were not written. Slots in `notAsWritten` (read back otherwise) are
+// left out of those rewritten: the caller names them.
+std::string RewrittenNote(const SlotWalk& walk, std::span<const int> notAsWritten = {});
 
 }  // namespace vordane

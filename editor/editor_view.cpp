@@ -758,13 +758,15 @@ void EditorView::OnWriteAllModels() {
                    FromShiftJis(models.models[static_cast<std::size_t>(slot)].NameText()));
     }
     prompts_.ShowWarning(this, QString::fromUtf8("書き込んだ内容と装置の内容が一致しない機種があります: ") +
-                                   names.join(QString::fromUtf8("、")));
+                                   names.join(QString::fromUtf8("、")) + QString::fromUtf8("。") +
+                                   QString::fromStdString(outcome.rewritten));
   }
 }
 
 // The block is read afresh before it is sent back, so that the device's other settings go back as the
-// device holds them now. A write that failed may or may not have been stored: the box shows what the
-// device holds when it still answers, and closes when it does not.
+// device holds them now, and read back after it, since an acknowledgement is no proof that it was
+// stored. A write that failed may or may not have been stored: the box shows what the device holds
+// when it still answers, and closes when it does not.
 void EditorView::OnTargetRemovalNgClicked() {
   auto* box = controls_.get<QCheckBox>(id::kTargetRemovalNg);
   const bool wanted = box->isChecked();
@@ -775,8 +777,9 @@ void EditorView::OnTargetRemovalNgClicked() {
     prompts_.ShowWarning(this, QString::fromUtf8("装置が応答しません。装置の設定を読み込めませんでした。"));
     return;
   }
-  if (WriteTargetRemovalNg(deviceLink, wanted)) return;
-  const bool reread = deviceLink.ReadDeviceOptions();
+  const OptionWrite write = WriteTargetRemovalNg(deviceLink, wanted);
+  if (write.stored) return;
+  const bool reread = write.readBack || (!write.acknowledged && ReadOptionsConfirmed(deviceLink));
   box->setChecked(reread ? deviceLink.options.TargetRemovalNg != 0 : wanted);
   box->setEnabled(reread && deviceLink.connected);
   prompts_.ShowWarning(this,

@@ -86,8 +86,9 @@ class EditorView : public QWidget {
   // Runs at most once a second while no device is connected: looks for the device, quietly, when the
   // list of ports has changed (a device plugged in).
   void CheckForDevice();
-  // 装置 → 書き込み後に照合: the upload reads every model it wrote back and compares.
-  bool verifyAfterWrite = false;
+  // 装置 → 書き込み後に照合: the upload reads every model it wrote back and compares (on unless the
+  // user turns it off: a device may acknowledge a record it did not store).
+  bool verifyAfterWrite = true;
 
  signals:
   void modificationChanged(bool modified);

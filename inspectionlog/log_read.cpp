@@ -58,9 +58,59 @@ std::string CheckPosition(DeviceLink& link, std::span<const std::uint8_t> earlie
   return {};
 }
 
-// How often a full read is made at most before a log whose first record keeps coming round again is
-// taken for a device that restarts.
-constexpr int kMostFullReads = 3;
+// How often the log is read at most: a read is made again from the first record when its first record
+// came round again (a restart) or when it could not be proven (the log changed meanwhile).
+constexpr int kMostReads = 3;
+
+// What the questions after a read's last record found.
+enum class Proof {
+  Proven,              // the count the read began with, and the first record it kept
+  CountChanged,        // the log holds another number of records now
+  FirstRecordChanged,  // record 0 is not the first record the read kept
+  Unanswered,          // the device did not answer one of them
+};
+
+// After a read's last record: the count again and, when the read kept a first record, record 0 again.
+// An acknowledgement is no proof: a device that did not take a read position, or whose log was
+// cleared, refilled or grew meanwhile, gives another count or another first record. `count` becomes
+// the count the device gave now.
+Proof ProveRead(DeviceLink& link, std::int32_t& count, const LogRecordBytes* first) {
+  link.TraceEvent(first ? "proving the log read: the record count again, then record 0 again"
+                        : "proving the log read: the record count again");
+  const std::optional<std::int32_t> now = link.GetLogCount();
+  if (!now) return Proof::Unanswered;
+  const bool same = *now == count;
+  count = *now;
+  if (!same) return Proof::CountChanged;
+  if (!first) return Proof::Proven;
+  if (!link.SetLogReadIndex(0)) return Proof::Unanswered;
+  LogRecordBytes bytes{};
+  if (!link.ReadLogRecord(bytes)) return Proof::Unanswered;
+  return bytes == *first ? Proof::Proven : Proof::FirstRecordChanged;
+}
+
+// A count above what the device holds, asked for again.
+std::optional<std::int32_t> ConfirmCount(DeviceLink& link, std::int32_t count) {
+  link.TraceEvent(FormatC("a record count of %d is above the device's %d: asked again", count, kMaxLogRecords));
+  return link.GetLogCount();
+}
+
+constexpr const char* kCountUnsettled = "記録の件数が聞くたびに違います";
+
+// For a proof that failed: why the read is made again (before "ので"), what a read that cannot be made
+// again says on the status line, and in its message.
+const char* AgainWhy(Proof proof) {
+  return proof == Proof::CountChanged ? "記録の件数が読み込みの前と後で違った" : "読み込みの後の最初の記録が違った";
+}
+const char* ChangedWhy(Proof proof) {
+  return proof == Proof::CountChanged ? "記録の件数が読み込みの前と後で違います" : "読み込みの後の最初の記録が違います";
+}
+const char* ChangedMessage(Proof proof) {
+  return proof == Proof::CountChanged
+             ? "装置の記録が読み込み中に変わりました。読み込んだ記録は使えません。もう一度読み込んでください。"
+             : "装置の記録が読み込み中に変わったか、装置が読み出し位置 0 を受け付けませんでした。"
+               "読み込んだ記録は使えません。もう一度読み込んでください。";
+}
 
 }  // namespace
 
@@ -85,14 +135,40 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     outcome.result = LogReadResult::Failed;
     return outcome;
   }
-  const std::optional<std::int32_t> count = link.GetLogCount();
-  if (!count) {
+  std::optional<std::int32_t> counted = link.GetLogCount();
+  if (!counted) {
     link.reporter().Warn("装置から記録の件数を読めませんでした。");
     outcome.result = LogReadResult::Failed;
     return outcome;
   }
-  outcome.deviceCount = std::max(*count, 0);
-  const int total = std::min(outcome.deviceCount, kMaxLogRecords);
+  std::int32_t count = *counted;
+  // The read being made (from 1), and why it is made again.
+  int pass = 1;
+  std::string againWhy;
+  // A count above what the device holds is taken only once it is given twice: one changed byte in its
+  // reply would have tens of thousands of records asked for that are not there. A count that changes
+  // counts as a read that failed its proof.
+  while (count > kMaxLogRecords) {
+    const std::int32_t before = count;
+    counted = ConfirmCount(link, count);
+    if (!counted) {
+      link.reporter().Warn("装置から記録の件数を読めませんでした。");
+      outcome.result = LogReadResult::Failed;
+      return outcome;
+    }
+    count = *counted;
+    if (count == before) break;
+    if (pass == kMostReads) {
+      link.reporter().Warn(ChangedMessage(Proof::CountChanged));
+      outcome.how = "すべての記録を読み込み: " + std::string(kCountUnsettled);
+      outcome.result = LogReadResult::Failed;
+      return outcome;
+    }
+    ++pass;
+    againWhy = FormatC("記録の件数 %d がもう一度聞くと %d だった", before, count);
+  }
+  outcome.deviceCount = std::max(count, 0);
+  int total = std::min(outcome.deviceCount, kMaxLogRecords);
   const int earlierCount =
       static_cast<int>(std::min<std::size_t>(earlier.records.size() / kLogRecordBytes, kMaxLogRecords));
   std::string why = earlierCount == 0 ? earlier.absent : CheckPosition(link, earlier.records, earlierCount, total);
@@ -104,11 +180,15 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     outcome.how = (start > 0 ? "新しい記録だけを読み込み: " : "すべての記録を読み込み: ") + what;
     outcome.result = LogReadResult::Failed;
   };
-  // Records that may hold a restart anywhere in them: none is kept.
-  const auto restarted = [&] {
+  // Records that may hold a restart anywhere in them, or that come from a log that changed: none is kept.
+  const auto unusable = [&](const char* message, const std::string& what) {
     records.clear();
-    link.reporter().Warn("装置が再起動した可能性があります。読み込んだ記録は使えません。もう一度読み込んでください。");
-    failed("装置が再起動した可能性があります");
+    link.reporter().Warn(message);
+    failed(what);
+  };
+  const auto restarted = [&] {
+    unusable("装置が再起動した可能性があります。読み込んだ記録は使えません。もう一度読み込んでください。",
+             "装置が再起動した可能性があります");
   };
   // A device that went back after the two checked records sends records of the earlier read again as
   // new ones: any of them seen among the new records makes it the full read after all.
@@ -124,15 +204,21 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
   // a full read in which the first record comes round again is read again from the first, and taken
   // only once a read of every record shows no first record again (no restart) or sends the same records
   // as an earlier read (a log that really holds the first record again). No position but 0 is asked
-  // for, so a device that takes every position as 0 is read right too.
+  // for, so a device that takes every position as 0 is read right too. Every read is then proven.
   std::vector<std::vector<std::uint8_t>> earlierPasses;
-  int pass = 1;
   int firstAgainAt = 0;
+  int askedEarlier = 0;  // records asked for in the reads before this one, for the progress
   LogRecordBytes first{};
+  // Whether the last reply was that of a record kept: bytes behind it may have been its own tail.
+  bool lastWasRecord = false;
+  const auto dropDoubtedRecord = [&] {
+    if (lastWasRecord && link.lastReplyDoubted() && !records.empty()) records.pop_back();
+  };
   for (bool again = true; again;) {
     again = false;
     bool trustedSoFar = true;
     std::vector<bool> agreesSoFar(earlierPasses.size(), true);
+    lastWasRecord = false;
     if (start > 0) {
       outcome.kind = LogReadKind::Incremental;
       outcome.fromEarlier = start;
@@ -150,12 +236,10 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     } else {
       outcome.kind = LogReadKind::Full;
       outcome.fromEarlier = 0;
-      // A device that restarted may have lost records too: each read again starts from the same count.
-      if (pass > 1 && link.GetLogCount() != std::optional<std::int32_t>(*count)) {
-        restarted();
-        return outcome;
-      }
-      if (pass > 1) {
+      if (!againWhy.empty()) {
+        outcome.how = FormatC("すべての記録を読み込み（%sので、%d 回目）", againWhy.c_str(), pass);
+        link.TraceEvent(FormatC("full log read again (read %d)", pass));
+      } else if (pass > 1) {
         outcome.how =
             FormatC("すべての記録を読み込み（最初の記録が位置 %d にもう一度来たので、%d 回目）", firstAgainAt, pass);
         link.TraceEvent(
@@ -172,13 +256,12 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
       }
       if (total == 0) replace();
     }
-    const int passOffset = start > 0 ? 0 : (pass - 1) * total;
-    const int toAsk = start > 0 ? total - start + asked : pass * total;
+    const int toAsk = askedEarlier + total - start + asked;
     for (int i = start; outcome.result == LogReadResult::Done && i < total; ++i) {
       LogRecordBytes bytes{};
       if (!link.ReadLogRecord(bytes)) {
         // Bytes after the record before may have been its own tail: that record is not kept either.
-        if (link.lastReplyDoubted() && i > 0 && !records.empty()) records.pop_back();
+        dropDoubtedRecord();
         records.resize(std::min(records.size(), trusted));
         const int kept = i > 0 || pass > 1 ? static_cast<int>(records.size()) : 0;
         link.reporter().Warn(
@@ -209,14 +292,57 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
         agreesSoFar[p] = agreesSoFar[p] && SameBytes(RecordAt(earlierPass, i), bytes);
       }
       records.push_back(DecodeLogRecord(bytes));
+      lastWasRecord = true;
       if (trustedSoFar) trusted = records.size();
-      if (progress && !progress(passOffset + i - start + 1 + asked, toAsk)) outcome.result = LogReadResult::Cancelled;
+      if (progress && !progress(askedEarlier + i - start + 1 + asked, toAsk)) outcome.result = LogReadResult::Cancelled;
     }
-    if (again || start > 0 || outcome.result != LogReadResult::Done || trustedSoFar ||
-        std::ranges::find(agreesSoFar, true) != agreesSoFar.end())
+    if (again || outcome.result != LogReadResult::Done) continue;
+    askedEarlier = toAsk;
+    // The read's first record: the earlier read's for a read of the new records, whose check records
+    // showed the position; none for an empty log.
+    LogRecordBytes earlierFirst{};
+    if (start > 0) std::copy_n(earlier.records.begin(), kLogRecordBytes, earlierFirst.begin());
+    const LogRecordBytes* keptFirst = total == 0 ? nullptr : start > 0 ? &earlierFirst : &first;
+    const std::int32_t began = count;
+    const Proof proof = ProveRead(link, count, keptFirst);
+    if (proof == Proof::Unanswered) {
+      dropDoubtedRecord();
+      records.resize(std::min(records.size(), trusted));
+      link.reporter().Warn(
+          FormatC("記録 %d 件を読み込みましたが、装置が最後の確認に応答しません。", static_cast<int>(records.size())));
+      failed("装置が最後の確認に応答しません");
+      return outcome;
+    }
+    lastWasRecord = false;
+    if (proof != Proof::Proven) {
+      // Nothing of a log that changed is kept; the next read begins with the count given now.
+      link.TraceEvent(proof == Proof::CountChanged
+                          ? FormatC("the log read is not proven: %d records at its start, %d now", began, count)
+                          : std::string("the log read is not proven: record 0 is not the first record read"));
+      records.clear();
+      trusted = 0;
+      earlierPasses.clear();
+      if (pass == kMostReads) {
+        unusable(ChangedMessage(proof), ChangedWhy(proof));
+        return outcome;
+      }
+      // Above what the device holds, the count is taken only when it is given again.
+      if (count > kMaxLogRecords && ConfirmCount(link, count) != std::optional<std::int32_t>(count)) {
+        unusable(ChangedMessage(Proof::CountChanged), kCountUnsettled);
+        return outcome;
+      }
+      outcome.deviceCount = std::max(count, 0);
+      total = std::min(outcome.deviceCount, kMaxLogRecords);
+      againWhy = AgainWhy(proof);
+      start = 0;
+      asked = 0;
+      ++pass;
+      again = true;
       continue;
+    }
+    if (start > 0 || trustedSoFar || std::ranges::find(agreesSoFar, true) != agreesSoFar.end()) continue;
     // The first record came round again and no earlier read sent the same records.
-    if (pass == kMostFullReads) {
+    if (pass == kMostReads) {
       restarted();
       return outcome;
     }
@@ -225,12 +351,13 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
       const LogRecordBytes encoded = EncodeLogRecord(records[i]);
       std::copy(encoded.begin(), encoded.end(), passBytes.begin() + static_cast<std::ptrdiff_t>(i * kLogRecordBytes));
     }
+    againWhy.clear();
     ++pass;
     again = true;
   }
   if (outcome.result == LogReadResult::Cancelled) records.resize(std::min(records.size(), trusted));
   const std::optional<std::int32_t> after = link.SelectionAfterRecord(*selection);
-  if (!after && link.lastReplyDoubted() && !records.empty()) records.pop_back();
+  if (!after) dropDoubtedRecord();
   if (after && *after != *selection) {
     restarted();
     return outcome;

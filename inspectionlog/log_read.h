@@ -10,6 +10,12 @@
 // kept. The device's selected model, asked before and after,
 // shows a restart wherever it was another model; the records of such a read are not kept either.
 //
+// An acknowledgement is no proof that the read position was taken, and a log may be cleared, refilled
+// or grow while it is read: after its last record every read asks the count again and reads record 0
+// again, and both must be what the read began with (the count) and the first record it kept. Otherwise
+// the read is made again from the first record, with the count given now, within the same three reads;
+// when none is proven, nothing is kept. A count above kMaxLogRecords is taken only when it comes twice.
+//
 // With an earlier read of the same device (M records from its first on), only the records that are new
 // since are asked for, once the device has shown that it reads from the position it is sent: it checks
 // the last two records it has, sending from position M - 2 exactly the earlier read's records M - 2 and
@@ -33,7 +39,8 @@ namespace vordane {
 enum class LogReadResult {
   Done,       // every record the device has (up to kMaxLogRecords) was read
   Cancelled,  // stopped by the progress callback
-  Failed,     // the device stopped answering; the user has been told how many records were read
+  Failed,     // the device stopped answering, restarted, or its log could not be proven; the user has
+              // been told why and how many records were read
 };
 
 enum class LogReadKind {

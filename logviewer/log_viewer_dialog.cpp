@@ -109,7 +109,7 @@ void LogViewerDialog::OnReadLog() {
   SetLabelText(*controls_.get<QLabel>(kReadKind), QString::fromStdString(outcome.how));
   if (replaced) ShowNewRecords(outcome.deviceCount);
   EnableForHeldRecords();
-  if (replaced) StoreInArchive();
+  if (replaced) StoreInArchive(outcome.result != LogReadResult::Failed);
 }
 
 // Only the records new since the device's last read in the archive, unless the user turned it off or
@@ -142,14 +142,15 @@ LogReadOutcome LogViewerDialog::ReadFromDevice(bool* replaced) {
 
 // After the records are on screen, so that an archive that fails costs the user nothing of the read.
 // The archive keeps each record of a device (its name and its port's serial number) once, so a read
-// that brings old records again adds only the new ones.
-void LogViewerDialog::StoreInArchive() {
+// that brings old records again adds only the new ones. The records of a read that failed are stored,
+// but do not replace the device's last read, which the next read builds on.
+void LogViewerDialog::StoreInArchive(bool asLastRead) {
   if (!controls_.get<QCheckBox>(kStoreInArchive)->isChecked() || records_.empty()) return;
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(ChosenArchiveUrl(), &error);
   if (archive) {
     const ArchivedDevice device(FromShiftJis(link_.name()), QString::fromStdString(link_.serialNumber()));
-    const StoreOutcome outcome = archive->StoreRead(device, records_);
+    const StoreOutcome outcome = asLastRead ? archive->StoreRead(device, records_) : archive->Store(device, records_);
     if (outcome.ok) return;
     error = outcome.error;
   }

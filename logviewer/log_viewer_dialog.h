@@ -64,7 +64,7 @@ class LogViewerDialog : public QDialog {
   void FillDateFilter();
   void ShowNewRecords(int deviceCount);
   void EnableForHeldRecords();
-  void StoreInArchive();
+  void StoreInArchive(bool asLastRead);
 
   DeviceLink& link_;
   Prompts& prompts_;

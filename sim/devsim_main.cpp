@@ -5,6 +5,7 @@
 // appends N new records, "refill N" replaces it with N other records.
 #include <QString>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,6 +28,7 @@ constexpr const char* kUsage =
     "usage: vordane-devsim [--name TEXT] [--version TEXT] [--models FILE.vrx2022]\n"
     "                      [--log-records N] [--seed S] [--fault FAULT]\n"
     "                      [--log-index honour|ignore|refuse|repeat|ahead|back] [--reply-delay MS]\n"
+    "                      [--log-position N]\n"
     "\n"
     "Serves a simulated device on a pseudo-terminal and prints its path.\n"
     "  --log-index MODE  what the device does with a log read position other than 0:\n"
@@ -35,6 +37,7 @@ constexpr const char* kUsage =
     "                    twice (its first read does not move on), ahead reads from the record after,\n"
     "                    back sends two records from there and then goes back to it\n"
     "  --reply-delay MS  every reply goes out MS milliseconds after its request, as over USB\n"
+    "  --log-position N  the log read position it starts with, as an earlier read left it\n"
     "Lines on standard input change the log while it serves:\n"
     "  clear             empties the log\n"
     "  add N             appends N new records\n"
@@ -53,6 +56,13 @@ constexpr const char* kUsage =
     "  late=N:MS      the reply to request N comes MS milliseconds late\n"
     "  junk=N         three junk bytes come just before the reply to request N\n"
     "  forget=N       write request N is acknowledged but not stored\n"
+    "  forget=CC:N    the N-th write of command CC (hex: 82, 85, 86, 87) is acknowledged but not\n"
+    "                 carried out\n"
+    "  count-byte=N:B when request N is the log count, byte B (0-3) of its reply is changed\n"
+    "  clear-log=N    the log is emptied just before request N\n"
+    "  refill-log=N:R the log is emptied and filled with R other records just before request N\n"
+    "  add-log=N:R    R new records join the log just before request N\n"
+    "The log faults leave the read position where it was.\n"
     "Signals: SIGUSR1 unplugs the device, SIGUSR2 plugs it back in on a new path (printed);\n"
     "SIGINT, SIGTERM or SIGHUP end it.\n";
 
@@ -107,6 +117,7 @@ int main(int argc, char** argv) {
   vordane::sim::SimFault fault;
   vordane::sim::LogIndexMode logIndex = vordane::sim::LogIndexMode::Honour;
   long replyDelay = 0;
+  long logPosition = 0;
 
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
@@ -138,6 +149,9 @@ int main(int argc, char** argv) {
       logIndex = *mode;
     } else if (option == "--reply-delay") {
       if (!ParseCount(value, replyDelay)) return Usage("--reply-delay needs milliseconds");
+    } else if (option == "--log-position") {
+      if (!ParseCount(value, logPosition) || logPosition > INT32_MAX)
+        return Usage("--log-position needs a record number");
     } else if (option == "--fault") {
       const std::optional<vordane::sim::SimFault> parsed = vordane::sim::ParseSimFault(value);
       if (!parsed) return Usage("unknown fault");
@@ -154,6 +168,7 @@ int main(int argc, char** argv) {
   device.SetFault(fault);
   device.SetLogIndexMode(logIndex);
   device.SetReplyDelay(std::chrono::milliseconds(replyDelay));
+  device.SetLogReadPosition(static_cast<std::int32_t>(logPosition));
 
   // The serving thread inherits the blocked signals, so only sigwait below receives them.
   sigset_t handled;

@@ -5,6 +5,7 @@
 
 #include "sim/default_models.h"
 #include "sim/image_numbers.h"
+#include "sim/log_generator.h"
 
 namespace vordane::sim {
 namespace {
@@ -14,12 +15,27 @@ namespace request = layout::request;
 
 using Kind = SimFault::Kind;
 
-std::optional<int> ParseCount(std::string_view number) {
+std::optional<int> ParseCount(std::string_view number, int base = 10) {
   int count = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), count);
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), count, base);
   if (number.empty() || error != std::errc() || end != number.data() + number.size() || count < 0) return std::nullopt;
   return count;
 }
+
+using CountPair = std::pair<int, int>;
+
+// "N:M", N in `firstBase`; nullopt without the colon or with anything else in it.
+std::optional<CountPair> ParsePair(std::string_view text, int firstBase) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::optional<int> first = ParseCount(text.substr(0, colon), firstBase);
+  const std::optional<int> second = ParseCount(text.substr(colon + 1));
+  if (!first || !second) return std::nullopt;
+  return CountPair{*first, *second};
+}
+
+// Records for a log changed by a fault: other than any log a test or vordane-devsim starts with.
+constexpr std::uint32_t kChangedLogSeed = 0xC1EA2;
 
 }  // namespace
 
@@ -33,25 +49,45 @@ std::optional<SimFault> ParseSimFault(std::string_view text) {
         Plain{"noise", Kind::Noise}, Plain{"fragment", Kind::Fragment}}) {
     if (text == plain.name) return SimFault{plain.kind};
   }
+  // "forget=CC:N": the N-th write of command CC (hex); "forget=N" is the N-th request, below.
+  if (constexpr std::string_view kForget = "forget="; text.starts_with(kForget)) {
+    if (const std::optional<CountPair> pair = ParsePair(text.substr(kForget.size()), 16)) {
+      if (pair->first > 0xFF || !(pair->first & layout::request::kWriteBit) || pair->second == 0) return std::nullopt;
+      SimFault fault{Kind::Forget, pair->second};
+      fault.command = static_cast<std::uint8_t>(pair->first);
+      return fault;
+    }
+  }
   for (const Plain& counted :
        {Plain{"drop-after=", Kind::DropAfter}, Plain{"hangup=", Kind::HangUp}, Plain{"reset=", Kind::Reset},
         Plain{"slow-ack=", Kind::SlowAck}, Plain{"short=", Kind::ShortReply}, Plain{"junk=", Kind::Junk},
-        Plain{"forget=", Kind::Forget}}) {
+        Plain{"forget=", Kind::Forget}, Plain{"clear-log=", Kind::ClearLog}}) {
     if (!text.starts_with(counted.name)) continue;
     const std::optional<int> count = ParseCount(text.substr(counted.name.size()));
     if (!count) return std::nullopt;
     if (counted.kind == Kind::SlowAck) return SimFault{Kind::SlowAck, 0, std::chrono::milliseconds(*count)};
     return SimFault{counted.kind, *count};
   }
-  // "late=N:MS": the N-th request's reply, MS milliseconds late.
-  if (constexpr std::string_view kLate = "late="; text.starts_with(kLate)) {
-    const std::string_view rest = text.substr(kLate.size());
-    const std::size_t colon = rest.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    const std::optional<int> request = ParseCount(rest.substr(0, colon));
-    const std::optional<int> delay = ParseCount(rest.substr(colon + 1));
-    if (!request || !delay) return std::nullopt;
-    return SimFault{Kind::LateReply, *request, std::chrono::milliseconds(*delay)};
+  // "NAME=N:M": the N-th request, and what the fault does there.
+  for (const Plain& paired : {Plain{"late=", Kind::LateReply}, Plain{"count-byte=", Kind::CountByte},
+                              Plain{"refill-log=", Kind::RefillLog}, Plain{"add-log=", Kind::AddToLog}}) {
+    if (!text.starts_with(paired.name)) continue;
+    const std::optional<CountPair> pair = ParsePair(text.substr(paired.name.size()), 10);
+    if (!pair) return std::nullopt;
+    SimFault fault{paired.kind, pair->first};
+    switch (paired.kind) {
+      case Kind::LateReply:
+        fault.delay = std::chrono::milliseconds(pair->second);
+        break;
+      case Kind::CountByte:
+        if (pair->second > 3) return std::nullopt;
+        fault.byte = pair->second;
+        break;
+      default:
+        fault.records = pair->second;
+        break;
+    }
+    return fault;
   }
   return std::nullopt;
 }
@@ -136,6 +172,7 @@ void SimDevice::Feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8
 
 void SimDevice::Serve(std::uint8_t code, std::size_t length, std::span<const std::uint8_t> payload, SimOutput& output) {
   ++transactions_;
+  if (fault_.command && code == *fault_.command) ++commandRequests_;
   if (fault_.kind == Kind::HangUp && transactions_ == fault_.exchanges + 1) {
     Unplug();
     output.hangUp = true;
@@ -143,9 +180,16 @@ void SimDevice::Serve(std::uint8_t code, std::size_t length, std::span<const std
   }
   // A restart comes between two requests; the request after it is served by the restarted device.
   if (fault_.kind == Kind::Reset && transactions_ == fault_.exchanges + 1) Reset();
+  const bool changesLog =
+      fault_.kind == Kind::ClearLog || fault_.kind == Kind::RefillLog || fault_.kind == Kind::AddToLog;
+  if (changesLog && transactions_ == fault_.exchanges) ChangeLog();
   // The state changes even when a fault keeps the answer from going out.
-  const bool forgets = fault_.kind == Kind::Forget && transactions_ == fault_.exchanges;
+  const bool forgets = fault_.kind == Kind::Forget && Struck(code);
   std::vector<std::uint8_t> reply = Answer(code, length, forgets ? std::span<const std::uint8_t>() : payload);
+  if (fault_.kind == Kind::CountByte && Struck(code) && code == command::kGetLogCount &&
+      static_cast<std::size_t>(fault_.byte) < reply.size()) {
+    reply[static_cast<std::size_t>(fault_.byte)] ^= kCountByteFlip;
+  }
   if (fault_.kind == Kind::Silent) return;
   if (fault_.kind == Kind::DropAfter && transactions_ > fault_.exchanges) return;
   if (code == command::kSetLogReadIndex && logIndexMode_ == LogIndexMode::Refuse && payload.size() >= 4 &&
@@ -155,6 +199,16 @@ void SimDevice::Serve(std::uint8_t code, std::size_t length, std::span<const std
   const std::size_t first = output.pieces.size();
   Send(std::move(reply), (code & request::kWriteBit) != 0, output);
   if (output.pieces.size() > first) output.pieces[first].pause += replyDelay_;
+}
+
+bool SimDevice::Struck(std::uint8_t code) const {
+  if (fault_.command) return code == *fault_.command && commandRequests_ == fault_.exchanges;
+  return transactions_ == fault_.exchanges;
+}
+
+void SimDevice::ChangeLog() {
+  log_.resize(fault_.kind == Kind::AddToLog ? log_.size() : 0);
+  if (fault_.kind != Kind::ClearLog) AppendLog(GenerateLog(DefaultModels(), fault_.records, kChangedLogSeed));
 }
 
 std::vector<std::uint8_t> SimDevice::Answer(std::uint8_t code, std::size_t length,

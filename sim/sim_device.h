@@ -41,16 +41,30 @@ struct SimFault {
     ShortReply,  // its reply comes short: a write's acknowledgement one byte, a query's reply half
     LateReply,   // its reply comes `delay` late, after the program has stopped waiting for it
     Junk,        // kJunkBytes go out just before its reply, in the same burst
-    Forget,      // a write is acknowledged but not stored, as when the device's own storing fails
+    Forget,      // a write is acknowledged but not stored, as when the device's own storing fails; with
+                 // `command`, the `exchanges`-th write of that command (from 1) instead
+    CountByte,   // when it is the log count, its reply has byte `byte` changed (as a bit error would)
+    // The log changes just before the `exchanges`-th request is served, as when inspections go on or
+    // someone clears the log while it is read; the read position stays where it was.
+    ClearLog,   // emptied
+    RefillLog,  // emptied and filled with `records` other records
+    AddToLog,   // `records` new records at its end
   };
   Kind kind = Kind::None;
-  int exchanges = 0;                   // DropAfter, HangUp, Reset, ShortReply, LateReply, Junk, Forget
+  int exchanges = 0;                   // DropAfter, HangUp, Reset, and the faults of one request
   std::chrono::milliseconds delay{0};  // SlowAck, LateReply
+  std::optional<std::uint8_t> command{};  // Forget of one command's writes: its code
+  int byte = 0;                           // CountByte: 0..3
+  int records = 0;                        // RefillLog, AddToLog
 };
 
 // "silent", "short-ack", "extra-bytes", "drop-after=N", "hangup=N", "noise", "slow-ack=MS", "fragment",
-// "reset=N", "short=N", "late=N:MS", "junk=N" or "forget=N"; nullopt for anything else.
+// "reset=N", "short=N", "late=N:MS", "junk=N", "forget=N", "forget=CC:N" (CC the write's command code in
+// hex), "count-byte=N:B", "clear-log=N", "refill-log=N:R" or "add-log=N:R"; nullopt for anything else.
 std::optional<SimFault> ParseSimFault(std::string_view text);
+
+// What a changed byte of a count reply is XORed with.
+inline constexpr std::uint8_t kCountByteFlip = 0x5A;
 
 inline constexpr std::array<std::uint8_t, 3> kJunkBytes = {0xEE, 0xEE, 0xEE};
 inline constexpr int kFragmentPieces = 3;  // fewer for a reply shorter than this
@@ -88,9 +102,15 @@ class SimDevice {
   void SetIdentity(std::string nameShiftJis, std::string versionText);
   void SetModels(const SpecSet& models);  // slots past modelCount keep their images
   void SetLog(std::span<const LogRecord> records);
+  // The log as record images back to back, as logImages() gives them.
+  void SetLogImages(std::span<const std::uint8_t> images) { log_.assign(images.begin(), images.end()); }
   // New inspections: `records` go at the end of the log.
   void AppendLog(std::span<const LogRecord> records);
   std::int32_t logRecords() const { return static_cast<std::int32_t>(log_.size() / layout::log::kBytes); }
+  // The log's record images, back to back, as the device holds them now.
+  std::span<const std::uint8_t> logImages() const { return log_; }
+  // Where the next record read starts, as an earlier read that stopped there left it.
+  void SetLogReadPosition(std::int32_t position) { logPosition_ = position; }
   void SetLogIndexMode(LogIndexMode mode) { logIndexMode_ = mode; }
   // Every reply goes out `delay` after its request, as over USB, where a request and its reply take a
   // millisecond or two.
@@ -98,7 +118,11 @@ class SimDevice {
   // From now on answers the log count query with `count` whatever the log holds, as a device whose
   // counter is damaged.
   void SetLogCountAnswer(std::int32_t count) { logCountAnswer_ = count; }
-  void SetFault(SimFault fault) { fault_ = fault; }
+  // A fault that names a command counts that command's requests from now on.
+  void SetFault(SimFault fault) {
+    fault_ = fault;
+    commandRequests_ = 0;
+  }
   void SetSelectedModel(std::int32_t model) { selected_ = model; }
   void SetOptions(const DeviceOptions& options) { options_ = MakeOptionImage(options); }
 
@@ -129,6 +153,9 @@ class SimDevice {
   // Adds `reply` to `output` as the fault shapes it.
   void Send(std::vector<std::uint8_t> reply, bool isWrite, SimOutput& output);
   std::vector<std::uint8_t> Noise(std::size_t count);
+  // Whether the fault strikes the request being served now (the `exchanges`-th, or of one command's).
+  bool Struck(std::uint8_t command) const;
+  void ChangeLog();
   bool ValidSlot() const { return selected_ >= 0 && selected_ < kModelSlots; }
 
   std::string name_;
@@ -146,6 +173,7 @@ class SimDevice {
   std::chrono::milliseconds replyDelay_{0};
   SimFault fault_;
   int transactions_ = 0;
+  int commandRequests_ = 0;  // requests of the fault's command, when it names one
   bool pluggedIn_ = true;
   std::uint32_t noiseState_ = 0x2545F491;
   std::vector<std::uint8_t> pending_;  // request bytes not yet making a whole request

@@ -39,18 +39,22 @@ TEST_F(ShellTest, DeviceMenuRescansAndRemembersVerifyAfterWrite) {
   EXPECT_EQ(frame().action(kDeviceRescan)->text(), QString::fromUtf8("装置を再検索(&R)"));
   QAction* verify = frame().action(kDeviceVerifyAfterWrite);
   EXPECT_EQ(verify->text(), QString::fromUtf8("書き込み後に照合(&V)"));
-  EXPECT_FALSE(verify->isChecked()) << "off unless chosen: the upload's wire sequence stays as it is";
-  EXPECT_FALSE(app_->view()->verifyAfterWrite);
+  EXPECT_TRUE(verify->isChecked()) << "on unless turned off: an acknowledgement is no proof";
+  EXPECT_TRUE(app_->view()->verifyAfterWrite);
 
   // No device to be found: the rescan says so.
   Trigger(kDeviceRescan);
   EXPECT_EQ(prompts_.warnings, QStringList{QString::fromUtf8("装置が見つかりませんでした。")});
 
   Trigger(kDeviceVerifyAfterWrite);
-  EXPECT_TRUE(app_->view()->verifyAfterWrite);
+  EXPECT_FALSE(app_->view()->verifyAfterWrite);
   app_.reset();
   Start();
-  EXPECT_TRUE(frame().action(kDeviceVerifyAfterWrite)->isChecked());
+  EXPECT_FALSE(frame().action(kDeviceVerifyAfterWrite)->isChecked()) << "turned off, and remembered";
+  EXPECT_FALSE(app_->view()->verifyAfterWrite);
+  Trigger(kDeviceVerifyAfterWrite);
+  app_.reset();
+  Start();
   EXPECT_TRUE(app_->view()->verifyAfterWrite);
   ApplicationSettings().remove(kVerifyAfterWriteKey);
 }

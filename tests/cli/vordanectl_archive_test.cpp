@@ -102,6 +102,42 @@ TEST_F(VordanectlLogArchive, EveryRecordReadIsKeptOnceUnderTheDevicesName) {
   EXPECT_EQ(kept, expected);
 }
 
+// A read that fails leaves the device's last read in the archive as it was: the records that came are
+// stored, and the next read still builds on the last whole one. A log that changed in every read keeps
+// nothing at all.
+TEST_F(VordanectlLogArchive, AReadThatFailsLeavesTheLastReadAsItWas) {
+  const QString url = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("reads.sqlite"));
+  ASSERT_EQ(ReadLog({QStringLiteral("--archive"), url}).exitCode, 0);
+  const auto lastRead = [&] {
+    const std::unique_ptr<Archive> archive = OpenArchive(url);
+    return archive
+               ? archive->LastRead(ArchivedDevice(FromShiftJis(sim::DefaultDeviceName()))).value_or(StoredRead{}).bytes
+               : QByteArray();
+  };
+  const QByteArray whole = lastRead();
+  ASSERT_EQ(whole.size(), 40 * static_cast<qsizetype>(kLogRecordBytes));
+
+  // Ten new records; the device stops answering after sending five of them (identification, the
+  // selection, the count, the position 38 and its two records, then the new records).
+  const std::vector<LogRecord> added = sim::GenerateLog(sim::DefaultModels(), 10, 6);
+  simulator_->WithDevice([&](sim::SimDevice& device) {
+    device.AppendLog(added);
+    device.SetFault(sim::SimFault{sim::SimFault::Kind::DropAfter, device.transactions() + 3 + 5 + 5});
+  });
+  Outcome run = ReadLog({QStringLiteral("--archive"), url, QStringLiteral("--timeout"), QStringLiteral("100")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(lastRead(), whole) << "the shorter run is no last read";
+  EXPECT_EQ(OpenArchive(url)->Count({}), 45) << "the records that came are kept";
+
+  simulator_->WithDevice([](sim::SimDevice& device) { device.SetFault({}); });
+  run = ReadLog({QStringLiteral("--archive"), url});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::vector<LogRecord> all = log_;
+  all.insert(all.end(), added.begin(), added.end());
+  EXPECT_EQ(FileText(csv_), CsvText(all));
+  EXPECT_EQ(lastRead().size(), 50 * static_cast<qsizetype>(kLogRecordBytes));
+}
+
 // The trace's event lines (the requests and replies left out), after their time stamps.
 std::vector<std::string> TraceEvents(const QString& path) {
   std::vector<std::string> events;
@@ -115,8 +151,8 @@ std::vector<std::string> TraceEvents(const QString& path) {
 }
 
 // A second `log` asks the device only for the record at the first read's last position and the new
-// ones, and writes the same file as a full read; the trace says which read was made and why. --full
-// makes it a full read again.
+// ones, and writes the same file as a full read; the trace says which read was made and why, and that
+// it was proven (the count and record 0 again after the last record). --full makes it a full read again.
 TEST_F(VordanectlLogArchive, ASecondReadAsksOnlyForTheNewRecordsAndFullForcesAFullRead) {
   const QString url = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("reads.sqlite"));
   const QString trace = dir_.filePath(QStringLiteral("trace.txt"));
@@ -129,23 +165,28 @@ TEST_F(VordanectlLogArchive, ASecondReadAsksOnlyForTheNewRecordsAndFullForcesAFu
     EXPECT_EQ(run.err, "");
     return requests() - before;
   };
-  EXPECT_EQ(read({}), 3 + 3 + 40 + 1) << "identification, selection, count, position 0, 40 records, selection";
-  EXPECT_EQ(TraceEvents(trace), std::vector<std::string>{"full log read: 履歴にこの装置の前回の読み込みがありません"});
+  const std::string proven = "proving the log read: the record count again, then record 0 again";
+  constexpr int kProof = 3;
+  EXPECT_EQ(read({}), 3 + 3 + 40 + kProof + 1)
+      << "identification, selection, count, position 0, 40 records, the proof, selection";
+  EXPECT_EQ(TraceEvents(trace),
+            (std::vector<std::string>{"full log read: 履歴にこの装置の前回の読み込みがありません", proven}));
   std::vector<LogRecord> more = log_;
   const std::vector<LogRecord> added = sim::GenerateLog(sim::DefaultModels(), 5, 6);
   more.insert(more.end(), added.begin(), added.end());
   simulator_->WithDevice([&](sim::SimDevice& device) { device.AppendLog(added); });
 
-  EXPECT_EQ(read({}), 3 + 5 + 5 + 1) << "position 38 and its two records, then the 5 new ones";
-  EXPECT_EQ(TraceEvents(trace), std::vector<std::string>{
-                                    "incremental log read: records 40 to 44 asked for, 0 to 39 from the earlier read"});
-  EXPECT_EQ(FileText(csv_), CsvText(more));
-  EXPECT_EQ(read({QStringLiteral("--full")}), 3 + 3 + 45 + 1);
-  EXPECT_EQ(TraceEvents(trace), std::vector<std::string>{"full log read: --full の指定"});
-  EXPECT_EQ(FileText(csv_), CsvText(more));
-  EXPECT_EQ(read({}), 3 + 5 + 1) << "position 43 and its two records, nothing new";
+  EXPECT_EQ(read({}), 3 + 5 + 5 + kProof + 1) << "position 38 and its two records, then the 5 new ones";
   EXPECT_EQ(TraceEvents(trace),
-            std::vector<std::string>{"incremental log read: no new records, 0 to 44 from the earlier read"});
+            (std::vector<std::string>{"incremental log read: records 40 to 44 asked for, 0 to 39 from the earlier read",
+                                      proven}));
+  EXPECT_EQ(FileText(csv_), CsvText(more));
+  EXPECT_EQ(read({QStringLiteral("--full")}), 3 + 3 + 45 + kProof + 1);
+  EXPECT_EQ(TraceEvents(trace), (std::vector<std::string>{"full log read: --full の指定", proven}));
+  EXPECT_EQ(FileText(csv_), CsvText(more));
+  EXPECT_EQ(read({}), 3 + 5 + kProof + 1) << "position 43 and its two records, nothing new";
+  EXPECT_EQ(TraceEvents(trace),
+            (std::vector<std::string>{"incremental log read: no new records, 0 to 44 from the earlier read", proven}));
   EXPECT_EQ(FileText(csv_), CsvText(more));
   const std::unique_ptr<Archive> archive = OpenArchive(url);
   ASSERT_TRUE(archive);
@@ -163,7 +204,7 @@ TEST_F(VordanectlLogArchive, AnArchiveThatCannotBeOpenedMakesItAFullRead) {
   EXPECT_EQ(run.exitCode, 3) << run.err;
   EXPECT_EQ(FileText(csv_), CsvText(log_));
   const std::vector<std::string> events = TraceEvents(trace);
-  ASSERT_EQ(events.size(), 1u);
+  ASSERT_EQ(events.size(), 2u) << "the read, and its proof";
   EXPECT_TRUE(events[0].starts_with("full log read: 履歴を開けません: " + junk.toStdString())) << events[0];
 }
 

@@ -96,7 +96,10 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
       {{QStringLiteral("ports"), QStringLiteral("--port"), csv}, 2, "usage: vordanectl ports \n"},
       {{QStringLiteral("backup")}, 2, "usage: vordanectl backup OUT.vrxdump" + options},
       {{QStringLiteral("download")}, 2, "usage: vordanectl download OUT.vrx2022" + options},
-      {{QStringLiteral("upload"), csv, csv}, 2, "usage: vordanectl upload FILE.vrx2022 [--verify]" + options},
+      {{QStringLiteral("upload"), csv, csv}, 2, "usage: vordanectl upload FILE.vrx2022 [--no-verify]" + options},
+      {{QStringLiteral("upload"), csv, QStringLiteral("--verify"), QStringLiteral("--no-verify")},
+       2,
+       "usage: vordanectl upload FILE.vrx2022 [--no-verify]" + options},
       {{QStringLiteral("options"), QStringLiteral("--target-removal-ng"), QStringLiteral("yes")},
        2,
        "usage: vordanectl options [--target-removal-ng on|off]" + options},
@@ -311,6 +314,20 @@ TEST_F(VordanectlDevice, OptionsShowsAndSetsTargetRemoval) {
   EXPECT_EQ(Run({QStringLiteral("options")}).out, "target-removal-ng: unknown value 7\n");
 }
 
+// The block is read back after the write: a device that acknowledged it and kept its own setting is a
+// failure that says what the device holds now.
+TEST_F(VordanectlDevice, AnOptionWriteTheDeviceDidNotStoreIsAFailure) {
+  const DeviceOptions initial = Device([](SimDevice& device) {
+    device.SetFault(*sim::ParseSimFault("forget=87:1"));
+    return device.options();
+  });
+  const Outcome run = Run({QStringLiteral("options"), QStringLiteral("--target-removal-ng"), QStringLiteral("on")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, FailureLine("設定を書き込めませんでした。装置の今の設定は target-removal-ng: off です。"));
+  EXPECT_EQ(Device([](SimDevice& device) { return device.options(); }), initial);
+}
+
 TEST_F(VordanectlDevice, FirmwareWithoutTheFeatureIsRefused) {
   struct Case {
     const char* version;
@@ -335,6 +352,39 @@ TEST_F(VordanectlDevice, FirmwareWithoutTheFeatureIsRefused) {
   }
   EXPECT_EQ(Device([](SimDevice& device) { return device.options(); }), initial);
   EXPECT_FALSE(QFile::exists(csv));
+}
+
+// The devices of the report: one that acknowledged the read position 0 and kept its position 12, one
+// whose count reply came with its top byte changed, one whose log was cleared and refilled while it was
+// read. Each read is made again and the file holds the device's log, never a shifted or padded one.
+TEST_F(VordanectlDevice, ALogReadThatIsNotProvenIsMadeAgainAndWritesTheDevicesLog) {
+  const std::vector<LogRecord> records = sim::GenerateLog(sim::DefaultModels(), 30, 12);
+  // Identification takes three requests, then the selection, the count, the position 0, the records.
+  const char* const faults[] = {"forget=86:1", "count-byte=5:3", "refill-log=20:30"};
+  for (const char* fault : faults) {
+    SCOPED_TRACE(fault);
+    std::vector<LogRecord> now;
+    Device([&](SimDevice& device) {
+      device = SimDevice();
+      device.SetLog(records);
+      device.SetLogReadPosition(12);
+      device.SetFault(*sim::ParseSimFault(fault));
+    });
+    const QString csv = Temp("log.csv");
+    const Outcome run = Run({QStringLiteral("log"), csv, QStringLiteral("--no-archive")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    Device([&](SimDevice& device) {
+      const std::span<const std::uint8_t> images = device.logImages();
+      for (std::size_t at = 0; at < images.size(); at += kLogRecordBytes) {
+        now.push_back(DecodeLogRecord(images.subspan(at).first<kLogRecordBytes>()));
+      }
+    });
+    std::vector<int> rows(now.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+    const std::string text = LogCsvText(now, rows);
+    EXPECT_EQ(ReadBytes(csv), Bytes(text.begin(), text.end()));
+  }
 }
 
 TEST_F(VordanectlDevice, LogWritesTheChosenRecordsAsCsv) {
@@ -437,14 +487,14 @@ TEST_F(VordanectlDevice, ADeviceThatStopsAnsweringIsNeverASuccess) {
   };
   const Case cases[] = {
       {"download", 3, "装置が応答しません。読み込みを中止しました。機種は読み込む前のままです。", -1},
-      // Current model, then select, read and check models 1 and 2: the select of model 3 is not
+      // Current model, then select, check, read and check models 1 and 2: the select of model 3 is not
       // acknowledged.
-      {"download", 10,
+      {"download", 12,
        "error SetUSBTool Rx 機種 #03 "
        "を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。",
        -1},
       {"upload", 3, "装置が応答しません。装置の機種は書き換えていません。", -1},
-      {"upload", 10,
+      {"upload", 12,
        "error SetUSBTool Rx 機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。書き込んだ機種: "
        "#01 #02。",
        -1},
@@ -452,6 +502,8 @@ TEST_F(VordanectlDevice, ADeviceThatStopsAnsweringIsNeverASuccess) {
       // The block is read twice (it must come the same), then written.
       {"options", 4, "装置から設定を読めませんでした。", -1},
       {"options", 5, "error SetUSBTool Rx 設定を書き込めませんでした。", -1},
+      // The write is acknowledged; the block read back does not come.
+      {"options", 6, "設定を書き込めませんでした。装置から設定を読み返せませんでした。", -1},
       {"log", 3, "装置が応答しません。記録を読み込めませんでした。", -1},
       {"log", 4, "装置から記録の件数を読めませんでした。", -1},
       // Selection, count, read index, then four records: the fifth does not arrive, and the file is not
@@ -625,21 +677,43 @@ TEST_F(VordanectlDevice, RestoreRefusesADamagedBackupBeforeSendingAnything) {
   EXPECT_EQ(Device([](SimDevice& device) { return device.transactions(); }), transactions) << "nothing was sent";
 }
 
-TEST_F(VordanectlDevice, UploadWithVerifyReadsEveryWrittenModelBack) {
+// Every written model is read back unless --no-verify says otherwise (--verify, the default, is still
+// taken); only the read-back sees a record the device acknowledged and did not store.
+TEST_F(VordanectlDevice, UploadReadsEveryWrittenModelBackUnlessTurnedOff) {
   SpecSet file = sim::DefaultModels();
   file.modelCount = 3;
   file.models[2].packCount = 4321;
   const QString path = Temp("upload.vrx2022");
   test::WriteBytes(path, StoreSpecFile(file));
-  const QString trace = Temp("trace.txt");
-  const Outcome run =
-      Run({QStringLiteral("upload"), path, QStringLiteral("--verify"), QStringLiteral("--trace"), trace});
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out + run.err, "");
-  const std::vector<std::string> lines = TraceLines(trace);
-  EXPECT_EQ(CountPrefix(lines, " > 85 00 30 04"), 3u) << "three model records written";
-  EXPECT_EQ(CountPrefix(lines, " > 07 00 30 04"), 3u) << "and each read back";
-  EXPECT_EQ(Device([](SimDevice& device) { return device.modelImage(2); }), EncodeModelRecord(file.models[2]));
+  struct Case {
+    QStringList flags;
+    std::size_t readBack;
+  };
+  for (const Case& c : {Case{{}, 3}, Case{{QStringLiteral("--verify")}, 3}, Case{{QStringLiteral("--no-verify")}, 0}}) {
+    SCOPED_TRACE(c.flags.join(QLatin1Char(' ')).toStdString());
+    const QString trace = Temp("trace.txt");
+    const Outcome run =
+        Run(QStringList{QStringLiteral("upload"), path} + c.flags + QStringList{QStringLiteral("--trace"), trace});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    const std::vector<std::string> lines = TraceLines(trace);
+    EXPECT_EQ(CountPrefix(lines, " > 85 00 30 04"), 3u) << "three model records written";
+    EXPECT_EQ(CountPrefix(lines, " > 07 00 30 04"), c.readBack) << "and each read back";
+    EXPECT_EQ(Device([](SimDevice& device) { return device.modelImage(2); }), EncodeModelRecord(file.models[2]));
+  }
+
+  // The third record is acknowledged and not stored (the third write of 85).
+  const ModelRecord before = Device([](SimDevice& device) {
+    SpecSet other = sim::DefaultModels();
+    device.SetModels(other);
+    device.SetFault(*sim::ParseSimFault("forget=85:3"));
+    return device.modelImage(2);
+  });
+  const Outcome run = Run({QStringLiteral("upload"), path});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, FailureLine("読み返した内容が書き込んだものと違います: #03。書き込んだ機種: #01 #02。"))
+      << "the models that changed are named too";
+  EXPECT_EQ(Device([](SimDevice& device) { return device.modelImage(2); }), before);
 }
 
 // --demo: every device command runs on the built-in simulated device, a new one for each run, as the

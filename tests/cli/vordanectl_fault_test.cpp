@@ -44,15 +44,16 @@ using test::Outcome;
 constexpr int kLogRecords = 10;
 constexpr int kUploadModels = 5;
 constexpr std::int32_t kSelection = 7;   // the device's selected model before every run
+constexpr std::int32_t kLogPosition = 3;  // and its log read position, where an earlier read stopped
 const Bytes kOldFile = {'o', 'l', 'd'};  // what an output file holds before the run
 
 // Requests as the device counts them, from 1. Identification takes three. A pass over the models
-// reads the selected model, moves each model (select, its record, then the selected model again),
-// selects the saved one again and asks whether the device took it.
+// reads the selected model, moves each model (select, the selected model, its record, then the
+// selected model again), selects the saved one again and asks whether the device took it.
 constexpr int kIdentify = 3;
-constexpr int kPerModel = 3;
+constexpr int kPerModel = 4;
 // The record request of model `k` (from 1) in a pass that starts after `before` requests.
-constexpr int RecordOf(int before, int k) { return before + 1 + (k - 1) * kPerModel + 2; }
+constexpr int RecordOf(int before, int k) { return before + 1 + (k - 1) * kPerModel + 3; }
 constexpr int PassEnd(int before, int models) { return before + 1 + models * kPerModel + 2; }
 constexpr int kUploadEnd = PassEnd(kIdentify, kUploadModels);
 constexpr int LogRecordOf(int r) { return kIdentify + 3 + r; }  // after the selection, the count and the position
@@ -82,11 +83,14 @@ const std::vector<LogRecord>& Records() {
   return records;
 }
 
-// The device every run starts with: default models, a short log, model #08 selected.
-SimDevice StartingDevice(SimFault fault) {
+// The device every run starts with: default models, a short log (or `log`), model #08 selected, the
+// log read position where an earlier read left it.
+SimDevice StartingDevice(SimFault fault, const Bytes* log = nullptr) {
   SimDevice device;
   device.SetLog(Records());
+  if (log) device.SetLogImages(*log);
   device.SetSelectedModel(kSelection);
+  device.SetLogReadPosition(kLogPosition);
   device.SetFault(fault);
   return device;
 }
@@ -131,7 +135,7 @@ struct CommandCase {
   int hangUpAfter;      // hangup=N: the request after the N-th is lost as the line hangs up
                         // (all within the first pass over the models, or the verify's)
   int resetAfter;       // reset=N: the device restarts after answering the N-th request
-                        // (for the model commands: right after model #03 is selected)
+                        // (for the model commands: right after it said it has model #03 selected)
   int heldWrite;        // the write (from 1) whose acknowledgement stays away; 0: the command writes nothing
   std::string hangUpMessage;
   std::string lateAckMessage;
@@ -142,7 +146,9 @@ struct Observed {
   Outcome run;
   Bytes file;
   DeviceState device;
-  int requests = 0;  // as the device counted them
+  Bytes log;            // the device's log images afterwards
+  QByteArray lastRead;  // the device's last read in the run's archive, for the read of the new records
+  int requests = 0;     // as the device counted them
 };
 
 class FaultyDevice : public ::testing::Test {
@@ -177,6 +183,7 @@ class FaultyDevice : public ::testing::Test {
     const StoreOutcome stored = earlier->StoreRead(ArchivedDevice(FromShiftJis(sim::DefaultDeviceName())),
                                                    std::span(Records()).first(kEarlierRecords));
     ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+    earlierRead_ = LastReadIn(QStringLiteral("sqlite:") + Path("earlier.sqlite"));
   }
 
   QString Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
@@ -204,8 +211,8 @@ class FaultyDevice : public ::testing::Test {
          3,
          notRead + " " + lost,
          late + " " + notRead},
-        {"upload",
-         {QStringLiteral("upload"), upload},
+        {"upload --no-verify",
+         {QStringLiteral("upload"), upload, QStringLiteral("--no-verify")},
          nullptr,
          true,
          third - 1,
@@ -213,8 +220,9 @@ class FaultyDevice : public ::testing::Test {
          6,
          lost + " " + notWritten + uncertain,
          late + " " + notWritten + uncertain},
-        {"upload --verify",
-         {QStringLiteral("upload"), upload, QStringLiteral("--verify")},
+        // Every model written is read back.
+        {"upload",
+         {QStringLiteral("upload"), upload},
          nullptr,
          true,
          RecordOf(kUploadEnd, 3) - 1,  // the unplug in the read-back
@@ -287,18 +295,21 @@ class FaultyDevice : public ::testing::Test {
     };
   }
 
-  // Runs `command` on a fresh device with `fault`; `gate` shapes the device's pauses.
+  // Runs `command` on a fresh device with `fault` (and `log`, when given); `gate` shapes the device's
+  // pauses.
   Observed Observe(const CommandCase& command, SimFault fault, const std::shared_ptr<PauseGate>& gate = {},
-                   const QStringList& extra = {}) const {
+                   const QStringList& extra = {}, const Bytes* log = nullptr) const {
     sim::PtySimulator::Pause pause;
     if (gate) pause = [gate](std::chrono::milliseconds length) { gate->Wait(length); };
     std::string error;
-    const std::unique_ptr<sim::PtySimulator> simulator = sim::PtySimulator::Start(StartingDevice(fault), pause, &error);
+    const std::unique_ptr<sim::PtySimulator> simulator =
+        sim::PtySimulator::Start(StartingDevice(fault, log), pause, &error);
     EXPECT_TRUE(simulator) << error;
     if (!simulator) return {};
     const QString output = command.output ? Path(command.output) : QString();
     if (command.output) test::WriteBytes(output, kOldFile);
-    if (command.args.contains(QStringLiteral("sqlite:") + Path("run.sqlite"))) {
+    const bool archived = command.args.contains(QStringLiteral("sqlite:") + Path("run.sqlite"));
+    if (archived) {
       QFile::remove(Path("run.sqlite"));
       EXPECT_TRUE(QFile::copy(Path("earlier.sqlite"), Path("run.sqlite")));
     }
@@ -319,8 +330,21 @@ class FaultyDevice : public ::testing::Test {
     // A held acknowledgement still holds the serving thread: the device is as the command left it.
     seen.device = simulator->WithDevice([](SimDevice& device) { return StateOf(device); });
     seen.requests = simulator->WithDevice([](SimDevice& device) { return device.transactions(); });
+    seen.log = simulator->WithDevice([](SimDevice& device) {
+      const std::span<const std::uint8_t> images = device.logImages();
+      return Bytes(images.begin(), images.end());
+    });
     if (gate) gate->Open();
+    if (archived) seen.lastRead = LastReadIn(QStringLiteral("sqlite:") + Path("run.sqlite"));
     return seen;
+  }
+
+  static QByteArray LastReadIn(const QString& url) {
+    QString error;
+    const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+    EXPECT_TRUE(archive) << error.toStdString();
+    if (!archive) return {};
+    return archive->LastRead(ArchivedDevice(FromShiftJis(sim::DefaultDeviceName()))).value_or(StoredRead{}).bytes;
   }
 
   // Runs `command` on a well-behaved device and on one with `fault`, and expects the same.
@@ -378,6 +402,7 @@ class FaultyDevice : public ::testing::Test {
 
   QTemporaryDir dir_;
   DeviceState before_;
+  QByteArray earlierRead_;  // the last read in the archive the read of the new records starts from
 };
 
 TEST_F(FaultyDevice, NoiseOnTheLineChangesNothing) { ExpectHarmless(*sim::ParseSimFault("noise")); }
@@ -429,7 +454,7 @@ TEST_F(FaultyDevice, ARestartBetweenSelectAndRecordIsSeenAtThatRecord) {
       {"download",
        restarted + "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。"},
       {"upload", restarted + "機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。" + uncertain},
-      {"upload --verify",
+      {"upload --no-verify",
        restarted + "機種 #03 パイロット灯 黄 を書き込めませんでした。書き込みを中止しました。" + uncertain},
       {"backup", restarted + "機種 #03 を読み込めませんでした。"},
       {"diff --device",
@@ -502,12 +527,17 @@ void PrintTo(const SweepCase& c, std::ostream* out) {
 
 class FaultSweep : public FaultyDevice, public ::testing::WithParamInterface<SweepCase> {
  protected:
-  void ExpectSound(const CommandCase& command, const Observed& reference, const Observed& seen, bool restarted) const {
+  // `changed`: for a fault that changes the device's log, the well-behaved run on the changed log; a
+  // success must then give one of the two runs' results.
+  void ExpectSound(const CommandCase& command, const Observed& reference, const Observed& seen, bool restarted,
+                   const Observed* changed = nullptr) const {
     if (seen.run.exitCode == 0) {
-      EXPECT_EQ(seen.run.out, reference.run.out);
-      EXPECT_EQ(seen.run.err, reference.run.err);
-      EXPECT_EQ(seen.file, reference.file) << "success claimed for another file";
-      DeviceState expected = reference.device;
+      const Observed& like = changed && seen.file != reference.file ? *changed : reference;
+      EXPECT_EQ(seen.run.out, like.run.out);
+      EXPECT_EQ(seen.run.err, like.run.err);
+      EXPECT_EQ(seen.file, like.file) << "success claimed for another file";
+      EXPECT_EQ(seen.lastRead, like.lastRead) << "success claimed for another read";
+      DeviceState expected = like.device;
       // A device that restarted chose model #01 itself; only a command that puts the selection back
       // chooses it again.
       if (restarted) expected.selected = seen.device.selected;
@@ -520,6 +550,10 @@ class FaultSweep : public FaultyDevice, public ::testing::WithParamInterface<Swe
     EXPECT_EQ(std::count(seen.run.err.begin(), seen.run.err.end(), '\n'), 1) << "one line: " << seen.run.err;
     if (command.output) {
       EXPECT_EQ(seen.file, kOldFile) << "a command that failed changed its file";
+    }
+    // The read of the new records builds on the earlier read: a read that failed leaves it as it was.
+    if (!reference.lastRead.isEmpty()) {
+      EXPECT_EQ(seen.lastRead, earlierRead_) << "a failed read replaced the device's last read";
     }
     for (int i = 0; i < kMaxModels; ++i) {
       const auto slot = static_cast<std::size_t>(i);
@@ -546,30 +580,49 @@ TEST_P(FaultSweep, EveryRequest) {
   ASSERT_EQ(reference.run.exitCode, 0) << reference.run.err;
   ASSERT_GT(reference.requests, 3);
   const std::string kind = GetParam().fault;
+  // The well-behaved run on the log as the fault leaves it, made once the fault has changed it.
+  std::optional<Observed> changed;
   for (int k = GetParam().shard; k <= reference.requests; k += GetParam().shards) {
-    const std::string fault = test::FaultAt(kind, k, kLateByMs);
+    const std::string fault = test::FaultAt(kind, k, kLateByMs, kLogRecords);
     SCOPED_TRACE("vordanectl " + command.args.join(QLatin1Char(' ')).toStdString() +
-                 " --timeout 250 --write-timeout 250 against vordane-devsim --fault " + fault);
+                 " --timeout 250 --write-timeout 250 against vordane-devsim --log-position 3 --fault " + fault);
     const Observed seen = Observe(command, *sim::ParseSimFault(fault), {}, timeouts);
-    ExpectSound(command, reference, seen, kind == "reset");
+    if (test::ChangesTheLog(kind) && !changed && seen.log != reference.log) {
+      changed = Observe(command, {}, {}, timeouts, &seen.log);
+      ASSERT_EQ(changed->run.exitCode, 0) << changed->run.err;
+    }
+    ExpectSound(command, reference, seen, kind == "reset", changed ? &*changed : nullptr);
     if (::testing::Test::HasFailure()) return;  // the first failing k says it all
   }
 }
 
 std::vector<SweepCase> SweepCases() {
-  // About 24 requests a case: the commands make 65, 20, 37, 6, 17, 9, 66, 129 and 65 requests.
+  // About 24 requests a case for the faults that wait for a time-out, about 60 for the wrong answers,
+  // which do not: the commands make 86, 26, 49, 8, 20, 16, 87, 171 and 86 requests.
   struct Command {
     const char* name;
     int shards;
+    int wrongAnswerShards;  // 0: the wrong answers are not swept (below)
+    bool readsTheLog;
   };
-  static constexpr Command kCommands[] = {{"download", 3}, {"upload", 1},  {"upload --verify", 2},
-                                          {"options", 1},  {"log", 1},     {"log new records", 1},
-                                          {"backup", 3},   {"restore", 6}, {"diff --device", 3}};
+  // An upload without its read-back cannot see a record acknowledged and not stored: that is what the
+  // read-back is for, so the unchecked upload is not swept with it.
+  static constexpr Command kCommands[] = {{"download", 4, 2, false},     {"upload --no-verify", 1, 0, false},
+                                          {"upload", 2, 1, false},       {"options", 1, 1, false},
+                                          {"log", 1, 1, true},           {"log new records", 1, 1, true},
+                                          {"backup", 4, 2, false},       {"restore", 7, 3, false},
+                                          {"diff --device", 4, 2, false}};
   std::vector<SweepCase> cases;
   for (const Command& command : kCommands) {
     for (const char* fault : test::kFaultKinds) {
       for (int shard = 1; shard <= command.shards; ++shard) {
         cases.push_back({command.name, fault, shard, command.shards});
+      }
+    }
+    for (const char* fault : test::kWrongAnswerKinds) {
+      if (command.wrongAnswerShards == 0 || (test::MeetsOnlyLogReads(fault) && !command.readsTheLog)) continue;
+      for (int shard = 1; shard <= command.wrongAnswerShards; ++shard) {
+        cases.push_back({command.name, fault, shard, command.wrongAnswerShards});
       }
     }
   }

@@ -110,7 +110,7 @@ TEST(VerifyModels, NamesTheSlotsThatDifferAndRestoresTheSelection) {
 
 TEST(VerifyModels, AReadThatFailsIsNotAMatch) {
   SimRig rig;
-  rig.device.SetFault(*sim::ParseSimFault("drop-after=4"));  // 0x04, then slot 0; slot 1's record is lost
+  rig.device.SetFault(*sim::ParseSimFault("drop-after=5"));  // 0x04, then slot 0; slot 1's selection is lost
   std::vector<ModelRecord> expected = {rig.device.modelImage(0), rig.device.modelImage(1), rig.device.modelImage(2)};
   const VerifyOutcome outcome = VerifyModels(rig.link, expected);
   EXPECT_FALSE(outcome.complete);

@@ -2,6 +2,9 @@
 // in the spec set and in the device, and the questions and messages.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "device/model_record.h"
 #include "device/model_transfer.h"
 #include "sim/default_models.h"
@@ -18,19 +21,44 @@ struct Rig {
   MemoryTransport& transport = AttachSimulated(link, device);
 };
 
-// 0x04, then for each model 0x82 n, `transfer` and 0x04 (still model n selected?), then 0x82 with the
-// saved selection and 0x04 (did the device take it?).
+// Requests per model: 0x82 n, 0x04 (model n selected?), the record, 0x04 (still model n selected?).
+constexpr int kPerModel = 4;
+
+// Five models named M0 to M4.
+SpecSet FiveModels() {
+  SpecSet set;
+  set.modelCount = 5;
+  for (int i = 0; i < 5; ++i) set.models[static_cast<std::size_t>(i)].SetNameText("M" + std::to_string(i));
+  return set;
+}
+
+// The reply a test gives in the device's place, or none to let the device answer.
+using Instead = std::function<std::optional<std::vector<std::uint8_t>>(std::span<const std::uint8_t> request)>;
+
+void AttachAnsweringInstead(DeviceLink& link, sim::SimDevice& device, Instead instead) {
+  link.Attach(std::make_unique<MemoryTransport>([&device, instead](std::span<const std::uint8_t> request) {
+                if (std::optional<std::vector<std::uint8_t>> reply = instead(request)) return *reply;
+                std::vector<std::uint8_t> reply;
+                device.Feed(request, reply);
+                return reply;
+              }),
+              "memory");
+}
+
+// 0x04, then for each model its four requests, then 0x82 with the saved selection and 0x04 (did the
+// device take it?).
 void ExpectSequence(const MemoryTransport& transport, int models, std::uint8_t transfer, std::int32_t saved) {
   const auto& writes = transport.writes();
-  ASSERT_EQ(writes.size(), static_cast<std::size_t>(3 + 3 * models));
+  ASSERT_EQ(writes.size(), static_cast<std::size_t>(3 + kPerModel * models));
   EXPECT_EQ(writes.front(), Bytes({0x04, 0, 4, 0}));
   for (int i = 0; i < models; ++i) {
-    const auto& select = writes[static_cast<std::size_t>(1 + 3 * i)];
-    EXPECT_EQ(select, Bytes({0x82, 0, 4, 0, i, 0, 0, 0}));
-    const auto& record = writes[static_cast<std::size_t>(2 + 3 * i)];
+    const std::size_t at = static_cast<std::size_t>(1 + kPerModel * i);
+    EXPECT_EQ(writes[at], Bytes({0x82, 0, 4, 0, i, 0, 0, 0}));
+    EXPECT_EQ(writes[at + 1], Bytes({0x04, 0, 4, 0}));
+    const auto& record = writes[at + 2];
     EXPECT_EQ(record[0], transfer);
     EXPECT_EQ(record.size(), transfer == 0x85 ? 1076u : 4u);
-    EXPECT_EQ(writes[static_cast<std::size_t>(3 + 3 * i)], Bytes({0x04, 0, 4, 0}));
+    EXPECT_EQ(writes[at + 3], Bytes({0x04, 0, 4, 0}));
   }
   std::vector<std::uint8_t> restore = Bytes({0x82, 0, 4, 0});
   AppendLE(restore, saved);
@@ -93,7 +121,7 @@ TEST(WriteAllModels, WritesEveryModelAndRestoresTheSelection) {
   EXPECT_TRUE(rig.reporter.questions.empty()) << "the caller asks";
   ExpectSequence(rig.transport, 20, 0x85, 7);
   for (int i = 0; i < 20; ++i) {
-    const auto& request = rig.transport.writes()[static_cast<std::size_t>(2 + 3 * i)];
+    const auto& request = rig.transport.writes()[static_cast<std::size_t>(3 + kPerModel * i)];
     const ModelRecord sent = EncodeModelRecord(set.models[static_cast<std::size_t>(i)]);
     EXPECT_TRUE(std::equal(sent.begin(), sent.end(), request.begin() + 4));
     EXPECT_EQ(rig.device.modelImage(i), sent);
@@ -204,24 +232,107 @@ TEST(WriteAllModels, ASelectionThatMovedAfterARecordFailsAndNamesWhereTheRecordM
     sim::SimDevice device;
     int records = 0;
     bool lied = false;
-    link.Attach(std::make_unique<MemoryTransport>([&](std::span<const std::uint8_t> request) {
-                  std::vector<std::uint8_t> reply;
-                  if (request[0] == 0x85) ++records;
-                  if (request[0] == 0x04 && records == 3 && !lied) {
-                    lied = true;
-                    AppendLE<std::int32_t>(reply, c.answered);
-                    return reply;
-                  }
-                  device.Feed(request, reply);
-                  return reply;
-                }),
-                "memory");
-    SpecSet set;
-    set.modelCount = 5;
-    for (int i = 0; i < 5; ++i) set.models[static_cast<std::size_t>(i)].SetNameText("M" + std::to_string(i));
+    AttachAnsweringInstead(link, device, [&](std::span<const std::uint8_t> request) {
+      std::optional<std::vector<std::uint8_t>> reply;
+      if (request[0] == 0x85) ++records;
+      if (request[0] == 0x04 && records == 3 && !lied) {
+        lied = true;
+        AppendLE<std::int32_t>(reply.emplace(), c.answered);
+      }
+      return reply;
+    });
+    const SpecSet set = FiveModels();
     EXPECT_EQ(WriteAllModels(link, set, false).result, TransferResult::Failed);
     EXPECT_EQ(reporter.messages, std::vector<std::string>{c.message});
     EXPECT_EQ(device.modelImage(0), EncodeModelRecord(set.models[0])) << "model #01 whole";
+  }
+}
+
+// After a restart the record went to model #01, which is written again and checked like any other: a
+// second fault at that check leaves model #01 among those that may or may not hold what was sent.
+TEST(WriteAllModels, ModelOneWrittenAgainAfterARestartIsCheckedToo) {
+  struct Case {
+    const char* what;
+    std::optional<std::int32_t> answer;  // to the question after model #01's record is written again
+  };
+  for (const Case& c : {Case{"no answer", std::nullopt}, Case{"another model", 12}}) {
+    SCOPED_TRACE(c.what);
+    RecordingReporter reporter;
+    DeviceLink link(reporter);
+    sim::SimDevice device;
+    int records = 0;
+    bool afterRecord = false;
+    AttachAnsweringInstead(link, device, [&](std::span<const std::uint8_t> request) {
+      std::optional<std::vector<std::uint8_t>> reply;
+      // The device restarts just before the third record: it goes to model #01.
+      if (request[0] == 0x85 && ++records == 3) device.Reset();
+      if (request[0] == 0x04 && afterRecord && records == 4) {
+        reply.emplace();
+        if (c.answer) AppendLE<std::int32_t>(*reply, *c.answer);
+      }
+      afterRecord = request[0] == 0x85;
+      return reply;
+    });
+    EXPECT_EQ(WriteAllModels(link, FiveModels(), false).result, TransferResult::Failed);
+    EXPECT_EQ(records, 4) << "model #01 was written again";
+    EXPECT_EQ(reporter.messages,
+              std::vector<std::string>{
+                  "装置が再起動した可能性があります。機種 #03 M2 を書き込めませんでした。"
+                  "書き込みを中止しました。書き込んだ機種: #02。書き込まれたか分からない機種: #01 #03。"});
+  }
+}
+
+// A selection acknowledged and not made, or a restart between the selection and the record: the
+// device names another model before the record moves, so that record is not moved, the pass stops, and
+// every slot holds its old or its new record. A write names what it wrote and what it did not.
+TEST(ModelTransfers, ARecordMovesOnlyOnceTheDeviceNamesItsSlot) {
+  struct Case {
+    const char* fault;
+    bool writes;
+    std::string message;
+  };
+  const std::string notWritten = "機種 #03 M2 を書き込めませんでした。書き込みを中止しました。";
+  const std::string notRead =
+      "機種 #03 を装置から読み込めませんでした。読み込みを中止しました。機種は読み込む前のままです。";
+  const Case cases[] = {
+      {"forget=82:3", true,
+       "装置が機種 #03 を選択しませんでした（選択機種は #02）。" + notWritten +
+           "書き込んだ機種: #01 #02。書き込んでいない機種: #03 #04 #05。"},
+      {"forget=82:3", false, "装置が機種 #03 を選択しませんでした（選択機種は #02）。" + notRead},
+      // Model #01 was selected before: model #01 again is no restart.
+      {"forget=82:2", true,
+       "装置が機種 #02 を選択しませんでした（選択機種は #01）。機種 #02 M1 "
+       "を書き込めませんでした。書き込みを中止しました。"
+       "書き込んだ機種: #01。書き込んでいない機種: #02 #03 #04 #05。"},
+      {"forget=82:1", true,
+       "装置が機種 #01 を選択しませんでした（選択機種は #08）。機種 #01 M0 "
+       "を書き込めませんでした。書き込みを中止しました。"
+       "装置の機種は書き換えていません。"},
+      // The selection of model #03 is the tenth request: the selection read, then four for each model.
+      {"reset=10", true,
+       "装置が再起動した可能性があります。" + notWritten +
+           "書き込んだ機種: #01 #02。書き込んでいない機種: #03 #04 #05。"},
+      {"reset=10", false, "装置が再起動した可能性があります。" + notRead},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fault) + (c.writes ? " upload" : " download"));
+    Rig rig;
+    rig.device.SetSelectedModel(7);
+    rig.device.SetFault(*sim::ParseSimFault(c.fault));
+    std::vector<ModelRecord> before;
+    for (int i = 0; i < kMaxModels; ++i) before.push_back(rig.device.modelImage(i));
+    SpecSet set = FiveModels();
+    const SpecSet held = set;
+    const TransferResult result = c.writes ? WriteAllModels(rig.link, set, false).result : ReadAllModels(rig.link, set);
+    EXPECT_EQ(result, TransferResult::Failed);
+    EXPECT_EQ(rig.reporter.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(set, held);
+    for (int i = 0; i < kMaxModels; ++i) {
+      const ModelRecord& image = rig.device.modelImage(i);
+      const bool written = c.writes && i < 5 && image == EncodeModelRecord(set.models[static_cast<std::size_t>(i)]);
+      EXPECT_TRUE(image == before[static_cast<std::size_t>(i)] || written) << "slot " << i << " old or new";
+    }
+    EXPECT_EQ(rig.device.selectedModel(), 7) << "the selection is put back";
   }
 }
 
@@ -232,8 +343,8 @@ TEST(ModelTransfers, ASelectionPutBackThatTheDeviceDidNotTakeFailsTheTransfer) {
     SCOPED_TRACE(writes ? "upload" : "download");
     Rig rig;
     rig.device.SetSelectedModel(7);
-    // The selection read, three requests per model, then the selection put back.
-    rig.device.SetFault(sim::SimFault{sim::SimFault::Kind::Forget, 1 + 3 * 5 + 1});
+    // The selection read, the requests of each model, then the selection put back.
+    rig.device.SetFault(sim::SimFault{sim::SimFault::Kind::Forget, 1 + kPerModel * 5 + 1});
     SpecSet set;
     set.modelCount = 5;
     const TransferResult result = writes ? WriteAllModels(rig.link, set, false).result : ReadAllModels(rig.link, set);
@@ -260,21 +371,48 @@ TEST(WriteAllModels, TenModelsAndReservedBytesGoBackUnchanged) {
   rig.transport.DiscardInput();
   const std::size_t downloadWrites = rig.transport.writes().size();
   ASSERT_EQ(WriteAllModels(rig.link, set, false).result, TransferResult::Done);
-  EXPECT_EQ(rig.transport.writes().size() - downloadWrites, 33u);
+  EXPECT_EQ(rig.transport.writes().size() - downloadWrites, 43u);
   EXPECT_EQ(rig.device.modelImage(2), before);
   EXPECT_EQ(GetLE<std::int32_t>(rig.device.modelImage(2).data() + 1068), 0x0BADF00D);
 }
 
-TEST(WriteTargetRemovalNg, ChangesOnlyTheFirstField) {
+TEST(WriteTargetRemovalNg, ChangesOnlyTheFirstFieldAndReadsTheBlockBackTwice) {
   Rig rig;
   ASSERT_TRUE(rig.link.ReadDeviceOptions());
   const DeviceOptions before = rig.device.options();
-  ASSERT_TRUE(WriteTargetRemovalNg(rig.link, true));
+  const std::size_t requestsBefore = rig.transport.writes().size();
+  EXPECT_TRUE(WriteTargetRemovalNg(rig.link, true).stored);
   DeviceOptions expected = before;
   expected.TargetRemovalNg = 1;
   EXPECT_EQ(rig.device.options(), expected);
-  ASSERT_TRUE(WriteTargetRemovalNg(rig.link, false));
+  const std::vector<int> commands = CommandBytes(rig.transport);
+  EXPECT_EQ(std::vector<int>(commands.begin() + static_cast<std::ptrdiff_t>(requestsBefore), commands.end()),
+            (std::vector<int>{0x87, 0x0A, 0x0A}));
+  EXPECT_TRUE(WriteTargetRemovalNg(rig.link, false).stored);
   EXPECT_EQ(rig.device.options(), before);
+}
+
+// A device that acknowledges the block and keeps its own: the read-back shows it, and the link holds
+// what the device holds. One whose read-back does not come is no proof either.
+TEST(WriteTargetRemovalNg, AnAcknowledgedBlockThatWasNotStoredIsNoWrite) {
+  struct Case {
+    const char* fault;
+    bool readBack;
+    std::int32_t held;  // in the link afterwards
+  };
+  for (const Case& c : {Case{"forget=87:1", true, 0}, Case{"drop-after=2", false, 1}}) {
+    SCOPED_TRACE(c.fault);
+    Rig rig;
+    rig.link.setTimeout(kTestTimeout);
+    ASSERT_TRUE(rig.link.ReadDeviceOptions());  // the first request; the write is the second
+    rig.device.SetFault(*sim::ParseSimFault(c.fault));
+    const OptionWrite write = WriteTargetRemovalNg(rig.link, true);
+    EXPECT_TRUE(write.acknowledged);
+    EXPECT_EQ(write.readBack, c.readBack);
+    EXPECT_FALSE(write.stored);
+    EXPECT_EQ(rig.link.options.TargetRemovalNg, c.held);
+    EXPECT_TRUE(rig.reporter.messages.empty()) << "the caller says what failed";
+  }
 }
 
 }  // namespace

@@ -127,8 +127,8 @@ TEST(PtyTransfer, ShortAcknowledgementStopsAtTheFirstWrite) {
 }
 
 TEST(PtyTransfer, DownloadThatLosesTheDeviceChangesNoModel) {
-  // 0x04, then 0x82/0x07/0x04 for models 0 and 1; the select of model 2 gets no answer.
-  PtyRig rig(Fault("drop-after=7"));
+  // 0x04, then 0x82/0x04/0x07/0x04 for models 0 and 1; the select of model 2 gets no answer.
+  PtyRig rig(Fault("drop-after=9"));
   SpecSet set;
   set.models[1].SetNameText("READ");
   set.models[2].SetNameText("KEEP");
@@ -143,8 +143,8 @@ TEST(PtyTransfer, DownloadThatLosesTheDeviceChangesNoModel) {
 }
 
 TEST(PtyTransfer, RecordThatDoesNotArriveLeavesItsModelUnchanged) {
-  // The select of model 1 is answered, its record query is not.
-  PtyRig rig(Fault("drop-after=5"));
+  // The select of model 1 and the question whether it was made are answered, its record query is not.
+  PtyRig rig(Fault("drop-after=7"));
   SpecSet set;
   set.models[1].SetNameText("KEEP");
   const ModelSpec untouched = set.models[1];
@@ -154,8 +154,8 @@ TEST(PtyTransfer, RecordThatDoesNotArriveLeavesItsModelUnchanged) {
 }
 
 TEST(PtyTransfer, UploadThatLosesTheDeviceNeverClaimsSuccess) {
-  // 0x04, then models 0 and 1 (six requests); the select of model 2 gets no answer.
-  PtyRig rig(Fault("drop-after=7"));
+  // 0x04, then models 0 and 1 (eight requests); the select of model 2 gets no answer.
+  PtyRig rig(Fault("drop-after=9"));
   const SpecSet upload = NumberedModels();
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(WriteAllModels(rig.link, upload, false).result, TransferResult::Failed);

@@ -102,41 +102,41 @@ void PrintTo(const StartUpCase& c, std::ostream* out) { *out << c.name; }
 const char* const kNoAnswerAtPort = "装置のポート %1 から応答がありません。装置なしで続けます。";
 const char* const kOptionsUnread = "装置が応答しません。装置の設定を読み込めませんでした。";
 
-// Transactions at start-up: 1-3 identification, 4 the selected model, then a select, a record query
-// and the selected model again per model (5-64), 65 the selection put back, 66 the selection asked
-// again, 67 the option block.
+// Transactions at start-up: 1-3 identification, 4 the selected model, then per model a select, the
+// selected model, a record query and the selected model again (5-84), 85 the selection put back, 86 the
+// selection asked again, 87 the option block.
 const char* const kModelsUnchanged = "読み込みを中止しました。機種は読み込む前のままです。";
 const StartUpCase kStartUpCases[] = {
     {"Silent", "silent", {kNoAnswerAtPort}, false, 0, false},
     {"AnswersOnlyTheVersion", "drop-after=1", {kNoAnswerAtPort}, false, 0, false},
     {"StopsAfterIdentifying", "drop-after=3", {std::string("装置が応答しません。") + kModelsUnchanged}, true, 0, false},
     {"LosesTheFirstRecord",
-     "drop-after=5",
+     "drop-after=6",
      {std::string("機種 #01 を装置から読み込めませんでした。") + kModelsUnchanged},
      true,
      0,
      false},
     {"LosesTheThirdSelect",
-     "drop-after=10",
+     "drop-after=12",
      {"error SetUSBTool Rx", std::string("機種 #03 を装置から読み込めませんでした。") + kModelsUnchanged},
      true,
      0,  // a download that stops takes none of the models read before the fault
      false},
     // Without the device's own selection back, the download is not complete either.
     {"LosesTheSelectionRestore",
-     "drop-after=64",
+     "drop-after=84",
      {"error SetUSBTool Rx", std::string("装置の選択機種を元に戻せませんでした。") + kModelsUnchanged},
      true,
      0,
      false},
     // A device that acknowledged the selection without taking it would run another model.
     {"LosesTheSelectionReadBack",
-     "drop-after=65",
+     "drop-after=85",
      {std::string("装置の選択機種を元に戻せませんでした。") + kModelsUnchanged},
      true,
      0,
      false},
-    {"LosesTheOptionBlock", "drop-after=66", {kOptionsUnread}, true, kMaxModels, false},
+    {"LosesTheOptionBlock", "drop-after=86", {kOptionsUnread}, true, kMaxModels, false},
     {"ShortAcknowledgement",
      "short-ack",
      {"error SetUSBTool Rx", std::string("機種 #01 を装置から読み込めませんでした。") + kModelsUnchanged},
@@ -194,9 +194,9 @@ struct UploadCase {
 void PrintTo(const UploadCase& c, std::ostream* out) { *out << c.name; }
 
 // Transactions of the upload's writing, counted after the read that compares the device's models
-// first: 1 the selected model, then a select, a record write and the selected model again per model
-// (2-61), 62 the selection put back. "silent", "short-ack" and "extra-bytes" meet the read first: the
-// question then says the device could not be compared, and the user writes all the same.
+// first: 1 the selected model, then per model a select, the selected model, a record write and the
+// selected model again (2-81), 82 the selection put back. "silent", "short-ack" and "extra-bytes" meet the read first:
+// the question then says the device could not be compared, and the user writes all the same.
 const char* const kNothingRewritten = "装置の機種は書き換えていません。";
 const UploadCase kUploadCases[] = {
     {"Silent", "silent", {std::string("装置が応答しません。") + kNothingRewritten}, 0},
@@ -206,19 +206,19 @@ const UploadCase kUploadCases[] = {
       std::string("機種 #01 DOC0 を書き込めませんでした。書き込みを中止しました。") + kNothingRewritten},
      0},
     {"LosesTheThirdSelect",
-     "drop-after=7",
+     "drop-after=9",
      {"error SetUSBTool Rx", "機種 #03 DOC2 を書き込めませんでした。書き込みを中止しました。書き込んだ機種: #01 #02。"},
      2},
     // The third record arrives whole, but its acknowledgement does not: it still counts as failed, and
     // the message says it may have been written.
     {"LosesTheThirdRecordsAcknowledgement",
-     "drop-after=8",
+     "drop-after=11",
      {"error SetUSBTool Rx",
       "機種 #03 DOC2 を書き込めませんでした。書き込みを中止しました。書き込んだ機種: #01 #02。"
       "書き込まれたか分からない機種: #03。"},
      3},
     {"LosesTheSelectionRestore",
-     "drop-after=61",
+     "drop-after=81",
      {"error SetUSBTool Rx",
       "装置の選択機種を元に戻せませんでした。書き込んだ機種: #01 #02 #03 #04 #05 #06 #07 #08 #09 #10 #11 #12 #13 #14 "
       "#15 #16 #17 #18 #19 #20。"},
@@ -291,6 +291,14 @@ const OptionCase kOptionCases[] = {
      true,
      true},
     {"SurplusBytes", "extra-bytes", {kOptionsUnread}, false, false},
+    // Acknowledged and not stored: the block read back shows it, and the box shows the device's setting.
+    {"AcknowledgedNotStored",
+     "forget=87:1",
+     {"装置の設定を書き込めませんでした。表示は装置の今の設定です。"},
+     true,
+     false},
+    // Acknowledged, and the block read back does not come: what the device holds is not known.
+    {"ReadBackLost", "drop-after=3", {"装置の設定を書き込めませんでした。装置の設定は確かめられません。"}, false, true},
 };
 
 class OptionWriteFaultTest : public DeviceFaultTest, public ::testing::WithParamInterface<OptionCase> {};
@@ -312,7 +320,7 @@ TEST_P(OptionWriteFaultTest, SendsTheWholeBlockAndReportsAFailureOnce) {
   EXPECT_EQ(Options(), expected) << "the device's own settings go back exactly as read";
   EXPECT_EQ(Enabled(1077), c.boxOpen);
   if (c.boxOpen) {
-    EXPECT_TRUE(Check(1077)->isChecked()) << "the device's own setting";
+    EXPECT_EQ(Check(1077)->isChecked(), Options().TargetRemovalNg != 0) << "the device's own setting";
   }
   ExpectFormWorks();
 }
@@ -382,7 +390,7 @@ TEST_F(DeviceFaultTest, OptionBlockThatNeverArrivedIsNeverSent) {
   // The device stops answering right before the option block, then comes back: the check box stays
   // closed, so the device's own settings cannot be overwritten with a block the program never had.
   ASSERT_NO_FATAL_FAILURE(StartDeviceAndDocument());
-  ASSERT_NO_FATAL_FAILURE(Break("drop-after=65"));
+  ASSERT_NO_FATAL_FAILURE(Break("drop-after=85"));
   Open();
   EXPECT_FALSE(Enabled(1077));
   const DeviceOptions before = Options();

@@ -54,9 +54,9 @@ TEST_F(DeviceReplugTest, AnUnplugDuringTheUploadLeavesNoModelHalfWrittenAndClaim
   OpenWithFinder();
   SpecSet before = document;
   for (int i = 0; i < kMaxModels; ++i) document.models[static_cast<std::size_t>(i)].packCount = 900 + i;
-  // The selected model, then select, write and the selected model again per model: the device goes
-  // during the third model.
-  BreakDevice("hangup=8");
+  // The selected model, then per model a select, the selected model, the record and the selected model
+  // again: the device goes at the third model's record.
+  BreakDevice("hangup=11");
   prompts.okCancelAnswers = {true};
   Click(1035);
   QTest::qWait(0);
@@ -203,7 +203,7 @@ TEST_F(DeviceReplugTest, TheDownloadQuestionClosesWhenTheDeviceGoesAway) {
 // Unplugged while the start-up download runs: the form shows no device, not the one that left.
 TEST_F(DeviceReplugTest, AnUnplugDuringTheStartUpDownloadLeavesTheNoDeviceState) {
   StartDevice("2.0");
-  BreakDevice("hangup=10");  // identification, the selection, then two models and a select
+  BreakDevice("hangup=13");  // identification, the selection, then two models and a select
   const SpecSet before = document;
   OpenWithFinder();
   QTest::qWait(0);
@@ -295,7 +295,7 @@ TEST_F(DeviceReplugTest, TheUploadQuestionSaysWhenNothingChangesOrTheDeviceCanno
   EXPECT_EQ(prompts.detailTexts.value(0).split(QLatin1Char('\n')).filter(QString::fromUtf8("変更なし")).size(), 20);
 
   prompts = FakePrompts();
-  BreakDevice("drop-after=5");  // the read stops in its second model; then nothing answers
+  BreakDevice("drop-after=6");  // the read stops in its second model; then nothing answers
   view->deviceLink.setTimeout(std::chrono::milliseconds(100));
   view->deviceLink.setWriteTimeout(std::chrono::milliseconds(100));
   prompts.okCancelAnswers = {false};
@@ -345,19 +345,23 @@ TEST_F(DeviceReplugTest, VerifyAfterWriteFindsTheModelsTheDeviceDidNotStore) {
   EXPECT_EQ(prompts.warnings, QStringList{QString::fromUtf8("書き込みました")});
 
   // The device acknowledges the fourth model's record but does not store it: the selected model, then
-  // select, record and the selected model again per model.
+  // per model a select, the selected model, the record and the selected model again.
   for (int i = 0; i < kMaxModels; ++i) document.models[static_cast<std::size_t>(i)].packCount = 700 + i;
   prompts = FakePrompts();
   prompts.okCancelAnswers = {true};
-  BreakDevice("forget=" + std::to_string(RequestsOfTheReadBeforeAnUpload() + 12));
+  BreakDevice("forget=" + std::to_string(RequestsOfTheReadBeforeAnUpload() + 16));
   Click(1035);
   ASSERT_EQ(prompts.warnings.size(), 1) << prompts.warnings.join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(prompts.warnings[0], QString::fromUtf8("書き込んだ内容と装置の内容が一致しない機種があります: #04 ") +
-                                     FromShiftJis(document.models[3].NameText()));
+  EXPECT_EQ(prompts.warnings[0],
+            QString::fromUtf8("書き込んだ内容と装置の内容が一致しない機種があります: #04 ") +
+                FromShiftJis(document.models[3].NameText()) +
+                QString::fromUtf8("。書き込んだ機種: #01 #02 #03 #05 #06 #07 #08 #09 #10 #11 #12 #13 #14 #15 #16 #17 "
+                                  "#18 #19 #20。"));
 }
 
-// A restart between the select and the record sends the record to model #01: the question after the
-// record sees it, model #01 is written again, and the message names what may have changed.
+// A restart after the device named the selected model and before the record sends the record to model
+// #01: the question after the record sees it, model #01 is written again, and the message names what
+// may have changed.
 TEST_F(DeviceReplugTest, AnUploadSeesADeviceThatRestartedAndRepairsModelOne) {
   StartDevice("2.0");
   OpenWithFinder();
@@ -365,7 +369,8 @@ TEST_F(DeviceReplugTest, AnUploadSeesADeviceThatRestartedAndRepairsModelOne) {
   for (int i = 0; i < kMaxModels; ++i) document.models[static_cast<std::size_t>(i)].packCount = 700 + i;
   prompts = FakePrompts();
   prompts.okCancelAnswers = {true};
-  BreakDevice("reset=" + std::to_string(RequestsOfTheReadBeforeAnUpload() + 11));  // after the fourth select
+  // After the fourth model's selection was asked.
+  BreakDevice("reset=" + std::to_string(RequestsOfTheReadBeforeAnUpload() + 15));
   Click(1035);
   ASSERT_EQ(prompts.warnings.size(), 1);
   EXPECT_EQ(prompts.warnings[0],

@@ -1,23 +1,28 @@
 // The fault-point sweep of the editor's device actions: each action runs once against a well-behaved
 // device to count its requests R, then again with one fault striking request k, for a sample of k (the
 // first and last requests, and every tenth between) and each fault: silence from k on, a hang-up at k,
-// a restart at k, a short reply, a reply after the time-out, junk before the reply. Whatever happens,
-// the window claims a success only for the well-behaved run's exact result; otherwise it says what
-// failed, the document is as it was (or, for a download the user asked for, the device's models as one
-// undo step), and every model on the device is old or new and named when it changed. The log read is
-// swept twice: a full read, and the read of only the new records from an archive that holds an earlier
-// read of the first ones.
+// a restart at k, a short reply, a reply after the time-out, junk before the reply; and for every k, a
+// device that answers and is wrong there: a write acknowledged and not carried out, and for the log
+// read a count reply with a changed byte and a log cleared, refilled or grown. Whatever happens, the
+// window claims a success only for the well-behaved run's exact result (for a log that changed, the
+// well-behaved read of the log before or after the change); otherwise it says what failed, the
+// document is as it was (or, for a download the user asked for, the device's models as one undo step),
+// and every model on the device is old or new and named when it changed. The log read is swept twice:
+// a full read, and the read of only the new records from an archive that holds an earlier read of the
+// first ones, which a read that fails leaves as the device's last read.
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "archive/archive.h"
 #include "device/model_record.h"
+#include "inspectionlog/log_filter.h"
 #include "logviewer/chosen_archive.h"
 #include "logviewer/log_viewer_dialog.h"
 #include "ui/settings_keys.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
+#include "text/shift_jis.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/fault_points.h"
 
@@ -29,12 +34,14 @@ constexpr int kLateByMs = 400;  // later than either time-out
 constexpr int kLogRecords = 10;
 constexpr int kEarlierRecords = 6;  // in the archive the read of the new records starts from
 constexpr std::int32_t kSelection = 7;
+constexpr std::int32_t kLogPosition = 3;  // the device's log read position, where an earlier read stopped
 
-// The first and last four requests and every tenth between.
-std::vector<int> SampleOf(int requests) {
+// The first and last four requests and every tenth between; every request for a wrong answer, which
+// waits for no time-out.
+std::vector<int> SampleOf(int requests, bool every) {
   std::vector<int> ks;
   for (int k = 1; k <= requests; ++k) {
-    if (k <= 4 || k > requests - 4 || k % 10 == 0) ks.push_back(k);
+    if (every || k <= 4 || k > requests - 4 || k % 10 == 0) ks.push_back(k);
   }
   return ks;
 }
@@ -46,6 +53,8 @@ struct ActionRun {
   std::unique_ptr<sim::PtySimulator> device;
   std::unique_ptr<EditorView> view;
   QStringList logLines;  // the log viewer's list after its read
+  QByteArray lastRead;   // the read of the new records: the device's last read in the archive afterwards
+  QByteArray earlierRead;  // and before
   int requestsBefore = 0;
   QTemporaryDir archiveDir;  // the read of the new records: its archive
 
@@ -59,6 +68,17 @@ struct ActionRun {
   DeviceOptions Options() {
     return device->WithDevice([](sim::SimDevice& d) { return d.options(); });
   }
+  // The list lines of the device's log as it is now.
+  QStringList DeviceLogLines() {
+    return device->WithDevice([](sim::SimDevice& d) {
+      QStringList lines;
+      const std::span<const std::uint8_t> images = d.logImages();
+      for (std::size_t at = 0; at + kLogRecordBytes <= images.size(); at += kLogRecordBytes) {
+        lines.append(FromShiftJis(LogListLine(DecodeLogRecord(images.subspan(at).first<kLogRecordBytes>()))));
+      }
+      return lines;
+    });
+  }
   int Requests() {
     return device->WithDevice([](sim::SimDevice& d) { return d.transactions(); });
   }
@@ -66,7 +86,7 @@ struct ActionRun {
   QString Warnings() const { return prompts.warnings.join(QLatin1Char('|')); }
 };
 
-enum class Action { StartUp, Replug, Upload, UploadVerify, TargetRemoval, LogRead, LogReadNewRecords };
+enum class Action { StartUp, Replug, Upload, UploadUnverified, TargetRemoval, LogRead, LogReadNewRecords };
 
 struct SweepCase {
   const char* name;
@@ -89,6 +109,7 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
     simulated.SetSelectedModel(kSelection);
     const std::vector<LogRecord> log = sim::GenerateLog(sim::DefaultModels(), kLogRecords, 4);
     simulated.SetLog(log);
+    simulated.SetLogReadPosition(kLogPosition);
     run.device = sim::PtySimulator::Start(std::move(simulated));
     ASSERT_TRUE(run.device);
     const Action action = GetParam().action;
@@ -98,6 +119,7 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
       const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
       ASSERT_TRUE(archive) << error.toStdString();
       ASSERT_TRUE(archive->StoreRead(ArchivedDevice(QStringLiteral("ABC")), std::span(log).first(kEarlierRecords)).ok);
+      run.earlierRead = archive->LastRead(ArchivedDevice(QStringLiteral("ABC"))).value_or(StoredRead{}).bytes;
       SetSessionArchiveUrl(url);
     }
     if (action == Action::Replug) run.device->HangUp();
@@ -119,7 +141,7 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
     run.requestsBefore = run.Requests();
     if (fault) {
       std::optional<sim::SimFault> parsed = sim::ParseSimFault(*fault);
-      ASSERT_TRUE(parsed);
+      ASSERT_TRUE(parsed) << *fault;
       parsed->exchanges += run.requestsBefore;
       run.device->WithDevice([&](sim::SimDevice& d) { d.SetFault(*parsed); });
     }
@@ -134,8 +156,8 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
         run.prompts.yesNoAnswers = {true};
         run.view->OnRescanDevice();
         break;
-      case Action::UploadVerify:
-        run.view->verifyAfterWrite = true;
+      case Action::UploadUnverified:
+        run.view->verifyAfterWrite = false;
         [[fallthrough]];
       case Action::Upload:
         run.prompts.okCancelAnswers = {true};
@@ -155,6 +177,13 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
           for (int row = 0; row < model->rowCount(); ++row) run.logLines.append(model->index(row, 0).data().toString());
         };
         run.view->controls().get<QPushButton>(1043)->click();
+        if (GetParam().action == Action::LogReadNewRecords) {
+          QString error;
+          const std::unique_ptr<Archive> archive = Archive::Open(ChosenArchiveUrl(), &error);
+          EXPECT_TRUE(archive) << error.toStdString();
+          if (archive)
+            run.lastRead = archive->LastRead(ArchivedDevice(QStringLiteral("ABC"))).value_or(StoredRead{}).bytes;
+        }
         break;
     }
     QTest::qWait(0);  // what the window does once the action is over (a queued unplug)
@@ -210,7 +239,7 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
         }
         break;
       case Action::Upload:
-      case Action::UploadVerify:
+      case Action::UploadUnverified:
         EXPECT_EQ(models, DocumentModels());
         if (run.prompts.warnings.contains(QString::fromUtf8("書き込みました"))) {
           EXPECT_TRUE(succeeded) << warnings.toStdString();
@@ -226,10 +255,21 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
         break;
       case Action::LogRead:
       case Action::LogReadNewRecords: {
-        const QStringList prefix = clean.logLines.mid(0, static_cast<int>(run.logLines.size()));
-        EXPECT_EQ(run.logLines, prefix) << "only whole records, in the device's order";
-        if (run.logLines.size() < clean.logLines.size()) {
-          EXPECT_FALSE(warnings.isEmpty());
+        // The log as it was, or as a fault that changed it left it.
+        const QStringList now = run.DeviceLogLines();
+        const auto begins = [&run](const QStringList& log) { return log.mid(0, run.logLines.size()) == run.logLines; };
+        EXPECT_TRUE(begins(clean.logLines) || begins(now)) << "only whole records, in the device's order";
+        if (warnings.isEmpty()) {
+          EXPECT_TRUE(run.logLines == clean.logLines || run.logLines == now) << "a filled list is the whole log";
+        }
+        // An empty log stores nothing: the next read finds fewer records than the last read and reads them
+        // all.
+        if (GetParam().action == Action::LogReadNewRecords && !(warnings.isEmpty() && run.logLines.isEmpty())) {
+          if (warnings.isEmpty()) {
+            EXPECT_EQ(run.lastRead.size(), run.logLines.size() * static_cast<qsizetype>(kLogRecordBytes));
+          } else {
+            EXPECT_EQ(run.lastRead, clean.earlierRead) << "a read that failed replaced the device's last read";
+          }
         }
         break;
       }
@@ -249,14 +289,17 @@ TEST_P(DeviceSweep, SampledRequests) {
     ASSERT_EQ(clean.logLines.size(), kLogRecords);
   }
   if (GetParam().action == Action::LogReadNewRecords) {
-    // The selection, the count, the position and its two records, the new records, the selection.
-    ASSERT_EQ(requests, 5 + (kLogRecords - kEarlierRecords) + 1) << "a read of the new records only";
+    // The selection, the count, the position and its two records, the new records, the count and record
+    // 0 again, the selection.
+    ASSERT_EQ(requests, 5 + (kLogRecords - kEarlierRecords) + 3 + 1) << "a read of the new records only";
   }
-  if (GetParam().action == Action::Upload || GetParam().action == Action::UploadVerify) {
+  if (GetParam().action == Action::Upload || GetParam().action == Action::UploadUnverified) {
     ASSERT_EQ(clean.prompts.warnings, QStringList{QString::fromUtf8("書き込みました")});
   }
-  for (const int k : SampleOf(requests)) {
-    const std::string fault = FaultAt(GetParam().fault, k, kLateByMs);
+  const bool wrongAnswer =
+      std::ranges::find(kWrongAnswerKinds, std::string_view(GetParam().fault)) != kWrongAnswerKinds.end();
+  for (const int k : SampleOf(requests, wrongAnswer)) {
+    const std::string fault = FaultAt(GetParam().fault, k, kLateByMs, kLogRecords);
     SCOPED_TRACE(std::string(GetParam().name) + " with the device's fault " + fault +
                  " (counted from the action's first request)");
     ActionRun run;
@@ -271,20 +314,29 @@ std::vector<SweepCase> SweepCases() {
   const std::pair<const char*, Action> actions[] = {{"StartUp", Action::StartUp},
                                                     {"Replug", Action::Replug},
                                                     {"Upload", Action::Upload},
-                                                    {"UploadVerify", Action::UploadVerify},
+                                                    {"UploadUnverified", Action::UploadUnverified},
                                                     {"TargetRemoval", Action::TargetRemoval},
                                                     {"LogRead", Action::LogRead},
                                                     {"LogReadNewRecords", Action::LogReadNewRecords}};
   std::vector<SweepCase> cases;
   for (const auto& [name, action] : actions) {
     for (const char* fault : test::kFaultKinds) cases.push_back({name, action, fault});
+    const bool readsTheLog = action == Action::LogRead || action == Action::LogReadNewRecords;
+    for (const char* fault : test::kWrongAnswerKinds) {
+      // An upload without its read-back cannot see a record acknowledged and not stored: that is what
+      // the read-back is for.
+      if (action == Action::UploadUnverified || (test::MeetsOnlyLogReads(fault) && !readsTheLog)) continue;
+      cases.push_back({name, action, fault});
+    }
   }
   return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Gui, DeviceSweep, ::testing::ValuesIn(SweepCases()),
                          [](const ::testing::TestParamInfo<SweepCase>& test) {
-                           return std::string(test.param.name) + "_" + test.param.fault;
+                           std::string name = std::string(test.param.name) + "_" + test.param.fault;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
                          });
 
 }  // namespace

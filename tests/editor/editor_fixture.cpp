@@ -54,7 +54,7 @@ void EditorTest::BreakDevice(const std::string& fault) {
   std::optional<sim::SimFault> parsed = sim::ParseSimFault(fault);
   ASSERT_TRUE(parsed) << fault;
   device->WithDevice([&parsed](sim::SimDevice& d) {
-    parsed->exchanges += d.transactions();
+    if (!parsed->command) parsed->exchanges += d.transactions();  // one command's writes count from now
     d.SetFault(*parsed);
   });
 }

@@ -26,6 +26,7 @@ using sim::LogIndexMode;
 using sim::SimDevice;
 
 constexpr int kFirstRecords = 300;
+constexpr int kProof = 3;  // after the last record: the count, the position 0 and record 0 again
 const ArchivedDevice kDevice(QStringLiteral("DEVICE"), QStringLiteral("SN-7"));
 
 std::vector<LogRecord> Generated(int count, std::uint32_t seed) {
@@ -100,8 +101,11 @@ Read ReadAndStore(sim::PtySimulator& simulator, const QString& url, bool full, i
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
   EXPECT_TRUE(archive) << error.toStdString();
+  // As the callers store it: a read that failed does not replace the device's last read.
   if (archive) {
-    const StoreOutcome outcome = archive->StoreRead(kDevice, read.records);
+    const StoreOutcome outcome = read.outcome.result == LogReadResult::Failed
+                                     ? archive->Store(kDevice, read.records)
+                                     : archive->StoreRead(kDevice, read.records);
     EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
   }
   return read;
@@ -160,29 +164,31 @@ TEST_P(IncrementalRead, GivesExactlyWhatFullReadsGive) {
     };
   };
   const Case cases[] = {
-      // The selection, the count, the position M - 2 and its two records, the 20 new ones, the selection.
-      {"honours the position", LogIndexMode::Honour, addTwenty, LogReadKind::Incremental, "", 5 + 20 + 1},
+      // The selection, the count, the position M - 2 and its two records, the 20 new ones, the proof (the
+      // count, the position 0 and record 0 again), the selection.
+      {"honours the position", LogIndexMode::Honour, addTwenty, LogReadKind::Incremental, "", 5 + 20 + kProof + 1},
       // ... then the position 0 and every record.
       {"takes every position as 0", LogIndexMode::Ignore, addTwenty, LogReadKind::Full, "前回と違います",
-       4 + 1 + kFirstRecords + 20 + 1},
+       4 + 1 + kFirstRecords + 20 + kProof + 1},
       {"does not acknowledge a position", LogIndexMode::Refuse, addTwenty, LogReadKind::Full, "受け付けませんでした",
-       3 + 1 + kFirstRecords + 20 + 1},
+       3 + 1 + kFirstRecords + 20 + kProof + 1},
       {"cleared and refilled", LogIndexMode::Honour,
        [](SimDevice& device) { device.SetLog(Generated(kFirstRecords + 20, 12)); }, LogReadKind::Full, "前回と違います",
-       4 + 1 + kFirstRecords + 20 + 1},
+       4 + 1 + kFirstRecords + 20 + kProof + 1},
       {"fewer records than last time", LogIndexMode::Honour,
        [](SimDevice& device) {
          const std::vector<LogRecord> log = Generated(kFirstRecords, 1);
          device.SetLog(std::span(log).first(250));
        },
-       LogReadKind::Full, "少なくなっています", 3 + 250 + 1},
-      {"no change", LogIndexMode::Honour, [](SimDevice&) {}, LogReadKind::Incremental, "新しい記録はありません", 5 + 1},
+       LogReadKind::Full, "少なくなっています", 3 + 250 + kProof + 1},
+      {"no change", LogIndexMode::Honour, [](SimDevice&) {}, LogReadKind::Incremental, "新しい記録はありません",
+       5 + kProof + 1},
       // The record at the position comes right; the one after it is that record once more.
       {"sends the record at the position twice", LogIndexMode::Repeat, addTwenty, LogReadKind::Full, "前回と違います",
-       5 + 1 + kFirstRecords + 20 + 1},
+       5 + 1 + kFirstRecords + 20 + kProof + 1},
       // ... and a check of two records that are the same would pass it.
       {"sends it twice, the last two the same", LogIndexMode::Repeat, addTwenty, LogReadKind::Full,
-       "最後の 2 件が同じ記録です", 2 + 1 + kFirstRecords + 20 + 1, LastRecordTwice()},
+       "最後の 2 件が同じ記録です", 2 + 1 + kFirstRecords + 20 + kProof + 1, LastRecordTwice()},
       // Its first new record is the earlier read's last one again: at M - 1 it sends that record.
       {"reads from the record after the position", LogIndexMode::Ahead,
        [](SimDevice& device) {
@@ -190,15 +196,16 @@ TEST_P(IncrementalRead, GivesExactlyWhatFullReadsGive) {
          device.AppendLog(std::span(earlier).last(1));
          device.AppendLog(Generated(20, 11));
        },
-       LogReadKind::Full, "前回と違います", 4 + 1 + kFirstRecords + 21 + 1},
+       LogReadKind::Full, "前回と違います", 4 + 1 + kFirstRecords + 21 + kProof + 1},
       // The two records at M - 2 come right, and then the device reads from M - 2 again: its first "new"
       // record is one of the earlier read's.
       {"goes back to the position after two records", LogIndexMode::Back, addTwenty, LogReadKind::Full,
-       "もう一度来ました", 5 + 1 + 1 + kFirstRecords + 20 + 1},
+       "もう一度来ました", 5 + 1 + 1 + kFirstRecords + 20 + kProof + 1},
       {"takes every position as 0, refilled from the last record", LogIndexMode::Ignore,
-       refilledFromLast(kFirstRecords + 20), LogReadKind::Full, "前回と違います", 4 + 1 + kFirstRecords + 20 + 1},
+       refilledFromLast(kFirstRecords + 20), LogReadKind::Full, "前回と違います",
+       4 + 1 + kFirstRecords + 20 + kProof + 1},
       {"... with as many records as before", LogIndexMode::Ignore, refilledFromLast(kFirstRecords), LogReadKind::Full,
-       "前回と違います", 4 + 1 + kFirstRecords + 1},
+       "前回と違います", 4 + 1 + kFirstRecords + kProof + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,7 +258,7 @@ TEST_P(IncrementalRead, AReadCancelledHalfWayLeavesTheNextReadCorrect) {
   const Read full = ReadAndStore(*simulator, fullArchive->url(), true);
   EXPECT_EQ(next.outcome.kind, LogReadKind::Incremental);
   EXPECT_EQ(next.outcome.fromEarlier, kFirstRecords + 20);
-  EXPECT_EQ(next.requests, 5 + 20 + 1);
+  EXPECT_EQ(next.requests, 5 + 20 + kProof + 1);
   EXPECT_EQ(next.records, full.records);
   EXPECT_EQ(ContentsOf(location_->url()), ContentsOf(fullArchive->url()));
 }

@@ -52,13 +52,17 @@ TEST(ReadDeviceLog, SequenceAndRecordsInDeviceOrder) {
   EXPECT_EQ(records, log);
   EXPECT_EQ(lastProgress, 30);
   EXPECT_GE(records.capacity(), static_cast<std::size_t>(kMaxLogRecords));
-  // The selected model before and after, to see a restart.
+  // The selected model before and after, to see a restart; after the last record the count and record 0
+  // again, to prove that the records were the log's from its first.
   const auto& writes = transport.writes();
-  ASSERT_EQ(writes.size(), 34u);
+  ASSERT_EQ(writes.size(), 37u);
   EXPECT_EQ(writes[0], Bytes({0x04, 0, 4, 0}));
   EXPECT_EQ(writes[1], Bytes({0x08, 0, 4, 0}));
   EXPECT_EQ(writes[2], Bytes({0x86, 0, 4, 0, 0, 0, 0, 0}));
-  for (std::size_t i = 3; i < writes.size() - 1; ++i) EXPECT_EQ(writes[i], Bytes({0x09, 0, 0xBC, 0x02}));
+  for (std::size_t i = 3; i < 33; ++i) EXPECT_EQ(writes[i], Bytes({0x09, 0, 0xBC, 0x02}));
+  EXPECT_EQ(writes[33], Bytes({0x08, 0, 4, 0}));
+  EXPECT_EQ(writes[34], Bytes({0x86, 0, 4, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(writes[35], Bytes({0x09, 0, 0xBC, 0x02}));
   EXPECT_EQ(writes.back(), Bytes({0x04, 0, 4, 0}));
   EXPECT_TRUE(reporter.messages.empty());
 }
@@ -112,7 +116,10 @@ TEST(ReadDeviceLog, CountAboveTheStoreReadsTheFirst50000AndSaysSo) {
                 std::vector<std::uint8_t> reply;
                 if (request[0] == 0x04) AppendLE<std::int32_t>(reply, 0);
                 if (request[0] == 0x08) AppendLE<std::int32_t>(reply, 60000);
-                if (request[0] == 0x86) reply.assign(2, 0);
+                if (request[0] == 0x86) {
+                  reply.assign(2, 0);
+                  recordQueries = GetLE<std::int32_t>(request.data() + 4);
+                }
                 if (request[0] == 0x09) {
                   reply.assign(kLogRecordBytes, 0);
                   PutLE<std::int32_t>(reply.data() + 660, recordQueries++);
@@ -174,8 +181,9 @@ TEST(ReadDeviceLog, ReadThatBringsNoRecordLeavesTheRecordsHeldWithOneMessage) {
 TEST(ReadDeviceLog, TheFirstRecordComingRoundAgainMakesItReadAgainFromTheFirst) {
   std::vector<LogRecord> repeating = sim::GenerateLog(sim::DefaultModels(), 8, 6);
   repeating[4] = repeating[0];
-  const std::vector<int> twoReads = {0x04, 0x08, 0x86, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,
-                                     0x08, 0x86, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x04};
+  // Each read proven: the count, the position 0 and record 0 again after its last record.
+  const std::vector<int> twoReads = {0x04, 0x08, 0x86, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x08, 0x86, 0x09,
+                                     0x86, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x08, 0x86, 0x09, 0x04};
   struct Case {
     const char* what;
     std::vector<LogRecord> log;
@@ -295,9 +303,9 @@ TEST(ReadDeviceLog, ReadsThatAgreeOnARestartAreNotKeptWhenTheReadBreaksOff) {
   EXPECT_EQ(records, std::vector<LogRecord>(log.begin(), log.begin() + 2));
 }
 
-// A device that restarts and loses its last records meanwhile: the count, asked again before each read
-// again, has changed, and nothing is kept.
-TEST(ReadDeviceLog, ACountThatChangedBeforeAReadAgainKeepsNothing) {
+// A device that restarts and loses its last records meanwhile: the count asked after the read has
+// changed, so nothing of that read is kept, and the log is read again as it is now.
+TEST(ReadDeviceLog, ACountThatChangedDuringTheReadMakesItReadAgainWithTheNewCount) {
   const std::vector<LogRecord> log = sim::GenerateLog(sim::DefaultModels(), 6, 9);
   LogRig rig(log);
   std::vector<LogRecord> records;
@@ -308,11 +316,11 @@ TEST(ReadDeviceLog, ACountThatChangedBeforeAReadAgainKeepsNothing) {
     }
     return true;
   });
-  EXPECT_EQ(outcome.result, LogReadResult::Failed);
-  EXPECT_TRUE(records.empty());
-  EXPECT_EQ(rig.reporter.messages,
-            std::vector<std::string>{"装置が再起動した可能性があります。読み込んだ記録は使えません。"
-                                     "もう一度読み込んでください。"});
+  EXPECT_EQ(outcome.result, LogReadResult::Done);
+  EXPECT_EQ(records, std::vector<LogRecord>(log.begin(), log.begin() + 5));
+  EXPECT_EQ(outcome.deviceCount, 5);
+  EXPECT_EQ(outcome.how, "すべての記録を読み込み（記録の件数が読み込みの前と後で違ったので、2 回目）");
+  EXPECT_TRUE(rig.reporter.messages.empty());
 }
 
 // With another model selected, a restart anywhere in the read shows in the selection after it: the

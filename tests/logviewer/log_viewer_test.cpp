@@ -405,8 +405,8 @@ TEST_F(LogViewerTest, ReadingTwiceGivesTheSameListWithFiltersBackOnAll) {
   EXPECT_EQ(Items(modelFilter()), models);
   EXPECT_EQ(modelFilter()->currentIndex(), 3);
   EXPECT_EQ(dateFilter()->currentIndex(), 2);
-  // Each read starts again from the first record.
-  EXPECT_EQ(simulator_->WithDevice([](sim::SimDevice& d) { return d.logReadPosition(); }), 3);
+  // Each read starts again from the first record, and ends reading it again.
+  EXPECT_EQ(simulator_->WithDevice([](sim::SimDevice& d) { return d.logReadPosition(); }), 1);
 }
 
 std::vector<LogRecord> HundredRecords() {
@@ -442,6 +442,29 @@ TEST_F(LogViewerTest, BrokenReadKeepsTheRecordsThatArrivedAndSaysHowMany) {
             QStringList{QString::fromUtf8("記録 100 件のうち 10 件を読み込みました。装置からの応答が途切れました。")});
   EXPECT_EQ(Items(dateFilter()), (QStringList{QStringLiteral("2023/ 4/ 5"), QString::fromUtf8("全日程")}));
   EXPECT_TRUE(saveButton()->isEnabled());
+}
+
+// A read position acknowledged and not taken (the device's position was 12), or a log refilled while it
+// was read: the list shows what the device holds when the read is proven, never a mixture.
+TEST_F(LogViewerTest, ALogReadThatIsNotProvenIsReadAgainBeforeItIsListed) {
+  const std::vector<LogRecord> log = HundredRecords();
+  for (const char* fault : {"forget=86:1", "refill-log=20:100"}) {
+    SCOPED_TRACE(fault);
+    ASSERT_NO_FATAL_FAILURE(Open(log, sim::ParseSimFault(fault)));
+    simulator_->WithDevice([](sim::SimDevice& d) { d.SetLogReadPosition(12); });
+    Read();
+    std::vector<LogRecord> now;
+    simulator_->WithDevice([&](sim::SimDevice& d) {
+      for (std::size_t at = 0; at < d.logImages().size(); at += kLogRecordBytes) {
+        now.push_back(DecodeLogRecord(d.logImages().subspan(at).first<kLogRecordBytes>()));
+      }
+    });
+    QStringList lines;
+    for (const LogRecord& record : now) lines.append(FromShiftJis(LogListLine(record)));
+    EXPECT_EQ(ListLines(), lines);
+    EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(control<QLabel>(LogViewerDialog::kReadKind)->text().endsWith(QString::fromUtf8("2 回目）")));
+  }
 }
 
 TEST_F(LogViewerTest, FaultyDeviceStopsTheReadWithOneReportAndKeepsOnlyWholeRecords) {
@@ -911,7 +934,8 @@ TEST_F(LogViewerArchiveTest, AReadAsksOnlyForTheNewRecordsAndListsThemAll) {
   int before = requests();
   Read();
   EXPECT_TRUE(prompts_.warnings.isEmpty()) << prompts_.warnings.join(QStringLiteral("; ")).toStdString();
-  EXPECT_EQ(requests() - before, 5 + 5 + 1) << "selection, count, position 23, its two records, 5 new, selection";
+  EXPECT_EQ(requests() - before, 5 + 5 + 3 + 1)
+      << "selection, count, position 23, its two records, 5 new, the count and record 0 again, selection";
   EXPECT_EQ(prompts_.progressUpdates.last(), QStringLiteral("7/7"));
   EXPECT_EQ(kind->text(), QString::fromUtf8("新しい記録だけを読み込み: 装置から 5 件、履歴から 25 件"));
   QStringList all;
@@ -922,9 +946,38 @@ TEST_F(LogViewerArchiveTest, AReadAsksOnlyForTheNewRecordsAndListsThemAll) {
   ApplicationSettings().setValue(kReadNewRecordsOnlyKey, false);
   before = requests();
   Read();
-  EXPECT_EQ(requests() - before, 3 + 30 + 1);
+  EXPECT_EQ(requests() - before, 3 + 30 + 3 + 1);
   EXPECT_EQ(kind->text(), QString::fromUtf8("すべての記録を読み込み（新しい記録だけ読む がオフ）"));
   EXPECT_EQ(ListLines(), all);
+}
+
+// A read that breaks off stores the records that came, but the device's last read stays the last whole
+// one: the next read builds on that.
+TEST_F(LogViewerArchiveTest, AReadThatBreaksOffLeavesTheLastReadAsItWas) {
+  const std::vector<LogRecord> log = HundredRecords();
+  ASSERT_NO_FATAL_FAILURE(Open(std::vector<LogRecord>(log.begin(), log.begin() + 50)));
+  Read();
+  const ArchivedDevice device(FromShiftJis(link_.name()));
+  const auto lastRead = [&] {
+    QString error;
+    const std::unique_ptr<Archive> archive = Archive::Open(url_, &error);
+    EXPECT_TRUE(archive) << error.toStdString();
+    return archive ? archive->LastRead(device).value_or(StoredRead{}).bytes : QByteArray();
+  };
+  const QByteArray whole = lastRead();
+  ASSERT_EQ(whole.size(), 50 * static_cast<qsizetype>(kLogRecordBytes));
+  link_.setTimeout(std::chrono::milliseconds(100));
+  link_.setWriteTimeout(std::chrono::milliseconds(100));
+  // The selection, the count, the position 48 and its two records, then ten of the fifty new ones.
+  simulator_->WithDevice([&](sim::SimDevice& d) {
+    d.AppendLog(std::span(log).subspan(50));
+    d.SetFault(sim::SimFault{sim::SimFault::Kind::DropAfter, d.transactions() + 5 + 10});
+  });
+  Read();
+  EXPECT_EQ(ReadCountText(), QString::fromUtf8("60 / 100 件を読み込みました"));
+  EXPECT_EQ(lastRead(), whole);
+  QString error;
+  EXPECT_EQ(Archive::Open(url_, &error)->Count({}), 60) << "the records that came are stored";
 }
 
 TEST_F(LogViewerArchiveTest, UntickedBoxStoresNothingAndIsRemembered) {

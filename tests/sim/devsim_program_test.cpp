@@ -27,10 +27,12 @@ TEST(DevsimProgram, UsageNamesEveryFaultAndAnUnknownOneIsRefused) {
   EXPECT_EQ(help.exitCode(), 0);
   const std::string usage = help.readAllStandardOutput().toStdString();
   for (const char* fault :
-       {"silent",           "short-ack",   "extra-bytes", "drop-after=N", "hangup=N", "noise",    "slow-ack=MS",
-        "fragment",         "reset=N",     "short=N",     "late=N:MS",    "junk=N",   "forget=N", "SIGUSR1",
-        "SIGUSR2",          "--log-index", "honour",      "ignore",       "refuse",   "repeat",   "ahead",
-        "--reply-delay MS", "clear",       "add N",       "refill N"}) {
+       {"silent",      "short-ack",        "extra-bytes", "drop-after=N",     "hangup=N",    "noise",
+        "slow-ack=MS", "fragment",         "reset=N",     "short=N",          "late=N:MS",   "junk=N",
+        "forget=N",    "SIGUSR1",          "forget=CC:N", "count-byte=N:B",   "clear-log=N", "refill-log=N:R",
+        "add-log=N:R", "--log-position N", "SIGUSR2",     "--log-index",      "honour",      "ignore",
+        "refuse",      "repeat",           "ahead",       "--reply-delay MS", "clear",       "add N",
+        "refill N"}) {
     EXPECT_NE(usage.find(fault), std::string::npos) << fault;
   }
 
