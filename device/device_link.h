@@ -114,17 +114,25 @@ class DeviceLink {
   };
 
   // While one lives, what the link and the work over it report goes to `reporter`: for a caller that
-  // tells the user in its own words.
+  // tells the user in its own words. An unplug said meanwhile is said again afterwards by ReportGone():
+  // the user has not been told.
   class ReportsTo {
    public:
-    ReportsTo(DeviceLink& link, Reporter& reporter) : link_(link), was_(link.reporter_) { link.reporter_ = &reporter; }
-    ~ReportsTo() { link_.reporter_ = was_; }
+    ReportsTo(DeviceLink& link, Reporter& reporter)
+        : link_(link), was_(link.reporter_), goneReported_(link.goneReported_) {
+      link.reporter_ = &reporter;
+    }
+    ~ReportsTo() {
+      link_.reporter_ = was_;
+      link_.goneReported_ = goneReported_;
+    }
     ReportsTo(const ReportsTo&) = delete;
     ReportsTo& operator=(const ReportsTo&) = delete;
 
    private:
     DeviceLink& link_;
     Reporter* was_;
+    bool goneReported_;
   };
 
   // The model the device has selected (ReadCurrentModel), asked after SelectModel(slot) and before the

@@ -1,21 +1,16 @@
 #include "device/image_differences.h"
 
 #include <string>
-#include <utility>
 
 #include "text/number_text.h"
 
 namespace vordane {
 namespace {
 
-// Runs of differing offsets as "49: EE; 1064-1067: 0D F0 AD 0B" of `bytes`.
-std::string RunsText(const std::vector<std::pair<std::size_t, std::size_t>>& runs, const ModelRecord& bytes) {
+// The bytes first..last of `bytes` in hex: "0D F0 AD 0B".
+std::string BytesText(const ModelRecord& bytes, std::size_t first, std::size_t last) {
   std::string text;
-  for (const auto& [first, last] : runs) {
-    if (!text.empty()) text += "; ";
-    text += first == last ? FormatC("%zu:", first) : FormatC("%zu-%zu:", first, last);
-    for (std::size_t i = first; i <= last; ++i) text += FormatC(" %02X", bytes[i]);
-  }
+  for (std::size_t i = first; i <= last; ++i) text += FormatC(i == first ? "%02X" : " %02X", bytes[i]);
   return text;
 }
 
@@ -41,11 +36,15 @@ void AddImageOnlyDifferences(SpecComparison& comparison, const std::vector<Model
       }
     }
     if (runs.empty()) continue;
-    std::string onDevice = RunsText(runs, image);
-    std::string byWrite = RunsText(runs, written);
-    if (!deviceIsA) std::swap(onDevice, byWrite);
     slot.kind = ModelComparison::Kind::Different;
-    slot.fields.push_back({-1, true, "機種の像のほかのバイト", std::move(onDevice), std::move(byWrite)});
+    for (const auto& [first, last] : runs) {
+      std::string onDevice = BytesText(image, first, last);
+      std::string byWrite = BytesText(written, first, last);
+      if (!deviceIsA) std::swap(onDevice, byWrite);
+      const std::string field = first == last ? FormatC("機種の像のほかのバイト %zu", first)
+                                              : FormatC("機種の像のほかのバイト %zu-%zu", first, last);
+      slot.fields.push_back({-1, true, field, std::move(onDevice), std::move(byWrite)});
+    }
   }
 }
 

@@ -10,9 +10,10 @@
 
 namespace vordane {
 
-// Adds to each slot of `comparison` that `images` covers (slot i is images[i], as the device sent it) one
-// hidden difference when the image holds bytes that its decoded model, written back, would not: what the
-// device has there against what a write puts there. `deviceIsA`: the device is side A of the comparison.
+// Adds to each slot of `comparison` that `images` covers (slot i is images[i], as the device sent it) a
+// hidden difference for each run of bytes that the image holds and its decoded model, written back, would
+// not ("機種の像のほかのバイト 1064-1067"): what the device has there against what a write puts there.
+// `deviceIsA`: the device is side A of the comparison.
 void AddImageOnlyDifferences(SpecComparison& comparison, const std::vector<ModelRecord>& images, bool deviceIsA);
 
 }  // namespace vordane

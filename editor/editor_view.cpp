@@ -182,7 +182,7 @@ void EditorView::BindHandlers() {
   }
   // The reference panel's own handlers.
   connect(controls_.get<QPushButton>(id::kReferenceBrowse), &QPushButton::clicked, this,
-          [this] { reference.OnBrowseReference(); });
+          [this] { OnBrowseReference(); });
   connect(controls_.get<QComboBox>(id::kReferenceModels), &QComboBox::activated, this,
           [this] { reference.OnSelchangeReferenceModel(); });
   connect(reference.steps().stepList(), &QListWidget::itemSelectionChanged, this,
@@ -675,6 +675,16 @@ void EditorView::OnCopySpec() {
   controls_.widget(id::kPasteSpec)->setEnabled(HasModels());
 }
 
+void EditorView::OnBrowseReference() {
+  if (!reference.OnBrowseReference() || copySource < kMaxModels) return;
+  // A reference model copied from the file before is gone with it: a paste would bring whatever the new
+  // file holds in that slot. 規格貼付 waits for the next copy.
+  copySource = -1;
+  pasteReady_ = false;
+  controls_.widget(id::kPasteSpec)->setEnabled(false);
+  emit statusMessage(QString::fromUtf8("参照ファイルを読み込んだので、参照規格のコピーは取り消しました。"));
+}
+
 void EditorView::OnCopyReferenceSpec() {
   copySource = reference.referenceModel + kMaxModels;
   pasteReady_ = true;
@@ -683,12 +693,6 @@ void EditorView::OnCopyReferenceSpec() {
 
 void EditorView::OnPasteSpec() {
   if (copySource < 0 || copySource >= 2 * kMaxModels) return;
-  // A reference file loaded since the copy may not have the model copied: nothing is pasted then.
-  if (copySource >= kMaxModels && copySource - kMaxModels >= reference.referenceModelCount) {
-    prompts_.ShowWarning(this, QString::fromUtf8("コピーした参照規格の機種 #%1 は、いまの参照ファイルにはありません。")
-                                   .arg(copySource - kMaxModels + 1, 2, 10, QLatin1Char('0')));
-    return;
-  }
   // The typed comment is an edit of its own, so that the paste's undo gives it back.
   if (!CommitPendingEdits()) return;
   const ModelSpec before = CurrentModel();

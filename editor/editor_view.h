@@ -79,6 +79,8 @@ class EditorView : public QWidget {
   bool StoreStepFromForm(int slot);
 
   void OnCopyReferenceSpec();
+  // The reference panel's 参照: a new reference file takes back a copy of the earlier file's model.
+  void OnBrowseReference();
 
   // 装置 → 装置を再検索: looks for the device while none is connected, and asks before its models
   // replace the document's.

@@ -31,11 +31,11 @@ ReferencePanel::ReferencePanel(const DialogControls& controls, Prompts& prompts,
   compareButton_->setEnabled(false);
 }
 
-void ReferencePanel::OnBrowseReference() {
+bool ReferencePanel::OnBrowseReference() {
   FileDialogRequest request;
   request.filters = {QStringLiteral("VordaneSpec(*.vrx2022)")};
   const QString path = prompts_.GetOpenFileName(owner_, request);
-  if (!path.isEmpty()) Load(path);
+  return !path.isEmpty() && Load(path);
 }
 
 bool ReferencePanel::Load(const QString& path) {

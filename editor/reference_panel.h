@@ -28,8 +28,8 @@ class ReferencePanel {
  public:
   ReferencePanel(const DialogControls& controls, Prompts& prompts, QWidget* owner);
 
-  // Chooses a spec file and loads it.
-  void OnBrowseReference();
+  // Chooses a spec file and loads it. True when a file was loaded.
+  bool OnBrowseReference();
   // Loads a spec file whole, comments included: the slots and models it does not carry are empty, so
   // nothing of an earlier reference file stays behind. All or nothing: a file that cannot be read or
   // ends inside its model blocks is reported and leaves the panel as it was. A damaged comments block

@@ -101,12 +101,20 @@ TEST(ImageOnlyDifferences, NameTheBytesTheModelDoesNotHold) {
     AddImageOnlyDifferences(comparison, {image}, true);
     EXPECT_FALSE(comparison.Same()) << "a byte that a write changes is never the same";
     const ModelComparison& slot = comparison.models[0];
-    const bool imageOnly = !slot.fields.empty() && slot.fields.back().field == "機種の像のほかのバイト";
-    EXPECT_EQ(imageOnly, !held);
+    const ModelRecord rewritten = EncodeModelRecord(decoded);
+    std::vector<std::string> imageOnly;
+    for (const FieldDifference& field : slot.fields) {
+      if (field.field.starts_with("機種の像のほかのバイト")) imageOnly.push_back(field.field);
+    }
+    EXPECT_EQ(imageOnly.empty(), held);
     EXPECT_TRUE(!held || seenAsModel) << "a byte the model holds is a difference of the model";
-    if (imageOnly) {
+    const bool inStepCount = offset >= kStepCountOffset && offset < kStepCountOffset + 4;
+    if (!held && !inStepCount) {
+      // A byte no field holds is a run of its own (a step count beyond 20 changes as a number).
+      EXPECT_EQ(imageOnly, std::vector<std::string>{FormatC("機種の像のほかのバイト %zu", offset)});
       EXPECT_TRUE(slot.fields.back().hidden);
-      EXPECT_NE(slot.fields.back().before.find(FormatC("%zu", offset)), std::string::npos) << slot.fields.back().before;
+      EXPECT_EQ(slot.fields.back().before, FormatC("%02X", image[offset]));
+      EXPECT_EQ(slot.fields.back().after, FormatC("%02X", rewritten[offset]));
     }
   }
   // The step count the device holds beyond 20 is named too, though the model holds 20.
@@ -121,8 +129,18 @@ TEST(ImageOnlyDifferences, NameTheBytesTheModelDoesNotHold) {
   ASSERT_TRUE(comparison.Same());
   AddImageOnlyDifferences(comparison, {image}, false);
   ASSERT_EQ(comparison.models[0].fields.size(), 1u);
-  EXPECT_EQ(comparison.models[0].fields[0].after, FormatC("%zu: 19", kStepCountOffset));
-  EXPECT_EQ(comparison.models[0].fields[0].before, FormatC("%zu: 14", kStepCountOffset)) << "the device is side B";
+  EXPECT_EQ(comparison.models[0].fields[0].field, FormatC("機種の像のほかのバイト %zu", kStepCountOffset));
+  EXPECT_EQ(comparison.models[0].fields[0].after, "19");
+  EXPECT_EQ(comparison.models[0].fields[0].before, "14") << "the device is side B";
+  // Runs of bytes are one difference each.
+  image[kCommentPlace] = 0x0D;
+  image[kCommentPlace + 1] = 0xF0;
+  comparison = CompareSpecSets(device, device, {.comments = false});
+  AddImageOnlyDifferences(comparison, {image}, true);
+  ASSERT_EQ(comparison.models[0].fields.size(), 2u);
+  EXPECT_EQ(comparison.models[0].fields[1].field, FormatC("機種の像のほかのバイト %zu-%zu", kCommentPlace, kCommentPlace + 1));
+  EXPECT_EQ(comparison.models[0].fields[1].before, "0D F0");
+  EXPECT_EQ(comparison.models[0].fields[1].after, "00 00");
 }
 
 }  // namespace

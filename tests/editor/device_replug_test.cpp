@@ -282,6 +282,26 @@ TEST_F(DeviceReplugTest, TheUploadSaysWhatChangesBeforeAnythingIsWritten) {
   }
 }
 
+// An unplug anywhere in the read before the upload's question is told once, and that nothing was written.
+TEST_F(DeviceReplugTest, AnUnplugDuringTheReadBeforeTheUploadIsTold) {
+  for (const int request : {0, 1, 2, 5, 40}) {
+    SCOPED_TRACE(request);
+    view.reset();
+    device.reset();
+    prompts = FakePrompts();
+    StartDevice("2.0");
+    OpenWithFinder();
+    const QString port = QString::fromStdString(device->path());
+    prompts = FakePrompts();
+    BreakDevice("hangup=" + std::to_string(request));
+    Click(1035);
+    EXPECT_EQ(prompts.warnings,
+              (QStringList{QString::fromUtf8("装置との接続が切れました (%1)。装置を接続し直してください。").arg(port),
+                           QString::fromUtf8("装置の機種は書き換えていません。")}));
+    EXPECT_TRUE(prompts.log.filter(QStringLiteral("okcancel:")).isEmpty());
+  }
+}
+
 // With nothing to change the question says so; a device that cannot be read is named in it, and the
 // user may still write.
 TEST_F(DeviceReplugTest, TheUploadQuestionSaysWhenNothingChangesOrTheDeviceCannotBeRead) {

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QSignalSpy>
 #include <QFileInfo>
 #include <sys/stat.h>
 
@@ -123,16 +124,29 @@ TEST_F(ReferencePanelTest, APasteBringsTheWholeReferenceModelAndNothingOfAnEarli
   EXPECT_EQ(Comment()->toPlainText(), QString::fromUtf8("検査 second"));
   EXPECT_EQ(view->reference.referenceModels[0].NameText(), "S");  // the reference set is unchanged
 
-  // A model copied from a file that a smaller one has replaced is not pasted as an empty model.
+  // A new reference file takes back a copy of the file before: a paste would bring another model.
   Browse(WriteSpecFile(QStringLiteral("third.vrx2022"), ThreeModels()));
   Combo(1075)->setCurrentIndex(2);
   emit Combo(1075)->activated(2);
   Click(1076);
-  Browse(WriteSpecFile(QStringLiteral("smaller.vrx2022"), smaller));
-  const ModelSpec pasted = document.models[1];
-  Click(1038);
-  EXPECT_EQ(prompts.warnings, QStringList{QString::fromUtf8("コピーした参照規格の機種 #03 は、いまの参照ファイルにはありません。")});
-  EXPECT_EQ(document.models[1], pasted);
+  ASSERT_TRUE(Enabled(1038));
+  QSignalSpy status(view.get(), &EditorView::statusMessage);
+  for (const SpecSet& next : {smaller, ThreeModels()}) {
+    Browse(WriteSpecFile(QStringLiteral("next.vrx2022"), next));
+    EXPECT_FALSE(Enabled(1038));
+    Click(1076);
+  }
+  EXPECT_EQ(status.size(), 2);
+  // A copy of the document's own model survives a reference load.
+  Click(1037);
+  Browse(WriteSpecFile(QStringLiteral("again.vrx2022"), smaller));
+  EXPECT_TRUE(Enabled(1038));
+  Combo(1075)->setCurrentIndex(0);
+  emit Combo(1075)->activated(0);
+  Browse(WriteSpecFile(QStringLiteral("third.vrx2022"), ThreeModels()));
+  Combo(1075)->setCurrentIndex(2);
+  emit Combo(1075)->activated(2);
+  Click(1076);
 
   // A 16-byte name is pasted with its first 15 bytes.
   Browse(WriteSpecFile(QStringLiteral("third.vrx2022"), ThreeModels()));
