@@ -8,6 +8,7 @@
 #include "app/about_dialog.h"
 #include "app/command_ids.h"
 #include "app/demo_device.h"
+#include "archive/archive_url.h"
 #include "ui/form_fonts.h"
 #include "app/main_window.h"
 #include "ui/settings_keys.h"
@@ -63,7 +64,8 @@ Application::~Application() = default;
 bool Application::InitInstance(const StartOptions& options) {
   InstallJapaneseFonts();
   InstallJapaneseStandardTexts();
-  SetSessionArchiveUrl(options.archive);
+  // The demo device's made-up records keep to an archive of their own unless one is named.
+  SetSessionArchiveUrl(options.archive.isEmpty() && options.demo ? DemoArchiveUrl() : options.archive);
   view_ = new EditorView(document_, prompts_, MakeDeviceFinder(options));
   view_->deviceLink.setTimeout(options.timeout);
   view_->deviceLink.setWriteTimeout(options.writeTimeout);

@@ -15,9 +15,11 @@ namespace {
 // A key's default value, as QSettings names it.
 QString DefaultValueOf(const QString& key) { return key + QStringLiteral("/."); }
 
+// Windows' paths and the registry's names know no case: the program started as "c:\program files\..."
+// is the one the installer registered as "C:\Program Files\...".
 bool Holds(const QSettings& classes, const ClassesEntry& entry) {
   const QVariant value = classes.value(DefaultValueOf(entry.key));
-  return value.typeId() == QMetaType::QString && value.toString() == entry.value;
+  return value.typeId() == QMetaType::QString && value.toString().compare(entry.value, Qt::CaseInsensitive) == 0;
 }
 
 // Whether `key` holds any value or key.

@@ -80,6 +80,11 @@ QString DefaultArchivePath() {
 
 QString DefaultArchiveUrl() { return QStringLiteral("sqlite:") + DefaultArchivePath(); }
 
+QString DemoArchiveUrl() {
+  return QStringLiteral("sqlite:") + QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/set_vordane2022/demo-archive.sqlite");
+}
+
 bool ArchiveIsThere(const ArchiveUrl& url) {
   return url.engine != ArchiveUrl::Engine::Sqlite || QFileInfo::exists(url.path);
 }

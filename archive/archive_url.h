@@ -36,5 +36,8 @@ bool NamesArchiveFile(const ArchiveUrl& url, const QString& path);
 // folder ($XDG_DATA_HOME/set_vordane2022 on Linux).
 QString DefaultArchivePath();
 QString DefaultArchiveUrl();
+// What the built-in demo device's records go to unless an archive is named: demo-archive.sqlite beside
+// the program's own, so that made-up records never mix with a plant's history.
+QString DemoArchiveUrl();
 
 }  // namespace vordane

@@ -11,7 +11,7 @@ std::optional<ArchiveChoice> ChooseArchive(const ParsedArgs& args) {
   const auto named = args.options.find(kArchiveOption);
   const bool off = args.flags.contains(kNoArchiveFlag);
   if (off) return named == args.options.end() ? std::optional<ArchiveChoice>(ArchiveChoice{false, {}}) : std::nullopt;
-  if (named == args.options.end()) return ArchiveChoice{true, DefaultArchiveUrl()};
+  if (named == args.options.end()) return ArchiveChoice{true, UsesDemoDevice(args) ? DemoArchiveUrl() : DefaultArchiveUrl()};
   if (QString error; !ParseArchiveUrl(named->second, &error)) {
     Notice(error);
     return std::nullopt;

@@ -38,6 +38,8 @@ std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QString
   return ParseArgs(args, kCommonOptions + extraOptions, QStringList{kDemoFlag} + extraFlags, operandWords);
 }
 
+bool UsesDemoDevice(const ParsedArgs& args) { return args.flags.contains(kDemoFlag); }
+
 bool NamesDeviceOptions(const ParsedArgs& args) {
   if (args.flags.contains(kDemoFlag)) return true;
   for (const QString& option : kCommonOptions) {

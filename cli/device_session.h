@@ -24,6 +24,8 @@ std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QString
                                           const QStringList& extraFlags = {}, const QStringList& operandWords = {});
 // Whether `args` holds any of the options and flags that say how the device is reached.
 bool NamesDeviceOptions(const ParsedArgs& args);
+// Whether the command works on the built-in demo device.
+bool UsesDemoDevice(const ParsedArgs& args);
 
 // Gathers what the core reports; vordanectl never asks a question, so every confirmation is yes.
 class GatheringReporter : public Reporter {

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 #include "app/demo_device.h"
+#include "archive/archive_url.h"
+#include "logviewer/chosen_archive.h"
 #include "ui/settings_keys.h"
 #include "editor/editor_view.h"
 #include "specset/spec_file.h"
@@ -33,6 +35,20 @@ QStringList StoredRecentFiles() {
     if (!value.isEmpty()) files.append(value);
   }
   return files;
+}
+
+TEST_F(ShellTest, TheDemoDeviceKeepsItsRecordsToAnArchiveOfItsOwn) {
+  StartOptions options;
+  options.demo = true;
+  Start(options);
+  EXPECT_EQ(ChosenArchiveUrl(), DemoArchiveUrl());
+  EXPECT_NE(ChosenArchiveUrl(), DefaultArchiveUrl());
+  app_.reset();
+  SetSessionArchiveUrl({});
+  options.archive = QStringLiteral("sqlite:") + dir_.filePath(QStringLiteral("named.sqlite"));
+  Start(options);
+  EXPECT_EQ(ChosenArchiveUrl(), options.archive);
+  SetSessionArchiveUrl({});
 }
 
 TEST_F(ShellTest, TheDeviceGatesFollowTheLinkThroughNewAndOpen) {

@@ -119,7 +119,8 @@ TEST_F(FileTypeRegistrationTest, TheUsersCopiesGoWhileTheMachinesServe) {
   machine_.sync();
   // The machine's name another program: the user's are written.
   ASSERT_EQ(Register(kOtherProgram).written, 4);
-  const ClassesChange installed = Register();
+  // The installed program started under a path typed in other letter case is the installed one.
+  const ClassesChange installed = Register(kProgram.toLower());
   EXPECT_EQ(installed.written, 0);
   EXPECT_EQ(installed.removed, 2);
   EXPECT_TRUE(user_.childGroups().isEmpty()) << user_.childGroups().join(QLatin1Char(' ')).toStdString();

@@ -764,6 +764,27 @@ TEST(VordanectlDemo, EveryDeviceCommandRunsOnTheBuiltInDevice) {
   }
 }
 
+// The demo device's made-up records go to an archive of their own, never into the user's history.
+TEST(VordanectlDemo, ItsRecordsKeepToTheDemoArchive) {
+  const QTemporaryDir dir;
+  const QString own = test::DataHome() + QStringLiteral("/set_vordane2022/archive.sqlite");
+  const QString demoArchive = test::DataHome() + QStringLiteral("/set_vordane2022/demo-archive.sqlite");
+  QFile::remove(own);
+  QFile::remove(demoArchive);
+  const Outcome run = test::RunVordanectl({QStringLiteral("log"), dir.filePath(QStringLiteral("out.csv")), QStringLiteral("--demo")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(QFile::exists(own)) << "the user's history holds no demo record";
+  EXPECT_TRUE(QFile::exists(demoArchive));
+  // A named archive is the user's choice, demo or not.
+  const QString named = dir.filePath(QStringLiteral("named.sqlite"));
+  ASSERT_EQ(test::RunVordanectl({QStringLiteral("log"), dir.filePath(QStringLiteral("again.csv")), QStringLiteral("--demo"),
+                                 QStringLiteral("--archive"), QStringLiteral("sqlite:") + named})
+                .exitCode,
+            0);
+  EXPECT_TRUE(QFile::exists(named));
+  EXPECT_FALSE(QFile::exists(own));
+}
+
 TEST(VordanectlPorts, ListsWhatTheScanSees) {
   const Outcome run = test::RunVordanectl({QStringLiteral("ports")});
   EXPECT_EQ(run.exitCode, 0);
