@@ -335,12 +335,12 @@ std::optional<std::vector<StepGroup>> StaleGroups(QSqlDatabase& db, Engine engin
   return groups;
 }
 
-// Adds the records of `group` to `gatherer`; every stored record is checked against its digest.
+// Adds the records of `group` to `gatherer`.
 bool GatherGroup(QSqlDatabase& db, const StepGroup& group, StepSummaryGatherer& gatherer, QString* error) {
   QSqlQuery records(db);
   records.setForwardOnly(true);
   if (!records.prepare(
-          QStringLiteral("SELECT id, record_bytes, digest FROM records WHERE %1 ORDER BY id").arg(GroupCondition()))) {
+          QStringLiteral("SELECT id, record_bytes FROM records WHERE %1 ORDER BY id").arg(GroupCondition()))) {
     if (error) *error = SqlErrorText(records);
     return false;
   }
@@ -350,14 +350,12 @@ bool GatherGroup(QSqlDatabase& db, const StepGroup& group, StepSummaryGatherer& 
   while (records.next()) {
     const QByteArray bytes = records.value(1).toByteArray();
     const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
-    const bool whole =
-        record && RecordDigest({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                static_cast<std::size_t>(bytes.size())}) == records.value(2).toByteArray();
-    if (!whole) {
+    if (!record) {
       if (error) {
-        *error = QStringLiteral("記録 %1 の内容が保存したときと違います（%2 バイト、ダイジェストが合いません）")
+        *error = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）")
                      .arg(records.value(0).toLongLong())
-                     .arg(bytes.size());
+                     .arg(bytes.size())
+                     .arg(kLogRecordBytes);
       }
       return false;
     }
