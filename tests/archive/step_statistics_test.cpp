@@ -14,6 +14,7 @@
 #include "sim/log_generator.h"
 #include "tests/archive/archive_engine_test.h"
 #include "tests/archive/archive_fixture_records.h"
+#include "tests/archive/capability_fixture.h"
 #include "tests/archive/step_reference.h"
 #include "tests/support/qt_printers.h"
 
@@ -25,48 +26,6 @@ using Engine = ArchiveUrl::Engine;
 const QString kDeviceA = QStringLiteral("DEVICE-A");
 const QString kDeviceB = QStringLiteral("DEVICE-B");
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-// A record of four entries: entry 1 (AUTO ON) measures `current` against `currentLimits` and `voltage`
-// against 2.0 .. 3.0; entry 2 is a CHECK OK/NG entry, whose values are no measurement; entry 3 (SW IN)
-// judges only its voltage, 1.5 against 1.0 .. 2.0, its current limits being 0 and 0.
-LogRecord Measured(int month, int day, int hour, std::int32_t slot, const char* name, std::int32_t result,
-                   float current, float voltage, std::array<float, 2> currentLimits) {
-  LogRecord record = InspectionRecord(2023, month, day, hour, slot, name, result, 4);
-  record.stepMethod = {0, 1, kCheckOkNgMethod, 0};
-  record.current[1] = current;
-  record.voltage[1] = voltage;
-  record.currentLimit[1] = currentLimits;
-  record.voltageLimit[1] = {2.0f, 3.0f};
-  record.current[2] = 99.0f;
-  record.voltage[2] = 99.0f;
-  record.currentLimit[2] = {1.0f, 2.0f};
-  record.voltageLimit[2] = {1.0f, 2.0f};
-  record.current[3] = 7.0f;
-  record.voltage[3] = 1.5f;
-  record.voltageLimit[3] = {1.0f, 2.0f};
-  return record;
-}
-
-// LED-A's entry 1 inspected with the current limits 10 .. 20 on 1 and 2 April, then with 12 .. 22 from
-// 30 April on; LED-B on device B once below its limits ("--") and once with a lower limit that is NaN.
-std::vector<DeviceRecord> CapabilityFixture() {
-  const std::array<float, 2> first = {10.0f, 20.0f};
-  const std::array<float, 2> second = {12.0f, 22.0f};
-  return {
-      {kDeviceA, Measured(4, 1, 8, 0, "LED-A", 0, 12.0f, 2.5f, first)},
-      {kDeviceA, Measured(4, 1, 9, 0, "LED-A", 0, 14.0f, 2.5f, first)},
-      {kDeviceA, Measured(4, 2, 8, 0, "LED-A", 0, 16.0f, 2.5f, first)},
-      {kDeviceA, Measured(4, 2, 9, 0, "LED-A", 0, 18.0f, 2.5f, first)},
-      {kDeviceA, Measured(4, 2, 10, 0, "LED-A", 1, 22.0f, 3.5f, first)},
-      {kDeviceA, Measured(4, 30, 8, 0, "LED-A", 0, 16.0f, 2.25f, second)},
-      {kDeviceA, Measured(5, 1, 8, 0, "LED-A", 0, 17.0f, 2.5f, second)},
-      {kDeviceA, Measured(5, 1, 9, 0, "LED-A", 0, 18.0f, 2.75f, second)},
-      {kDeviceA, Measured(5, 1, 10, 0, "LED-A", 1, kNaN, kInfinity, second)},
-      {kDeviceB, Measured(5, 1, 8, 1, "LED-B", 2, 5.0f, 2.5f, first)},
-      {kDeviceB, Measured(5, 2, 8, 1, "LED-B", 0, 15.0f, 2.5f, {kNaN, 20.0f})},
-  };
-}
 
 class StepStatisticsTest : public ArchiveEngineTest {
  protected:
