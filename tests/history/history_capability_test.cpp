@@ -1,7 +1,7 @@
 // The history window's 工程能力 tab driven through its widgets, headless, on each engine: the capability
 // table worst Cpk first with its colours and their thresholds, the filters, a row's histogram and
 // trend with the picked record marked, the exports, and a failed query; the trend's control limits
-// and runs against hand-made days.
+// and runs against hand-made days; and the spread chart of limits that are not finite.
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -345,6 +345,21 @@ TEST(CapabilityTrendTest, ControlLimitsComeFromTheMovingRangeAndRunsAreMarked) {
   // One day: a center, no control limits.
   const StepTrend one = TrendOf(Days({4}), limits);
   EXPECT_TRUE(one.center && !one.upperControl);
+}
+
+// The spread of a step whose limits are NaN or infinite in some records: those records make no bin, no
+// axis and no label of "nan".
+TEST(SpreadChartTest, LimitsThatAreNotFiniteMakeNoBinOrAxis) {
+  std::vector<ArchivedRecord> records;
+  for (const float low : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), 10.0f}) {
+    ArchivedRecord stored;
+    stored.record = Measured(4, 1, 8, 0, "LED-A", 0, 12.0f, 2.5f, {low, 20.0f});
+    records.push_back(stored);
+  }
+  const Distribution spread = SpreadOf(records, 1, vordane::Measured::Current, 20);
+  EXPECT_EQ(spread.records, 1);
+  EXPECT_EQ(spread.limits, (std::array<float, 2>{10.0f, 20.0f}));
+  EXPECT_TRUE(std::isfinite(spread.low) && std::isfinite(spread.high));
 }
 
 }  // namespace
