@@ -104,6 +104,9 @@ class Archive {
   // left stale by records deleted by hand are built again first (an archive this user may only read
   // fails then). Each nullopt when a query failed (lastError()).
   std::optional<std::vector<CapabilityRow>> Capability(const ArchiveFilter& filter);
+  // The limits each device applied to each step (of 0 and 0 too) of the records that pass `filter`,
+  // with the period and the number of records, by device and step.
+  std::optional<std::vector<StepLimitsInUse>> LimitsApplied(const ArchiveFilter& filter);
   // One step's bins and moments over the records that pass `filter`.
   std::optional<StepHistogram> Histogram(const ArchiveFilter& filter, const StepKey& step);
   // One step's moments for each day of the records that pass `filter` and have a real date, in date order.
@@ -176,6 +179,13 @@ class Archive {
   // Before the step summaries are read: those that records deleted since left stale are built again.
   // False with lastError() set when that fails, or when this archive is too old or may only be read.
   bool StepSummariesReady();
+  // Appends to `rows` what `convert` makes of each row of "SELECT `columns` ... GROUP BY `groupBy`" over
+  // the step summaries of the records that pass `filter`: the month rows of the months it takes whole,
+  // the day rows of the days of months it takes in part; `columns` names a row's first and last day
+  // %1 and %2. A statement's rows are kept once it has read them all.
+  template <typename Row>
+  bool ReadStepSummaries(const ArchiveFilter& filter, const QString& columns, const QString& groupBy,
+                         Row (*convert)(const QSqlQuery& row), std::vector<Row>& rows);
 
   QString connectionName_;
   ArchiveUrl url_;

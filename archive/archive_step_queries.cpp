@@ -94,6 +94,14 @@ SqlCondition StepCondition(const ArchiveFilter& filter, NameLookup lookup, const
                static_cast<qlonglong>(step.limits.highBits)});
 }
 
+StepKey StepKeyAt(const QSqlQuery& row, int first) {
+  return {{row.value(first).toInt(), row.value(first + 1).toString()},
+          row.value(first + 2).toInt(),
+          row.value(first + 3).toInt() == 0 ? StepQuantity::Current : StepQuantity::Voltage,
+          {static_cast<std::uint32_t>(row.value(first + 4).toLongLong()),
+           static_cast<std::uint32_t>(row.value(first + 5).toLongLong())}};
+}
+
 // Adds `row` to the table's row of its step.
 void MergeInto(std::map<StepKey, CapabilityRow>& rows, const CapabilityRow& row) {
   const auto [at, inserted] = rows.emplace(row.key, row);
@@ -135,40 +143,26 @@ bool Archive::StepSummariesReady() {
   return true;
 }
 
-std::optional<std::vector<CapabilityRow>> Archive::Capability(const ArchiveFilter& filter) {
-  if (!StepSummariesReady()) return std::nullopt;
+template <typename Row>
+bool Archive::ReadStepSummaries(const ArchiveFilter& filter, const QString& columns, const QString& groupBy,
+                                Row (*convert)(const QSqlQuery& row), std::vector<Row>& rows) {
+  if (!StepSummariesReady()) return false;
   const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
-  if (!parts) return std::nullopt;
+  if (!parts) return false;
   const SummarySpans spans = SpansOf(filter);
-  std::map<StepKey, CapabilityRow> rows;
   const auto read = [&](const QString& table, const QString& first, const QString& last,
                         const SqlCondition& condition) {
-    std::vector<CapabilityRow> found;
+    std::vector<Row> found;
     const bool ok = ForEachRow(
-        QStringLiteral("SELECT %1, MIN(NULLIF(%2, '')), MAX(NULLIF(%3, '')), %4, %5 FROM %6%7 GROUP BY %1")
-            .arg(kStepKeyColumns, first, last, kMomentColumns, kOkColumns, table, condition.where),
+        QStringLiteral("SELECT %1 FROM %2%3 GROUP BY %4")
+            .arg(QString(columns).arg(first, last), table, condition.where, groupBy),
         condition.values,
-        [&found](const QSqlQuery& row, QString*) {
-          CapabilityRow taken;
-          taken.key = {{row.value(0).toInt(), row.value(1).toString()},
-                       row.value(2).toInt(),
-                       row.value(3).toInt() == 0 ? StepQuantity::Current : StepQuantity::Voltage,
-                       {static_cast<std::uint32_t>(row.value(4).toLongLong()),
-                        static_cast<std::uint32_t>(row.value(5).toLongLong())}};
-          taken.firstDate = row.value(6).toString();
-          taken.lastDate = row.value(7).toString();
-          taken.all = MomentsAt(row, 8);
-          const int okAt = 8 + kMomentColumnCount;
-          taken.ok.values = row.value(okAt).toLongLong();
-          taken.ok.sum = row.value(okAt + 1).toDouble();
-          taken.ok.sumRest = row.value(okAt + 2).toDouble();
-          taken.ok.sumSquares = row.value(okAt + 3).toDouble();
-          taken.ok.squaresRest = row.value(okAt + 4).toDouble();
-          found.push_back(std::move(taken));
+        [&found, convert](const QSqlQuery& row, QString*) {
+          found.push_back(convert(row));
           return true;
         },
         [&found] { found.clear(); });
-    for (const CapabilityRow& row : found) MergeInto(rows, row);
+    rows.insert(rows.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     return ok;
   };
   for (const ArchiveFilter& part : *parts) {
@@ -189,7 +183,7 @@ std::optional<std::vector<CapabilityRow>> Archive::Capability(const ArchiveFilte
       if (spans.realDatesOnly) terms.append(QStringLiteral("rec_month > ''"));
       if (!read(QStringLiteral("step_months"), QStringLiteral("first_date"), QStringLiteral("last_date"),
                 With(FilterCondition(undated, nameLookup_), terms, values))) {
-        return std::nullopt;
+        return false;
       }
     }
     for (const auto& [from, to] : spans.days) {
@@ -198,14 +192,72 @@ std::optional<std::vector<CapabilityRow>> Archive::Capability(const ArchiveFilte
       days.to = to;
       if (!read(QStringLiteral("step_days"), QStringLiteral("rec_date"), QStringLiteral("rec_date"),
                 FilterCondition(days, nameLookup_))) {
-        return std::nullopt;
+        return false;
       }
     }
+  }
+  return true;
+}
+
+std::optional<std::vector<CapabilityRow>> Archive::Capability(const ArchiveFilter& filter) {
+  std::vector<CapabilityRow> found;
+  const QString columns = kStepKeyColumns + QStringLiteral(", MIN(NULLIF(%1, '')), MAX(NULLIF(%2, '')), ") +
+                          kMomentColumns + QStringLiteral(", ") + kOkColumns;
+  const auto convert = [](const QSqlQuery& row) {
+    CapabilityRow taken;
+    taken.key = StepKeyAt(row, 0);
+    taken.firstDate = row.value(6).toString();
+    taken.lastDate = row.value(7).toString();
+    taken.all = MomentsAt(row, 8);
+    const int ok = 8 + kMomentColumnCount;
+    taken.ok.values = row.value(ok).toLongLong();
+    taken.ok.sum = row.value(ok + 1).toDouble();
+    taken.ok.sumRest = row.value(ok + 2).toDouble();
+    taken.ok.sumSquares = row.value(ok + 3).toDouble();
+    taken.ok.squaresRest = row.value(ok + 4).toDouble();
+    return taken;
+  };
+  if (!ReadStepSummaries<CapabilityRow>(filter, columns, kStepKeyColumns, convert, found)) return std::nullopt;
+  std::map<StepKey, CapabilityRow> rows;
+  for (const CapabilityRow& row : found) {
+    if (QuantityJudged(row.key.limits)) MergeInto(rows, row);  // limits of 0 and 0 judge nothing
   }
   std::vector<CapabilityRow> table;
   table.reserve(rows.size());
   for (auto& [key, row] : rows) table.push_back(std::move(row));
   return table;
+}
+
+std::optional<std::vector<StepLimitsInUse>> Archive::LimitsApplied(const ArchiveFilter& filter) {
+  std::vector<StepLimitsInUse> found;
+  const QString columns = QStringLiteral("device, device_serial, ") + kStepKeyColumns +
+                          QStringLiteral(", MIN(NULLIF(%1, '')), MAX(NULLIF(%2, '')), SUM(n + not_finite)");
+  const auto convert = [](const QSqlQuery& row) {
+    return StepLimitsInUse{{row.value(0).toString(), row.value(1).toString()},
+                           StepKeyAt(row, 2),
+                           row.value(8).toString(),
+                           row.value(9).toString(),
+                           row.value(10).toLongLong()};
+  };
+  if (!ReadStepSummaries<StepLimitsInUse>(filter, columns, QStringLiteral("device, device_serial, ") + kStepKeyColumns,
+                                          convert, found)) {
+    return std::nullopt;
+  }
+  // By device and step: the month rows and the day rows of the same ones meet.
+  std::map<std::pair<std::pair<QString, QString>, StepKey>, StepLimitsInUse> byStep;
+  for (const StepLimitsInUse& each : found) {
+    const auto [at, inserted] =
+        byStep.emplace(std::pair(std::pair(each.device.name, each.device.serial), each.key), each);
+    if (inserted) continue;
+    StepLimitsInUse& sum = at->second;
+    sum.records += each.records;
+    if (!each.firstDate.isEmpty() && (sum.firstDate.isEmpty() || each.firstDate < sum.firstDate))
+      sum.firstDate = each.firstDate;
+    if (each.lastDate > sum.lastDate) sum.lastDate = each.lastDate;
+  }
+  std::vector<StepLimitsInUse> limits;
+  for (auto& [key, each] : byStep) limits.push_back(std::move(each));
+  return limits;
 }
 
 std::optional<StepHistogram> Archive::Histogram(const ArchiveFilter& filter, const StepKey& step) {

@@ -130,6 +130,15 @@ struct CapabilityRow {
   StepMoments ok;  // of the records judged OK (result 0)
 };
 
+// The limits a device applied to a step, the period in which it did and to how many records.
+struct StepLimitsInUse {
+  ArchivedDevice device;
+  StepKey key;
+  QString firstDate;  // of the records with a real date; empty when none has one
+  QString lastDate;
+  qint64 records = 0;
+};
+
 struct StepHistogram {
   std::array<qint64, kStepBins> bins{};
   StepMoments moments;

@@ -159,8 +159,8 @@ void StepSummaryGatherer::Add(const StepGroup& group, const LogRecord& record) {
   for (int entry = 1; entry < record.StepEntries(); ++entry) {
     if (!EntryMeasures(record, entry)) continue;
     for (const StepQuantity quantity : {StepQuantity::Current, StepQuantity::Voltage}) {
+      // Limits of 0 and 0 (not judged) are kept too: the limits applied are held against a spec's.
       const StepLimits limits = AppliedLimits(record, entry, quantity);
-      if (!QuantityJudged(limits)) continue;
       std::vector<StepRow>& sets = last_->steps[static_cast<std::size_t>(entry * 2 + static_cast<int>(quantity))];
       auto row =
           std::find_if(sets.begin(), sets.end(), [&limits](const StepRow& each) { return each.limits == limits; });

@@ -1,6 +1,7 @@
 #pragma once
 // The step summaries behind the measurement statistics (step_statistics.h): for each day, device,
-// model, result, step entry, quantity and set of limits, the moments of the measured values and their
+// model, result, measuring step entry, quantity and set of limits (those of 0 and 0 too, which judge
+// nothing and have no statistics, for the limits applied), the moments of the measured values and their
 // bins (step_days); the same by month without the bins (step_months), from which the capability table
 // of a long period reads a few rows per month instead of every day's.
 //

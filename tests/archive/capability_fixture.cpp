@@ -3,6 +3,8 @@
 #include <QString>
 #include <limits>
 
+#include "specset/spec_document.h"
+
 namespace vordane::test {
 namespace {
 
@@ -48,6 +50,24 @@ std::vector<DeviceRecord> CapabilityFixture() {
       {kDeviceB, Measured(5, 1, 8, 1, "LED-B", 2, 5.0f, 2.5f, first)},
       {kDeviceB, Measured(5, 2, 8, 1, "LED-B", 0, 15.0f, 2.5f, {kNaN, 20.0f})},
   };
+}
+
+bool WriteApprovedSpec(const QString& path, std::array<float, 2> ledACurrent) {
+  SpecDocument spec;
+  spec.modelCount = 2;
+  for (std::size_t slot = 0; slot < 2; ++slot) {
+    ModelSpec& model = spec.models[slot];
+    model.SetNameText(slot == 0 ? "LED-A" : "LED-B");
+    model.stepCount = slot == 0 ? 4 : 2;
+    StepSpec& step = model.steps[1];
+    step.currentLow = slot == 0 ? ledACurrent[0] : 10.0f;
+    step.currentHigh = slot == 0 ? ledACurrent[1] : 20.0f;
+    step.voltageLow = 2.0f;
+    step.voltageHigh = 3.0f;
+    model.steps[3].voltageLow = 1.0f;
+    model.steps[3].voltageHigh = 2.0f;
+  }
+  return spec.OnSaveDocument(path).ok;
 }
 
 }  // namespace vordane::test

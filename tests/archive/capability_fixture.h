@@ -11,6 +11,7 @@
 // Each record's entry 2 is a CHECK OK/NG entry, which measures nothing, and entry 3 judges only its
 // voltage (1.5 against 1..2): its current limits are 0 and 0.
 
+#include <QString>
 #include <array>
 #include <vector>
 
@@ -24,5 +25,10 @@ LogRecord Measured(int month, int day, int hour, std::int32_t slot, const char* 
                    float current, float voltage, std::array<float, 2> currentLimits);
 
 std::vector<DeviceRecord> CapabilityFixture();
+
+// Writes a spec file to take as the approved one: LED-A with `ledACurrent` as step 2's current limits,
+// 2..3 as its voltage limits and 1..2 as step 4's voltage limits; LED-B with 10..20 and 2..3 on step 2,
+// its second and last step. False when it cannot be written.
+bool WriteApprovedSpec(const QString& path, std::array<float, 2> ledACurrent);
 
 }  // namespace vordane::test
