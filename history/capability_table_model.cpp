@@ -32,16 +32,16 @@ QString FloatText(double value, StepQuantity quantity) {
   return QString::fromStdString(FormatFloatExact(static_cast<float>(value), QuantityDecimals(quantity)));
 }
 
-QString PeriodText(const CapabilityRow& row) {
-  if (row.firstDate.isEmpty()) return kUnknownDay;
-  return row.firstDate == row.lastDate ? row.firstDate : row.firstDate + u("～") + row.lastDate;
-}
-
 std::string Number(const std::optional<double>& value, int digits = 10) {
   return value ? QString::number(*value, 'g', digits).toStdString() : std::string();
 }
 
 }  // namespace
+
+QString PeriodText(const QString& firstDate, const QString& lastDate) {
+  if (firstDate.isEmpty()) return kUnknownDay;
+  return firstDate == lastDate ? firstDate : firstDate + u("～") + lastDate;
+}
 
 CapabilityTableModel::CapabilityTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -106,7 +106,7 @@ QVariant CapabilityTableModel::Display(const Shown& shown, int column) const {
     case kHigh:
       return FloatText(row.key.limits.high(), quantity);
     case kPeriod:
-      return PeriodText(row);
+      return PeriodText(row.firstDate, row.lastDate);
     case kValues:
       return GroupedNumber(row.all.values);
     case kMean:

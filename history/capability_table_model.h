@@ -12,6 +12,9 @@
 
 namespace vordane {
 
+// "2023-04-01～2023-04-02", one day alone, or kUnknownDay when no record of it has a real date.
+QString PeriodText(const QString& firstDate, const QString& lastDate);
+
 class CapabilityTableModel : public QAbstractTableModel {
   Q_OBJECT
 

@@ -12,10 +12,15 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "archive/limits_check.h"
+#include "device/approved_limits.h"
 #include "history/capability_table_model.h"
 #include "history/chart_picture.h"
 #include "history/chart_view.h"
+#include "history/history_record_model.h"
+#include "specset/spec_document.h"
 #include "text/file_io.h"
+#include "text/number_text.h"
 #include "text/shift_jis.h"
 #include "ui/settings_keys.h"
 
@@ -46,6 +51,7 @@ HistoryCapability::HistoryCapability(Prompts& prompts, QWidget* parent)
           ApplicationSettings().value(kCpkYellowBelowKey, CapabilityTableModel::kDefaultYellowBelow).toDouble())),
       export_(new QPushButton(u("表を CSV に書き出し..."))),
       saveCharts_(new QPushButton(u("グラフを保存..."))),
+      checkLimits_(new QPushButton(u("承認済み規格と照合..."))),
       histogramView_(NewChartView()),
       trendView_(NewChartView()) {
   model_->SetThresholds(redBelow_->value(), yellowBelow_->value());
@@ -70,6 +76,7 @@ HistoryCapability::HistoryCapability(Prompts& prompts, QWidget* parent)
   thresholds->addWidget(new QLabel(u("未満")));
   thresholds->addStretch();
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(checkLimits_);
   buttons->addStretch();
   buttons->addWidget(export_);
   buttons->addWidget(saveCharts_);
@@ -90,6 +97,7 @@ HistoryCapability::HistoryCapability(Prompts& prompts, QWidget* parent)
   connect(yellowBelow_, &QDoubleSpinBox::valueChanged, this, &HistoryCapability::ThresholdsChanged);
   connect(export_, &QPushButton::clicked, this, &HistoryCapability::ExportTable);
   connect(saveCharts_, &QPushButton::clicked, this, &HistoryCapability::SaveCharts);
+  connect(checkLimits_, &QPushButton::clicked, this, &HistoryCapability::CheckLimits);
   connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     const QModelIndexList rows = table_->selectionModel()->selectedRows();
     const CapabilityRow* row = rows.isEmpty() ? nullptr : model_->RowAt(rows.constFirst().row());
@@ -243,6 +251,60 @@ void HistoryCapability::SaveCharts() {
                                             [this](QChart& chart) { DrawTrend(chart, trend_); }};
   const bool pdf = QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0;
   Write(path, pdf ? ChartsPdf(charts, histogram_.title) : ChartsPng(charts));
+}
+
+namespace {
+
+QString LimitsText(const StepLimits& limits, StepQuantity quantity) {
+  const int decimals = QuantityDecimals(quantity);
+  return u("下限 %1 / 上限 %2")
+      .arg(QString::fromStdString(FormatFloatExact(limits.low(), decimals)),
+           QString::fromStdString(FormatFloatExact(limits.high(), decimals)));
+}
+
+// "DEVICE-A　1: LED-A　工程 2 の電流　2023-04-01～2023-04-02　5 件: 下限 10.0 / 上限 20.0（承認済み 下限 12.0 /
+// 上限 22.0）".
+QString DifferenceLine(const LimitsDifference& difference) {
+  const StepLimitsInUse& used = difference.applied;
+  const QString approved = difference.approved ? u("承認済み ") + LimitsText(*difference.approved, used.key.quantity)
+                                               : u("承認済み規格にこの工程はありません");
+  return u("%1　%2　%3　%4　%5 件: %6（%7）")
+      .arg(DeviceLabel(used.device), ModelText(used.key.model.slot, used.key.model.name), StepQuantityName(used.key),
+           PeriodText(used.firstDate, used.lastDate))
+      .arg(used.records)
+      .arg(LimitsText(used.key.limits, used.key.quantity), approved);
+}
+
+}  // namespace
+
+void HistoryCapability::CheckLimits() {
+  if (!archive_) return;
+  FileDialogRequest request;
+  request.filters = {QStringLiteral("set_vordane2022 Files (*.vrx2022)"), u("すべてのファイル (*.*)")};
+  const QString path = prompts_.GetOpenFileName(this, request);
+  if (path.isEmpty()) return;
+  SpecDocument approved;
+  if (const FileOutcome loaded = approved.OnOpenDocument(path); !loaded.ok) {
+    prompts_.ShowWarning(this, loaded.message);
+    return;
+  }
+  const std::optional<std::vector<StepLimitsInUse>> applied = archive_->LimitsApplied(filter_);
+  if (!applied) {
+    emit queryFailed();
+    return;
+  }
+  const std::vector<LimitsDifference> differences = LimitsDifferingFrom(*applied, ApprovedModelsOf(approved));
+  const QString name = QFileInfo(path).fileName();
+  if (differences.empty()) {
+    prompts_.ShowDetails(this, u("表示中の記録は、すべて承認済み規格 %1 の規格で検査されています。").arg(name),
+                         filterText_);
+    return;
+  }
+  QStringList lines;
+  for (const LimitsDifference& difference : differences) lines.append(DifferenceLine(difference));
+  prompts_.ShowDetails(
+      this, u("承認済み規格 %1 と違う規格で検査された工程が %2 件あります。").arg(name).arg(differences.size()),
+      filterText_ + u("\n\n") + lines.join(QLatin1Char('\n')));
 }
 
 }  // namespace vordane

@@ -5,7 +5,8 @@
 // step. The thresholds of the Cpk colours are settings. The table is read when the tab is shown after a
 // filter change, a row's charts when the row is picked; the page keeps the row picked over a filter
 // change while the table still has it. The table is saved as a UTF-8 CSV, the two charts as one PNG
-// picture or PDF page.
+// picture or PDF page. 承認済み規格と照合 holds the limits in use of the records shown against those of a
+// spec file taken as the approved one, and lists the steps inspected with other limits.
 
 #include <QStringList>
 #include <QWidget>
@@ -48,6 +49,7 @@ class HistoryCapability : public QWidget {
   QDoubleSpinBox* yellowBelow() const { return yellowBelow_; }
   QPushButton* exportButton() const { return export_; }
   QPushButton* saveChartsButton() const { return saveCharts_; }
+  QPushButton* checkLimitsButton() const { return checkLimits_; }
   QChartView* histogramView() const { return histogramView_; }
   QChartView* trendView() const { return trendView_; }
   // What the charts show, in plain values; empty charts while no row is picked.
@@ -68,6 +70,7 @@ class HistoryCapability : public QWidget {
   bool ReadStep();
   void DrawCharts();
   void ExportTable();
+  void CheckLimits();
   // The path chosen to save into; empty when the user cancelled or chose the archive's own file (after
   // a warning).
   QString AskSavePath(const QStringList& filters, const QString& suffix);
@@ -83,6 +86,7 @@ class HistoryCapability : public QWidget {
   QDoubleSpinBox* yellowBelow_;
   QPushButton* export_;
   QPushButton* saveCharts_;
+  QPushButton* checkLimits_;
   QChartView* histogramView_;
   QChartView* trendView_;
   Archive* archive_ = nullptr;

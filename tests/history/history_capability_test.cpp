@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -96,6 +98,11 @@ class HistoryCapabilityTest : public ArchiveEngineTest {
     prompts_.saveFileAnswers.push_back(dir_.filePath(name));
     button->click();
     return ReadAll(dir_.filePath(name));
+  }
+  static void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
   }
   static QByteArray ReadAll(const QString& path) {
     QFile file(path);
@@ -298,6 +305,46 @@ TEST_P(HistoryCapabilityTest, AFailedQueryEmptiesTheTabAndSaysSoOnce) {
   EXPECT_TRUE(tab.histogramView()->chart()->series().isEmpty());
   EXPECT_FALSE(tab.exportButton()->isEnabled());
   EXPECT_FALSE(tab.saveChartsButton()->isEnabled());
+}
+
+TEST_P(HistoryCapabilityTest, TheLimitsInUseAreHeldAgainstAnApprovedSpecFile) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(CapabilityFixture()));
+  HistoryCapability& tab = Tab();
+  const QString approved = dir_.filePath(QStringLiteral("approved.vrx2022"));
+  ASSERT_TRUE(WriteApprovedSpec(approved, {12.0f, 22.0f}));
+  prompts_.openFileAnswers.push_back(approved);
+  tab.checkLimitsButton()->click();
+  ASSERT_EQ(prompts_.detailTexts.size(), 1);
+  EXPECT_TRUE(
+      prompts_.log.contains(u("details: 承認済み規格 approved.vrx2022 と違う規格で検査された工程が 4 件あります。")))
+      << prompts_.log.join(QLatin1Char('|')).toStdString();
+  const QStringList lines = prompts_.detailTexts[0].split(QLatin1Char('\n'));
+  EXPECT_EQ(lines[0], u("全装置・全機種・全期間・すべての結果"));
+  EXPECT_TRUE(
+      lines.contains(u("DEVICE-A　1: LED-A　工程 2 の電流　2023-04-01～2023-04-02　5 件: 下限 10.0 / 上限 20.0"
+                       "（承認済み 下限 12.0 / 上限 22.0）")))
+      << prompts_.detailTexts[0].toStdString();
+  EXPECT_TRUE(
+      lines.contains(u("DEVICE-B　2: LED-B　工程 4 の電圧　2023-05-01～2023-05-02　2 件: 下限 1.00 / 上限 2.00"
+                       "（承認済み規格にこの工程はありません）")));
+  // The window's filter: LED-A from 30 April on was inspected as approved.
+  window_->modelFilter()->setCurrentIndex(window_->modelFilter()->findText(u("1: LED-A")));
+  window_->dateRangeOn()->setChecked(true);
+  window_->fromDate()->setDate(QDate(2023, 4, 30));
+  window_->toDate()->setDate(QDate(2023, 5, 31));
+  QCoreApplication::sendPostedEvents();
+  prompts_.openFileAnswers.push_back(approved);
+  tab.checkLimitsButton()->click();
+  ASSERT_EQ(prompts_.detailTexts.size(), 2);
+  EXPECT_EQ(prompts_.log.back(),
+            u("details: 表示中の記録は、すべて承認済み規格 approved.vrx2022 の規格で検査されています。"));
+  // A file that is no spec file says so, and nothing else.
+  const QString broken = dir_.filePath(QStringLiteral("broken.vrx2022"));
+  WriteBytes(broken, QByteArray("\x01\x02\x03"));
+  prompts_.openFileAnswers.push_back(broken);
+  tab.checkLimitsButton()->click();
+  EXPECT_EQ(prompts_.detailTexts.size(), 2);
+  EXPECT_EQ(prompts_.warnings.size(), 1);
 }
 
 // Day moments of one value each, about the middle (5) of the limits 0 .. 10.
