@@ -20,8 +20,8 @@ using Engine = ArchiveUrl::Engine;
 // Rows in one upsert statement (a day row has 40 values); the rows after the last full statement go one
 // by one.
 constexpr std::size_t kRowsPerStatement = 50;
-// A rebuild of many stale summaries writes what it gathered once it holds this many rows, so that its
-// memory stays small whatever the archive holds.
+// A build of the summaries of many records writes what it gathered once it holds this many rows, so
+// that its memory stays small whatever the archive holds.
 constexpr std::size_t kMostGatheredRows = 20000;
 
 const QStringList kGroupColumns = {QStringLiteral("rec_date"), QStringLiteral("device"),
@@ -238,6 +238,155 @@ bool StepSummaryGatherer::Write(QSqlDatabase& db, Engine engine, bool months, QS
       values, static_cast<std::size_t>(monthColumns.size()), error);
 }
 
+std::optional<bool> StepSummariesStale(QSqlDatabase& db, QString* error) {
+  QSqlQuery marks(db);
+  marks.setForwardOnly(true);
+  if (!marks.exec(QStringLiteral("SELECT 1 FROM step_stale LIMIT 1"))) {
+    if (error) *error = SqlErrorText(marks);
+    return std::nullopt;
+  }
+  const bool any = marks.next();
+  if (FetchFailed(marks, error)) return std::nullopt;
+  return any;
+}
+
+namespace {
+
+// The stale groups, each locked on a server until the rebuild ends (see the trigger).
+std::optional<std::vector<StepGroup>> StaleGroups(QSqlDatabase& db, Engine engine, QString* error) {
+  QSqlQuery marks(db);
+  marks.setForwardOnly(true);
+  if (!marks.exec(
+          QStringLiteral("SELECT %1 FROM step_stale%2")
+              .arg(Joined(kGroupColumns), engine == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString()))) {
+    if (error) *error = SqlErrorText(marks);
+    return std::nullopt;
+  }
+  std::vector<StepGroup> groups;
+  while (marks.next()) {
+    groups.push_back({marks.value(0).toString(), ArchivedDevice(marks.value(1).toString(), marks.value(2).toString()),
+                      marks.value(3).toInt(), marks.value(4).toString()});
+  }
+  if (FetchFailed(marks, error)) return std::nullopt;
+  // In the order of the day rows' key, the order in which a store locks them.
+  std::sort(groups.begin(), groups.end());
+  return groups;
+}
+
+bool RecordOfWrongSize(qlonglong id, qsizetype size, QString* error) {
+  if (error) *error = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）").arg(id).arg(size).arg(kLogRecordBytes);
+  return false;
+}
+
+// Adds the records of `group` to `gatherer`.
+bool GatherGroup(QSqlDatabase& db, const StepGroup& group, StepSummaryGatherer& gatherer, QString* error) {
+  QSqlQuery records(db);
+  records.setForwardOnly(true);
+  if (!records.prepare(
+          QStringLiteral("SELECT id, record_bytes FROM records WHERE %1 ORDER BY id").arg(GroupCondition()))) {
+    if (error) *error = SqlErrorText(records);
+    return false;
+  }
+  const QVariantList values = GroupValues(group);
+  for (qsizetype i = 0; i < values.size(); ++i) records.bindValue(static_cast<int>(i), values[i]);
+  if (!RunPrepared(records, error)) return false;
+  while (records.next()) {
+    const QByteArray bytes = records.value(1).toByteArray();
+    const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
+    if (!record) return RecordOfWrongSize(records.value(0).toLongLong(), bytes.size(), error);
+    gatherer.Add(group, *record);
+  }
+  return !FetchFailed(records, error);
+}
+
+// "INSERT INTO step_months ... SELECT ... FROM step_days WHERE `where` GROUP BY ...": the month rows
+// made from the day rows `where` selects (its values bound after the statement is prepared).
+QString MonthsFromDays(const QString& where) {
+  const QString key = QStringLiteral(
+      "device, device_serial, model_slot, model_name, result, entry, quantity, low_bits, high_bits");
+  return QStringLiteral(
+             "INSERT INTO step_months (rec_month, %1, first_date, last_date, n, not_finite, sum_dev, sum_dev_rest, "
+             "sum_sq, sum_sq_rest, below, above, least, most) SELECT substr(rec_date, 1, 7), %1, MIN(rec_date), "
+             "MAX(rec_date), SUM(n), SUM(not_finite), SUM(sum_dev), SUM(sum_dev_rest), SUM(sum_sq), SUM(sum_sq_rest), "
+             "SUM(below), SUM(above), COALESCE(MIN(CASE WHEN n > 0 THEN least END), 0), "
+             "COALESCE(MAX(CASE WHEN n > 0 THEN most END), 0) FROM step_days%2 GROUP BY substr(rec_date, 1, 7), %1")
+      .arg(key, where);
+}
+
+// The month rows of `month` and `group`'s device and model, made again from the day rows.
+bool RebuildMonth(QSqlDatabase& db, const QString& month, const StepGroup& group, QString* error) {
+  const QVariantList values = {Text(month), Text(group.device.name), Text(group.device.serial), group.slot,
+                               Text(group.name)};
+  return RunBound(db,
+                  QStringLiteral("DELETE FROM step_months WHERE rec_month = ? AND device = ? AND device_serial = ? "
+                                 "AND model_slot = ? AND model_name = ?"),
+                  values, error) &&
+         RunBound(db,
+                  MonthsFromDays(QStringLiteral(" WHERE substr(rec_date, 1, 7) = ? AND device = ? AND "
+                                                "device_serial = ? AND model_slot = ? AND model_name = ?")),
+                  values, error);
+}
+
+// The summaries of every record, of an archive that had none: the records read in slices by id (so
+// that neither engine holds a result open while the same connection writes), the months made from the
+// days at the end.
+bool BuildAllStepSummaries(QSqlDatabase& db, Engine engine, QString* error) {
+  QSqlQuery select(db);
+  if (!select.prepare(QStringLiteral("SELECT id, %1, record_bytes FROM records WHERE id > ? ORDER BY id LIMIT 5000")
+                          .arg(Joined(kGroupColumns)))) {
+    if (error) *error = SqlErrorText(select);
+    return false;
+  }
+  StepSummaryGatherer gatherer;
+  for (qlonglong last = 0;;) {
+    select.bindValue(0, last);
+    if (!RunPrepared(select, error)) return false;
+    bool any = false;
+    while (select.next()) {
+      any = true;
+      last = select.value(0).toLongLong();
+      const std::optional<LogRecord> record = DecodeStoredRecord(select.value(6).toByteArray());
+      if (!record) return RecordOfWrongSize(last, select.value(6).toByteArray().size(), error);
+      gatherer.Add({select.value(1).toString(), ArchivedDevice(select.value(2).toString(), select.value(3).toString()),
+                    select.value(4).toInt(), select.value(5).toString()},
+                   *record);
+    }
+    if (FetchFailed(select, error)) return false;
+    select.finish();
+    if (!any) break;
+    if (gatherer.rows() >= kMostGatheredRows && !gatherer.Write(db, engine, false, error)) return false;
+  }
+  return gatherer.Write(db, engine, false, error) && RunSql(db, MonthsFromDays(QString()), error);
+}
+
+}  // namespace
+
+bool RebuildStaleStepSummaries(QSqlDatabase& db, Engine engine, QString* error) {
+  const std::optional<std::vector<StepGroup>> stale = StaleGroups(db, engine, error);
+  if (!stale) return false;
+  StepSummaryGatherer gatherer;
+  std::set<std::pair<QString, StepGroup>> months;  // by month, the group's device and model (its date cleared)
+  for (const StepGroup& group : *stale) {
+    if (!RunBound(db, QStringLiteral("DELETE FROM step_days WHERE ") + GroupCondition(), GroupValues(group), error) ||
+        !GatherGroup(db, group, gatherer, error)) {
+      return false;
+    }
+    if (gatherer.rows() >= kMostGatheredRows && !gatherer.Write(db, engine, false, error)) return false;
+    StepGroup model = group;
+    model.date.clear();
+    months.emplace(MonthOf(group.date), model);
+  }
+  if (!gatherer.Write(db, engine, false, error)) return false;
+  for (const auto& [month, group] : months) {
+    if (!RebuildMonth(db, month, group, error)) return false;
+  }
+  for (const StepGroup& group : *stale) {
+    if (!RunBound(db, QStringLiteral("DELETE FROM step_stale WHERE ") + GroupCondition(), GroupValues(group), error))
+      return false;
+  }
+  return true;
+}
+
 bool AddStepSummaries(QSqlDatabase& db, Engine engine, QString* error) {
   const bool sqlite = engine == Engine::Sqlite;
   const QString integer = sqlite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
@@ -292,128 +441,10 @@ bool AddStepSummaries(QSqlDatabase& db, Engine engine, QString* error) {
                       "CREATE TRIGGER records_steps_stale AFTER DELETE ON records REFERENCING OLD TABLE AS deleted "
                       "FOR EACH STATEMENT EXECUTE FUNCTION step_days_stale()");
   }
-  // The records already there are summarised as those of a deletion are: all of them stale.
-  statements << QStringLiteral("INSERT INTO step_stale (%1, deleted) SELECT DISTINCT %1, 0 FROM records").arg(groups);
   for (const QString& statement : statements) {
     if (!RunSql(db, statement, error)) return false;
   }
-  return RebuildStaleStepSummaries(db, engine, error);
-}
-
-std::optional<bool> StepSummariesStale(QSqlDatabase& db, QString* error) {
-  QSqlQuery marks(db);
-  marks.setForwardOnly(true);
-  if (!marks.exec(QStringLiteral("SELECT 1 FROM step_stale LIMIT 1"))) {
-    if (error) *error = SqlErrorText(marks);
-    return std::nullopt;
-  }
-  const bool any = marks.next();
-  if (FetchFailed(marks, error)) return std::nullopt;
-  return any;
-}
-
-namespace {
-
-// The stale groups, each locked on a server until the rebuild ends (see the trigger).
-std::optional<std::vector<StepGroup>> StaleGroups(QSqlDatabase& db, Engine engine, QString* error) {
-  QSqlQuery marks(db);
-  marks.setForwardOnly(true);
-  if (!marks.exec(
-          QStringLiteral("SELECT %1 FROM step_stale%2")
-              .arg(Joined(kGroupColumns), engine == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString()))) {
-    if (error) *error = SqlErrorText(marks);
-    return std::nullopt;
-  }
-  std::vector<StepGroup> groups;
-  while (marks.next()) {
-    groups.push_back({marks.value(0).toString(), ArchivedDevice(marks.value(1).toString(), marks.value(2).toString()),
-                      marks.value(3).toInt(), marks.value(4).toString()});
-  }
-  if (FetchFailed(marks, error)) return std::nullopt;
-  // In the order of the day rows' key, the order in which a store locks them.
-  std::sort(groups.begin(), groups.end());
-  return groups;
-}
-
-// Adds the records of `group` to `gatherer`.
-bool GatherGroup(QSqlDatabase& db, const StepGroup& group, StepSummaryGatherer& gatherer, QString* error) {
-  QSqlQuery records(db);
-  records.setForwardOnly(true);
-  if (!records.prepare(
-          QStringLiteral("SELECT id, record_bytes FROM records WHERE %1 ORDER BY id").arg(GroupCondition()))) {
-    if (error) *error = SqlErrorText(records);
-    return false;
-  }
-  const QVariantList values = GroupValues(group);
-  for (qsizetype i = 0; i < values.size(); ++i) records.bindValue(static_cast<int>(i), values[i]);
-  if (!RunPrepared(records, error)) return false;
-  while (records.next()) {
-    const QByteArray bytes = records.value(1).toByteArray();
-    const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
-    if (!record) {
-      if (error) {
-        *error = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）")
-                     .arg(records.value(0).toLongLong())
-                     .arg(bytes.size())
-                     .arg(kLogRecordBytes);
-      }
-      return false;
-    }
-    gatherer.Add(group, *record);
-  }
-  return !FetchFailed(records, error);
-}
-
-// The month rows of `month` and `group`'s device and model, made again from the day rows.
-bool RebuildMonth(QSqlDatabase& db, const QString& month, const StepGroup& group, QString* error) {
-  const QString where =
-      QStringLiteral("rec_month = ? AND device = ? AND device_serial = ? AND model_slot = ? AND model_name = ?");
-  const QVariantList values = {Text(month), Text(group.device.name), Text(group.device.serial), group.slot,
-                               Text(group.name)};
-  const QString key = QStringLiteral(
-      "device, device_serial, model_slot, model_name, result, entry, quantity, "
-      "low_bits, high_bits");
-  return RunBound(db, QStringLiteral("DELETE FROM step_months WHERE ") + where, values, error) &&
-         RunBound(
-             db,
-             QStringLiteral(
-                 "INSERT INTO step_months (rec_month, %1, first_date, last_date, n, not_finite, sum_dev, "
-                 "sum_dev_rest, sum_sq, sum_sq_rest, below, above, least, most) SELECT CAST(? AS TEXT), %1, "
-                 "MIN(rec_date), MAX(rec_date), SUM(n), SUM(not_finite), SUM(sum_dev), SUM(sum_dev_rest), "
-                 "SUM(sum_sq), SUM(sum_sq_rest), SUM(below), SUM(above), "
-                 "COALESCE(MIN(CASE WHEN n > 0 THEN least END), 0), COALESCE(MAX(CASE WHEN n > 0 THEN most END), 0) "
-                 "FROM step_days WHERE substr(rec_date, 1, 7) = ? AND device = ? AND device_serial = ? AND "
-                 "model_slot = ? AND model_name = ? GROUP BY %1")
-                 .arg(key),
-             QVariantList{Text(month)} + values, error);
-}
-
-}  // namespace
-
-bool RebuildStaleStepSummaries(QSqlDatabase& db, Engine engine, QString* error) {
-  const std::optional<std::vector<StepGroup>> stale = StaleGroups(db, engine, error);
-  if (!stale) return false;
-  StepSummaryGatherer gatherer;
-  std::set<std::pair<QString, StepGroup>> months;  // by month, the group's device and model (its date cleared)
-  for (const StepGroup& group : *stale) {
-    if (!RunBound(db, QStringLiteral("DELETE FROM step_days WHERE ") + GroupCondition(), GroupValues(group), error) ||
-        !GatherGroup(db, group, gatherer, error)) {
-      return false;
-    }
-    if (gatherer.rows() >= kMostGatheredRows && !gatherer.Write(db, engine, false, error)) return false;
-    StepGroup model = group;
-    model.date.clear();
-    months.emplace(MonthOf(group.date), model);
-  }
-  if (!gatherer.Write(db, engine, false, error)) return false;
-  for (const auto& [month, group] : months) {
-    if (!RebuildMonth(db, month, group, error)) return false;
-  }
-  for (const StepGroup& group : *stale) {
-    if (!RunBound(db, QStringLiteral("DELETE FROM step_stale WHERE ") + GroupCondition(), GroupValues(group), error))
-      return false;
-  }
-  return true;
+  return BuildAllStepSummaries(db, engine, error);
 }
 
 }  // namespace vordane

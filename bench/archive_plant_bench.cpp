@@ -1,10 +1,12 @@
 // The archive at plant scale: 10 devices, 365 days, 20 models; 5,000,000 records on the PostgreSQL
 // server that scripts/with-test-postgres starts (VORDANE_TEST_POSTGRES_URL; skipped without one) and
 // 1,000,000 in an SQLite file. The records are made on the engine itself from a few dozen stored
-// templates (one statement over a series), never stored one by one. Then, on a new connection, the
+// templates (one statement over a series), never stored one by one, into an archive of version 7, which
+// the upgrade to the present version then gives its step summaries (timed). Then, on a new connection, the
 // queries the history window asks: opening (the statistics, the models and the first page, newest
-// first), a page after each kind of filter change, the day chart over the year and NG by step; and the
-// memory above the size before the archive was opened. Last, on SQLite, the device log CSV export of all
+// first), a page after each kind of filter change, the day chart over the year and NG by step, the
+// capability table for each kind of filter and a step's histogram and trend; and the memory above the
+// size before the archive was opened. Last, on SQLite, the device log CSV export of all
 // records and its memory. Prints one line per budget; exits 1 when one is over.
 // VORDANE_BENCH_PLANT_SQLITE=FILE keeps the SQLite archive in FILE for the next run (filled when missing).
 #include <QCoreApplication>
@@ -124,16 +126,14 @@ QStringList FillStatements(Engine engine, qint64 records, qint64 perDay) {
                          "ELSE 0 END")
               .arg(digest, day.arg(perDay), time.arg(perDay), series),
       QStringLiteral("DROP TABLE templates"),
-      // The step summaries are built by the program from the records, as an upgrade builds them.
-      QStringLiteral("INSERT INTO step_stale (rec_date, device, device_serial, model_slot, model_name, deleted) "
-                     "SELECT DISTINCT rec_date, device, device_serial, model_slot, model_name, 0 FROM records"),
   };
 }
 
 bool Fill(const QString& url, Engine engine, const QSqlDatabase& connection, qint64 records, qint64 perDay) {
   QString error;
   {
-    const std::unique_ptr<vordane::Archive> archive = vordane::Archive::Open(url, &error);
+    // Of version 7, without step summaries: the upgrade below builds them from the records.
+    const std::unique_ptr<vordane::Archive> archive = vordane::Archive::Open(url, &error, 7);
     if (!archive || !archive->Store(vordane::ArchivedDevice(QStringLiteral("TEMPLATE")), Templates()).ok) {
       std::fprintf(stderr, "archive_plant: %s\n", error.toUtf8().constData());
       return false;
@@ -152,12 +152,12 @@ bool Fill(const QString& url, Engine engine, const QSqlDatabase& connection, qin
   std::printf("filled %lld records in %.1f s\n", static_cast<long long>(records), MsSince(start) / 1000.0);
   db.close();
   const auto built = Clock::now();
-  const std::unique_ptr<vordane::Archive> archive = vordane::Archive::Open(url, &error);
-  if (!archive || !archive->Capability({})) {
-    std::fprintf(stderr, "archive_plant: %s\n", (archive ? archive->lastError() : error).toUtf8().constData());
+  if (!vordane::Archive::Open(url, &error)) {
+    std::fprintf(stderr, "archive_plant: %s\n", error.toUtf8().constData());
     return false;
   }
-  std::printf("step summaries built from the records in %.1f s\n", MsSince(built) / 1000.0);
+  std::printf("upgrade to version %d (step summaries of every record) in %.1f s\n", vordane::kArchiveSchemaVersion,
+              MsSince(built) / 1000.0);
   if (engine == Engine::Postgres && !(db.open() && Run(db, QStringLiteral("VACUUM ANALYZE")))) return false;
   db.close();
   return true;
