@@ -23,6 +23,7 @@
 #include "archive/archive_sql.h"
 #include "archive/sql_driver_message.h"
 #include "archive/sqlite_file.h"
+#include "archive/step_summaries.h"
 #include "text/file_io.h"
 #include "text/file_replace.h"
 #include "text/shift_jis.h"
@@ -390,15 +391,25 @@ StoreOutcome Archive::StoreOnce(const ArchivedDevice& device, std::span<const Lo
   };
   qint64 added = 0;
   std::future<QVariantList> next = valuesFrom(0);
+  // The steps of the records that were new, for the step summaries (from version 8 on).
+  const bool summarised = schemaVersion_ >= 8;
+  StepSummaryGatherer steps;
+  std::vector<std::size_t> fresh;
   for (std::size_t done = 0; done < records.size();) {
     const std::size_t part = std::min(kProgressEvery, records.size() - done);
     const QVariantList values = next.get();
     if (done + part < records.size()) next = valuesFrom(done + part);
-    if (!inserter->Insert(values, part, added, &outcome.error)) return outcome;
+    fresh.clear();
+    if (!inserter->Insert(values, part, added, &outcome.error, summarised ? &fresh : nullptr)) return outcome;
+    for (const std::size_t at : fresh) {
+      const LogRecord& record = records[done + at];
+      steps.Add({StoredDateText(record), device, record.modelIndex, FromShiftJis(record.ModelNameText())}, record);
+    }
     done += part;
     if (progress && done < records.size())
       progress(static_cast<qsizetype>(done), static_cast<qsizetype>(records.size()));
   }
+  if (summarised && !steps.Write(db, engine_, true, &outcome.error)) return outcome;
   if (schemaVersion_ >= 4 && !StoreChoices(db, schemaVersion_, device, records, &outcome.error)) return outcome;
   if (read && schemaVersion_ >= 6 && !StoreLastRead(db, device, *read, &outcome.error)) return outcome;
   if (!transaction.Commit(&outcome.error)) return outcome;

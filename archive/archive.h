@@ -29,6 +29,7 @@
 #include "archive/archive_filter_sql.h"
 #include "archive/archive_query.h"
 #include "archive/archive_url.h"
+#include "archive/step_statistics.h"
 
 namespace vordane {
 
@@ -40,8 +41,9 @@ namespace vordane {
 // same name apart, and the empty date for records whose date or time is not real; version 6 each
 // device's last read; version 7 a trigram index of the model names behind the name filter, and the
 // records counted by day, device, model, result and NG entries, for the charts and counts of a plant's
-// archive.
-inline constexpr int kArchiveSchemaVersion = 7;
+// archive; version 8 the moments of each step's measured values by day and by month, for the
+// measurement statistics (step_summaries.h).
+inline constexpr int kArchiveSchemaVersion = 8;
 
 struct StoreOutcome {
   bool ok = false;
@@ -97,6 +99,18 @@ class Archive {
   std::optional<std::vector<DaySummary>> YieldByDay(const ArchiveFilter& filter);
   std::optional<std::vector<ModelSummary>> YieldByModel(const ArchiveFilter& filter);
   std::optional<std::vector<StepSummary>> NgByStep(const ArchiveFilter& filter);
+  // The measurement statistics (step_statistics.h) of the records that pass `filter`, from the step
+  // summaries: a row per model, step entry, quantity and set of limits applied, in that order. Summaries
+  // left stale by records deleted by hand are built again first (an archive this user may only read
+  // fails then). Each nullopt when a query failed (lastError()).
+  std::optional<std::vector<CapabilityRow>> Capability(const ArchiveFilter& filter);
+  // The limits each device applied to each step (of 0 and 0 too) of the records that pass `filter`,
+  // with the period and the number of records, by device and step.
+  std::optional<std::vector<StepLimitsInUse>> LimitsApplied(const ArchiveFilter& filter);
+  // One step's bins and moments over the records that pass `filter`.
+  std::optional<StepHistogram> Histogram(const ArchiveFilter& filter, const StepKey& step);
+  // One step's moments for each day of the records that pass `filter` and have a real date, in date order.
+  std::optional<std::vector<StepDay>> StepByDay(const ArchiveFilter& filter, const StepKey& step);
   std::optional<ArchiveStats> Stats();
   // Each device (name and serial number) the archive holds records of, in name and serial number order.
   std::optional<std::vector<ArchivedDevice>> Devices();
@@ -162,6 +176,16 @@ class Archive {
   // contains its text, without the text (none: no record passes it), or itself again when the text
   // names more models than a few; nullopt when the lookup failed.
   std::optional<std::vector<ArchiveFilter>> Parts(const ArchiveFilter& filter);
+  // Before the step summaries are read: those that records deleted since left stale are built again.
+  // False with lastError() set when that fails, or when this archive is too old or may only be read.
+  bool StepSummariesReady();
+  // Appends to `rows` what `convert` makes of each row of "SELECT `columns` ... GROUP BY `groupBy`" over
+  // the step summaries of the records that pass `filter`: the month rows of the months it takes whole,
+  // the day rows of the days of months it takes in part; `columns` names a row's first and last day
+  // %1 and %2. A statement's rows are kept once it has read them all.
+  template <typename Row>
+  bool ReadStepSummaries(const ArchiveFilter& filter, const QString& columns, const QString& groupBy,
+                         Row (*convert)(const QSqlQuery& row), std::vector<Row>& rows);
 
   QString connectionName_;
   ArchiveUrl url_;

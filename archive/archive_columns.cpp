@@ -27,7 +27,7 @@ QByteArray BytesOf(const LogRecordBytes& bytes) {
   return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-// In binding order.
+// In binding order; the digest at kDigestValue.
 const StoredColumn kStoredColumns[] = {
     {"device", 1, [](const RowSource& row) { return QVariant(row.device.name); }},
     {"digest", 1, [](const RowSource& row) { return QVariant(RecordDigest(row.bytes)); }},
@@ -97,8 +97,10 @@ QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows) 
   for (int i = 0; i < rows; ++i) values.push_back(row);
   const QString insert = QStringLiteral("INTO records (%1) VALUES %2")
                              .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
-  if (engine == ArchiveUrl::Engine::Sqlite) return QStringLiteral("INSERT OR IGNORE ") + insert;
-  return QStringLiteral("INSERT ") + insert + QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(RecordKey(version));
+  const QString returning = version >= 8 ? QStringLiteral(" RETURNING digest") : QString();
+  if (engine == ArchiveUrl::Engine::Sqlite) return QStringLiteral("INSERT OR IGNORE ") + insert + returning;
+  return QStringLiteral("INSERT ") + insert + QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(RecordKey(version)) +
+         returning;
 }
 
 QString RecordKey(int version) {

@@ -42,9 +42,12 @@ QString RecordKey(int version);
 // The insert of `rows` records, with the columns that schema `version` has, that leaves out a record
 // the archive has: "INSERT INTO records (...) VALUES (?, ...), ... ON CONFLICT (<RecordKey>) DO
 // NOTHING" on a server; "INSERT OR IGNORE ..." on SQLite, where no row of it can fail otherwise, so
-// that SQLite keeps no journal of the statement's own to undo it alone.
+// that SQLite keeps no journal of the statement's own to undo it alone. From version 8 on it returns
+// the digest of each record it inserted, whose steps the store then adds to the step summaries.
 QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows);
 // The records' values, one record after the other, each in the insert statement's column order.
 QVariantList RecordValues(int version, const ArchivedDevice& device, std::span<const LogRecord> records);
+// The place of the digest among one record's values.
+inline constexpr int kDigestValue = 1;
 
 }  // namespace vordane

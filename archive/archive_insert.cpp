@@ -17,14 +17,6 @@ namespace {
 
 constexpr std::size_t kRowsPerStatement = 100;
 
-// One prepared insert of a fixed number of rows.
-class InsertStatement {
- public:
-  virtual ~InsertStatement() = default;
-  // Runs the statement with `values`, as many as its placeholders; adds the rows it inserted to `added`.
-  virtual bool Run(std::span<const QVariant> values, qint64& added, QString* error) = 0;
-};
-
 class QtInsertStatement final : public InsertStatement {
  public:
   explicit QtInsertStatement(QSqlDatabase& db) : query_(db) {}
@@ -35,10 +27,15 @@ class QtInsertStatement final : public InsertStatement {
     return false;
   }
 
-  bool Run(std::span<const QVariant> values, qint64& added, QString* error) override {
+  bool Run(std::span<const QVariant> values, qint64& added, QString* error,
+           std::vector<QByteArray>* returned) override {
     for (std::size_t i = 0; i < values.size(); ++i) query_.bindValue(static_cast<int>(i), values[i]);
     if (!RunPrepared(query_, error)) return false;
     added += std::max(query_.numRowsAffected(), 0);
+    if (returned) {
+      while (query_.next()) returned->push_back(query_.value(0).toByteArray());
+      if (FetchFailed(query_, error)) return false;
+    }
     return true;
   }
 
@@ -60,21 +57,33 @@ class SqliteInsertStatement final : public InsertStatement {
            Failed(error);
   }
 
-  bool Run(std::span<const QVariant> values, qint64& added, QString* error) override {
+  bool Run(std::span<const QVariant> values, qint64& added, QString* error,
+           std::vector<QByteArray>* returned) override {
     for (std::size_t i = 0; i < values.size(); ++i) {
       if (!Bind(static_cast<int>(i) + 1, values[i])) return Failed(error);
     }
-    const int stepped = sqlite3_step(statement_);
+    int stepped = sqlite3_step(statement_);
+    for (; stepped == SQLITE_ROW; stepped = sqlite3_step(statement_)) {
+      if (!returned) continue;
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, 0));
+      returned->emplace_back(bytes, sqlite3_column_bytes(statement_, 0));
+    }
+    if (stepped != SQLITE_DONE) {
+      Failed(error);
+      sqlite3_reset(statement_);
+      return false;
+    }
     sqlite3_reset(statement_);
-    if (stepped != SQLITE_DONE) return Failed(error);
     added += sqlite3_changes(db_);
     return true;
   }
 
  private:
-  // The archive's columns hold text, bytes and integers only.
+  // The archive's columns hold text, bytes, integers and reals only.
   bool Bind(int position, const QVariant& value) {
     switch (value.typeId()) {
+      case QMetaType::Double:
+        return sqlite3_bind_double(statement_, position, value.toDouble()) == SQLITE_OK;
       case QMetaType::QString: {
         const QByteArray text = value.toString().toUtf8();
         return sqlite3_bind_text(statement_, position, text.constData(), static_cast<int>(text.size()),
@@ -119,41 +128,60 @@ class BatchInserter final : public RecordInserter {
   BatchInserter(std::unique_ptr<InsertStatement> batch, std::unique_ptr<InsertStatement> single)
       : batch_(std::move(batch)), single_(std::move(single)) {}
 
-  bool Insert(const QVariantList& values, std::size_t records, qint64& added, QString* error) override {
+  bool Insert(const QVariantList& values, std::size_t records, qint64& added, QString* error,
+              std::vector<std::size_t>* fresh) override {
     const std::span<const QVariant> all(values.constData(), static_cast<std::size_t>(values.size()));
     const std::size_t perRecord = records == 0 ? 0 : all.size() / records;
-    for (std::size_t at = 0; records > 0;) {
+    std::vector<QByteArray> digests;
+    for (std::size_t at = 0, first = 0; records > 0;) {
       const bool full = records >= kRowsPerStatement;
       const std::size_t rows = full ? kRowsPerStatement : 1;
-      if (!(full ? *batch_ : *single_).Run(all.subspan(at, perRecord * rows), added, error)) return false;
+      digests.clear();
+      if (!(full ? *batch_ : *single_).Run(all.subspan(at, perRecord * rows), added, error, fresh ? &digests : nullptr))
+        return false;
+      if (fresh) TakeFresh(all.subspan(at, perRecord * rows), perRecord, first, digests, *fresh);
       at += perRecord * rows;
+      first += rows;
       records -= rows;
     }
     return true;
   }
 
  private:
+  // The places of the rows whose digests the statement returned. Of two rows with the same bytes (the
+  // same record twice in one statement) only one was inserted: each digest stands for one row.
+  static void TakeFresh(std::span<const QVariant> values, std::size_t perRecord, std::size_t first,
+                        std::vector<QByteArray>& digests, std::vector<std::size_t>& fresh) {
+    const std::size_t rows = perRecord == 0 ? 0 : values.size() / perRecord;
+    for (std::size_t row = 0; row < rows && !digests.empty(); ++row) {
+      const QByteArray digest = values[row * perRecord + static_cast<std::size_t>(kDigestValue)].toByteArray();
+      const auto found = std::find(digests.begin(), digests.end(), digest);
+      if (found == digests.end()) continue;
+      digests.erase(found);
+      fresh.push_back(first + row);
+    }
+  }
+
   std::unique_ptr<InsertStatement> batch_;
   std::unique_ptr<InsertStatement> single_;
 };
 
 }  // namespace
 
+std::unique_ptr<InsertStatement> InsertStatement::Prepare(QSqlDatabase& db, ArchiveUrl::Engine engine,
+                                                          const QString& text, QString* error) {
+  if (engine == ArchiveUrl::Engine::Postgres) return Prepared<QtInsertStatement, QSqlDatabase&>(db, text, error);
+  if (sqlite3* handle = SqliteHandle(db)) return Prepared<SqliteInsertStatement>(handle, text, error);
+  if (error) *error = QStringLiteral("SQLite の接続を使えません。");
+  return nullptr;
+}
+
 std::unique_ptr<RecordInserter> RecordInserter::Make(QSqlDatabase& db, ArchiveUrl::Engine engine, int version,
                                                      QString* error) {
-  const QString batchText = InsertRecordStatement(engine, version, kRowsPerStatement);
-  const QString singleText = InsertRecordStatement(engine, version, 1);
-  std::unique_ptr<InsertStatement> batch;
-  std::unique_ptr<InsertStatement> single;
-  if (engine == ArchiveUrl::Engine::Postgres) {
-    batch = Prepared<QtInsertStatement, QSqlDatabase&>(db, batchText, error);
-    single = batch ? Prepared<QtInsertStatement, QSqlDatabase&>(db, singleText, error) : nullptr;
-  } else if (sqlite3* handle = SqliteHandle(db)) {
-    batch = Prepared<SqliteInsertStatement>(handle, batchText, error);
-    single = batch ? Prepared<SqliteInsertStatement>(handle, singleText, error) : nullptr;
-  } else if (error) {
-    *error = QStringLiteral("SQLite の接続を使えません。");
-  }
+  std::unique_ptr<InsertStatement> batch =
+      InsertStatement::Prepare(db, engine, InsertRecordStatement(engine, version, kRowsPerStatement), error);
+  std::unique_ptr<InsertStatement> single =
+      batch ? InsertStatement::Prepare(db, engine, InsertRecordStatement(engine, version, 1), error) : nullptr;
   if (!single) return nullptr;
   return std::make_unique<BatchInserter>(std::move(batch), std::move(single));
 }

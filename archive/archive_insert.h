@@ -13,10 +13,26 @@
 #include <QString>
 #include <QVariantList>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "archive/archive_url.h"
 
 namespace vordane {
+
+// One prepared statement of a fixed number of rows, run again and again with new values: through
+// SQLite's own interface on SQLite (see above), through Qt SQL on a server.
+class InsertStatement {
+ public:
+  // Null with `error` set when `text` cannot be prepared.
+  static std::unique_ptr<InsertStatement> Prepare(QSqlDatabase& db, ArchiveUrl::Engine engine, const QString& text,
+                                                  QString* error);
+  virtual ~InsertStatement() = default;
+  // Runs the statement with `values`, as many as its placeholders; adds the rows it inserted to `added`,
+  // and the first column of each row it returns (RETURNING) to `returned` unless null.
+  virtual bool Run(std::span<const QVariant> values, qint64& added, QString* error,
+                   std::vector<QByteArray>* returned = nullptr) = 0;
+};
 
 class RecordInserter {
  public:
@@ -25,8 +41,10 @@ class RecordInserter {
   virtual ~RecordInserter() = default;
 
   // Inserts `records` records whose values (RecordValues()) are `values`; adds the number that were new
-  // to `added`.
-  virtual bool Insert(const QVariantList& values, std::size_t records, qint64& added, QString* error) = 0;
+  // to `added`, and, unless null, their places among the records to `fresh` (from schema version 8 on,
+  // whose insert returns the digest of each record it inserted).
+  virtual bool Insert(const QVariantList& values, std::size_t records, qint64& added, QString* error,
+                      std::vector<std::size_t>* fresh = nullptr) = 0;
 };
 
 }  // namespace vordane

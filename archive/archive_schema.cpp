@@ -9,6 +9,7 @@
 #include "archive/archive_columns.h"
 #include "archive/archive_filter_sql.h"
 #include "archive/archive_sql.h"
+#include "archive/step_summaries.h"
 
 namespace vordane {
 namespace {
@@ -342,10 +343,13 @@ bool UpgradeToVersion7(QSqlDatabase& db, Engine engine, QString* error) {
   return AddNameIndex(db, engine, error) && AddDaySummaries(db, engine, error);
 }
 
+// Version 8: the step summaries of the measurement statistics (step_summaries.h).
+bool UpgradeToVersion8(QSqlDatabase& db, Engine engine, QString* error) { return AddStepSummaries(db, engine, error); }
+
 using SchemaStep = bool (*)(QSqlDatabase& db, Engine engine, QString* error);
 // kSteps[v - 1] brings version v - 1 to version v.
 constexpr SchemaStep kSteps[] = {CreateVersion1,    UpgradeToVersion2, UpgradeToVersion3, UpgradeToVersion4,
-                                 UpgradeToVersion5, UpgradeToVersion6, UpgradeToVersion7};
+                                 UpgradeToVersion5, UpgradeToVersion6, UpgradeToVersion7, UpgradeToVersion8};
 constexpr int kKnownVersion = static_cast<int>(std::size(kSteps));
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The archive at plant scale: 10 devices, 365 days, 20 models; 5,000,000 records on the PostgreSQL
 // server that scripts/with-test-postgres starts (VORDANE_TEST_POSTGRES_URL; skipped without one) and
 // 1,000,000 in an SQLite file. The records are made on the engine itself from a few dozen stored
-// templates (one statement over a series), never stored one by one. Then, on a new connection, the
+// templates (one statement over a series), never stored one by one, into an archive of version 7, which
+// the upgrade to the present version then gives its step summaries (timed). Then, on a new connection, the
 // queries the history window asks: opening (the statistics, the models and the first page, newest
-// first), a page after each kind of filter change, the day chart over the year and NG by step; and the
-// memory above the size before the archive was opened. Last, on SQLite, the device log CSV export of all
+// first), a page after each kind of filter change, the day chart over the year and NG by step, the
+// capability table for each kind of filter and a step's histogram and trend; and the memory above the
+// size before the archive was opened. Last, on SQLite, the device log CSV export of all
 // records and its memory. Prints one line per budget; exits 1 when one is over.
 // VORDANE_BENCH_PLANT_SQLITE=FILE keeps the SQLite archive in FILE for the next run (filled when missing).
 #include <QCoreApplication>
@@ -130,7 +132,8 @@ QStringList FillStatements(Engine engine, qint64 records, qint64 perDay) {
 bool Fill(const QString& url, Engine engine, const QSqlDatabase& connection, qint64 records, qint64 perDay) {
   QString error;
   {
-    const std::unique_ptr<vordane::Archive> archive = vordane::Archive::Open(url, &error);
+    // Of version 7, without step summaries: the upgrade below builds them from the records.
+    const std::unique_ptr<vordane::Archive> archive = vordane::Archive::Open(url, &error, 7);
     if (!archive || !archive->Store(vordane::ArchivedDevice(QStringLiteral("TEMPLATE")), Templates()).ok) {
       std::fprintf(stderr, "archive_plant: %s\n", error.toUtf8().constData());
       return false;
@@ -148,7 +151,34 @@ bool Fill(const QString& url, Engine engine, const QSqlDatabase& connection, qin
   if (engine == Engine::Postgres && !Run(db, QStringLiteral("VACUUM ANALYZE"))) return false;
   std::printf("filled %lld records in %.1f s\n", static_cast<long long>(records), MsSince(start) / 1000.0);
   db.close();
+  const auto built = Clock::now();
+  if (!vordane::Archive::Open(url, &error)) {
+    std::fprintf(stderr, "archive_plant: %s\n", error.toUtf8().constData());
+    return false;
+  }
+  std::printf("upgrade to version %d (step summaries of every record) in %.1f s\n", vordane::kArchiveSchemaVersion,
+              MsSince(built) / 1000.0);
+  if (engine == Engine::Postgres && !(db.open() && Run(db, QStringLiteral("VACUUM ANALYZE")))) return false;
+  db.close();
   return true;
+}
+
+// What the step summaries take: SQLite's pages of their tables and indexes, a server's relation sizes.
+void PrintStepSummarySize(Engine engine, const QSqlDatabase& connection) {
+  QSqlDatabase db = connection;
+  if (!db.open()) return;
+  QSqlQuery size(db);
+  const bool ok = size.exec(
+      engine == Engine::Sqlite
+          ? QStringLiteral("SELECT SUM(pgsize), SUM(CASE WHEN name LIKE 'step%' THEN pgsize ELSE 0 END) FROM dbstat")
+          : QStringLiteral("SELECT pg_database_size(current_database()), pg_total_relation_size('step_days') + "
+                           "pg_total_relation_size('step_months') + pg_total_relation_size('step_stale')"));
+  if (ok && size.next()) {
+    std::printf("archive %.0f MiB, of it step summaries %.0f MiB\n", size.value(0).toDouble() / 1048576.0,
+                size.value(1).toDouble() / 1048576.0);
+  }
+  size.finish();
+  db.close();
 }
 
 double MedianMs(const std::function<bool()>& query) {
@@ -223,6 +253,33 @@ bool Measure(const QString& url, const char* engineName, bool exportAll) {
   report("day chart over a year", MedianMs([&] { return archive->YieldByDay(year).has_value(); }), kChartBudgetMs,
          "ms");
   report("NG by step", MedianMs([&] { return archive->NgByStep({}).has_value(); }), kChartBudgetMs, "ms");
+  ArchiveFilter parts;  // months whole and the parts of two more
+  parts.from = QDate(2026, 3, 10);
+  parts.to = QDate(2026, 8, 20);
+  const struct {
+    const char* what;
+    ArchiveFilter filter;
+  } stepFilters[] = {{"none", {}},    {"device", device}, {"model", model},         {"result", ng},
+                     {"date", dates}, {"dates in part", parts}, {"name text", name}};
+  std::optional<vordane::StepKey> step;
+  for (const auto& change : stepFilters) {
+    report(std::string("capability table, filter ") + change.what, MedianMs([&] {
+             const auto table = archive->Capability(change.filter);
+             if (table && !table->empty() && !step) step = table->front().key;
+             return table.has_value();
+           }),
+           kChartBudgetMs, "ms");
+  }
+  if (!step) {
+    std::fprintf(stderr, "archive_plant: the capability table is empty\n");
+    return false;
+  }
+  for (const auto& change : {stepFilters[0], stepFilters[1], stepFilters[5]}) {
+    report(std::string("step histogram, filter ") + change.what,
+           MedianMs([&] { return archive->Histogram(change.filter, *step).has_value(); }), kChartBudgetMs, "ms");
+    report(std::string("step trend, filter ") + change.what,
+           MedianMs([&] { return archive->StepByDay(change.filter, *step).has_value(); }), kChartBudgetMs, "ms");
+  }
   report("memory above idle", StatusMiB("VmHWM:") - idle, kMemoryBudgetMiB, "MiB");
   if (exportAll) {
     const QTemporaryDir dir;
@@ -286,6 +343,7 @@ int main(int argc, char** argv) {
     db.setUserName(parts.userName());
     db.setDatabaseName(QStringLiteral("vordane_plant"));
     ok = Fill(*url, Engine::Postgres, db, 5000000, 1370) && Measure(*url, "PostgreSQL", false) && ok;
+    PrintStepSummarySize(Engine::Postgres, db);
   } else {
     ok = false;
   }
@@ -298,6 +356,7 @@ int main(int argc, char** argv) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plant_fill_sqlite"));
     db.setDatabaseName(path);
     if (!Fill(url, Engine::Sqlite, db, 1000000, 274)) return 2;
+    PrintStepSummarySize(Engine::Sqlite, db);
   }
   ok = Measure(url, "SQLite", true) && ok;
   return ok ? 0 : 1;

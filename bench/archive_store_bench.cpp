@@ -66,10 +66,11 @@ std::optional<QByteArray> Shell(const QString& database, const QByteArray& input
   return shell.readAllStandardOutput();
 }
 
-// The script that inserts the rows of the archive `stored` holds: records, devices and models.
+// The script that inserts the rows of the archive `stored` holds: records, devices, models and the
+// step summaries (the day summaries the triggers count).
 bool WriteScript(const QString& stored, const QString& script) {
   QByteArray dump = "PRAGMA synchronous=NORMAL;\nBEGIN;\n";
-  for (const char* table : {"records", "record_devices", "record_models"}) {
+  for (const char* table : {"records", "record_devices", "record_models", "step_days", "step_months"}) {
     const std::optional<QByteArray> rows =
         Shell(stored, QByteArray(".mode insert ") + table + "\nSELECT * FROM " + table + ";\n");
     if (!rows) return false;
@@ -106,6 +107,16 @@ int main(int argc, char** argv) {
     if (!Shell(empty, {}, script)) return 2;
     shells.push_back(SecondsSince(start));
     ratios.push_back(stores.back() / shells.back());
+  }
+  // What the step summaries take of the file (SQLite's own page count per table and index).
+  if (const std::optional<QByteArray> sizes =
+          Shell(dir.filePath(QStringLiteral("stored-0.sqlite")),
+                "SELECT SUM(pgsize), SUM(CASE WHEN name LIKE 'step%' THEN pgsize ELSE 0 END) FROM dbstat;\n")) {
+    const QList<QByteArray> parts = sizes->trimmed().split('|');
+    if (parts.size() == 2) {
+      std::printf("  archive %.1f MiB, of it step summaries %.1f MiB\n", parts[0].toDouble() / 1048576.0,
+                  parts[1].toDouble() / 1048576.0);
+    }
   }
   std::printf("archive_store: %d records, median of %d rounds\n", kRecords, kRounds);
   std::printf("  sqlite3 shell, one transaction  %8.3f s\n", vordane::bench::Median(shells));

@@ -4,6 +4,10 @@
 //   archive export OUT.csv [filters]                the device log CSV of the selected records, written
 //                                                   while read; Ctrl+C stops it and leaves no file
 //   archive stats [--archive URL]                   record count, devices, date span
+//   archive capability [filters] [--json]           the measurement statistics of each step, worst Cpk
+//                                                   first: CSV, or JSON for scripts
+//   archive limits --spec FILE.vrx2022 [filters]    the limits in use that differ from the approved spec
+//                                                   file's; exit 4 when some do
 // Filters: --from YYYY-MM-DD --to YYYY-MM-DD --model N:NAME (the slot numbered from 1 and the model's
 // name, as `summary --by model` lists them) --device DEVICE (as `stats` lists it: the name, and the serial
 // number in brackets where the device has one); --archive URL picks the archive (the program's own by
@@ -15,6 +19,8 @@
 #include <limits>
 
 #include "cli/archive_choice.h"
+#include "cli/archive_statistics.h"
+#include "cli/command_io.h"
 #include "cli/cli_command.h"
 #include "cli/parsed_args.h"
 #include "archive/archive.h"
@@ -35,6 +41,8 @@ const QString kFrom = QStringLiteral("--from");
 const QString kTo = QStringLiteral("--to");
 const QString kModel = QStringLiteral("--model");
 const QString kDevice = QStringLiteral("--device");
+const QString kJson = QStringLiteral("--json");
+const QString kSpec = QStringLiteral("--spec");
 const QStringList kFilterOptions = {kFrom, kTo, kModel, kDevice, kArchiveOption};
 
 const char kUsage[] =
@@ -42,7 +50,11 @@ const char kUsage[] =
     "[--archive URL]\n"
     "       vordanectl archive export OUT.csv [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--model N:NAME] "
     "[--device DEVICE] [--archive URL]\n"
-    "       vordanectl archive stats [--archive URL]";
+    "       vordanectl archive stats [--archive URL]\n"
+    "       vordanectl archive capability [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--model N:NAME] "
+    "[--device DEVICE] [--archive URL] [--json]\n"
+    "       vordanectl archive limits --spec FILE.vrx2022 [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--model N:NAME] "
+    "[--device DEVICE] [--archive URL]";
 
 std::optional<QDate> IsoDate(const QString& text) {
   const QDate date = QDate::fromString(text, Qt::ISODate);
@@ -225,11 +237,17 @@ int RunArchive(const Command& self, const QStringList& args) {
   const bool summary = action == QStringLiteral("summary");
   const bool exporting = action == QStringLiteral("export");
   const bool stats = action == QStringLiteral("stats");
-  if (!summary && !exporting && !stats) return UsageError(self);
-  const std::optional<ParsedArgs> parsed = ParseArgs(rest, stats     ? QStringList{kArchiveOption}
-                                                           : summary ? kFilterOptions + QStringList{kBy}
-                                                                     : kFilterOptions);
+  const bool capability = action == QStringLiteral("capability");
+  const bool limits = action == QStringLiteral("limits");
+  if (!summary && !exporting && !stats && !capability && !limits) return UsageError(self);
+  const std::optional<ParsedArgs> parsed = ParseArgs(rest,
+                                                     stats     ? QStringList{kArchiveOption}
+                                                     : summary ? kFilterOptions + QStringList{kBy}
+                                                     : limits  ? kFilterOptions + QStringList{kSpec}
+                                                               : kFilterOptions,
+                                                     capability ? QStringList{kJson} : QStringList{});
   if (!parsed || parsed->positional.size() != (exporting ? 1 : 0)) return UsageError(self);
+  if (limits && !parsed->options.count(kSpec)) return UsageError(self);
   std::optional<QString> deviceText;
   std::optional<ArchiveFilter> filter = FilterFrom(*parsed, deviceText);
   const std::optional<ArchiveChoice> choice = ChooseArchive(*parsed);
@@ -251,6 +269,9 @@ int RunArchive(const Command& self, const QStringList& args) {
                          .arg(ShownPath(url->path)));
     }
   }
+  // The approved spec file is read before the archive, whose reading may take long.
+  std::optional<SpecDocument> approved;
+  if (limits && !(approved = LoadSpecSet(parsed->options.at(kSpec)))) return kExitFailure;
   QString error;
   const std::unique_ptr<Archive> archive = Archive::Open(choice->url, &error);
   if (!archive) return Failure(QStringLiteral("履歴を開けませんでした: %1").arg(error));
@@ -258,6 +279,8 @@ int RunArchive(const Command& self, const QStringList& args) {
     if (const int chosen = ChooseDevice(*archive, *deviceText, *filter); chosen != kExitOk) return chosen;
   }
   if (summary) return PrintSummary(*archive, by->second, *filter);
+  if (capability) return PrintCapability(*archive, *filter, parsed->flags.count(kJson) > 0);
+  if (limits) return PrintLimitsAgainst(*archive, *filter, *approved);
   if (exporting) return Export(*archive, parsed->positional[0], *filter);
   return PrintStats(*archive);
 }

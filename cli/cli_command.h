@@ -2,7 +2,7 @@
 // vordanectl's commands. Each takes the words after its name and returns the exit code:
 // 0 success, 1 a device, file or archive failure (one line on stderr), 2 a usage error, for `log`
 // 3 when the records were read and written but could not be stored in the archive, and for `diff` 4
-// when the two spec sets differ.
+// when the two spec sets differ (for `archive limits` when limits in use differ from the approved ones).
 
 #include <QStringList>
 #include <functional>

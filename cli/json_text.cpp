@@ -1,5 +1,9 @@
 #include "cli/json_text.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "text/number_text.h"
 
 namespace vordane::cli {
@@ -32,6 +36,11 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
     }
   }
   out += '"';
+}
+
+std::string JsonFloat(float value) {
+  if (std::isfinite(value) && !(value == 0.0f && std::signbit(value))) return ShortestFloatText(value);
+  return FormatC("\"0x%08X\"", std::bit_cast<std::uint32_t>(value));
 }
 
 }  // namespace vordane::cli

@@ -10,4 +10,9 @@ namespace vordane::cli {
 // byte as it is.
 void AppendJsonString(std::string& out, std::string_view utf8);
 
+// A float as JSON, losslessly: the shortest decimal that reads back to it; infinity, NaN and negative
+// zero, which a JSON number cannot carry through Qt's reader, as the string "0x" and the 8 hex digits
+// of its IEEE bits.
+std::string JsonFloat(float value);
+
 }  // namespace vordane::cli

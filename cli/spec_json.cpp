@@ -13,11 +13,6 @@
 namespace vordane::cli {
 namespace {
 
-std::string JsonFloat(float value) {
-  if (std::isfinite(value) && !(value == 0.0f && std::signbit(value))) return ShortestFloatText(value);
-  return FormatC("\"0x%08X\"", std::bit_cast<std::uint32_t>(value));
-}
-
 template <std::size_t N>
 std::string JsonFlags(const std::array<std::uint8_t, N>& flags) {
   std::string text = "[";

@@ -6,9 +6,13 @@
 #include <QByteArray>
 #include <QRectF>
 #include <QSize>
+#include <QString>
+#include <functional>
+#include <vector>
 
 #include "history/bar_chart.h"
 
+class QChart;
 class QPainter;
 
 namespace vordane {
@@ -22,5 +26,11 @@ void PaintChart(const BarChart& chart, QPainter& painter, const QRectF& target, 
 QByteArray ChartPdf(const BarChart& chart);
 // A PNG picture of `size` pixels; empty when it could not be made.
 QByteArray ChartPng(const BarChart& chart, QSize size = kA4LandscapePixels);
+
+// A chart other than bars, drawn into the chart it is given.
+using ChartDrawing = std::function<void(QChart& chart)>;
+// The same for such charts, one above the other on one page or picture, each laid out afresh.
+QByteArray ChartsPdf(const std::vector<ChartDrawing>& charts, const QString& title);
+QByteArray ChartsPng(const std::vector<ChartDrawing>& charts, QSize size = kA4LandscapePixels);
 
 }  // namespace vordane

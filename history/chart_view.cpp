@@ -36,14 +36,19 @@ QChart& Cleared(QChart& chart, const QString& title) {
   return chart;
 }
 
-// The chart's title with the filter on a line of its own (the title is rich text).
-QString TitleText(const BarChart& drawn) {
-  QString text = drawn.title.toHtmlEscaped();
-  if (!drawn.filterText.isEmpty())
-    text += QStringLiteral("<br><small>") + drawn.filterText.toHtmlEscaped() + QStringLiteral("</small>");
-  if (drawn.categories.isEmpty() && !drawn.emptyText.isEmpty())
-    text += QStringLiteral("<br><br>") + drawn.emptyText.toHtmlEscaped();
+// The chart's title with smaller lines under it, each a line of its own (the title is rich text), and
+// `emptyText` under them unless empty.
+QString TitleText(const QString& title, const QStringList& lines, const QString& emptyText) {
+  QString text = title.toHtmlEscaped();
+  for (const QString& line : lines) {
+    if (!line.isEmpty()) text += QStringLiteral("<br><small>") + line.toHtmlEscaped() + QStringLiteral("</small>");
+  }
+  if (!emptyText.isEmpty()) text += QStringLiteral("<br><br>") + emptyText.toHtmlEscaped();
   return text;
+}
+
+QString TitleText(const BarChart& drawn) {
+  return TitleText(drawn.title, {drawn.filterText}, drawn.categories.isEmpty() ? drawn.emptyText : QString());
 }
 
 QValueAxis* ValueAxis(const QString& title, const AxisTicks& ticks, const QString& format) {
@@ -79,6 +84,10 @@ QChartView* NewChartView() {
 }
 
 void ClearChart(QChartView& view) { Cleared(*view.chart(), QString()); }
+
+void ClearForDrawing(QChart& chart, const QString& title, const QStringList& lines, const QString& emptyText) {
+  Cleared(chart, TitleText(title, lines, emptyText));
+}
 
 void DrawChart(QChart& chart, const BarChart& drawn) {
   Cleared(chart, TitleText(drawn));

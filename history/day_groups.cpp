@@ -90,6 +90,10 @@ std::vector<DayGroup> GroupDays(const std::vector<DaySummary>& days, DayGrouping
   return groups;
 }
 
+QDate DayGroupStart(const QDate& date, DayGrouping grouping) { return GroupStart(date, grouping); }
+
+QString DayGroupLabel(const QDate& start, DayGrouping grouping) { return GroupLabel(start, grouping); }
+
 QString DayAxisTitle(DayGrouping grouping) {
   switch (grouping) {
     case DayGrouping::Day:

@@ -2,6 +2,7 @@
 // The day chart's bars: the day summaries grouped by day, by week or by month, whichever keeps the bars
 // few enough to read over the span of days shown.
 
+#include <QDate>
 #include <QString>
 #include <vector>
 
@@ -28,6 +29,9 @@ DayGrouping GroupingFor(const std::vector<DaySummary>& days);
 // month from the first real day's to the last's (those without records too), and the unknown day as a
 // group of its own after them.
 std::vector<DayGroup> GroupDays(const std::vector<DaySummary>& days, DayGrouping grouping);
+// The first day of the day, week (from Monday) or month `date` falls in, and that group's label as above.
+QDate DayGroupStart(const QDate& date, DayGrouping grouping);
+QString DayGroupLabel(const QDate& start, DayGrouping grouping);
 // "日付（日ごと）" and so on, for the date axis's title.
 QString DayAxisTitle(DayGrouping grouping);
 // "日別良品率", "週別良品率" or "月別良品率", for the chart's title.

@@ -52,7 +52,8 @@ Distribution SpreadOf(const std::vector<ArchivedRecord>& records, int entry, Mea
     if (entry < 1 || entry >= record.StepEntries()) continue;
     const float value = what == Measured::Current ? record.current[s] : record.voltage[s];
     const std::array<float, 2>& limits = what == Measured::Current ? record.currentLimit[s] : record.voltageLimit[s];
-    if (!std::isfinite(value)) continue;
+    // A value or limit that is not finite has no place on the axis (a NaN made a bar of "nan").
+    if (!std::isfinite(value) || !std::isfinite(limits[0]) || !std::isfinite(limits[1])) continue;
     if (values.empty()) spread.limits = limits;
     values.emplace_back(value, value >= limits[0] && value <= limits[1]);
   }

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "ui/settings_keys.h"
+#include "history/history_capability.h"
 #include "history/history_charts.h"
 #include "history/history_export.h"
 #include "history/chart_picture.h"
@@ -124,6 +125,8 @@ void HistoryWindow::BuildControls() {
   steps_ = new QTableWidget;
   const int stepsWidth = PrepareStepTable(*steps_);
   charts_ = new HistoryCharts;
+  capability_ = new HistoryCapability(prompts_);
+  charts_->addTab(capability_, u("工程能力"));
 
   summary_ = new QLabel;
   saveChart_ = new QPushButton(u("グラフを保存..."));
@@ -179,6 +182,7 @@ void HistoryWindow::BuildControls() {
     if (search_->waiting()) SearchName();  // the answer on its way is in the old order
   });
   connect(charts_, &HistoryCharts::queryFailed, this, [this] { ShowFailure(archive_->lastError()); });
+  connect(capability_, &HistoryCapability::queryFailed, this, [this] { ShowFailure(archive_->lastError()); });
   connect(saveChart_, &QPushButton::clicked, this, &HistoryWindow::OnSaveChart);
   connect(exportDeviceLog_, &QPushButton::clicked, this, [this] { OnExport(false); });
   connect(exportSpreadsheet_, &QPushButton::clicked, this, [this] { OnExport(true); });
@@ -290,7 +294,8 @@ void HistoryWindow::OnSearchAnswered(const HistorySearchAnswer& answer) {
   if (!allRecords_ && !FillChoices()) return;
   records_->ShowFirstPage(answer.filter, answer.page);
   ShowFirstPageShown();
-  if (!charts_->Show(*archive_, answer.filter, FilterText(answer.filter), answer.days))
+  if (!charts_->Show(*archive_, answer.filter, FilterText(answer.filter), answer.days) ||
+      !capability_->Show(*archive_, answer.filter, FilterText(answer.filter)))
     return ShowFailure(archive_->lastError());
   ShowYield(answer.days);
 }
@@ -299,7 +304,8 @@ void HistoryWindow::UpdateCharts() {
   if (!chartsPending_) return;  // drawn already, before an export or a chart save
   chartsPending_ = false;
   if (failed_ || !allRecords_) return;  // a query failed since the change: nothing is to be drawn
-  if (!charts_->Show(*archive_, records_->filter(), FilterText(records_->filter())))
+  if (!charts_->Show(*archive_, records_->filter(), FilterText(records_->filter())) ||
+      !capability_->Show(*archive_, records_->filter(), FilterText(records_->filter())))
     return ShowFailure(archive_->lastError());
   ShowYield(charts_->days());
 }
@@ -319,6 +325,7 @@ void HistoryWindow::ShowYield(const std::vector<DaySummary>& days) {
 void HistoryWindow::OnRecordSelected() {
   const QModelIndexList rows = table_->selectionModel()->selectedRows();
   const ArchivedRecord* stored = rows.isEmpty() ? nullptr : records_->RecordAt(rows.constFirst().row());
+  capability_->SetPickedRecord(stored ? &stored->record : nullptr);
   if (!stored) {
     steps_->setRowCount(0);
     return;
@@ -346,6 +353,7 @@ bool HistoryWindow::ApplyNameTextNotSearched() {
 
 void HistoryWindow::OnSaveChart() {
   if (!ApplyNameTextNotSearched()) return;
+  if (charts_->currentWidget() == capability_) return capability_->SaveCharts();
   FileDialogRequest request;
   request.filters = {u("PNG 画像 (*.png)"), u("PDF (*.pdf)")};
   request.defaultSuffix = QStringLiteral("png");
@@ -389,6 +397,7 @@ void HistoryWindow::ShowFailure(const QString& error) {
   allRecords_.reset();
   records_->Clear();
   charts_->Clear();
+  capability_->Clear();
   steps_->setRowCount(0);
   noRecords_->hide();  // not known: the box says why
   summary_->setText(u("検査履歴を読めませんでした"));

@@ -33,6 +33,7 @@ class QTimer;
 
 namespace vordane {
 
+class HistoryCapability;
 class HistoryCharts;
 class HistoryRecordModel;
 class HistorySearch;
@@ -75,6 +76,8 @@ class HistoryWindow : public QDialog {
   QTableView* records() const { return table_; }
   QTableWidget* steps() const { return steps_; }
   HistoryCharts* charts() const { return charts_; }
+  // The charts' tab 工程能力.
+  HistoryCapability* capability() const { return capability_; }
   QPushButton* saveChartButton() const { return saveChart_; }
   QPushButton* exportDeviceLogButton() const { return exportDeviceLog_; }
   QPushButton* exportSpreadsheetButton() const { return exportSpreadsheet_; }
@@ -126,6 +129,7 @@ class HistoryWindow : public QDialog {
   QTableView* table_;
   QTableWidget* steps_;
   HistoryCharts* charts_;
+  HistoryCapability* capability_;
   QPushButton* saveChart_;
   QPushButton* exportDeviceLog_;
   QPushButton* exportSpreadsheet_;

@@ -18,6 +18,9 @@ inline const QString kStoreReadLogKey = QStringLiteral("Settings/StoreReadLog");
 inline const QString kArchiveUrlKey = QStringLiteral("Settings/ArchiveUrl");
 // The history window's size and place.
 inline const QString kHistoryGeometryKey = QStringLiteral("History/Geometry");
+// The Cpk below which the capability table (検査履歴 → 工程能力) colours a step red, and below which yellow.
+inline const QString kCpkRedBelowKey = QStringLiteral("History/CpkRedBelow");
+inline const QString kCpkYellowBelowKey = QStringLiteral("History/CpkYellowBelow");
 
 inline QSettings ApplicationSettings() {
   return QSettings(QString::fromUtf8("アプリケーション ウィザードで生成されたローカル アプリケーション"),

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "archive/archive.h"
 #include "tests/archive/archive_location.h"
 
 namespace vordane::test {
@@ -19,6 +20,14 @@ class ArchiveEngineTest : public ::testing::TestWithParam<ArchiveUrl::Engine> {
     location_ = ArchiveLocation::Make(GetParam(), &skip, &failure);
     if (!failure.isEmpty()) FAIL() << failure.toStdString();
     if (!location_) GTEST_SKIP() << skip.toStdString();
+  }
+
+  // The test's archive opened (and made or upgraded) at `schemaVersion`; null after a failure.
+  std::unique_ptr<Archive> OpenArchive(int schemaVersion = kArchiveSchemaVersion) const {
+    QString error;
+    std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error, schemaVersion);
+    EXPECT_TRUE(archive) << error.toStdString();
+    return archive;
   }
 
   std::unique_ptr<ArchiveLocation> location_;

@@ -32,6 +32,7 @@
 #include "tests/archive/archive_fixture_records.h"
 #include "tests/archive/damaged_archive.h"
 #include "tests/archive/read_only_file.h"
+#include "tests/archive/step_reference.h"
 #include "tests/archive/test_server.h"
 #include "tests/support/qt_printers.h"
 
@@ -996,6 +997,8 @@ TEST_P(ArchiveTest, TwoWritersStoringTheSameRecordsAtOnceStoreThemOnce) {
   }
   EXPECT_EQ(added, kRecords);
   EXPECT_EQ(archive->Count({}), kRecords);
+  // Each record's steps counted once too, whichever writer stored it.
+  EXPECT_EQ(StatisticsAgainstRecords(*archive, {}), "");
 }
 
 // An archive that has its schema opens while another program stores into it (a WAL reader waits for no
@@ -1077,9 +1080,11 @@ TEST_P(ArchiveTest, AWriterKilledWhileStoringLeavesTheArchiveAsBefore) {
   const std::unique_ptr<Archive> after = Open();
   ASSERT_TRUE(after);
   EXPECT_EQ(after->Count({}), 6);
+  EXPECT_EQ(StatisticsAgainstRecords(*after, {}), "");  // no step of the killed store's records
   const StoreOutcome stored = after->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 6000, 3));
   ASSERT_TRUE(stored.ok) << stored.error.toStdString();
   EXPECT_EQ(stored.added, 6000);
+  EXPECT_EQ(StatisticsAgainstRecords(*after, {}), "");
 }
 
 // SQLite only: the file's mode, its journal and page size, its folder made on demand, and the default place.
