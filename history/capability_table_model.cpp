@@ -3,6 +3,9 @@
 #include <QBrush>
 #include <QColor>
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <tuple>
 
 #include "history/capability_charts.h"
@@ -204,12 +207,14 @@ void CapabilityTableModel::Sort() {
       return x.key < y.key;
     }
     // A NaN limit or a missing figure goes last, whichever the order.
-    std::optional<double> p = number(a);
-    std::optional<double> q = number(b);
-    if (p && std::isnan(*p)) p.reset();
-    if (q && std::isnan(*q)) q.reset();
-    if (p.has_value() != q.has_value()) return p.has_value();
-    if (p && *p != *q) return descending ? *p > *q : *p < *q;
+    const auto figure = [&number](const auto& row) {
+      const std::optional<double> value = number(row);
+      return value ? *value : std::numeric_limits<double>::quiet_NaN();
+    };
+    const double p = figure(a);
+    const double q = figure(b);
+    if (std::isnan(p) != std::isnan(q)) return !std::isnan(p);
+    if (!std::isnan(p) && p != q) return descending ? p > q : p < q;
     return x.key < y.key;
   });
 }
