@@ -421,7 +421,7 @@ std::optional<StoredRead> Archive::LastRead(const ArchivedDevice& device) {
         // A copy damaged on disk or changed by hand is no read to build on; the read after it replaces it.
         const bool whole = count >= 0 && count <= kMaxLogRecords &&
                            read.bytes.size() == count * static_cast<qlonglong>(kLogRecordBytes) &&
-                           RecordDigest(BytesOf(read.bytes)) == row.value(2).toByteArray();
+                           MatchesDigest(BytesOf(read.bytes), row.value(2).toByteArray());
         if (!whole) {
           read.bytes.clear();
           read.damaged = true;
@@ -654,18 +654,23 @@ std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
 
 namespace {
 
-// Adds the record of a row that starts with its id, device, device serial number and bytes.
+// Adds the record of a row that starts with its id, device, device serial number, bytes, digest, date
+// and time. Bytes that are not those the digest was made of (a disk or a hand changed them) are handed
+// out nowhere: the query fails, naming the record.
 bool TakeRecord(const QSqlQuery& row, std::vector<ArchivedRecord>& records, QString* reason) {
   const QByteArray bytes = row.value(3).toByteArray();
+  const qint64 id = row.value(0).toLongLong();
   const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
   if (!record) {
-    *reason = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）")
-                  .arg(row.value(0).toLongLong())
-                  .arg(bytes.size())
-                  .arg(kLogRecordBytes);
+    *reason = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）").arg(id).arg(bytes.size()).arg(kLogRecordBytes);
     return false;
   }
-  records.push_back({row.value(0).toLongLong(), {row.value(1).toString(), row.value(2).toString()}, *record});
+  ArchivedDevice device(row.value(1).toString(), row.value(2).toString());
+  if (!MatchesDigest(BytesOf(bytes), row.value(4).toByteArray())) {
+    *reason = DamagedRecordText(StoredRecordName(id, device, row.value(5).toString(), row.value(6).toString()));
+    return false;
+  }
+  records.push_back({id, std::move(device), *record});
   return true;
 }
 

@@ -9,7 +9,9 @@
 // yield by day and by model and NG by step come from aggregate queries, records from paged queries.
 //
 // Every failure is told, never a shorter result: a query whose rows stop on an error (a damaged page of
-// a file, a server gone) fails as a whole, and so does one that meets a stored record of the wrong size.
+// a file, a server gone) fails as a whole, and so does one that meets a stored record of the wrong size
+// or one whose bytes are not those its SHA-256 was made of when it was stored: every record handed out
+// has been checked against its digest.
 // Messages name the archive and say why. A server connection that broke (the server restarted) is
 // opened again once per query, which then runs once more. An SQLite file this user may not write is
 // opened for reading only: queries work, a store fails.

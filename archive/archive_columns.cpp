@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QStringList>
+#include <array>
+#include <cstring>
 
 #include "text/number_text.h"
 #include "text/shift_jis.h"
@@ -78,10 +80,31 @@ std::int32_t NgStepBits(const LogRecord& record) {
   return static_cast<std::int32_t>(bits);
 }
 
+QByteArray RecordDigest(std::span<const std::uint8_t> bytes) {
+  std::array<std::uint8_t, kDigestBytes> digest{};
+  if (!Sha256Into(bytes, digest)) return {};  // a digest that no stored one equals
+  return QByteArray(reinterpret_cast<const char*>(digest.data()), static_cast<qsizetype>(digest.size()));
+}
+
+bool MatchesDigest(std::span<const std::uint8_t> bytes, const QByteArray& digest) {
+  std::array<std::uint8_t, kDigestBytes> made{};
+  return digest.size() == static_cast<qsizetype>(made.size()) && Sha256Into(bytes, made) &&
+         std::memcmp(made.data(), digest.constData(), made.size()) == 0;
+}
+
 std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes) {
   if (bytes.size() != kLogRecordBytes) return std::nullopt;
   return DecodeLogRecord(std::span<const std::uint8_t, kLogRecordBytes>(
       reinterpret_cast<const std::uint8_t*>(bytes.data()), kLogRecordBytes));
+}
+
+QString StoredRecordName(qint64 id, const ArchivedDevice& device, const QString& date, const QString& time) {
+  return QStringLiteral("記録 %1（装置 %2、%3 %4）")
+      .arg(QString::number(id), DeviceText(device), date.isEmpty() ? kUnknownDay : date, time);
+}
+
+QString DamagedRecordText(const QString& recordName) {
+  return QStringLiteral("検査履歴が壊れています: %1のバイトが保存したときの SHA-256 と一致しません").arg(recordName);
 }
 
 QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows) {

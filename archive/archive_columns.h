@@ -29,12 +29,23 @@ QString StoredDateText(const LogRecord& record);
 // Bit s set for each step entry s (1 .. StepEntries() - 1) whose OK/NG code is not 0.
 std::int32_t NgStepBits(const LogRecord& record);
 
-// SHA-256 of the bytes: of a record's, with the device, the key that keeps a record stored once; of a
-// read's, what shows its stored copy whole.
+// SHA-256 of the bytes: of a record's, with the device, the key that keeps a record stored once, and
+// what shows its stored bytes unchanged; of a read's, what shows its stored copy whole.
 QByteArray RecordDigest(std::span<const std::uint8_t> bytes);
+// Whether `digest` is the SHA-256 of `bytes`, without making a value of its own.
+bool MatchesDigest(std::span<const std::uint8_t> bytes, const QByteArray& digest);
+inline constexpr std::size_t kDigestBytes = 32;
+// The SHA-256 of `bytes` into `digest`, by the platform's own means; false when they failed.
+bool Sha256Into(std::span<const std::uint8_t> bytes, std::span<std::uint8_t, kDigestBytes> digest);
 
 // The record kept in a row's bytes; nullopt for bytes of another length.
 std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes);
+
+// How messages name a stored record: "記録 12（装置 LINE-1 (SN-1)、2026-01-01 06:00:00）", its number in
+// the archive, its device, and the date and time its columns hold (kUnknownDay for the empty date).
+QString StoredRecordName(qint64 id, const ArchivedDevice& device, const QString& date, const QString& time);
+// Why a stored record whose bytes are not those its digest was made of is handed out to no one.
+QString DamagedRecordText(const QString& recordName);
 
 // The columns whose values keep a record stored once in schema `version`.
 QString RecordKey(int version);

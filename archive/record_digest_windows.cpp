@@ -5,10 +5,11 @@
 namespace vordane {
 
 // The Windows build has no OpenSSL: Qt's SHA-256 gives the same 32 bytes.
-QByteArray RecordDigest(std::span<const std::uint8_t> bytes) {
-  return QCryptographicHash::hash(
-      QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
+bool Sha256Into(std::span<const std::uint8_t> bytes, std::span<std::uint8_t, kDigestBytes> digest) {
+  const QByteArrayView made = QCryptographicHash::hashInto(
+      digest, QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
       QCryptographicHash::Sha256);
+  return made.size() == kDigestBytes;
 }
 
 }  // namespace vordane

@@ -904,6 +904,61 @@ TEST_P(ArchiveTest, AStoredRecordOfTheWrongSizeFailsTheQueryThatMeetsIt) {
   EXPECT_EQ(archive->Count({}), 6);
 }
 
+// A record whose stored bytes were changed behind the program (its digest and columns as they were) is
+// handed out nowhere: a page, every page of an export and the export itself fail, naming the record and
+// saying that the archive is damaged, also for a change in bytes that the CSV does not print; what a
+// filter leaves out of it is read as before, and the bytes put back are read again.
+TEST_P(ArchiveTest, BytesThatAreNotThoseOfTheirDigestAreHandedOutNowhere) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  QString error;
+  const auto found = location_->Sql(QStringLiteral("SELECT id FROM records WHERE result = 1"), {}, &error);
+  ASSERT_TRUE(found && found->size() == 1) << error.toStdString();
+  const qint64 id = found->constFirst().toLongLong();
+  const QString expected = archive->name() + QStringLiteral(": 検査履歴が壊れています: 記録 %1（装置 DEVICE-A、2023-04-01 "
+                                                            "09:00:00）のバイトが保存したときの SHA-256 と一致しません")
+                                                 .arg(id);
+  const RecordFileFormat ids{[](const ArchivedRecord*) { return std::string("ids\n"); },
+                             [](std::string& out, const std::vector<ArchivedRecord>& page) {
+                               for (const ArchivedRecord& row : page) out += std::to_string(row.id) + "\n";
+                             }};
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("out.csv"));
+  const struct {
+    const char* what;
+    std::initializer_list<std::pair<int, unsigned char>> flips;
+  } cases[] = {
+      {"one bit of count and one byte of current[1]", {{684, 0x01}, {16, 0xFF}}},
+      {"the upper voltage limit of entry 19, which no CSV prints", {{332 + 19 * 8 + 4, 0x80}}},
+      {"the reserved bytes", {{699, 0x01}}},
+  };
+  ArchiveFilter ok;
+  ok.result = ResultClass::Ok;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(FlipRecordBits(location_->url(), id, c.flips, &error)) << error.toStdString();
+    EXPECT_FALSE(archive->Records({}, {RecordColumn::Taken}, 0));
+    EXPECT_EQ(archive->lastError().toStdString(), expected.toStdString());
+    EXPECT_FALSE(archive->Records({}, {RecordColumn::Taken}, 2, 1));  // a page after the first
+    EXPECT_EQ(archive->lastError().toStdString(), expected.toStdString());
+    int pages = 0;
+    EXPECT_FALSE(archive->ForEachPage({}, {}, 1, [&pages](const std::vector<ArchivedRecord>& page) {
+      pages += 1;
+      for (const ArchivedRecord& row : page) EXPECT_NE(row.record.result, 1);
+      return true;
+    }));
+    EXPECT_EQ(archive->lastError().toStdString(), expected.toStdString());
+    const ExportOutcome exported = ExportRecords(*archive, {}, {}, path, ids, {});
+    EXPECT_EQ(exported.result, ExportOutcome::Result::ArchiveFailed);
+    EXPECT_EQ(exported.message.toStdString(), expected.toStdString());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(archive->Records(ok, {RecordColumn::Taken}, 0).value_or(std::vector<ArchivedRecord>{}).size(), 3u);
+    ASSERT_TRUE(FlipRecordBits(location_->url(), id, c.flips, &error)) << error.toStdString();
+    EXPECT_EQ(All(*archive).size(), 6u);
+  }
+}
+
 // The archive on the test server, which these cases stop and start again (run alone, see test_server.h).
 class ArchiveServerRestart : public ::testing::Test {
  protected:

@@ -977,6 +977,40 @@ TEST_P(HistoryWindowTest, APageThatMeetsAStoredRecordOfTheWrongSizeEmptiesTheWin
   EXPECT_EQ(prompts_.warnings.size(), 1);
 }
 
+// Bytes of a stored record changed behind the program: the window, asked again, shows none of its
+// records, steps or figures and says which record is damaged, once; a filter that leaves the record out
+// shows the others, and an export of what meets it writes nothing.
+TEST_P(HistoryWindowTest, ARecordWhoseBytesAreNotThoseOfItsDigestIsShownNowhere) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_EQ(Summary(), u("6 件中 6 件を表示　良品率 50.00%"));
+  QString error;
+  const auto found = location_->Sql(QStringLiteral("SELECT id FROM records WHERE result = 1"), {}, &error);
+  ASSERT_TRUE(found && found->size() == 1) << error.toStdString();
+  const qint64 id = found->constFirst().toLongLong();
+  ASSERT_TRUE(FlipRecordBits(location_->url(), id, {{684, 0x01}, {16, 0x40}}, &error)) << error.toStdString();
+  window_->Refresh();
+  const QString name = GetParam() == Engine::Sqlite ? location_->sqlitePath() : location_->url();
+  EXPECT_EQ(prompts_.warnings, QStringList{u("検査履歴を読めませんでした: %1: 検査履歴が壊れています: 記録 %2（装置 "
+                                             "DEVICE-A、2023-04-01 09:00:00）のバイトが保存したときの SHA-256 と一致しません")
+                                               .arg(name)
+                                               .arg(id)});
+  EXPECT_TRUE(window_->failed());
+  EXPECT_EQ(window_->records()->model()->rowCount(), 0);
+  EXPECT_EQ(window_->steps()->rowCount(), 0);
+  EXPECT_EQ(Summary(), u("検査履歴を読めませんでした"));
+  EXPECT_FALSE(window_->exportDeviceLogButton()->isEnabled());
+
+  Choose(window_->resultFilter(), QStringLiteral("OK"));
+  EXPECT_EQ(window_->records()->model()->rowCount(), 3);
+  window_->charts()->setCurrentIndex(HistoryCharts::kSpread);  // reads the latest records that pass
+  EXPECT_FALSE(window_->failed());
+  Choose(window_->resultFilter(), u("すべての結果"));
+  EXPECT_TRUE(window_->failed());
+  EXPECT_EQ(prompts_.warnings.size(), 2);  // a new run of failures after one that passed
+  EXPECT_EQ(prompts_.warnings.value(1), prompts_.warnings.value(0));
+}
+
 TEST_P(HistoryWindowTest, RemembersItsSize) {
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
   window_->resize(900, 610);
