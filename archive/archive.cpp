@@ -721,15 +721,20 @@ bool Archive::ForEachPage(const ArchiveFilter& filter, const RecordOrder& order,
     const SqlStatement statement = RecordsAfterStatement(*parts, nameLookup_, order, after, pageSize);
     page.clear();
     QVariantList last;
+    // The next page starts after the key of a full page's last row, the only key taken.
     const bool ok = ForEachRow(
         statement.text, statement.values,
-        [&page, &last, &key](const QSqlQuery& row, QString* reason) {
+        [&page, &last, &key, pageSize](const QSqlQuery& row, QString* reason) {
           if (!TakeRecord(row, page, reason)) return false;
-          last.clear();
-          for (const QString& column : key) last.append(row.value(column));
+          if (static_cast<qint64>(page.size()) == pageSize) {
+            for (const QString& column : key) last.append(row.value(column));
+          }
           return true;
         },
-        [&page] { page.clear(); });
+        [&page, &last] {
+          page.clear();
+          last.clear();
+        });
     if (!ok) return false;
     if (page.empty() || !take(page)) return true;
     if (static_cast<qint64>(page.size()) < pageSize) return true;
