@@ -1,6 +1,7 @@
 // vordanectl archive: what the inspection archive holds, from the command line.
-//   archive summary --by day|model|step [filters]   CSV on stdout, one header line; a step is numbered
-//                                                   as the editor lists it (entry 4 is step 5)
+//   archive summary --by day|model|step [filters]   CSV on stdout, one header line, control characters
+//                                                   of names as \xNN; a step is numbered as the editor
+//                                                   lists it (entry 4 is step 5)
 //   archive export OUT.csv [filters]                the device log CSV of the selected records, written
 //                                                   while read; Ctrl+C stops it and leaves no file
 //   archive stats [--archive URL]                   record count, devices, date span
@@ -80,12 +81,13 @@ std::optional<ArchiveFilter> FilterFrom(const ParsedArgs& args, std::optional<QS
   return filter;
 }
 
-// Prints one CSV line on stdout; fields are UTF-8 and quoted where they need it.
+// Prints one CSV line on stdout; fields are UTF-8, their control characters shown (a summary is read
+// on the terminal: a name's ESC would reach it raw), and quoted where they need it.
 void PrintCsvLine(const QStringList& fields) {
   std::string line;
   for (qsizetype i = 0; i < fields.size(); ++i) {
     if (i > 0) line += ',';
-    AppendCsvField(line, fields[i].toStdString());
+    AppendCsvField(line, ForPeople(fields[i]));
   }
   line += '\n';
   std::fputs(line.c_str(), stdout);

@@ -28,6 +28,7 @@
 #include "history/history_steps.h"
 #include "history/history_summary.h"
 #include "text/file_io.h"
+#include "text/people_text.h"
 
 namespace vordane {
 namespace {
@@ -205,7 +206,7 @@ bool HistoryWindow::FillChoices() {
   allRecords_ = stats->records;
   devices_ = std::move(stats->devices);
   models_ = std::move(*models);
-  for (const ArchivedDevice& each : devices_) device_->addItem(DeviceLabel(each));
+  for (const ArchivedDevice& each : devices_) device_->addItem(PeopleText(DeviceLabel(each)));
   for (const ArchivedModel& each : models_) model_->addItem(ModelText(each.slot, each.name));
   if (const auto at = std::find(devices_.begin(), devices_.end(), device); at != devices_.end()) {
     device_->setCurrentIndex(static_cast<int>(at - devices_.begin()) + 1);
@@ -394,7 +395,7 @@ void HistoryWindow::ShowFailure(const QString& error) {
   summary_->setText(u("検査履歴を読めませんでした"));
   // An emptied chart is no chart of the archive either.
   for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_, saveChart_}) button->setEnabled(false);
-  if (firstOfRun) prompts_.ShowWarning(this, u("検査履歴を読めませんでした: ") + error);
+  if (firstOfRun) prompts_.ShowWarning(this, u("検査履歴を読めませんでした: ") + PeopleText(error));
 }
 
 bool HistoryWindow::eventFilter(QObject* watched, QEvent* event) {

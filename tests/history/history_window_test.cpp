@@ -1011,6 +1011,35 @@ TEST_P(HistoryWindowTest, ARecordWhoseBytesAreNotThoseOfItsDigestIsShownNowhere)
   EXPECT_EQ(prompts_.warnings.value(1), prompts_.warnings.value(0));
 }
 
+// Names with control characters (a model name's ESC from the device) or bidirectional controls (a
+// device name another program wrote) show them as \\xNN in the table, the choices and the charts' titles.
+TEST_P(HistoryWindowTest, ControlsInNamesAreShownAsBytes) {
+  const LogRecord record = InspectionRecord(2023, 4, 5, 8, 4, "LED\x1B[2J", 0, 2);
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-E"), {record}));
+  QString error;
+  const QString rlo = QString(QChar(0x202E));
+  for (const char* table : {"records", "record_devices", "record_days"}) {
+    ASSERT_TRUE(location_->Sql(
+        QStringLiteral("UPDATE %1 SET device = ? WHERE device = 'DEVICE-E'").arg(QString::fromLatin1(table)),
+        {QStringLiteral("E") + rlo + QStringLiteral("CIVED")}, &error))
+        << error.toStdString();
+  }
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  const QString device = u("E\\xE2\\x80\\xAECIVED");
+  const QString model = u("5: LED\\x1B[2J");
+  EXPECT_EQ(Column(HistoryRecordModel::kDevice), QStringList{device});
+  EXPECT_EQ(Column(HistoryRecordModel::kModel), QStringList{model});
+  Choose(window_->deviceFilter(), device);
+  Choose(window_->modelFilter(), model);
+  Settle();
+  const QString title = ChartOf(*window_, HistoryCharts::kDays)->title();
+  EXPECT_TRUE(title.contains(u("装置 ") + device + u("・") + model)) << title.toStdString();
+  for (const QString& shown : {title, window_->deviceFilter()->currentText(), window_->modelFilter()->currentText()}) {
+    EXPECT_FALSE(shown.contains(QChar(0x1B))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QChar(0x202E))) << shown.toStdString();
+  }
+}
+
 TEST_P(HistoryWindowTest, RemembersItsSize) {
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
   window_->resize(900, 610);
