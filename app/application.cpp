@@ -68,6 +68,8 @@ bool Application::InitInstance(const StartOptions& options) {
   view_->deviceLink.setWriteTimeout(options.writeTimeout);
   if (int error = 0; !options.trace.isEmpty() && !view_->deviceLink.StartTrace(options.trace.toStdString(), error)) {
     prompts_.ShowWarning(nullptr, FileSystemErrorMessage(error, options.trace));
+  } else if (!options.trace.isEmpty()) {
+    sqlMessages_.emplace(IntoTrace(view_->deviceLink));
   }
   frame_ = std::make_unique<MainWindow>(view_);
   commands_.setWindow(frame_.get());

@@ -21,7 +21,9 @@
 #include "archive/archive_insert.h"
 #include "archive/archive_schema.h"
 #include "archive/archive_sql.h"
+#include "archive/server_notices.h"
 #include "archive/sql_driver_message.h"
+#include "archive/sql_messages.h"
 #include "archive/sqlite_file.h"
 #include "text/file_io.h"
 #include "text/file_replace.h"
@@ -269,6 +271,7 @@ bool StoreLastRead(QSqlDatabase& db, const ArchivedDevice& device, std::span<con
 std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int schemaVersion) {
   const std::optional<ArchiveUrl> url = ParseArchiveUrl(text, error);
   if (!url) return nullptr;
+  CatchSqlMessages();  // the drivers' own words of a failure are no second line of it
   std::unique_ptr<Archive> archive(
       new Archive(NextConnectionName(), *url, url->engine == Engine::Sqlite ? url->path : text));
   QString reason;
@@ -277,6 +280,7 @@ std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int 
     return nullptr;
   }
   QSqlDatabase db = archive->database();
+  KeepServerWords(db, &archive->serverWords_);
   archive->schemaVersion_ = BringSchemaTo(db, url->engine, schemaVersion, archive->readOnly_, &reason);
   if (archive->schemaVersion_ < 0) {
     if (error) *error = archive->Named(reason);
@@ -310,18 +314,25 @@ QString Archive::Named(const QString& reason) const {
                            ? QStringLiteral("ファイルが壊れているか、読んでいる間にほかのプログラムが書き込みました") +
                                  reason.mid(kDamagedFileText.size())
                            : reason;
-  return said.startsWith(name_) ? said : name_ + QStringLiteral(": ") + said;
+  // A connection the server ended outside a query leaves that query without a word: the server's.
+  const QString told =
+      said == kLostConnectionText && !serverWords_.last.isEmpty() ? LostConnectionText(serverWords_.last) : said;
+  return told.startsWith(name_) ? told : name_ + QStringLiteral(": ") + told;
 }
 
 Archive::Snapshot::Snapshot(Archive& archive) : archive_(archive) {
-  QSqlDatabase db = archive_.database();
-  QString reason;
   // SQLite takes its snapshot at the first read after a deferred BEGIN and keeps it to the end.
-  begun_ =
-      RunSql(db,
-             archive_.engine_ == Engine::Sqlite ? QStringLiteral("BEGIN")
-                                                : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"),
-             &reason);
+  const QString begin = archive_.engine_ == Engine::Sqlite
+                            ? QStringLiteral("BEGIN")
+                            : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  QString reason;
+  QSqlDatabase db = archive_.database();
+  // A connection that broke since the last query is opened again, as for any other query.
+  begun_ = RunSql(db, begin, &reason);
+  if (!begun_ && archive_.ReopenIfBroken(&reason)) {
+    db = archive_.database();
+    begun_ = RunSql(db, begin, &reason);
+  }
   if (!begun_) archive_.lastError_ = archive_.Named(reason);
   archive_.inSnapshot_ = begun_;
 }
@@ -344,6 +355,8 @@ bool Archive::ReopenIfBroken(QString* reason) {
     *reason = OpenFailure(db.lastError(), engine_);
     return false;
   }
+  serverWords_.last.clear();
+  KeepServerWords(db, &serverWords_);
   return PrepareSession(db, url_, false, reason);
 }
 

@@ -31,6 +31,7 @@
 #include "archive/archive_filter_sql.h"
 #include "archive/archive_query.h"
 #include "archive/archive_url.h"
+#include "archive/server_notices.h"
 
 namespace vordane {
 
@@ -175,6 +176,7 @@ class Archive {
   int schemaVersion_ = 0;
   NameLookup nameLookup_ = NameLookup::Server;
   QString lastError_;
+  ServerWords serverWords_;  // of the server's connection; it outlives the connection (closed first)
 };
 
 }  // namespace vordane

@@ -11,6 +11,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/parsed_args.h"
+#include "archive/sql_messages.h"
 #include "device/device_link.h"
 
 namespace vordane::cli {
@@ -54,6 +55,8 @@ class DeviceSession {
  private:
   GatheringReporter reporter_;
   DeviceLink link_{reporter_};
+  // With --trace, the SQL drivers' own messages go into the trace too (sql_messages.h).
+  std::optional<SqlMessageRoute> sqlMessages_;
 };
 
 // A line on stderr that says what a command did, only when stderr is a terminal (as the progress).

@@ -24,6 +24,7 @@
 #include "archive/archive_columns.h"
 #include "archive/archive_export.h"
 #include "archive/archive_filter_sql.h"
+#include "archive/sql_messages.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "text/little_endian.h"
@@ -1412,6 +1413,31 @@ TEST(SqliteArchive, AnArchiveThatCannotBeMadeIsReportedNotCreated) {
 
 // The key that keeps a record stored once must stay what earlier versions stored: the SHA-256 of the
 // record's 700 bytes.
+// Qt's messages of its SQL classes and drivers never reach the handler before (stderr): they go to
+// the route of the moment, or nowhere without one; every other message goes on as before.
+QStringList messagesBefore;
+void KeepMessageBefore(QtMsgType, const QMessageLogContext&, const QString& text) { messagesBefore.append(text); }
+
+TEST(SqlMessages, TheDriversMessagesGoToTheRouteOrNowhereAndOthersOnAsBefore) {
+  const QtMessageHandler original = qInstallMessageHandler(KeepMessageBefore);
+  CatchSqlMessages();
+  QStringList routed;
+  qWarning("QSqlQuery::prepare: database not open");
+  {
+    const SqlMessageRoute route([&routed](const QString& message) { routed.append(message); });
+    qWarning("QSqlQuery::exec: database not open");
+    qWarning("Unable to free statement: server closed the connection unexpectedly");
+    QMessageLogger(nullptr, 0, nullptr, "qt.sql.postgresql").warning("a driver's category");
+    qWarning("QStandardPaths: not the archive's");
+  }
+  qWarning("QSqlDatabasePrivate::removeDatabase: connection 'x' is still in use");
+  qInstallMessageHandler(original);
+  EXPECT_EQ(routed, (QStringList{QStringLiteral("QSqlQuery::exec: database not open"),
+                                 QStringLiteral("Unable to free statement: server closed the connection unexpectedly"),
+                                 QStringLiteral("a driver's category")}));
+  EXPECT_EQ(messagesBefore, QStringList{QStringLiteral("QStandardPaths: not the archive's")});
+}
+
 TEST(ArchiveColumnsTest, TheDigestIsTheSha256OfTheRecordsBytes) {
   for (const LogRecord& record : sim::GenerateLog(sim::DefaultModels(), 3, 5)) {
     const LogRecordBytes bytes = EncodeLogRecord(record);

@@ -1,14 +1,21 @@
 // vordanectl proves what it reads from the archive, on both engines: a stored record whose bytes are
 // not those of its digest stops the command that meets it, naming the record; names are shown to
-// people with their controls as bytes.
+// people with their controls as bytes; a failure is one line on stderr, without the drivers' own words.
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "archive/archive.h"
+#include "sim/default_models.h"
+#include "sim/log_generator.h"
 #include "tests/archive/archive_engine_test.h"
 #include "tests/archive/archive_fixture_records.h"
 #include "tests/archive/damaged_archive.h"
+#include "tests/archive/test_server.h"
 #include "tests/cli/run_vordanectl.h"
 
 namespace vordane::test {
@@ -100,6 +107,56 @@ TEST_P(VordanectlArchiveProof, NamesControlCharactersAndBidirectionalControlsAre
   EXPECT_EQ(stats.exitCode, 0) << stats.err;
   EXPECT_EQ(stats.out, "records: 7\ndevices: B\\xE2\\x80\\xAEOLS\\xE2\\x81\\xA6, DEVICE-A, DEVICE-E\n"
                        "dates: 2023-04-01 to 2023-04-05\n");
+}
+
+// The export on the test server, which the case restarts (run alone, see test_server.h).
+class VordanectlExportServerRestart : public ArchiveEngineTest {
+ protected:
+  void SetUp() override {
+    QString skip;
+    if (!TestServerControllable(&skip)) GTEST_SKIP() << skip.toStdString();
+    ArchiveEngineTest::SetUp();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Server, VordanectlExportServerRestart, ::testing::Values(Engine::Postgres), EngineLabel);
+
+// The server restarts while an export is written (the tool held after its first page): the export
+// fails with one line that says the connection to the server ended and what the server said, where
+// seven lines of the drivers' own came before, and writes no file.
+TEST_P(VordanectlExportServerRestart, AnExportCutByTheServersRestartIsOneLineWithTheServersReason) {
+  {
+    QString error;
+    const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    ASSERT_TRUE(archive->Store(QStringLiteral("DEVICE-C"), sim::GenerateLog(sim::DefaultModels(), 5000, 9)).ok);
+  }
+  const QTemporaryDir folder;
+  const QString out = folder.filePath(QStringLiteral("export.csv"));
+  ::setenv("XDG_DATA_HOME", DataHome().toLocal8Bit().constData(), 1);
+  QProcess tool;
+  tool.start(QStringLiteral(VORDANECTL_PATH),
+             {QStringLiteral("archive"), QStringLiteral("export"), out, QStringLiteral("--archive"), location_->url()});
+  ASSERT_TRUE(tool.waitForStarted());
+  const auto files = [&folder] { return QDir(folder.path()).entryList(QDir::Files); };
+  while (files().isEmpty() && tool.state() == QProcess::Running) QThread::yieldCurrentThread();
+  ASSERT_EQ(::kill(static_cast<pid_t>(tool.processId()), SIGSTOP), 0);
+  {
+    StoppedTestServer restarted;
+    EXPECT_FALSE(restarted.failed()) << restarted.error().toStdString();
+    EXPECT_TRUE(restarted.Start()) << restarted.error().toStdString();
+  }
+  ASSERT_EQ(::kill(static_cast<pid_t>(tool.processId()), SIGCONT), 0);
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  EXPECT_EQ(tool.exitCode(), 1);
+  const std::string err = tool.readAllStandardError().toStdString();
+  const std::string start = "vordanectl: 履歴を読めませんでした: " + location_->url().toStdString() +
+                            ": サーバーとの接続が切れました（";
+  EXPECT_TRUE(err.starts_with(start)) << err;
+  EXPECT_NE(err.find("terminating connection"), std::string::npos) << err;
+  EXPECT_TRUE(err.ends_with("）\n")) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(files(), QStringList());
 }
 
 }  // namespace

@@ -1286,6 +1286,40 @@ TEST_P(HistoryWindowServerRestart, TheWindowGoesOnAfterARestartAndSaysSoOncePerO
   }
 }
 
+// A restart of the server between two pages of an export stops it: the box says that the connection
+// to the server ended and what the server said, no file is written, and the next export, on a
+// connection opened again, writes every record.
+TEST_P(HistoryWindowServerRestart, AnExportThatTheServersRestartCutsSaysWhyInTheBox) {
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), sim::GenerateLog(sim::DefaultModels(), 2500, 7)));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  const QString path = dir_.filePath(QStringLiteral("log.csv"));
+  prompts_.onProgressUpdate = [](int done, int) {
+    if (done != 1000) return;
+    StoppedTestServer restarted;
+    ASSERT_FALSE(restarted.failed()) << restarted.error().toStdString();
+    ASSERT_TRUE(restarted.Start()) << restarted.error().toStdString();
+  };
+  prompts_.saveFileAnswers.push_back(path);
+  window_->exportDeviceLogButton()->click();
+  ASSERT_EQ(prompts_.warnings.size(), 1);
+  const QString said = prompts_.warnings[0];
+  EXPECT_TRUE(said.startsWith(u("検査履歴を読めませんでした: ") + location_->url() + u(": サーバーとの接続が切れました（")))
+      << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("terminating connection"))) << said.toStdString();
+  EXPECT_TRUE(said.endsWith(u("）"))) << said.toStdString();
+  EXPECT_FALSE(said.contains(QLatin1Char('\n'))) << said.toStdString();
+  EXPECT_FALSE(QFile::exists(path));
+
+  prompts_.onProgressUpdate = {};
+  window_->Refresh();
+  prompts_.saveFileAnswers.push_back(path);
+  window_->exportDeviceLogButton()->click();
+  EXPECT_EQ(prompts_.warnings.size(), 1);
+  QFile written(path);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll().count('\n'), 2500 + 1);
+}
+
 TEST(HistoryWindowOpenTest, ArchiveThatCannotBeOpenedIsOneWarningAndNoWindow) {
   QTemporaryDir dir;
   QFile blocker(dir.filePath(QStringLiteral("file")));
