@@ -269,6 +269,14 @@ bool StoreLastRead(QSqlDatabase& db, const ArchivedDevice& device, std::span<con
 }  // namespace
 
 std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int schemaVersion) {
+  return OpenWith(text, error, schemaVersion);
+}
+
+std::unique_ptr<Archive> Archive::OpenAsItIs(const QString& text, QString* error) {
+  return OpenWith(text, error, std::nullopt);
+}
+
+std::unique_ptr<Archive> Archive::OpenWith(const QString& text, QString* error, std::optional<int> schemaVersion) {
   const std::optional<ArchiveUrl> url = ParseArchiveUrl(text, error);
   if (!url) return nullptr;
   CatchSqlMessages();  // the drivers' own words of a failure are no second line of it
@@ -281,7 +289,9 @@ std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int 
   }
   QSqlDatabase db = archive->database();
   KeepServerWords(db, &archive->serverWords_);
-  archive->schemaVersion_ = BringSchemaTo(db, url->engine, schemaVersion, archive->readOnly_, &reason);
+  archive->schemaVersion_ = schemaVersion
+                                ? BringSchemaTo(db, url->engine, *schemaVersion, archive->readOnly_, &reason)
+                                : CurrentSchemaAsItIs(db, url->engine, &reason);
   if (archive->schemaVersion_ < 0) {
     if (error) *error = archive->Named(reason);
     return nullptr;
@@ -318,6 +328,11 @@ QString Archive::Named(const QString& reason) const {
   const QString told =
       said == kLostConnectionText && !serverWords_.last.isEmpty() ? LostConnectionText(serverWords_.last) : said;
   return told.startsWith(name_) ? told : name_ + QStringLiteral(": ") + told;
+}
+
+QString Archive::LastReason() const {
+  const QString prefix = name_ + QStringLiteral(": ");
+  return lastError_.startsWith(prefix) ? lastError_.mid(prefix.size()) : lastError_;
 }
 
 Archive::Snapshot::Snapshot(Archive& archive) : archive_(archive) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "device/log_record.h"
+#include "archive/archive_check.h"
 #include "archive/archive_filter_sql.h"
 #include "archive/archive_query.h"
 #include "archive/archive_url.h"
@@ -70,6 +71,9 @@ class Archive {
   // A file that is damaged, cut short or not an archive is refused with a message that says which, and
   // left as it is.
   static std::unique_ptr<Archive> Open(const QString& url, QString* error, int schemaVersion = kArchiveSchemaVersion);
+  // Opens an archive that has the schema this program writes, changing nothing in it: one of an older
+  // version is refused, with a message that says so.
+  static std::unique_ptr<Archive> OpenAsItIs(const QString& url, QString* error);
   ~Archive();
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
@@ -119,6 +123,18 @@ class Archive {
   bool ForEachPage(const ArchiveFilter& filter, const RecordOrder& order, qint64 pageSize,
                    const std::function<bool(const std::vector<ArchivedRecord>& page)>& take);
 
+  // Reads every record and checks it against its digest and its columns against its bytes; recounts
+  // the day summaries from the records' columns; checks that the lists of devices and models hold every
+  // one the records name, and each device's last read against its count and digest; and runs the
+  // engine's own check: SQLite's integrity_check, or on a server amcheck's checks of the tables and
+  // indexes where the extension is installed, else the reads of every table. All of one moment; it
+  // changes nothing. A query that fails is a finding too. nullopt when the check could not begin
+  // (lastError()).
+  std::optional<ArchiveCheck> Check(const CheckProgress& progress);
+  // Counts the day summaries anew from the records, in one transaction that keeps stores out meanwhile;
+  // nullopt when it failed (lastError()), and nothing changed then.
+  std::optional<SummaryRebuild> RebuildSummaries();
+
   // Why the last query failed, naming the archive: "NAME: reason".
   QString lastError() const { return lastError_; }
   // Whether `path` is this archive's own file or one of its side files.
@@ -146,6 +162,8 @@ class Archive {
   using RowTaker = std::function<bool(const QSqlQuery& row, QString* reason)>;
 
   Archive(QString connectionName, ArchiveUrl url, QString name);
+  // Open(), or OpenAsItIs() without a version to bring the schema to.
+  static std::unique_ptr<Archive> OpenWith(const QString& url, QString* error, std::optional<int> schemaVersion);
   QSqlDatabase database() const;
   // Runs a query with its values bound and hands each row to `take`. A query that fails on a broken
   // server connection runs once more on a new one, after `restart` has dropped what the failed run
@@ -161,6 +179,11 @@ class Archive {
   // had not broken, or with `reason` set when it cannot be opened again.
   bool ReopenIfBroken(QString* reason);
   QString Named(const QString& reason) const;
+  // lastError() without the archive's name before it.
+  QString LastReason() const;
+  // The engine's own check, for Check(): SQLite's, or a server's (ServerCheck()).
+  void EngineCheck(ArchiveCheck& check);
+  void ServerCheck(ArchiveCheck& check);
   // The filter as filters whose records together are its own: itself, or one per model whose name
   // contains its text, without the text (none: no record passes it), or itself again when the text
   // names more models than a few; nullopt when the lookup failed.

@@ -23,6 +23,7 @@ struct StoredColumn {
   const char* name;
   int sinceVersion;
   QVariant (*value)(const RowSource& row);
+  bool fromBytes = false;  // the digest and the bytes themselves, not a query column
 };
 
 QByteArray BytesOf(const LogRecordBytes& bytes) {
@@ -32,8 +33,8 @@ QByteArray BytesOf(const LogRecordBytes& bytes) {
 // In binding order.
 const StoredColumn kStoredColumns[] = {
     {"device", 1, [](const RowSource& row) { return QVariant(row.device.name); }},
-    {"digest", 1, [](const RowSource& row) { return QVariant(RecordDigest(row.bytes)); }},
-    {"record_bytes", 1, [](const RowSource& row) { return QVariant(BytesOf(row.bytes)); }},
+    {"digest", 1, [](const RowSource& row) { return QVariant(RecordDigest(row.bytes)); }, true},
+    {"record_bytes", 1, [](const RowSource& row) { return QVariant(BytesOf(row.bytes)); }, true},
     // Before version 5 every record had its date, real or not.
     {"rec_date", 1,
      [](const RowSource& row) {
@@ -139,6 +140,24 @@ QVariantList RecordValues(int version, const ArchivedDevice& device, std::span<c
     for (const StoredColumn& column : kStoredColumns) {
       if (column.sinceVersion <= version) values.push_back(column.value(row));
     }
+  }
+  return values;
+}
+
+QStringList QueryColumnNames(int version) {
+  QStringList names;
+  for (const StoredColumn& column : kStoredColumns) {
+    if (!column.fromBytes && column.sinceVersion <= version) names.push_back(QString::fromLatin1(column.name));
+  }
+  return names;
+}
+
+QVariantList QueryColumnValues(int version, const ArchivedDevice& device, const LogRecord& record) {
+  const LogRecordBytes none{};  // no query column reads the bytes
+  const RowSource row{version, device, record, none};
+  QVariantList values;
+  for (const StoredColumn& column : kStoredColumns) {
+    if (!column.fromBytes && column.sinceVersion <= version) values.push_back(column.value(row));
   }
   return values;
 }

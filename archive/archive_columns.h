@@ -57,5 +57,9 @@ QString RecordKey(int version);
 QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows);
 // The records' values, one record after the other, each in the insert statement's column order.
 QVariantList RecordValues(int version, const ArchivedDevice& device, std::span<const LogRecord> records);
+// The query columns of schema `version` (all but the digest and the bytes), in the insert statement's
+// order, and their values for one record: what a check compares a row's columns with.
+QStringList QueryColumnNames(int version);
+QVariantList QueryColumnValues(int version, const ArchivedDevice& device, const LogRecord& record);
 
 }  // namespace vordane

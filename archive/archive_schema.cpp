@@ -265,16 +265,10 @@ bool AddNameIndex(QSqlDatabase& db, Engine engine, QString* error) {
          RunSql(db, QStringLiteral("RELEASE SAVEPOINT name_index"), error);
 }
 
-// The columns of a day summary's key.
-constexpr const char* kDayKey[] = {"rec_date",   "device", "device_serial", "model_slot",
-                                   "model_name", "result", "step_count",    "ng_steps"};
-
 // "record_days.c = <row>c AND ..." over the columns of a day summary's key.
 QString SameKey(const QString& row) {
   QStringList terms;
-  for (const char* column : kDayKey) {
-    terms.append(QStringLiteral("record_days.%1 = %2%1").arg(QString::fromLatin1(column), row));
-  }
+  for (const QString& column : DaySummaryKey()) terms.append(QStringLiteral("record_days.%1 = %2%1").arg(column, row));
   return terms.join(QStringLiteral(" AND "));
 }
 
@@ -287,16 +281,14 @@ QString SameKey(const QString& row) {
 // server the summaries locked first in key order too), and a summary that counts none is removed.
 bool AddDaySummaries(QSqlDatabase& db, Engine engine, QString* error) {
   const bool sqlite = engine == Engine::Sqlite;
-  QStringList columns;
-  for (const char* column : kDayKey) columns.append(QString::fromLatin1(column));
-  const QString key = columns.join(QStringLiteral(", "));
+  const QString key = DaySummaryKey().join(QStringLiteral(", "));
   QStringList statements = {
       QStringLiteral("CREATE TABLE record_days (rec_date TEXT NOT NULL, device TEXT NOT NULL, "
                      "device_serial TEXT NOT NULL, model_slot INTEGER NOT NULL, model_name TEXT NOT NULL, "
                      "result INTEGER NOT NULL, step_count INTEGER NOT NULL, ng_steps INTEGER NOT NULL, "
                      "records INTEGER NOT NULL, PRIMARY KEY (%1))%2")
           .arg(key, sqlite ? QStringLiteral(" WITHOUT ROWID") : QString()),
-      QStringLiteral("INSERT INTO record_days (%1, records) SELECT %1, COUNT(*) FROM records GROUP BY %1").arg(key)};
+      CountDaySummaries()};
   if (sqlite) {
     statements << QStringLiteral(
                       "CREATE TRIGGER records_counted AFTER INSERT ON records BEGIN "
@@ -349,6 +341,17 @@ constexpr SchemaStep kSteps[] = {CreateVersion1,    UpgradeToVersion2, UpgradeTo
 constexpr int kKnownVersion = static_cast<int>(std::size(kSteps));
 
 }  // namespace
+
+QStringList DaySummaryKey() {
+  return {QStringLiteral("rec_date"),   QStringLiteral("device"), QStringLiteral("device_serial"),
+          QStringLiteral("model_slot"), QStringLiteral("model_name"), QStringLiteral("result"),
+          QStringLiteral("step_count"), QStringLiteral("ng_steps")};
+}
+
+QString CountDaySummaries() {
+  return QStringLiteral("INSERT INTO record_days (%1, records) SELECT %1, COUNT(*) FROM records GROUP BY %1")
+      .arg(DaySummaryKey().join(QStringLiteral(", ")));
+}
 
 bool SqliteHoldsArchiveOrNothing(QSqlDatabase& db, bool* holdsArchive, QString* error) {
   QSqlQuery tables(db);
@@ -413,6 +416,27 @@ int ReadOnlySchema(QSqlDatabase& db, int target, QString* error) {
 }
 
 }  // namespace
+
+int CurrentSchemaAsItIs(QSqlDatabase& db, Engine engine, QString* error) {
+  bool holdsArchive = true;
+  if (engine == Engine::Sqlite && !SqliteHoldsArchiveOrNothing(db, &holdsArchive, error)) return -1;
+  const int version = holdsArchive ? StoredVersion(db, error) : 0;
+  if (version < 0) return -1;
+  if (version > kKnownVersion) {
+    if (error) *error = NewerVersion(version);
+    return -1;
+  }
+  if (version < kKnownVersion) {
+    if (error) {
+      *error = version == 0 ? QStringLiteral("検査履歴がまだありません")
+                            : QStringLiteral("この履歴は版 %1 です。このプログラムで一度開いて版 %2 にしてから点検してください")
+                                  .arg(version)
+                                  .arg(kKnownVersion);
+    }
+    return -1;
+  }
+  return version;
+}
 
 int BringSchemaTo(QSqlDatabase& db, Engine engine, int target, bool readOnly, QString* error) {
   if (readOnly) return ReadOnlySchema(db, target, error);

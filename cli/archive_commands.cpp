@@ -5,6 +5,11 @@
 //   archive export OUT.csv [filters]                the device log CSV of the selected records, written
 //                                                   while read; Ctrl+C stops it and leaves no file
 //   archive stats [--archive URL]                   record count, devices, date span
+//   archive check [--archive URL] [--repair-summaries]
+//                                                   reads every record against its digest and recounts
+//                                                   the summaries; exit 0 only when all holds. Changes
+//                                                   nothing, unless asked to count the summaries anew
+//                                                   from the records first (one transaction)
 // Filters: --from YYYY-MM-DD --to YYYY-MM-DD --model N:NAME (the slot numbered from 1 and the model's
 // name, as `summary --by model` lists them) --device DEVICE (as `stats` lists it: the name, and the serial
 // number in brackets where the device has one); --archive URL picks the archive (the program's own by
@@ -36,13 +41,15 @@ const QString kTo = QStringLiteral("--to");
 const QString kModel = QStringLiteral("--model");
 const QString kDevice = QStringLiteral("--device");
 const QStringList kFilterOptions = {kFrom, kTo, kModel, kDevice, kArchiveOption};
+const QString kRepairSummaries = QStringLiteral("--repair-summaries");
 
 const char kUsage[] =
     "summary --by day|model|step [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--model N:NAME] [--device DEVICE] "
     "[--archive URL]\n"
     "       vordanectl archive export OUT.csv [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--model N:NAME] "
     "[--device DEVICE] [--archive URL]\n"
-    "       vordanectl archive stats [--archive URL]";
+    "       vordanectl archive stats [--archive URL]\n"
+    "       vordanectl archive check [--archive URL] [--repair-summaries]";
 
 std::optional<QDate> IsoDate(const QString& text) {
   const QDate date = QDate::fromString(text, Qt::ISODate);
@@ -152,13 +159,14 @@ int PrintSummary(Archive& archive, const QString& by, const ArchiveFilter& filte
   return OutputWritten();
 }
 
-// Set by Ctrl+C (or a termination request) while an export runs, which then stops after its page.
-volatile std::sig_atomic_t exportStopped = 0;
+// Set by Ctrl+C (or a termination request) while an export or a check runs, which then stops after its
+// page.
+volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void StopExport(int) { exportStopped = 1; }
+extern "C" void StopExport(int) { interrupted = 1; }
 
 // Stops the export on Ctrl+C instead of the process, so that its temporary file is removed: a killed
-// export would leave it behind.
+// export would leave it behind. A check stops with what it found so far.
 class StopOnInterrupt {
  public:
   StopOnInterrupt() : interrupt_(std::signal(SIGINT, StopExport)), terminate_(std::signal(SIGTERM, StopExport)) {}
@@ -180,7 +188,7 @@ int Export(Archive& archive, const QString& path, const ArchiveFilter& filter) {
       [](std::string& out, const std::vector<ArchivedRecord>& page) {
         for (const ArchivedRecord& stored : page) AppendLogCsvLine(out, stored.record);
       }};
-  exportStopped = 0;
+  interrupted = 0;
   const StopOnInterrupt stopOnInterrupt;
   ExportOutcome outcome;
   {
@@ -188,7 +196,7 @@ int Export(Archive& archive, const QString& path, const ArchiveFilter& filter) {
     outcome =
         ExportRecords(archive, filter, {RecordColumn::Taken}, path, format, [&progress](qint64 done, qint64 total) {
           progress.Show(static_cast<int>(done), static_cast<int>(total));
-          return exportStopped == 0;
+          return interrupted == 0;
         });
   }
   switch (outcome.result) {
@@ -219,6 +227,48 @@ int PrintStats(Archive& archive) {
   return OutputWritten();
 }
 
+// Prints one line for people on stdout.
+void PrintLine(const QString& text) { std::printf("%s\n", ForPeople(text).c_str()); }
+
+// The summaries counted anew, and what that changed, before the check.
+int RepairSummaries(Archive& archive) {
+  const std::optional<SummaryRebuild> rebuilt = archive.RebuildSummaries();
+  if (!rebuilt) return Failure(QStringLiteral("集計を作り直せませんでした: %1").arg(archive.lastError()));
+  for (const QString& change : rebuilt->changes) PrintLine(change);
+  PrintLine(QStringLiteral("集計を記録から作り直しました（%1 行、変わった行 %2）")
+                .arg(rebuilt->rows)
+                .arg(rebuilt->changes.size()));
+  return kExitOk;
+}
+
+int Check(Archive& archive, bool repair) {
+  if (repair) {
+    if (const int repaired = RepairSummaries(archive); repaired != kExitOk) return repaired;
+  }
+  interrupted = 0;
+  const StopOnInterrupt stopOnInterrupt;
+  std::optional<ArchiveCheck> check;
+  {
+    ProgressLine progress("records");
+    check = archive.Check([&progress](qint64 done, qint64 total) {
+      progress.Show(static_cast<int>(done), static_cast<int>(total));
+      return interrupted == 0;
+    });
+  }
+  if (!check) return Failure(QStringLiteral("履歴を点検できませんでした: %1").arg(archive.lastError()));
+  for (const QString& finding : check->findings) PrintLine(finding);
+  PrintLine(QStringLiteral("点検しました: 記録 %1 件、集計 %2 行、%3")
+                .arg(check->records)
+                .arg(check->summaryRows)
+                .arg(check->engineCheck));
+  if (const int written = OutputWritten(); written != kExitOk) return written;
+  if (check->stopped) return Failure(QStringLiteral("点検を中止しました（記録 %1 件まで）。").arg(check->records));
+  if (!check->findings.empty()) {
+    return Failure(QStringLiteral("%1: 問題が %2 件見つかりました。").arg(archive.name()).arg(check->findings.size()));
+  }
+  return kExitOk;
+}
+
 int RunArchive(const Command& self, const QStringList& args) {
   if (args.isEmpty()) return UsageError(self);
   const QString action = args.front();
@@ -226,10 +276,14 @@ int RunArchive(const Command& self, const QStringList& args) {
   const bool summary = action == QStringLiteral("summary");
   const bool exporting = action == QStringLiteral("export");
   const bool stats = action == QStringLiteral("stats");
-  if (!summary && !exporting && !stats) return UsageError(self);
-  const std::optional<ParsedArgs> parsed = ParseArgs(rest, stats     ? QStringList{kArchiveOption}
-                                                           : summary ? kFilterOptions + QStringList{kBy}
-                                                                     : kFilterOptions);
+  const bool checking = action == QStringLiteral("check");
+  if (!summary && !exporting && !stats && !checking) return UsageError(self);
+  const std::optional<ParsedArgs> parsed =
+      ParseArgs(rest,
+                stats || checking ? QStringList{kArchiveOption}
+                : summary         ? kFilterOptions + QStringList{kBy}
+                                  : kFilterOptions,
+                checking ? QStringList{kRepairSummaries} : QStringList{});
   if (!parsed || parsed->positional.size() != (exporting ? 1 : 0)) return UsageError(self);
   std::optional<QString> deviceText;
   std::optional<ArchiveFilter> filter = FilterFrom(*parsed, deviceText);
@@ -253,8 +307,11 @@ int RunArchive(const Command& self, const QStringList& args) {
     }
   }
   QString error;
-  const std::unique_ptr<Archive> archive = Archive::Open(choice->url, &error);
+  // A check changes nothing: an archive of an older version is not upgraded for it.
+  const std::unique_ptr<Archive> archive =
+      checking ? Archive::OpenAsItIs(choice->url, &error) : Archive::Open(choice->url, &error);
   if (!archive) return Failure(QStringLiteral("履歴を開けませんでした: %1").arg(error));
+  if (checking) return Check(*archive, parsed->flags.contains(kRepairSummaries));
   if (deviceText) {
     if (const int chosen = ChooseDevice(*archive, *deviceText, *filter); chosen != kExitOk) return chosen;
   }

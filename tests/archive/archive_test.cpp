@@ -435,6 +435,45 @@ TEST_P(ArchiveTest, ANameTextOfManyModelsAnswersAsAScanOfTheirRecords) {
 
 // A user who may not create pg_trgm in the archive's database (no CREATE on it) still gets the archive
 // and the same name filter, without the name index: the model names are read one by one.
+// On a server the engine's check is amcheck's where the extension is installed (each index and table);
+// without it, or for a user who may not run its functions, the check says so and still holds.
+TEST(ServerArchive, ACheckRunsAmcheckWhereItIsInstalled) {
+  QString skip;
+  QString failure;
+  const std::unique_ptr<ArchiveLocation> location = ArchiveLocation::Make(Engine::Postgres, &skip, &failure);
+  if (!failure.isEmpty()) FAIL() << failure.toStdString();
+  if (!location) GTEST_SKIP() << skip.toStdString();
+  const QString role = QStringLiteral("vordane_checker_%1").arg(::getpid());
+  QString error;
+  ASSERT_TRUE(location->Sql(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role), {}, &error)) << error.toStdString();
+  ASSERT_TRUE(location->Sql(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(role), {}, &error))
+      << error.toStdString();
+  QUrl plain(location->url());
+  plain.setUserName(role);
+  const auto engineCheck = [&error](const QString& url) {
+    const std::unique_ptr<Archive> archive = Archive::OpenAsItIs(url, &error);
+    EXPECT_TRUE(archive) << error.toStdString();
+    if (!archive) return QString();
+    const std::optional<ArchiveCheck> check = archive->Check({});
+    EXPECT_TRUE(check && check->holds()) << archive->lastError().toStdString();
+    return check ? check->engineCheck : QString();
+  };
+  {
+    const std::unique_ptr<Archive> archive = Archive::Open(plain.toString(), &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    ASSERT_TRUE(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).ok);
+  }
+  EXPECT_TRUE(engineCheck(location->url()).startsWith(QStringLiteral("PostgreSQL: amcheck がないため、表をすべて読み通して確かめました")));
+  if (!location->Sql(QStringLiteral("CREATE EXTENSION amcheck"), {}, &error)) GTEST_SKIP() << "no amcheck: " << error.toStdString();
+  const auto indexes = location->Sql(QStringLiteral(
+      "SELECT COUNT(*) FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid JOIN pg_class c ON c.oid = i.indexrelid "
+      "JOIN pg_am a ON a.oid = c.relam WHERE a.amname = 'btree' AND t.relnamespace = 'public'::regnamespace"));
+  ASSERT_TRUE(indexes);
+  EXPECT_EQ(engineCheck(location->url()),
+            QStringLiteral("PostgreSQL の amcheck（索引 %1、表 6）").arg(indexes->constFirst().toLongLong()));
+  EXPECT_TRUE(engineCheck(plain.toString()).endsWith(QStringLiteral("件は点検できませんでした")));
+}
+
 TEST(ServerArchive, WithoutPgTrgmTheNameFilterAnswersAlike) {
   QString skip;
   QString failure;
@@ -960,6 +999,151 @@ TEST_P(ArchiveTest, BytesThatAreNotThoseOfTheirDigestAreHandedOutNowhere) {
   }
 }
 
+// A check reads every record and finds each kind of damage done behind the program's back, naming what
+// it concerns, one finding each; it changes nothing, and the archive put back holds again.
+TEST_P(ArchiveTest, ACheckFindsEachKindOfDamageAndChangesNothing) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  const ArchivedDevice reader(kDeviceA, QStringLiteral("SN-1"));
+  ASSERT_TRUE(archive->StoreRead(reader, sim::GenerateLog(sim::DefaultModels(), 30, 4)).ok);
+  const auto checked = [&archive] {
+    const std::optional<ArchiveCheck> check = archive->Check({});
+    EXPECT_TRUE(check) << archive->lastError().toStdString();
+    return check.value_or(ArchiveCheck{});
+  };
+  const ArchiveCheck whole = checked();
+  EXPECT_TRUE(whole.holds()) << QStringList(whole.findings.begin(), whole.findings.end()).join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(whole.records, 36);
+  EXPECT_GT(whole.summaryRows, 6);
+  EXPECT_FALSE(whole.engineCheck.isEmpty());
+
+  QString error;
+  const auto idOf = [this, &error](const char* condition) {
+    const auto found = location_->Sql(QStringLiteral("SELECT id FROM records WHERE %1").arg(QString::fromLatin1(condition)), {}, &error);
+    EXPECT_TRUE(found && found->size() == 1) << error.toStdString() << condition;
+    return found && found->size() == 1 ? found->constFirst().toLongLong() : -1;
+  };
+  const qint64 ng = idOf("result = 1 AND device_serial = ''");
+  const qint64 code3 = idOf("result = 3 AND device_serial = ''");
+  const qint64 b = idOf("device = 'DEVICE-B'");
+  const auto sql = [this, &error](const QString& statement, const QVariantList& values = {}) {
+    EXPECT_TRUE(location_->Sql(statement, values, &error)) << error.toStdString() << statement.toStdString();
+  };
+  const QByteArray bBytes = location_->Sql(QStringLiteral("SELECT record_bytes FROM records WHERE id = ?"), {b})->value(0).toByteArray();
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+    std::function<void()> repair;
+    QString finding;
+  } cases[] = {
+      {"bytes of a record",
+       [&] { EXPECT_TRUE(FlipRecordBits(location_->url(), ng, {{684, 0x01}}, &error)) << error.toStdString(); },
+       [&] { EXPECT_TRUE(FlipRecordBits(location_->url(), ng, {{684, 0x01}}, &error)) << error.toStdString(); },
+       QStringLiteral("検査履歴が壊れています: 記録 %1（装置 DEVICE-A、2023-04-01 09:00:00）のバイトが保存したときの "
+                      "SHA-256 と一致しません")
+           .arg(ng)},
+      {"a record of 699 bytes",
+       [&] { sql(QStringLiteral("UPDATE records SET record_bytes = ? WHERE id = ?"), {bBytes.left(699), b}); },
+       [&] { sql(QStringLiteral("UPDATE records SET record_bytes = ? WHERE id = ?"), {bBytes, b}); },
+       QStringLiteral("記録 %1（装置 DEVICE-B、2023-04-03 12:00:00）が 699 バイトです（記録は 700 バイト）").arg(b)},
+      {"a query column",
+       [&] { sql(QStringLiteral("UPDATE records SET record_count = 42 WHERE id = ?"), {code3}); },
+       [&] { sql(QStringLiteral("UPDATE records SET record_count = 3 WHERE id = ?"), {code3}); },
+       QStringLiteral("記録 %1（装置 DEVICE-A、2023-04-03 08:00:00）の列がバイトと合いません: record_count（列 42、"
+                      "バイトでは 3）")
+           .arg(code3)},
+      {"a day summary",
+       [&] { sql(QStringLiteral("UPDATE record_days SET records = records + 2 WHERE rec_date = '2023-04-02'")); },
+       [&] { sql(QStringLiteral("UPDATE record_days SET records = records - 2 WHERE rec_date = '2023-04-02'")); },
+       QStringLiteral("集計（2023-04-02、装置 DEVICE-A、機種 3: LED-C、結果 0、工程 5 件、NG の工程 5）が記録と合いません"
+                      "（記録 1 件、集計 3 件）")},
+      {"the list of devices",
+       [&] { sql(QStringLiteral("DELETE FROM record_devices WHERE device = 'DEVICE-B'")); },
+       [&] { sql(QStringLiteral("INSERT INTO record_devices (device, device_serial) VALUES ('DEVICE-B', '')")); },
+       QStringLiteral("装置 DEVICE-B の記録がありますが、装置の一覧にありません")},
+      {"the list of models",
+       [&] { sql(QStringLiteral("DELETE FROM record_models WHERE model_name = 'LED-T'")); },
+       [&] { sql(QStringLiteral("INSERT INTO record_models (model_slot, model_name) VALUES (19, 'LED-T')")); },
+       QStringLiteral("機種 20: LED-T の記録がありますが、機種の一覧にありません")},
+      {"a last read",
+       [&] { sql(QStringLiteral("UPDATE device_reads SET record_count = record_count + 1")); },
+       [&] { sql(QStringLiteral("UPDATE device_reads SET record_count = record_count - 1")); },
+       QStringLiteral("装置 DEVICE-A (SN-1) の前回の読み込みが壊れています（件数か SHA-256 が合いません）")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.damage();
+    const ArchiveCheck damaged = checked();
+    EXPECT_EQ(damaged.records, 36);
+    EXPECT_FALSE(damaged.holds());
+    EXPECT_EQ(QStringList(damaged.findings.begin(), damaged.findings.end()), QStringList{c.finding});
+    EXPECT_EQ(checked().findings, damaged.findings) << "the check changed something";
+    c.repair();
+    EXPECT_TRUE(checked().holds());
+  }
+
+  // Stopped after its first page, a check says so and holds nothing.
+  int calls = 0;
+  const std::optional<ArchiveCheck> stopped = archive->Check([&calls](qint64, qint64 total) {
+    EXPECT_EQ(total, 36);
+    return ++calls < 1;
+  });
+  ASSERT_TRUE(stopped);
+  EXPECT_TRUE(stopped->stopped);
+  EXPECT_FALSE(stopped->holds());
+}
+
+// The summaries counted anew from the records, in one transaction: each row that counted otherwise is
+// told, a row of no records taken away and one missing added, and the check holds after it.
+TEST_P(ArchiveTest, SummariesRebuiltFromTheRecordsSayWhatChanged) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  QString error;
+  for (const char* statement :
+       {"UPDATE record_days SET records = 5 WHERE rec_date = '2023-04-02'",
+        "DELETE FROM record_days WHERE device = 'DEVICE-B'",
+        "INSERT INTO record_days (rec_date, device, device_serial, model_slot, model_name, result, step_count, "
+        "ng_steps, records) VALUES ('2023-04-09', 'DEVICE-A', '', 0, 'LED-A', 0, 3, 0, 4)"}) {
+    ASSERT_TRUE(location_->Sql(QString::fromLatin1(statement), {}, &error)) << error.toStdString();
+  }
+  EXPECT_EQ(archive->Check({})->findings.size(), 3u);
+  const std::optional<SummaryRebuild> rebuilt = archive->RebuildSummaries();
+  ASSERT_TRUE(rebuilt) << archive->lastError().toStdString();
+  EXPECT_EQ(QStringList(rebuilt->changes.begin(), rebuilt->changes.end()),
+            (QStringList{QStringLiteral("集計（2023-04-02、装置 DEVICE-A、機種 3: LED-C、結果 0、工程 5 件、NG の工程 5）: 5 件を 1 件にしました"),
+                         QStringLiteral("集計（2023-04-03、装置 DEVICE-B、機種 20: LED-T、結果 0、工程 20 件、NG の工程 20）: 加えました（記録 1 件）"),
+                         QStringLiteral("集計（2023-04-09、装置 DEVICE-A、機種 1: LED-A、結果 0、工程 3 件、NG の工程 なし）: 除きました（記録はなく、集計は 4 件でした）")}));
+  const std::optional<ArchiveCheck> check = archive->Check({});
+  ASSERT_TRUE(check);
+  EXPECT_TRUE(check->holds());
+  EXPECT_EQ(rebuilt->rows, check->summaryRows);
+  EXPECT_EQ(Shown(*archive, {}).last(), QStringLiteral("count 6"));
+  const std::optional<SummaryRebuild> again = archive->RebuildSummaries();
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->changes.empty());
+}
+
+// A check changes nothing, not even the schema: an archive of an older version is refused for it until
+// it has been opened (and upgraded) once.
+TEST_P(ArchiveTest, ACheckOpensOnlyAnArchiveOfTheCurrentSchema) {
+  {
+    const std::unique_ptr<Archive> older = Open(6);
+    ASSERT_TRUE(older);
+  }
+  QString error;
+  EXPECT_FALSE(Archive::OpenAsItIs(location_->url(), &error));
+  const QString name = GetParam() == Engine::Sqlite ? location_->sqlitePath() : location_->url();
+  EXPECT_EQ(error.toStdString(), (name + QStringLiteral(": この履歴は版 6 です。このプログラムで一度開いて版 %1 にしてから点検してください")
+                                             .arg(kArchiveSchemaVersion)).toStdString());
+  EXPECT_EQ(location_->Sql(QStringLiteral("SELECT MAX(version) FROM schema_version")), QVariantList{6});
+  ASSERT_TRUE(Open());
+  const std::unique_ptr<Archive> current = Archive::OpenAsItIs(location_->url(), &error);
+  ASSERT_TRUE(current) << error.toStdString();
+  EXPECT_TRUE(current->Check({})->holds());
+}
+
 // The archive on the test server, which these cases stop and start again (run alone, see test_server.h).
 class ArchiveServerRestart : public ::testing::Test {
  protected:
@@ -1370,6 +1554,32 @@ void ExpectReadAsItIs(const QString& path, bool folderToo) {
 
 // A file this user may not write is opened for reading, also in a folder this user may not write (as on
 // read-only media, where SQLite cannot put its shared memory beside it).
+// A file with a damaged page of an index: the records, read off their table, are all checked; the parts
+// of the check that read the index, and SQLite's own check, are each a finding that says why.
+TEST(SqliteArchive, ACheckOfADamagedIndexReadsEveryRecordAndTellsEachPartThatFailed) {
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+  const QString url = QStringLiteral("sqlite:") + path;
+  {
+    QString error;
+    const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    ASSERT_TRUE(archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 5000, 3)).ok);
+  }
+  QString error;
+  ASSERT_TRUE(DamageLeafPage(path, QStringLiteral("records_by_model"), &error)) << error.toStdString();
+  const std::unique_ptr<Archive> archive = Archive::OpenAsItIs(url, &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  const std::optional<ArchiveCheck> check = archive->Check({});
+  ASSERT_TRUE(check) << archive->lastError().toStdString();
+  EXPECT_EQ(check->records, 5000);
+  const QString damaged = QStringLiteral("ファイルが壊れています（database disk image is malformed）");
+  EXPECT_EQ(QStringList(check->findings.begin(), check->findings.end()),
+            (QStringList{QStringLiteral("機種の一覧を確かめられませんでした: ") + damaged,
+                         QStringLiteral("SQLite の integrity_check ができませんでした: ") + damaged}));
+  EXPECT_EQ(check->engineCheck, QStringLiteral("SQLite の integrity_check"));
+}
+
 TEST(SqliteArchive, AFileThisUserMayNotWriteIsReadAsItIsAndRefusesStores) {
   for (const bool folderToo : {false, true}) {
     SCOPED_TRACE(folderToo ? "read-only folder" : "read-only file");

@@ -78,6 +78,45 @@ TEST_P(VordanectlArchiveProof, AnExportThatMeetsChangedBytesFailsNamingTheRecord
   EXPECT_TRUE(QFile::exists(out));
 }
 
+// `archive check`: exit 0 and one line of figures when all holds; each finding a line of its own and
+// exit 1 with one line on stderr when not; --repair-summaries counts the summaries anew first and says
+// what changed, after which only the damaged record is left to find.
+TEST_P(VordanectlArchiveProof, CheckFindsWhatIsDamagedAndRepairsTheSummariesOnlyWhenAsked) {
+  const QString name = GetParam() == Engine::Sqlite ? location_->sqlitePath() : location_->url();
+  const Outcome whole = RunArchive({QStringLiteral("check")});
+  EXPECT_EQ(whole.exitCode, 0) << whole.err;
+  EXPECT_EQ(whole.err, "");
+  EXPECT_TRUE(whole.out.starts_with("点検しました: 記録 6 件、集計 6 行、")) << whole.out;
+  EXPECT_EQ(std::count(whole.out.begin(), whole.out.end(), '\n'), 1) << whole.out;
+
+  const qint64 id = NgRecord();
+  QString error;
+  ASSERT_TRUE(FlipRecordBits(location_->url(), id, {{16, 0x40}}, &error)) << error.toStdString();
+  ASSERT_TRUE(location_->Sql(QStringLiteral("UPDATE record_days SET records = 2 WHERE device = 'DEVICE-B'"), {}, &error))
+      << error.toStdString();
+  const std::string damagedRecord = QStringLiteral("検査履歴が壊れています: 記録 %1（装置 DEVICE-A、2023-04-01 09:00:00）の"
+                                                   "バイトが保存したときの SHA-256 と一致しません\n")
+                                        .arg(id)
+                                        .toStdString();
+  const std::string row = "集計（2023-04-03、装置 DEVICE-B、機種 20: LED-T、結果 0、工程 20 件、NG の工程 20）";
+  const Outcome damaged = RunArchive({QStringLiteral("check")});
+  EXPECT_EQ(damaged.exitCode, 1);
+  EXPECT_TRUE(damaged.out.starts_with(damagedRecord + row + "が記録と合いません（記録 1 件、集計 2 件）\n点検しました: 記録 6 件"))
+      << damaged.out;
+  EXPECT_EQ(damaged.err, "vordanectl: " + name.toStdString() + ": 問題が 2 件見つかりました。\n");
+  EXPECT_EQ(RunArchive({QStringLiteral("check")}).out, damaged.out) << "a check changes nothing";
+
+  const Outcome repaired = RunArchive({QStringLiteral("check"), QStringLiteral("--repair-summaries")});
+  EXPECT_EQ(repaired.exitCode, 1);
+  EXPECT_TRUE(repaired.out.starts_with(row + ": 2 件を 1 件にしました\n集計を記録から作り直しました（6 行、変わった行 1）\n" +
+                                       damagedRecord + "点検しました: 記録 6 件"))
+      << repaired.out;
+  EXPECT_EQ(repaired.err, "vordanectl: " + name.toStdString() + ": 問題が 1 件見つかりました。\n");
+  ASSERT_TRUE(FlipRecordBits(location_->url(), id, {{16, 0x40}}, &error)) << error.toStdString();
+  EXPECT_EQ(RunArchive({QStringLiteral("check")}).exitCode, 0);
+  EXPECT_EQ(RunArchive({QStringLiteral("check"), QStringLiteral("extra")}).exitCode, 2);
+}
+
 // Names are shown to people with their control characters as \\xNN, in the summaries too: a model name's
 // ESC from the device, and the bidirectional controls that a row written by another program can hold
 // in a device's or a model's name, which would show what follows them in another order.
