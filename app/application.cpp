@@ -14,6 +14,7 @@
 #include "app/single_instance.h"
 #include "app/standard_texts.h"
 #include "editor/editor_view.h"
+#include "history/history_check.h"
 #include "history/history_window.h"
 #include "logviewer/chosen_archive.h"
 #include "text/file_io.h"
@@ -142,6 +143,9 @@ void Application::OnCommand(int commandId) {
       break;
     case kEditRedo:
       view_->Redo();
+      break;
+    case kViewHistoryCheck:
+      CheckHistoryArchive(ChosenArchiveUrl(), prompts_, frame_.get());
       break;
     case kViewHistory:
       ShowHistory();

@@ -35,6 +35,7 @@
 #include "history/chart_picture.h"
 #include "history/day_groups.h"
 #include "history/history_charts.h"
+#include "history/history_check.h"
 #include "history/history_record_model.h"
 #include "history/history_steps.h"
 #include "history/history_summary.h"
@@ -1038,6 +1039,42 @@ TEST_P(HistoryWindowTest, ControlsInNamesAreShownAsBytes) {
     EXPECT_FALSE(shown.contains(QChar(0x1B))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QChar(0x202E))) << shown.toStdString();
   }
+}
+
+// 表示 → 検査履歴の点検: with progress, the figures when all holds, each finding a line below the box
+// when not, a message when stopped; an archive file that is not there is not made.
+TEST_P(HistoryWindowTest, TheCheckShowsWhatItFoundWithProgressAndStops) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  CheckHistoryArchive(location_->url(), prompts_, nullptr);
+  ASSERT_EQ(prompts_.log.size(), 2) << prompts_.log.join(QStringLiteral("; ")).toStdString();
+  EXPECT_EQ(prompts_.log[0], u("progress: 検査履歴を点検しています..."));
+  EXPECT_EQ(prompts_.log[1], u("details: 検査履歴を点検しました。問題はありません。"));
+  EXPECT_TRUE(prompts_.detailTexts.value(0).startsWith(u("記録 6 件、集計 6 行、"))) << prompts_.detailTexts.value(0).toStdString();
+  EXPECT_EQ(prompts_.progressUpdates.constFirst(), QStringLiteral("0/6"));
+  EXPECT_EQ(prompts_.progressUpdates.constLast(), QStringLiteral("6/6"));
+
+  QString error;
+  const auto found = location_->Sql(QStringLiteral("SELECT id FROM records WHERE result = 1"), {}, &error);
+  ASSERT_TRUE(found && found->size() == 1) << error.toStdString();
+  const qint64 id = found->constFirst().toLongLong();
+  ASSERT_TRUE(FlipRecordBits(location_->url(), id, {{16, 0x40}}, &error)) << error.toStdString();
+  CheckHistoryArchive(location_->url(), prompts_, nullptr);
+  const QString name = GetParam() == Engine::Sqlite ? location_->sqlitePath() : location_->url();
+  EXPECT_EQ(prompts_.log.value(3), u("details: 検査履歴に問題が 1 件見つかりました: ") + name);
+  const QStringList lines = prompts_.detailTexts.value(1).split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 2) << prompts_.detailTexts.value(1).toStdString();
+  EXPECT_EQ(lines[0], u("検査履歴が壊れています: 記録 %1（装置 DEVICE-A、2023-04-01 09:00:00）のバイトが保存したときの SHA-256 と一致しません").arg(id));
+  EXPECT_TRUE(lines[1].startsWith(u("記録 6 件、"))) << lines[1].toStdString();
+
+  prompts_.cancelProgressAt = 0;
+  CheckHistoryArchive(location_->url(), prompts_, nullptr);
+  EXPECT_EQ(prompts_.warnings, QStringList{u("点検を中止しました（記録 0 件まで）。")});
+
+  if (GetParam() != Engine::Sqlite) return;
+  const QString absent = dir_.filePath(QStringLiteral("none.sqlite"));
+  CheckHistoryArchive(QStringLiteral("sqlite:") + absent, prompts_, nullptr);
+  EXPECT_EQ(prompts_.warnings.value(1), u("検査履歴を点検できませんでした: ") + absent + u(": ファイルがありません"));
+  EXPECT_FALSE(QFile::exists(absent));
 }
 
 TEST_P(HistoryWindowTest, RemembersItsSize) {
