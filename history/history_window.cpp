@@ -81,6 +81,9 @@ void HistoryWindow::BuildControls() {
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);
     edit->setEnabled(false);
+    // The hint is measured from the widest date the box takes in its font, with the calendar's button;
+    // the least size a layout may squeeze it to is not (on Windows it cut "2023-04-0").
+    edit->setMinimumWidth(edit->sizeHint().width());
   }
   result_ = new QComboBox;
   result_->addItem(u("すべての結果"));
@@ -183,6 +186,12 @@ void HistoryWindow::BuildControls() {
   connect(saveChart_, &QPushButton::clicked, this, &HistoryWindow::OnSaveChart);
   connect(exportDeviceLog_, &QPushButton::clicked, this, [this] { OnExport(false); });
   connect(exportSpreadsheet_, &QPushButton::clicked, this, [this] { OnExport(true); });
+  // Enter in a field (the name text, a date, the step of the spread) is no click of a button: a dialog's
+  // buttons are its default ones otherwise, and グラフを保存 opened its file dialog.
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
 }
 
 // The devices and models the archive holds, keeping what was chosen when it is still there. Each item

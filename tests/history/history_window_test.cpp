@@ -43,6 +43,7 @@
 #include "inspectionlog/log_csv.h"
 #include "sim/log_generator.h"
 #include "sim/default_models.h"
+#include "ui/form_fonts.h"
 #include "ui/settings_keys.h"
 #include "tests/archive/archive_engine_test.h"
 #include "tests/archive/archive_fixture_records.h"
@@ -1075,6 +1076,53 @@ TEST_P(HistoryWindowTest, TheCheckShowsWhatItFoundWithProgressAndStops) {
   CheckHistoryArchive(QStringLiteral("sqlite:") + absent, prompts_, nullptr);
   EXPECT_EQ(prompts_.warnings.value(1), u("検査履歴を点検できませんでした: ") + absent + u(": ファイルがありません"));
   EXPECT_FALSE(QFile::exists(absent));
+}
+
+// Enter in any field of the window (the name text, a date, the step of the spread, a choice) opens no
+// dialog: no button of the window is its default one.
+TEST_P(HistoryWindowTest, EnterInAFieldOpensNoDialog) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  window_->dateRangeOn()->click();
+  window_->charts()->setCurrentIndex(HistoryCharts::kSpread);
+  QTest::keyClicks(window_->nameText(), QStringLiteral("LED"));
+  const std::vector<QWidget*> fields = {window_->nameText(),  window_->fromDate(),        window_->toDate(),
+                                        window_->charts()->spreadStep(), window_->deviceFilter(),
+                                        window_->resultFilter()};
+  for (QWidget* field : fields) {
+    SCOPED_TRACE(field->metaObject()->className());
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      field->setFocus();
+      QTest::keyClick(field, key);
+      EXPECT_TRUE(prompts_.log.isEmpty()) << prompts_.log.join(QStringLiteral("; ")).toStdString();
+      EXPECT_TRUE(window_->isVisible());
+    }
+  }
+  for (const QPushButton* button : window_->findChildren<QPushButton*>()) {
+    EXPECT_FALSE(button->isDefault()) << button->text().toStdString();
+    EXPECT_FALSE(button->autoDefault()) << button->text().toStdString();
+  }
+}
+
+// The date boxes are never squeezed below the width their whole date takes in their font (Windows'
+// least size for a box with a calendar button was narrower, and cut "2023-04-0").
+TEST_P(HistoryWindowTest, TheDateBoxesShowWholeDates) {
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A WITH A NAME OF MANY LETTERS (SN-0123456789ABCDEF)"),
+                                {InspectionRecord(2023, 4, 8, 8, 0, "LED-A", 0, 2)}));
+  InstallJapaneseFonts();
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  for (const int width : {window_->width(), window_->minimumSizeHint().width()}) {
+    window_->resize(width, window_->height());
+    QCoreApplication::processEvents();
+    for (QDateEdit* edit : {window_->fromDate(), window_->toDate()}) {
+      SCOPED_TRACE(width);
+      EXPECT_GE(edit->minimumWidth(), edit->sizeHint().width());
+      EXPECT_GE(edit->width(), edit->sizeHint().width());
+      const auto* text = edit->findChild<QLineEdit*>();
+      ASSERT_TRUE(text);
+      EXPECT_GE(text->width(), QFontMetrics(text->font()).horizontalAdvance(edit->text())) << edit->text().toStdString();
+    }
+  }
 }
 
 TEST_P(HistoryWindowTest, RemembersItsSize) {
