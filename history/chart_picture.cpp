@@ -18,7 +18,10 @@ void PaintChart(const BarChart& chart, QPainter& painter, const QRectF& target, 
   scene.addItem(drawn);
   drawn->setGeometry(QRectF(QPointF(0, 0), QSizeF(layoutSize)));
   DrawChart(*drawn, chart);
-  drawn->layout()->activate();  // lays the axes and series out now, not at the next turn of the event loop
+  // Lays the axes and series out now, not at the next turn of the event loop; the date labels are thinned
+  // to the width then found, which lays the axis out once more.
+  drawn->layout()->activate();
+  drawn->layout()->activate();
   scene.render(&painter, target, drawn->geometry(), Qt::KeepAspectRatio);
 }
 

@@ -12,6 +12,8 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -433,16 +435,21 @@ TEST_P(HistoryWindowTest, TheDayChartOfYearsGoesByMonthWithTitledAxes) {
   auto* months = qobject_cast<QCategoryAxis*>(bottom[0]);
   ASSERT_TRUE(months);
   EXPECT_EQ(months->titleText(), u("日付（月ごと）"));
-  // 34 months from 2023/1 to 2025/10, every third one labelled, upright.
+  // 34 months from 2023/1 to 2025/10, every n-th one labelled from the first, upright, each under its
+  // bar.
   const auto* bars = qobject_cast<const QStackedBarSeries*>(chart->series().value(0));
   ASSERT_TRUE(bars);
   EXPECT_EQ(bars->barSets()[0]->count(), 34);
-  QStringList labels;
-  for (int month = 0; month < 34; month += 3)
-    labels.append(QDate(2023, 1, 1).addMonths(month).toString(QStringLiteral("yyyy/M")));
-  EXPECT_EQ(months->categoriesLabels(), labels);
-  EXPECT_EQ(months->labelsAngle(), -90);
-  EXPECT_EQ(months->endValue(QStringLiteral("2025/10")), 33.0);  // under the last bar
+  const QStringList labels = months->categoriesLabels();
+  ASSERT_GE(labels.size(), 2);
+  const int every = static_cast<int>(months->endValue(labels[1]));
+  for (qsizetype i = 0; i < labels.size(); ++i) {
+    const int month = static_cast<int>(i) * every;
+    EXPECT_EQ(labels[i], QDate(2023, 1, 1).addMonths(month).toString(QStringLiteral("yyyy/M")));
+    EXPECT_EQ(months->endValue(labels[i]), month);
+  }
+  EXPECT_GT(every * labels.size(), 34 - every);  // to the last bars
+  EXPECT_EQ(months->labelsAngle(), 0);
   QStringList titles;
   for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
     titles.append(axis->titleText());
@@ -452,7 +459,11 @@ TEST_P(HistoryWindowTest, TheDayChartOfYearsGoesByMonthWithTitledAxes) {
       EXPECT_GE(values->max(), 2.0);
     }
   }
-  EXPECT_EQ(titles, (QStringList{u("件数"), u("良品率(%)")}));
+  // The yield: 50 % in 2023/1, 100 % in 2025/10, no point in the months between.
+  EXPECT_EQ(titles, (QStringList{u("件数"), u("良品率(%)（50～100）")}));
+  const auto* yield = qobject_cast<const QLineSeries*>(chart->series().value(1));
+  ASSERT_TRUE(yield);
+  EXPECT_EQ(yield->points(), (QList<QPointF>{{0, 50}, {33, 100}}));
   window_->charts()->setCurrentIndex(HistoryCharts::kSteps);
   titles.clear();
   for (QAbstractAxis* axis : ChartOf(*window_, HistoryCharts::kSteps)->axes()) titles.append(axis->titleText());
@@ -496,6 +507,7 @@ TEST_P(HistoryWindowTest, TheDayChartsTitleFollowsItsGroupingAndItsBarsHoldEvery
     Settle();
     const QChart* chart = ChartOf(*window_, HistoryCharts::kDays);
     EXPECT_TRUE(chart->title().startsWith(u(c.title) + QStringLiteral("<br>"))) << chart->title().toStdString();
+    EXPECT_EQ(window_->charts()->tabText(HistoryCharts::kDays), u(c.title)) << "the tab is named as its chart";
     auto* dates = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
     ASSERT_TRUE(dates);
     EXPECT_EQ(dates->titleText(), u(c.axisTitle));
@@ -1076,6 +1088,63 @@ TEST_P(HistoryWindowTest, TheCheckShowsWhatItFoundWithProgressAndStops) {
   CheckHistoryArchive(QStringLiteral("sqlite:") + absent, prompts_, nullptr);
   EXPECT_EQ(prompts_.warnings.value(1), u("検査履歴を点検できませんでした: ") + absent + u(": ファイルがありません"));
   EXPECT_FALSE(QFile::exists(absent));
+}
+
+// The date labels of the day chart, drawn in the program's fonts at the window's default size and at
+// the height a 1366 x 768 screen leaves it under a task bar: each label of the axis is drawn whole and
+// upright, none over another, by day, week and month. What Qt Charts cannot fit it cuts to "...".
+TEST_P(HistoryWindowTest, TheDateLabelsAreWholeAtTheDefaultSize) {
+  std::vector<LogRecord> records;
+  for (int day = 0; day < 3 * 365; day += 9) {
+    const QDate date = QDate(2023, 1, 2).addDays(day);
+    records.push_back(InspectionRecord(date.year(), date.month(), date.day(), 8, 0, "LED-A", day % 4 == 0 ? 1 : 0, 2));
+  }
+  records.push_back(InspectionRecord(2026, 13, 40, 8, 0, "LED-A", 0, 2));  // 日付不明 at the end
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), records));
+  InstallJapaneseFonts();
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  const QSize defaultSize = window_->size();
+  const struct {
+    const char* grouping;
+    QDate from;  // no range when not valid
+    QDate to;
+  } spans[] = {{"月別良品率", {}, {}},
+               {"週別良品率", QDate(2024, 1, 1), QDate(2024, 6, 28)},
+               {"日別良品率", QDate(2024, 3, 1), QDate(2024, 3, 31)}};
+  for (const QSize size : {defaultSize, QSize(defaultSize.width(), 690)}) {
+    window_->resize(size);
+    for (const auto& span : spans) {
+      SCOPED_TRACE(std::string(span.grouping) + " at " + std::to_string(size.height()));
+      if (span.from.isValid() != window_->dateRangeOn()->isChecked()) window_->dateRangeOn()->click();
+      if (span.from.isValid()) {
+        window_->fromDate()->setDate(span.from);
+        window_->toDate()->setDate(span.to);
+      }
+      Settle();
+      QCoreApplication::processEvents();  // the layout of the charts at this size
+      QChartView* view = window_->charts()->view(HistoryCharts::kDays);
+      auto* dates = qobject_cast<QCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+      ASSERT_TRUE(dates);
+      EXPECT_EQ(window_->charts()->tabText(HistoryCharts::kDays), u(span.grouping));
+      const QStringList labels = dates->categoriesLabels();
+      EXPECT_GE(labels.size(), 3);
+      std::vector<QRectF> drawn;
+      for (QGraphicsItem* item : view->scene()->items()) {
+        const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible()) continue;
+        const QString shown = text->toPlainText();
+        EXPECT_FALSE(shown.endsWith(QStringLiteral("..."))) << shown.toStdString() << " rot " << text->rotation() << " w " << text->boundingRect().width();
+        if (!labels.contains(shown)) continue;
+        EXPECT_EQ(text->rotation(), 0.0) << shown.toStdString();
+        EXPECT_GE(text->boundingRect().width(), QFontMetricsF(text->font()).horizontalAdvance(shown))
+            << shown.toStdString();
+        drawn.push_back(text->sceneBoundingRect());
+      }
+      EXPECT_EQ(drawn.size(), static_cast<std::size_t>(labels.size()));
+      std::sort(drawn.begin(), drawn.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+      for (std::size_t i = 1; i < drawn.size(); ++i) EXPECT_LE(drawn[i - 1].right(), drawn[i].left()) << i;
+    }
+  }
 }
 
 // Enter in any field of the window (the name text, a date, the step of the spread, a choice) opens no
