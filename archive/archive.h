@@ -44,8 +44,8 @@ namespace vordane {
 // same name apart, and the empty date for records whose date or time is not real; version 6 each
 // device's last read; version 7 a trigram index of the model names behind the name filter, and the
 // records counted by day, device, model, result and NG entries, for the charts and counts of a plant's
-// archive.
-inline constexpr int kArchiveSchemaVersion = 7;
+// archive; version 8 the records of the device's year 0 (1980, a clock never set) without a date.
+inline constexpr int kArchiveSchemaVersion = 8;
 
 struct StoreOutcome {
   bool ok = false;

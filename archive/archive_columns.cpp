@@ -63,6 +63,9 @@ QString ArchiveTimeText(const LogRecord& record) {
 }
 
 bool HasRealDateAndTime(const LogRecord& record) {
+  // The device counts years from 1980: its year 0 is a clock that was never set (or lost its setting),
+  // and a year before it none at all.
+  if (record.year < 1) return false;
   const int year = record.year + 1980;
   const bool timeOfDay = record.hour >= 0 && record.hour <= 23 && record.minute >= 0 && record.minute <= 59 &&
                          record.second >= 0 && record.second <= 59;

@@ -19,8 +19,9 @@ namespace vordane {
 QString ArchiveDateText(const LogRecord& record);
 QString ArchiveTimeText(const LogRecord& record);
 
-// Whether the record's date is a day of the calendar (years 1 to 9999) and its time one of that day
-// (00:00:00 to 23:59:59). A device whose clock was never set or went wrong sends others.
+// Whether the record's date is a day of the calendar after the device's year 0 (years 1981 to 9999) and
+// its time one of that day (00:00:00 to 23:59:59). A device whose clock was never set or went wrong
+// sends others.
 bool HasRealDateAndTime(const LogRecord& record);
 // What the rec_date column holds: ArchiveDateText() for a record with a real date and time, else the
 // empty text, so that such records fall in no date range and are counted together, not as days.

@@ -334,10 +334,25 @@ bool UpgradeToVersion7(QSqlDatabase& db, Engine engine, QString* error) {
   return AddNameIndex(db, engine, error) && AddDaySummaries(db, engine, error);
 }
 
+// Version 8: a record of the device's year 0 or before (1980 and earlier: its clock was never set) has
+// no date, as those whose date is no day at all, and is counted among them. No trigger follows an
+// update: the summaries of those dates are counted anew.
+bool UpgradeToVersion8(QSqlDatabase& db, Engine, QString* error) {
+  const QString key = DaySummaryKey().join(QStringLiteral(", "));
+  return RunSql(db, QStringLiteral("UPDATE records SET rec_date = '' WHERE rec_date > '' AND rec_date < '1981'"),
+                error) &&
+         RunSql(db, QStringLiteral("DELETE FROM record_days WHERE rec_date < '1981'"), error) &&
+         RunSql(db,
+                QStringLiteral("INSERT INTO record_days (%1, records) SELECT %1, COUNT(*) FROM records "
+                               "WHERE rec_date = '' GROUP BY %1")
+                    .arg(key),
+                error);
+}
+
 using SchemaStep = bool (*)(QSqlDatabase& db, Engine engine, QString* error);
 // kSteps[v - 1] brings version v - 1 to version v.
 constexpr SchemaStep kSteps[] = {CreateVersion1,    UpgradeToVersion2, UpgradeToVersion3, UpgradeToVersion4,
-                                 UpgradeToVersion5, UpgradeToVersion6, UpgradeToVersion7};
+                                 UpgradeToVersion5, UpgradeToVersion6, UpgradeToVersion7, UpgradeToVersion8};
 constexpr int kKnownVersion = static_cast<int>(std::size(kSteps));
 
 }  // namespace

@@ -768,6 +768,9 @@ TEST_P(ArchiveTest, RecordsWithoutARealDateOrTimeAreCountedAsOneUnknownDay) {
       {"minute 60", 2023, 4, 1, 8, 60, 0, false},
       {"second -1", 2023, 4, 1, 8, 0, -1, false},
       {"year 0", 0, 1, 1, 8, 0, 0, false},
+      {"1980, the device's year 0", 1980, 6, 15, 8, 0, 0, false},
+      {"1979", 1979, 6, 15, 8, 0, 0, false},
+      {"1981, the device's year 1", 1981, 1, 1, 0, 0, 0, true},
       {"year 10000", 10000, 1, 1, 8, 0, 0, false},
   };
   std::vector<LogRecord> log;
@@ -786,12 +789,12 @@ TEST_P(ArchiveTest, RecordsWithoutARealDateOrTimeAreCountedAsOneUnknownDay) {
   QStringList summary;
   for (const DaySummary& day : *days)
     summary.append(QStringLiteral("%1 %2/%3").arg(day.date).arg(day.tally.ok).arg(day.tally.total));
-  EXPECT_EQ(summary, QStringList({QStringLiteral("2023-04-01 1/1"), QStringLiteral("2024-02-29 1/1"),
-                                  QStringLiteral("日付不明 0/10")}));
+  EXPECT_EQ(summary, QStringList({QStringLiteral("1981-01-01 1/1"), QStringLiteral("2023-04-01 1/1"),
+                                  QStringLiteral("2024-02-29 1/1"), QStringLiteral("日付不明 0/12")}));
 
   const auto stats = archive->Stats();
   ASSERT_TRUE(stats);
-  EXPECT_EQ(stats->firstDate, QStringLiteral("2023-04-01"));
+  EXPECT_EQ(stats->firstDate, QStringLiteral("1981-01-01"));
   EXPECT_EQ(stats->lastDate, QStringLiteral("2024-02-29"));
   ArchiveFilter from;
   from.from = QDate(1, 1, 1);
@@ -799,7 +802,7 @@ TEST_P(ArchiveTest, RecordsWithoutARealDateOrTimeAreCountedAsOneUnknownDay) {
   to.to = QDate(9999, 12, 31);
   ArchiveFilter both = from;
   both.to = to.to;
-  for (const ArchiveFilter& range : {from, to, both}) EXPECT_EQ(archive->Count(range), 2);
+  for (const ArchiveFilter& range : {from, to, both}) EXPECT_EQ(archive->Count(range), 3);
   const auto sortedBytes = [](const std::vector<LogRecord>& records) {
     std::vector<LogRecordBytes> bytes;
     for (const LogRecord& record : records) bytes.push_back(EncodeLogRecord(record));
@@ -817,8 +820,9 @@ TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) 
   const std::vector<LogRecord> undated = {
       InspectionRecord(2026, 13, 45, 8, 0, "LED-A", 0, 1), InspectionRecord(2023, 2, 29, 8, 0, "LED-A", 1, 1),
       InspectionRecord(2023, 4, 31, 8, 0, "LED-A", 0, 1),  InspectionRecord(2023, 4, 30, 24, 0, "LED-A", 0, 1),
-      InspectionRecord(2024, 2, 29, 8, 0, "LED-A", 0, 1),  InspectionRecord(2023, 12, 31, 23, 0, "LED-A", 0, 1)};
-  for (const int from : {1, 3, 4, 5, 6}) {
+      InspectionRecord(2024, 2, 29, 8, 0, "LED-A", 0, 1),  InspectionRecord(2023, 12, 31, 23, 0, "LED-A", 0, 1),
+      InspectionRecord(1980, 1, 1, 0, 0, "LED-A", 1, 1)};  // the device's year 0: its clock never set
+  for (const int from : {1, 3, 4, 5, 6, 7}) {
     SCOPED_TRACE(from);
     QString skip;
     QString failure;
@@ -834,14 +838,16 @@ TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) 
     const std::unique_ptr<Archive> archive = Open();
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->schemaVersion(), kArchiveSchemaVersion);
-    EXPECT_EQ(All(*archive).size(), 12u);
+    EXPECT_EQ(All(*archive).size(), 13u);
     const auto days = archive->YieldByDay({});
     ASSERT_TRUE(days) << archive->lastError().toStdString();
     QStringList dayTotals;
     for (const DaySummary& day : *days) dayTotals.append(QStringLiteral("%1 %2").arg(day.date).arg(day.tally.total));
     EXPECT_EQ(dayTotals, QStringList({QStringLiteral("2023-04-01 3"), QStringLiteral("2023-04-02 1"),
                                       QStringLiteral("2023-04-03 2"), QStringLiteral("2023-12-31 1"),
-                                      QStringLiteral("2024-02-29 1"), QStringLiteral("日付不明 4")}));
+                                      QStringLiteral("2024-02-29 1"), QStringLiteral("日付不明 5")}));
+    EXPECT_EQ(archive->Stats()->firstDate, QStringLiteral("2023-04-01"));
+    EXPECT_TRUE(archive->Check({})->holds()) << "the summaries count the records as they are now";
     const auto steps = archive->NgByStep({});
     ASSERT_TRUE(steps) << archive->lastError().toStdString();
     EXPECT_EQ(std::make_pair((*steps)[0].checked, (*steps)[0].ng), std::make_pair(qint64{5}, qint64{1}));

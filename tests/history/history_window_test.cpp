@@ -691,6 +691,24 @@ TEST_P(HistoryWindowTest, DatesThatAreNotRealAreOneUnknownDayOfTheChart) {
   EXPECT_EQ(Summary(), u("302 件中 2 件を表示　良品率 50.00%"));
 }
 
+// A record of the device's year 0 (1980: its clock was never set) is counted under 日付不明 only: the
+// chart goes by day over the two real days, not by month from 1980, and the date range starts at them.
+TEST_P(HistoryWindowTest, TheDevicesYearZeroIsAnUnknownDayAndStretchesNoAxis) {
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), {InspectionRecord(2023, 4, 1, 8, 0, "LED-A", 0, 2),
+                                                             InspectionRecord(2023, 4, 2, 8, 0, "LED-A", 1, 2),
+                                                             InspectionRecord(1980, 1, 1, 0, 0, "LED-A", 0, 2)}));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_EQ(Summary(), u("3 件中 3 件を表示　良品率 66.67%"));
+  QStringList days;
+  for (const DaySummary& day : window_->charts()->days()) days.append(day.date);
+  EXPECT_EQ(days, QStringList({QStringLiteral("2023-04-01"), QStringLiteral("2023-04-02"), u("日付不明")}));
+  auto* dates = qobject_cast<QCategoryAxis*>(ChartOf(*window_, HistoryCharts::kDays)->axes(Qt::Horizontal).value(0));
+  ASSERT_TRUE(dates);
+  EXPECT_EQ(dates->categoriesLabels(), (QStringList{QStringLiteral("4/1"), QStringLiteral("4/2"), u("日付不明")}));
+  EXPECT_EQ(window_->charts()->tabText(HistoryCharts::kDays), u("日別良品率"));
+  EXPECT_EQ(window_->fromDate()->date(), QDate(2023, 4, 1));
+}
+
 // NG by step reads more than the day chart: it is drawn when its tab is shown, and again after a filter
 // change while it shows. Each bar is the rate of NG among the records that reached the step; a step
 // that no record reached has no bar.
