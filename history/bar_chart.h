@@ -3,7 +3,7 @@
 // (stacked or side by side) against a value axis on the left (counts or percents), and, where there is
 // one, a line in percent over the same categories against an axis on the right over the line's span
 // (0 to 100 when it comes near 0). The categories' labels are as many as the chart's width has room for,
-// each whole and upright. A chart with no categories shows `emptyText` instead of axes.
+// each whole and level. A chart with no categories shows `emptyText` instead of axes.
 
 #include <QColor>
 #include <QList>

@@ -77,7 +77,7 @@ void LabelCategories(QCategoryAxis& axis, const BarChart& drawn, qsizetype every
 }
 
 // Qt Charts gives each label of a category axis an even share of its width and cuts a label to "..."
-// beyond it: the categories that a label stands for, so that each label is whole, upright, at `width`
+// beyond it: the categories that a label stands for, so that each label is whole and level at `width`
 // (none yet: a dozen labels).
 qsizetype LabelEvery(const BarChart& drawn, const QFont& font, qreal width) {
   const qsizetype count = drawn.categories.size();
