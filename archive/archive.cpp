@@ -25,6 +25,7 @@
 #include "archive/sql_driver_message.h"
 #include "archive/sql_messages.h"
 #include "archive/sqlite_file.h"
+#include "archive/summary_rows.h"
 #include "text/file_io.h"
 #include "text/file_replace.h"
 #include "text/shift_jis.h"
@@ -43,7 +44,6 @@ constexpr int kLockWaitMs = 60000;
 constexpr std::size_t kFewNamedModels = 32;
 // Records between two progress calls, whose values are made ready together.
 constexpr std::size_t kProgressEvery = 1000;
-constexpr int kLastStep = kLogStepEntries - 1;
 
 QString NextConnectionName() {
   static std::atomic<int> next{0};
@@ -204,13 +204,21 @@ bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, bool* u
   return PrepareSession(db, url, *readOnly, error);
 }
 
-Tally TallyAt(const QSqlQuery& row, int first) {
-  Tally tally;
-  tally.total = row.value(first).toLongLong();
-  tally.ok = row.value(first + 1).toLongLong();
-  tally.ng = row.value(first + 2).toLongLong();
-  tally.other = tally.total - tally.ok - tally.ng;
+// The tally of a row's sums from column `first` on; nullopt with `reason` set for sums no records give.
+std::optional<Tally> TallyAt(const QSqlQuery& row, int first, QString* reason) {
+  const qint64 total = row.value(first).toLongLong();
+  const qint64 ok = row.value(first + 1).toLongLong();
+  const qint64 ng = row.value(first + 2).toLongLong();
+  std::optional<Tally> tally = TallyOfSums(total, ok, ng);
+  if (!tally) *reason = RefusedRowText(QStringLiteral("集計の件数（全 %1 件、OK %2 件、NG %3 件）").arg(total).arg(ok).arg(ng));
   return tally;
+}
+
+// The slot of a row's column `at`; nullopt with `reason` set for one that no device sends.
+std::optional<std::int32_t> SlotAt(const QSqlQuery& row, int at, QString* reason) {
+  const std::optional<std::int32_t> slot = SlotOfRow(row.value(at));
+  if (!slot) *reason = RefusedRowText(QStringLiteral("機種の番号 %1").arg(row.value(at).toString()));
+  return slot;
 }
 
 // The device and the models (slot and name) of stored records in the tables the history window's
@@ -496,8 +504,10 @@ std::optional<std::vector<ArchiveFilter>> Archive::Parts(const ArchiveFilter& fi
   std::vector<ArchiveFilter> parts;
   const bool ok = ForEachRow(
       statement.text, statement.values,
-      [&filter, &parts](const QSqlQuery& row, QString*) {
-        const ArchivedModel model{row.value(0).toInt(), row.value(1).toString()};
+      [&filter, &parts](const QSqlQuery& row, QString* reason) {
+        const std::optional<std::int32_t> slot = SlotAt(row, 0, reason);
+        if (!slot) return false;
+        const ArchivedModel model{*slot, row.value(1).toString()};
         if (filter.model && !(*filter.model == model)) return true;  // both must hold
         ArchiveFilter part = filter;
         part.nameText.clear();
@@ -515,32 +525,26 @@ std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& 
   const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
   if (!parts) return std::nullopt;
   std::map<QString, Tally> byDate;  // the empty date comes first; it is shown last
+  Tally all;  // what the days hold together must fit too: the window and the chart add them up
   for (const ArchiveFilter& part : *parts) {
     const SqlStatement statement = YieldByDayStatement(part, nameLookup_);
-    std::vector<std::pair<QString, Tally>> days;
+    std::map<QString, Tally> days;
     const bool ok = ForEachRow(
         statement.text, statement.values,
-        [&days](const QSqlQuery& row, QString*) {
-          days.emplace_back(row.value(0).toString(), TallyAt(row, 1));
-          return true;
+        [&days](const QSqlQuery& row, QString* reason) {
+          const std::optional<Tally> tally = TallyAt(row, 1, reason);
+          return tally && AddTally(days[SummaryDay(row.value(0).toString())], *tally);
         },
         [&days] { days.clear(); });
     if (!ok) return std::nullopt;
     for (const auto& [date, tally] : days) {
-      Tally& sum = byDate[date];
-      sum.total += tally.total;
-      sum.ok += tally.ok;
-      sum.ng += tally.ng;
-      sum.other += tally.other;
+      if (!AddTally(byDate[date], tally) || !AddTally(all, tally)) {
+        lastError_ = Named(RefusedRowText(QStringLiteral("%1 の集計の件数").arg(date.isEmpty() ? kUnknownDay : date)));
+        return std::nullopt;
+      }
     }
   }
-  std::vector<DaySummary> days;
-  for (const auto& [date, tally] : byDate) {
-    if (!date.isEmpty()) days.push_back({date, tally});
-  }
-  if (const auto unknown = byDate.find(QString()); unknown != byDate.end())
-    days.push_back({kUnknownDay, unknown->second});
-  return days;
+  return DaysInOrder(byDate);
 }
 
 std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilter& filter) {
@@ -555,8 +559,11 @@ std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilt
         QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM record_days") +
             condition.where + QStringLiteral(" GROUP BY model_slot, model_name ORDER BY model_slot, model_name"),
         condition.values,
-        [&found](const QSqlQuery& row, QString*) {
-          found.push_back({row.value(0).toInt(), row.value(1).toString(), TallyAt(row, 2)});
+        [&found](const QSqlQuery& row, QString* reason) {
+          const std::optional<std::int32_t> slot = SlotAt(row, 0, reason);
+          const std::optional<Tally> tally = slot ? TallyAt(row, 2, reason) : std::nullopt;
+          if (!tally) return false;
+          found.push_back({*slot, row.value(1).toString(), *tally});
           return true;
         },
         [&found] { found.clear(); });
@@ -569,8 +576,7 @@ std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilt
 std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& filter) {
   const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
   if (!parts) return std::nullopt;
-  std::vector<StepSummary> steps;
-  for (int s = 1; s <= kLastStep; ++s) steps.push_back({s, 0, 0});
+  std::vector<StepSummary> steps = NoSteps();
   // One row per step count and set of NG entries (a few dozen, summed from the day summaries), the
   // entries counted here: a statement that summed each entry's two conditions took twice as long.
   for (const ArchiveFilter& part : *parts) {
@@ -587,11 +593,9 @@ std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& f
         [&groups] { groups.clear(); });
     if (!ok) return std::nullopt;
     for (const auto& [stepCount, bits, records] : groups) {
-      const auto ngBits = static_cast<std::uint32_t>(bits);
-      for (StepSummary& step : steps) {
-        if (stepCount <= step.step) continue;  // the record has no such entry
-        step.checked += records;
-        if ((ngBits & (1u << step.step)) != 0) step.ng += records;
+      if (!AddStepRow(steps, stepCount, bits, records)) {
+        lastError_ = Named(RefusedRowText(QStringLiteral("工程数 %1 の集計の件数 %2").arg(stepCount).arg(records)));
+        return std::nullopt;
       }
     }
   }
@@ -647,8 +651,10 @@ std::optional<std::vector<ArchivedModel>> Archive::Models() {
                      "WHERE records.model_slot = record_models.model_slot AND "
                      "records.model_name = record_models.model_name) ORDER BY model_slot, model_name"),
       {},
-      [&models](const QSqlQuery& row, QString*) {
-        models.push_back({row.value(0).toInt(), row.value(1).toString()});
+      [&models](const QSqlQuery& row, QString* reason) {
+        const std::optional<std::int32_t> slot = SlotAt(row, 0, reason);
+        if (!slot) return false;
+        models.push_back({*slot, row.value(1).toString()});
         return true;
       },
       [&models] { models.clear(); });
@@ -675,7 +681,10 @@ std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
       lastError_ = Named(QStringLiteral("件数の問い合わせが結果を返しませんでした"));
       return std::nullopt;
     }
-    total += *count;
+    if (*count < 0 || __builtin_add_overflow(total, *count, &total)) {
+      lastError_ = Named(RefusedRowText(QStringLiteral("集計の件数 %1").arg(*count)));
+      return std::nullopt;
+    }
   }
   return total;
 }

@@ -1005,6 +1005,44 @@ TEST_P(ArchiveTest, BytesThatAreNotThoseOfTheirDigestAreHandedOutNowhere) {
   }
 }
 
+// Summary and list rows that no store makes, written by another program, are refused, never shown as
+// figures; a summary's date that is no real day is the unknown day, as the store would have kept it.
+TEST_P(ArchiveTest, RowsThatNoStoreMakesAreRefusedAndADateNotRealIsTheUnknownDay) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  QString error;
+  ASSERT_TRUE(location_->Sql(QStringLiteral("UPDATE record_days SET rec_date = '2023-13-45' WHERE rec_date = '2023-04-02'"),
+                             {}, &error))
+      << error.toStdString();
+  QStringList days;
+  for (const DaySummary& day : archive->YieldByDay({}).value_or(std::vector<DaySummary>{}))
+    days.append(QStringLiteral("%1 %2").arg(day.date).arg(day.tally.total));
+  EXPECT_EQ(days, QStringList({QStringLiteral("2023-04-01 3"), QStringLiteral("2023-04-03 2"), QStringLiteral("日付不明 1")}));
+
+  ASSERT_TRUE(location_->Sql(QStringLiteral("UPDATE record_days SET records = -3 WHERE device = 'DEVICE-B'"), {}, &error))
+      << error.toStdString();
+  EXPECT_FALSE(archive->YieldByDay({}));
+  EXPECT_EQ(archive->lastError().toStdString(),
+            (archive->name() + QStringLiteral(": 集計の件数（全 -2 件、OK -3 件、NG 0 件）は、記録から数えた値ではありえません"))
+                .toStdString());
+  EXPECT_FALSE(archive->YieldByModel({}));
+  EXPECT_FALSE(archive->NgByStep({}));
+  ArchiveFilter b;
+  b.device = ArchivedDevice(kDeviceB);
+  EXPECT_FALSE(archive->Count(b));
+  if (GetParam() != Engine::Sqlite) return;  // a server's column holds 32 bits only
+  for (const char* table : {"records", "record_models"}) {
+    ASSERT_TRUE(location_->Sql(
+        QStringLiteral("UPDATE %1 SET model_slot = 4294967298 WHERE model_name = 'LED-T'").arg(QString::fromLatin1(table)),
+        {}, &error))
+        << error.toStdString();
+  }
+  EXPECT_FALSE(archive->Models());
+  EXPECT_TRUE(archive->lastError().endsWith(QStringLiteral(": 機種の番号 4294967298は、記録から数えた値ではありえません")))
+      << archive->lastError().toStdString();
+}
+
 // A check reads every record and finds each kind of damage done behind the program's back, naming what
 // it concerns, one finding each; it changes nothing, and the archive put back holds again.
 TEST_P(ArchiveTest, ACheckFindsEachKindOfDamageAndChangesNothing) {
