@@ -276,6 +276,14 @@ bool StoreLastRead(QSqlDatabase& db, const ArchivedDevice& device, std::span<con
 
 }  // namespace
 
+StoredRead StoredReadFrom(qlonglong count, const QByteArray& records, const QByteArray& digest) {
+  const bool whole = count >= 0 && count <= kMaxLogRecords &&
+                     records.size() == count * static_cast<qlonglong>(kLogRecordBytes) &&
+                     MatchesDigest(BytesOf(records), digest);
+  if (!whole) return StoredRead{{}, true};
+  return StoredRead{records, false};
+}
+
 std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int schemaVersion) {
   return OpenWith(text, error, schemaVersion);
 }
@@ -452,16 +460,8 @@ std::optional<StoredRead> Archive::LastRead(const ArchivedDevice& device) {
           "SELECT record_count, records, records_sha256 FROM device_reads WHERE device = ? AND device_serial = ?"),
       {device.name, device.serial},
       [&read](const QSqlQuery& row, QString*) {
-        read.bytes = row.value(1).toByteArray();
-        const qlonglong count = row.value(0).toLongLong();
         // A copy damaged on disk or changed by hand is no read to build on; the read after it replaces it.
-        const bool whole = count >= 0 && count <= kMaxLogRecords &&
-                           read.bytes.size() == count * static_cast<qlonglong>(kLogRecordBytes) &&
-                           MatchesDigest(BytesOf(read.bytes), row.value(2).toByteArray());
-        if (!whole) {
-          read.bytes.clear();
-          read.damaged = true;
-        }
+        read = StoredReadFrom(row.value(0).toLongLong(), row.value(1).toByteArray(), row.value(2).toByteArray());
         return true;
       },
       [&read] { read = StoredRead{}; });

@@ -60,6 +60,10 @@ struct StoredRead {
   int count() const { return static_cast<int>(bytes.size() / kLogRecordBytes); }
 };
 
+// The last read a row of device_reads holds: its records when they are `count` whole records whose
+// SHA-256 is `digest`; else an empty damaged one (a copy damaged on disk or changed by hand).
+StoredRead StoredReadFrom(qlonglong count, const QByteArray& records, const QByteArray& digest);
+
 // Called now and then while storing with the records handled so far and the number to store.
 using StoreProgress = std::function<void(qsizetype done, qsizetype total)>;
 

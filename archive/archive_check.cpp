@@ -202,13 +202,8 @@ std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
                          "ORDER BY device, device_serial"),
           {},
           [&reads](const QSqlQuery& row, QString*) {
-            const QByteArray bytes = row.value(3).toByteArray();
-            const qlonglong count = row.value(2).toLongLong();
-            const bool whole = count >= 0 && bytes.size() == count * static_cast<qlonglong>(kLogRecordBytes) &&
-                               MatchesDigest({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                              static_cast<std::size_t>(bytes.size())},
-                                             row.value(4).toByteArray());
-            if (!whole) {
+            if (StoredReadFrom(row.value(2).toLongLong(), row.value(3).toByteArray(), row.value(4).toByteArray())
+                    .damaged) {
               reads.push_back(QStringLiteral("装置 %1 の前回の読み込みが壊れています（件数か SHA-256 が合いません）")
                                   .arg(DeviceText({row.value(0).toString(), row.value(1).toString()})));
             }

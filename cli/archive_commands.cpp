@@ -18,10 +18,10 @@
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
-#include <limits>
 
 #include "cli/archive_choice.h"
 #include "cli/cli_command.h"
+#include "cli/model_choice.h"
 #include "cli/parsed_args.h"
 #include "archive/archive.h"
 #include "archive/archive_export.h"
@@ -55,18 +55,6 @@ std::optional<QDate> IsoDate(const QString& text) {
   const QDate date = QDate::fromString(text, Qt::ISODate);
   if (!date.isValid() || text.size() != 10) return std::nullopt;
   return date;
-}
-
-// "N:NAME": the slot numbered from 1, and the name (all that follows the colon). Any slot a record
-// holds can be named as `summary --by model` lists it, also one a device sent outside 1..20.
-std::optional<ArchivedModel> ModelChoice(const QString& text) {
-  const qsizetype colon = text.indexOf(QLatin1Char(':'));
-  bool ok = false;
-  const qlonglong number = colon < 0 ? 0 : text.left(colon).toLongLong(&ok);
-  constexpr qlonglong kLowest = qlonglong{std::numeric_limits<std::int32_t>::min()} + 1;
-  constexpr qlonglong kHighest = qlonglong{std::numeric_limits<std::int32_t>::max()} + 1;
-  if (!ok || number < kLowest || number > kHighest) return std::nullopt;
-  return ArchivedModel{static_cast<std::int32_t>(number - 1), text.mid(colon + 1)};
 }
 
 // The filter the options give, but for the device, which is the archive's to find (`deviceText`);
