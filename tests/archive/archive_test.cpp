@@ -433,8 +433,27 @@ TEST_P(ArchiveTest, ANameTextOfManyModelsAnswersAsAScanOfTheirRecords) {
   EXPECT_EQ(all.size(), 640u);
 }
 
-// A user who may not create pg_trgm in the archive's database (no CREATE on it) still gets the archive
-// and the same name filter, without the name index: the model names are read one by one.
+// The URL of the archive for a new role `role` that may create tables in its database and is no
+// superuser; empty with `error` set when the role could not be made.
+QString UrlOfPlainRole(const ArchiveLocation& location, const QString& role, QString* error) {
+  if (!location.Sql(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role), {}, error) ||
+      !location.Sql(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(role), {}, error)) {
+    return {};
+  }
+  QUrl url(location.url());
+  url.setUserName(role);
+  return url.toString();
+}
+
+// Drops a role of UrlOfPlainRole() (roles outlive the test's database), its tables the server's.
+void DropRole(const ArchiveLocation& location, const QString& role) {
+  QString error;
+  for (const QString& statement : {QStringLiteral("REASSIGN OWNED BY %1 TO CURRENT_USER"),
+                                   QStringLiteral("DROP OWNED BY %1"), QStringLiteral("DROP ROLE %1")}) {
+    EXPECT_TRUE(location.Sql(statement.arg(role), {}, &error)) << error.toStdString();
+  }
+}
+
 // On a server the engine's check is amcheck's where the extension is installed (each index and table);
 // without it, or for a user who may not run its functions, the check says so and still holds.
 TEST(ServerArchive, ACheckRunsAmcheckWhereItIsInstalled) {
@@ -443,13 +462,10 @@ TEST(ServerArchive, ACheckRunsAmcheckWhereItIsInstalled) {
   const std::unique_ptr<ArchiveLocation> location = ArchiveLocation::Make(Engine::Postgres, &skip, &failure);
   if (!failure.isEmpty()) FAIL() << failure.toStdString();
   if (!location) GTEST_SKIP() << skip.toStdString();
-  const QString role = QStringLiteral("vordane_checker_%1").arg(::getpid());
   QString error;
-  ASSERT_TRUE(location->Sql(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role), {}, &error)) << error.toStdString();
-  ASSERT_TRUE(location->Sql(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(role), {}, &error))
-      << error.toStdString();
-  QUrl plain(location->url());
-  plain.setUserName(role);
+  const QString role = QStringLiteral("vordane_checker_%1").arg(::getpid());
+  const QString plain = UrlOfPlainRole(*location, role, &error);
+  ASSERT_FALSE(plain.isEmpty()) << error.toStdString();
   const auto engineCheck = [&error](const QString& url) {
     const std::unique_ptr<Archive> archive = Archive::OpenAsItIs(url, &error);
     EXPECT_TRUE(archive) << error.toStdString();
@@ -459,7 +475,7 @@ TEST(ServerArchive, ACheckRunsAmcheckWhereItIsInstalled) {
     return check ? check->engineCheck : QString();
   };
   {
-    const std::unique_ptr<Archive> archive = Archive::Open(plain.toString(), &error);
+    const std::unique_ptr<Archive> archive = Archive::Open(plain, &error);
     ASSERT_TRUE(archive) << error.toStdString();
     ASSERT_TRUE(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).ok);
   }
@@ -471,24 +487,24 @@ TEST(ServerArchive, ACheckRunsAmcheckWhereItIsInstalled) {
   ASSERT_TRUE(indexes);
   EXPECT_EQ(engineCheck(location->url()),
             QStringLiteral("PostgreSQL の amcheck（索引 %1、表 6）").arg(indexes->constFirst().toLongLong()));
-  EXPECT_TRUE(engineCheck(plain.toString()).endsWith(QStringLiteral("件は点検できませんでした")));
+  EXPECT_TRUE(engineCheck(plain).endsWith(QStringLiteral("件は点検できませんでした")));
+  DropRole(*location, role);
 }
 
+// A user who may not create pg_trgm in the archive's database (no CREATE on it) still gets the archive
+// and the same name filter, without the name index: the model names are read one by one.
 TEST(ServerArchive, WithoutPgTrgmTheNameFilterAnswersAlike) {
   QString skip;
   QString failure;
   const std::unique_ptr<ArchiveLocation> location = ArchiveLocation::Make(Engine::Postgres, &skip, &failure);
   if (!failure.isEmpty()) FAIL() << failure.toStdString();
   if (!location) GTEST_SKIP() << skip.toStdString();
-  const QString role = QStringLiteral("vordane_plain_%1").arg(::getpid());
   QString error;
-  ASSERT_TRUE(location->Sql(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role), {}, &error)) << error.toStdString();
-  ASSERT_TRUE(location->Sql(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(role), {}, &error))
-      << error.toStdString();
-  QUrl url(location->url());
-  url.setUserName(role);
+  const QString role = QStringLiteral("vordane_plain_%1").arg(::getpid());
+  const QString url = UrlOfPlainRole(*location, role, &error);
+  ASSERT_FALSE(url.isEmpty()) << error.toStdString();
   {
-    const std::unique_ptr<Archive> archive = Archive::Open(url.toString(), &error);
+    const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
     ASSERT_TRUE(archive) << error.toStdString();
     EXPECT_EQ(archive->schemaVersion(), kArchiveSchemaVersion);
     for (const QString& device : {kDeviceA, kDeviceB}) {
@@ -505,10 +521,7 @@ TEST(ServerArchive, WithoutPgTrgmTheNameFilterAnswersAlike) {
             QVariantList({0}));
   EXPECT_EQ(location->Sql(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'record_models_by_name'")),
             QVariantList({0}));
-  ASSERT_TRUE(location->Sql(QStringLiteral("REASSIGN OWNED BY %1 TO CURRENT_USER").arg(role), {}, &error))
-      << error.toStdString();
-  ASSERT_TRUE(location->Sql(QStringLiteral("DROP OWNED BY %1").arg(role), {}, &error)) << error.toStdString();
-  ASSERT_TRUE(location->Sql(QStringLiteral("DROP ROLE %1").arg(role), {}, &error)) << error.toStdString();
+  DropRole(*location, role);
 }
 
 // An export reads the records a page at a time, each page after the last record of the one before: the
