@@ -23,7 +23,7 @@ struct BarSet {
 struct PercentLine {
   QString name;
   QList<qreal> values;  // one per category, from 0 to 100; NaN for a category that has none
-  QString axisTitle;    // with the axis's range after it when the axis does not start at 0
+  QString axisTitle;    // the axis's range goes on a line under it when the axis does not start at 0
 };
 
 struct BarChart {

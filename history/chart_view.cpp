@@ -94,7 +94,8 @@ qsizetype LabelEvery(const BarChart& drawn, const QFont& font, qreal width) {
 }
 
 // The percent axis over the line's values: from 0 to 100 when they come near 0, else over their span
-// in steps of 1, 2, 5 or 10 %, its range then in its title.
+// in steps of 1, 2, 5 or 10 %, its range then in its title, on a line of its own (a title is rich text,
+// and Qt Charts cuts one longer than the axis).
 std::pair<AxisTicks, QString> PercentAxis(const PercentLine& line) {
   qreal low = 100;
   qreal high = 0;
@@ -113,7 +114,7 @@ std::pair<AxisTicks, QString> PercentAxis(const PercentLine& line) {
     if (steps > 6) continue;
     if (bottom <= 0) break;  // near 0: the whole scale
     return {{bottom, top, steps + 1},
-            line.axisTitle + QStringLiteral("（%1～%2）").arg(QString::number(bottom), QString::number(top))};
+            line.axisTitle + QStringLiteral("<br>（%1～%2）").arg(QString::number(bottom), QString::number(top))};
   }
   return {{0, 100, 6}, line.axisTitle};
 }

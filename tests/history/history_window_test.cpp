@@ -460,7 +460,7 @@ TEST_P(HistoryWindowTest, TheDayChartOfYearsGoesByMonthWithTitledAxes) {
     }
   }
   // The yield: 50 % in 2023/1, 100 % in 2025/10, no point in the months between.
-  EXPECT_EQ(titles, (QStringList{u("件数"), u("良品率(%)（50～100）")}));
+  EXPECT_EQ(titles, (QStringList{u("件数"), u("良品率(%)<br>（50～100）")}));
   const auto* yield = qobject_cast<const QLineSeries*>(chart->series().value(1));
   ASSERT_TRUE(yield);
   EXPECT_EQ(yield->points(), (QList<QPointF>{{0, 50}, {33, 100}}));
@@ -1120,6 +1120,7 @@ TEST_P(HistoryWindowTest, TheDateLabelsAreWholeAtTheDefaultSize) {
   records.push_back(InspectionRecord(2026, 13, 40, 8, 0, "LED-A", 0, 2));  // 日付不明 at the end
   ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), records));
   InstallJapaneseFonts();
+  ApplicationSettings().remove(kHistoryGeometryKey);  // the size of a window of no earlier run
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
   const QSize defaultSize = window_->size();
   const struct {
@@ -1139,7 +1140,9 @@ TEST_P(HistoryWindowTest, TheDateLabelsAreWholeAtTheDefaultSize) {
         window_->toDate()->setDate(span.to);
       }
       Settle();
-      QCoreApplication::processEvents();  // the layout of the charts at this size
+      // The layout of the charts at this size, and of the date axis once more for the labels that fit it.
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
       QChartView* view = window_->charts()->view(HistoryCharts::kDays);
       auto* dates = qobject_cast<QCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
       ASSERT_TRUE(dates);
