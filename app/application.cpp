@@ -15,6 +15,7 @@
 #include "app/single_instance.h"
 #include "app/standard_texts.h"
 #include "editor/editor_view.h"
+#include "history/history_check.h"
 #include "history/history_window.h"
 #include "logviewer/chosen_archive.h"
 #include "text/file_io.h"
@@ -71,6 +72,8 @@ bool Application::InitInstance(const StartOptions& options) {
   view_->deviceLink.setWriteTimeout(options.writeTimeout);
   if (int error = 0; !options.trace.isEmpty() && !view_->deviceLink.StartTrace(options.trace.toStdString(), error)) {
     prompts_.ShowWarning(nullptr, FileSystemErrorMessage(error, options.trace));
+  } else if (!options.trace.isEmpty()) {
+    sqlMessages_.emplace(IntoTrace(view_->deviceLink));
   }
   frame_ = std::make_unique<MainWindow>(view_);
   commands_.setWindow(frame_.get());
@@ -151,6 +154,9 @@ void Application::OnCommand(int commandId) {
       break;
     case kEditRedo:
       view_->Redo();
+      break;
+    case kViewHistoryCheck:
+      CheckHistoryArchive(ChosenArchiveUrl(), prompts_, frame_.get());
       break;
     case kViewHistory:
       ShowHistory();

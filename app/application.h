@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/document_commands.h"
+#include "archive/sql_messages.h"
 #include "ui/prompts.h"
 #include "app/recent_file_list.h"
 #include "app/sheet_commands.h"
@@ -75,6 +76,7 @@ class Application : public QObject {
   std::unique_ptr<MainWindow> frame_;
   EditorView* view_ = nullptr;              // owned by the frame
   std::unique_ptr<HistoryWindow> history_;  // made on first use, kept while the program runs
+  std::optional<SqlMessageRoute> sqlMessages_;  // with --trace: the SQL drivers' own messages into it
 };
 
 }  // namespace vordane

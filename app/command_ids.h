@@ -21,6 +21,7 @@ inline constexpr int kPrevPane = 57681;
 inline constexpr int kDeviceRescan = 32800;
 inline constexpr int kDeviceVerifyAfterWrite = 32801;
 inline constexpr int kViewHistory = 32802;
+inline constexpr int kViewHistoryCheck = 32805;
 inline constexpr int kDeviceReadNewRecordsOnly = 32803;
 inline constexpr int kFileExportSheetPdf = 32804;
 inline constexpr int kDeviceCompare = 32810;

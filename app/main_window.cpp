@@ -151,6 +151,8 @@ void MainWindow::CreateMenus() {
   }
   view->addSeparator();
   view->addAction(AddCommand(kViewHistory, u("検査履歴(&H)..."), u("保存した検査記録を表示します\n検査履歴")));
+  view->addAction(AddCommand(kViewHistoryCheck, u("検査履歴の点検(&C)..."),
+                             u("保存した検査記録を、保存したときの内容と照らして点検します\n検査履歴の点検")));
   connect(toolBarToggle, &QAction::toggled, this, [this](bool visible) {
     toolBar_->setVisible(visible);
     FitToContents();

@@ -21,9 +21,12 @@
 #include "archive/archive_insert.h"
 #include "archive/archive_schema.h"
 #include "archive/archive_sql.h"
+#include "archive/server_notices.h"
 #include "archive/sql_driver_message.h"
+#include "archive/sql_messages.h"
 #include "archive/sqlite_file.h"
 #include "archive/step_summaries.h"
+#include "archive/summary_rows.h"
 #include "text/file_io.h"
 #include "text/file_replace.h"
 #include "text/shift_jis.h"
@@ -42,7 +45,6 @@ constexpr int kLockWaitMs = 60000;
 constexpr std::size_t kFewNamedModels = 32;
 // Records between two progress calls, whose values are made ready together.
 constexpr std::size_t kProgressEvery = 1000;
-constexpr int kLastStep = kLogStepEntries - 1;
 
 QString NextConnectionName() {
   static std::atomic<int> next{0};
@@ -203,13 +205,21 @@ bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, bool* u
   return PrepareSession(db, url, *readOnly, error);
 }
 
-Tally TallyAt(const QSqlQuery& row, int first) {
-  Tally tally;
-  tally.total = row.value(first).toLongLong();
-  tally.ok = row.value(first + 1).toLongLong();
-  tally.ng = row.value(first + 2).toLongLong();
-  tally.other = tally.total - tally.ok - tally.ng;
+// The tally of a row's sums from column `first` on; nullopt with `reason` set for sums no records give.
+std::optional<Tally> TallyAt(const QSqlQuery& row, int first, QString* reason) {
+  const qint64 total = row.value(first).toLongLong();
+  const qint64 ok = row.value(first + 1).toLongLong();
+  const qint64 ng = row.value(first + 2).toLongLong();
+  std::optional<Tally> tally = TallyOfSums(total, ok, ng);
+  if (!tally) *reason = RefusedRowText(QStringLiteral("集計の件数（全 %1 件、OK %2 件、NG %3 件）").arg(total).arg(ok).arg(ng));
   return tally;
+}
+
+// The slot of a row's column `at`; nullopt with `reason` set for one that no device sends.
+std::optional<std::int32_t> SlotAt(const QSqlQuery& row, int at, QString* reason) {
+  const std::optional<std::int32_t> slot = SlotOfRow(row.value(at));
+  if (!slot) *reason = RefusedRowText(QStringLiteral("機種の番号 %1").arg(row.value(at).toString()));
+  return slot;
 }
 
 // The device and the models (slot and name) of stored records in the tables the history window's
@@ -267,9 +277,26 @@ bool StoreLastRead(QSqlDatabase& db, const ArchivedDevice& device, std::span<con
 
 }  // namespace
 
+StoredRead StoredReadFrom(qlonglong count, const QByteArray& records, const QByteArray& digest) {
+  const bool whole = count >= 0 && count <= kMaxLogRecords &&
+                     records.size() == count * static_cast<qlonglong>(kLogRecordBytes) &&
+                     MatchesDigest(BytesOf(records), digest);
+  if (!whole) return StoredRead{{}, true};
+  return StoredRead{records, false};
+}
+
 std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int schemaVersion) {
+  return OpenWith(text, error, schemaVersion);
+}
+
+std::unique_ptr<Archive> Archive::OpenAsItIs(const QString& text, QString* error) {
+  return OpenWith(text, error, std::nullopt);
+}
+
+std::unique_ptr<Archive> Archive::OpenWith(const QString& text, QString* error, std::optional<int> schemaVersion) {
   const std::optional<ArchiveUrl> url = ParseArchiveUrl(text, error);
   if (!url) return nullptr;
+  CatchSqlMessages();  // the drivers' own words of a failure are no second line of it
   std::unique_ptr<Archive> archive(
       new Archive(NextConnectionName(), *url, url->engine == Engine::Sqlite ? url->path : text));
   QString reason;
@@ -278,7 +305,10 @@ std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int 
     return nullptr;
   }
   QSqlDatabase db = archive->database();
-  archive->schemaVersion_ = BringSchemaTo(db, url->engine, schemaVersion, archive->readOnly_, &reason);
+  KeepServerWords(db, &archive->serverWords_);
+  archive->schemaVersion_ = schemaVersion
+                                ? BringSchemaTo(db, url->engine, *schemaVersion, archive->readOnly_, &reason)
+                                : CurrentSchemaAsItIs(db, url->engine, &reason);
   if (archive->schemaVersion_ < 0) {
     if (error) *error = archive->Named(reason);
     return nullptr;
@@ -311,18 +341,30 @@ QString Archive::Named(const QString& reason) const {
                            ? QStringLiteral("ファイルが壊れているか、読んでいる間にほかのプログラムが書き込みました") +
                                  reason.mid(kDamagedFileText.size())
                            : reason;
-  return said.startsWith(name_) ? said : name_ + QStringLiteral(": ") + said;
+  // A connection the server ended outside a query leaves that query without a word: the server's.
+  const QString told =
+      said == kLostConnectionText && !serverWords_.last.isEmpty() ? LostConnectionText(serverWords_.last) : said;
+  return told.startsWith(name_) ? told : name_ + QStringLiteral(": ") + told;
+}
+
+QString Archive::LastReason() const {
+  const QString prefix = name_ + QStringLiteral(": ");
+  return lastError_.startsWith(prefix) ? lastError_.mid(prefix.size()) : lastError_;
 }
 
 Archive::Snapshot::Snapshot(Archive& archive) : archive_(archive) {
-  QSqlDatabase db = archive_.database();
-  QString reason;
   // SQLite takes its snapshot at the first read after a deferred BEGIN and keeps it to the end.
-  begun_ =
-      RunSql(db,
-             archive_.engine_ == Engine::Sqlite ? QStringLiteral("BEGIN")
-                                                : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"),
-             &reason);
+  const QString begin = archive_.engine_ == Engine::Sqlite
+                            ? QStringLiteral("BEGIN")
+                            : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  QString reason;
+  QSqlDatabase db = archive_.database();
+  // A connection that broke since the last query is opened again, as for any other query.
+  begun_ = RunSql(db, begin, &reason);
+  if (!begun_ && archive_.ReopenIfBroken(&reason)) {
+    db = archive_.database();
+    begun_ = RunSql(db, begin, &reason);
+  }
   if (!begun_) archive_.lastError_ = archive_.Named(reason);
   archive_.inSnapshot_ = begun_;
 }
@@ -345,6 +387,8 @@ bool Archive::ReopenIfBroken(QString* reason) {
     *reason = OpenFailure(db.lastError(), engine_);
     return false;
   }
+  serverWords_.last.clear();
+  KeepServerWords(db, &serverWords_);
   return PrepareSession(db, url_, false, reason);
 }
 
@@ -391,8 +435,8 @@ StoreOutcome Archive::StoreOnce(const ArchivedDevice& device, std::span<const Lo
   };
   qint64 added = 0;
   std::future<QVariantList> next = valuesFrom(0);
-  // The steps of the records that were new, for the step summaries (from version 8 on).
-  const bool summarised = schemaVersion_ >= 8;
+  // The steps of the records that were new, for the step summaries (from version 9 on).
+  const bool summarised = schemaVersion_ >= 9;
   StepSummaryGatherer steps;
   std::vector<std::size_t> fresh;
   for (std::size_t done = 0; done < records.size();) {
@@ -427,16 +471,8 @@ std::optional<StoredRead> Archive::LastRead(const ArchivedDevice& device) {
           "SELECT record_count, records, records_sha256 FROM device_reads WHERE device = ? AND device_serial = ?"),
       {device.name, device.serial},
       [&read](const QSqlQuery& row, QString*) {
-        read.bytes = row.value(1).toByteArray();
-        const qlonglong count = row.value(0).toLongLong();
         // A copy damaged on disk or changed by hand is no read to build on; the read after it replaces it.
-        const bool whole = count >= 0 && count <= kMaxLogRecords &&
-                           read.bytes.size() == count * static_cast<qlonglong>(kLogRecordBytes) &&
-                           RecordDigest(BytesOf(read.bytes)) == row.value(2).toByteArray();
-        if (!whole) {
-          read.bytes.clear();
-          read.damaged = true;
-        }
+        read = StoredReadFrom(row.value(0).toLongLong(), row.value(1).toByteArray(), row.value(2).toByteArray());
         return true;
       },
       [&read] { read = StoredRead{}; });
@@ -479,8 +515,10 @@ std::optional<std::vector<ArchiveFilter>> Archive::Parts(const ArchiveFilter& fi
   std::vector<ArchiveFilter> parts;
   const bool ok = ForEachRow(
       statement.text, statement.values,
-      [&filter, &parts](const QSqlQuery& row, QString*) {
-        const ArchivedModel model{row.value(0).toInt(), row.value(1).toString()};
+      [&filter, &parts](const QSqlQuery& row, QString* reason) {
+        const std::optional<std::int32_t> slot = SlotAt(row, 0, reason);
+        if (!slot) return false;
+        const ArchivedModel model{*slot, row.value(1).toString()};
         if (filter.model && !(*filter.model == model)) return true;  // both must hold
         ArchiveFilter part = filter;
         part.nameText.clear();
@@ -498,32 +536,26 @@ std::optional<std::vector<DaySummary>> Archive::YieldByDay(const ArchiveFilter& 
   const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
   if (!parts) return std::nullopt;
   std::map<QString, Tally> byDate;  // the empty date comes first; it is shown last
+  Tally all;  // what the days hold together must fit too: the window and the chart add them up
   for (const ArchiveFilter& part : *parts) {
     const SqlStatement statement = YieldByDayStatement(part, nameLookup_);
-    std::vector<std::pair<QString, Tally>> days;
+    std::map<QString, Tally> days;
     const bool ok = ForEachRow(
         statement.text, statement.values,
-        [&days](const QSqlQuery& row, QString*) {
-          days.emplace_back(row.value(0).toString(), TallyAt(row, 1));
-          return true;
+        [&days](const QSqlQuery& row, QString* reason) {
+          const std::optional<Tally> tally = TallyAt(row, 1, reason);
+          return tally && AddTally(days[SummaryDay(row.value(0).toString())], *tally);
         },
         [&days] { days.clear(); });
     if (!ok) return std::nullopt;
     for (const auto& [date, tally] : days) {
-      Tally& sum = byDate[date];
-      sum.total += tally.total;
-      sum.ok += tally.ok;
-      sum.ng += tally.ng;
-      sum.other += tally.other;
+      if (!AddTally(byDate[date], tally) || !AddTally(all, tally)) {
+        lastError_ = Named(RefusedRowText(QStringLiteral("%1 の集計の件数").arg(date.isEmpty() ? kUnknownDay : date)));
+        return std::nullopt;
+      }
     }
   }
-  std::vector<DaySummary> days;
-  for (const auto& [date, tally] : byDate) {
-    if (!date.isEmpty()) days.push_back({date, tally});
-  }
-  if (const auto unknown = byDate.find(QString()); unknown != byDate.end())
-    days.push_back({kUnknownDay, unknown->second});
-  return days;
+  return DaysInOrder(byDate);
 }
 
 std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilter& filter) {
@@ -538,8 +570,11 @@ std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilt
         QStringLiteral("SELECT model_slot, model_name, ") + TallyColumns() + QStringLiteral(" FROM record_days") +
             condition.where + QStringLiteral(" GROUP BY model_slot, model_name ORDER BY model_slot, model_name"),
         condition.values,
-        [&found](const QSqlQuery& row, QString*) {
-          found.push_back({row.value(0).toInt(), row.value(1).toString(), TallyAt(row, 2)});
+        [&found](const QSqlQuery& row, QString* reason) {
+          const std::optional<std::int32_t> slot = SlotAt(row, 0, reason);
+          const std::optional<Tally> tally = slot ? TallyAt(row, 2, reason) : std::nullopt;
+          if (!tally) return false;
+          found.push_back({*slot, row.value(1).toString(), *tally});
           return true;
         },
         [&found] { found.clear(); });
@@ -552,8 +587,7 @@ std::optional<std::vector<ModelSummary>> Archive::YieldByModel(const ArchiveFilt
 std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& filter) {
   const std::optional<std::vector<ArchiveFilter>> parts = Parts(filter);
   if (!parts) return std::nullopt;
-  std::vector<StepSummary> steps;
-  for (int s = 1; s <= kLastStep; ++s) steps.push_back({s, 0, 0});
+  std::vector<StepSummary> steps = NoSteps();
   // One row per step count and set of NG entries (a few dozen, summed from the day summaries), the
   // entries counted here: a statement that summed each entry's two conditions took twice as long.
   for (const ArchiveFilter& part : *parts) {
@@ -570,11 +604,9 @@ std::optional<std::vector<StepSummary>> Archive::NgByStep(const ArchiveFilter& f
         [&groups] { groups.clear(); });
     if (!ok) return std::nullopt;
     for (const auto& [stepCount, bits, records] : groups) {
-      const auto ngBits = static_cast<std::uint32_t>(bits);
-      for (StepSummary& step : steps) {
-        if (stepCount <= step.step) continue;  // the record has no such entry
-        step.checked += records;
-        if ((ngBits & (1u << step.step)) != 0) step.ng += records;
+      if (!AddStepRow(steps, stepCount, bits, records)) {
+        lastError_ = Named(RefusedRowText(QStringLiteral("工程数 %1 の集計の件数 %2").arg(stepCount).arg(records)));
+        return std::nullopt;
       }
     }
   }
@@ -630,8 +662,10 @@ std::optional<std::vector<ArchivedModel>> Archive::Models() {
                      "WHERE records.model_slot = record_models.model_slot AND "
                      "records.model_name = record_models.model_name) ORDER BY model_slot, model_name"),
       {},
-      [&models](const QSqlQuery& row, QString*) {
-        models.push_back({row.value(0).toInt(), row.value(1).toString()});
+      [&models](const QSqlQuery& row, QString* reason) {
+        const std::optional<std::int32_t> slot = SlotAt(row, 0, reason);
+        if (!slot) return false;
+        models.push_back({*slot, row.value(1).toString()});
         return true;
       },
       [&models] { models.clear(); });
@@ -658,25 +692,33 @@ std::optional<qint64> Archive::Count(const ArchiveFilter& filter) {
       lastError_ = Named(QStringLiteral("件数の問い合わせが結果を返しませんでした"));
       return std::nullopt;
     }
-    total += *count;
+    if (*count < 0 || __builtin_add_overflow(total, *count, &total)) {
+      lastError_ = Named(RefusedRowText(QStringLiteral("集計の件数 %1").arg(*count)));
+      return std::nullopt;
+    }
   }
   return total;
 }
 
 namespace {
 
-// Adds the record of a row that starts with its id, device, device serial number and bytes.
+// Adds the record of a row that starts with its id, device, device serial number, bytes, digest, date
+// and time. Bytes that are not those the digest was made of (a disk or a hand changed them) are handed
+// out nowhere: the query fails, naming the record.
 bool TakeRecord(const QSqlQuery& row, std::vector<ArchivedRecord>& records, QString* reason) {
   const QByteArray bytes = row.value(3).toByteArray();
+  const qint64 id = row.value(0).toLongLong();
   const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
   if (!record) {
-    *reason = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）")
-                  .arg(row.value(0).toLongLong())
-                  .arg(bytes.size())
-                  .arg(kLogRecordBytes);
+    *reason = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）").arg(id).arg(bytes.size()).arg(kLogRecordBytes);
     return false;
   }
-  records.push_back({row.value(0).toLongLong(), {row.value(1).toString(), row.value(2).toString()}, *record});
+  ArchivedDevice device(row.value(1).toString(), row.value(2).toString());
+  if (!MatchesDigest(BytesOf(bytes), row.value(4).toByteArray())) {
+    *reason = DamagedRecordText(StoredRecordName(id, device, row.value(5).toString(), row.value(6).toString()));
+    return false;
+  }
+  records.push_back({id, std::move(device), *record});
   return true;
 }
 
@@ -727,15 +769,20 @@ bool Archive::ForEachPage(const ArchiveFilter& filter, const RecordOrder& order,
     const SqlStatement statement = RecordsAfterStatement(*parts, nameLookup_, order, after, pageSize);
     page.clear();
     QVariantList last;
+    // The next page starts after the key of a full page's last row, the only key taken.
     const bool ok = ForEachRow(
         statement.text, statement.values,
-        [&page, &last, &key](const QSqlQuery& row, QString* reason) {
+        [&page, &last, &key, pageSize](const QSqlQuery& row, QString* reason) {
           if (!TakeRecord(row, page, reason)) return false;
-          last.clear();
-          for (const QString& column : key) last.append(row.value(column));
+          if (static_cast<qint64>(page.size()) == pageSize) {
+            for (const QString& column : key) last.append(row.value(column));
+          }
           return true;
         },
-        [&page] { page.clear(); });
+        [&page, &last] {
+          page.clear();
+          last.clear();
+        });
     if (!ok) return false;
     if (page.empty() || !take(page)) return true;
     if (static_cast<qint64>(page.size()) < pageSize) return true;

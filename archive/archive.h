@@ -9,7 +9,9 @@
 // yield by day and by model and NG by step come from aggregate queries, records from paged queries.
 //
 // Every failure is told, never a shorter result: a query whose rows stop on an error (a damaged page of
-// a file, a server gone) fails as a whole, and so does one that meets a stored record of the wrong size.
+// a file, a server gone) fails as a whole, and so does one that meets a stored record of the wrong size
+// or one whose bytes are not those its SHA-256 was made of when it was stored: every record handed out
+// has been checked against its digest.
 // Messages name the archive and say why. A server connection that broke (the server restarted) is
 // opened again once per query, which then runs once more. An SQLite file this user may not write is
 // opened for reading only: queries work, a store fails.
@@ -26,9 +28,11 @@
 #include <vector>
 
 #include "device/log_record.h"
+#include "archive/archive_check.h"
 #include "archive/archive_filter_sql.h"
 #include "archive/archive_query.h"
 #include "archive/archive_url.h"
+#include "archive/server_notices.h"
 #include "archive/step_statistics.h"
 
 namespace vordane {
@@ -41,9 +45,10 @@ namespace vordane {
 // same name apart, and the empty date for records whose date or time is not real; version 6 each
 // device's last read; version 7 a trigram index of the model names behind the name filter, and the
 // records counted by day, device, model, result and NG entries, for the charts and counts of a plant's
-// archive; version 8 the moments of each step's measured values by day and by month, for the
-// measurement statistics (step_summaries.h).
-inline constexpr int kArchiveSchemaVersion = 8;
+// archive; version 8 the records of the device's year 0 (1980, a clock never set) without a date;
+// version 9 the moments of each step's measured values by day and by month, for the measurement
+// statistics (step_summaries.h).
+inline constexpr int kArchiveSchemaVersion = 9;
 
 struct StoreOutcome {
   bool ok = false;
@@ -58,6 +63,10 @@ struct StoredRead {
   int count() const { return static_cast<int>(bytes.size() / kLogRecordBytes); }
 };
 
+// The last read a row of device_reads holds: its records when they are `count` whole records whose
+// SHA-256 is `digest`; else an empty damaged one (a copy damaged on disk or changed by hand).
+StoredRead StoredReadFrom(qlonglong count, const QByteArray& records, const QByteArray& digest);
+
 // Called now and then while storing with the records handled so far and the number to store.
 using StoreProgress = std::function<void(qsizetype done, qsizetype total)>;
 
@@ -69,6 +78,9 @@ class Archive {
   // A file that is damaged, cut short or not an archive is refused with a message that says which, and
   // left as it is.
   static std::unique_ptr<Archive> Open(const QString& url, QString* error, int schemaVersion = kArchiveSchemaVersion);
+  // Opens an archive that has the schema this program writes, changing nothing in it: one of an older
+  // version is refused, with a message that says so.
+  static std::unique_ptr<Archive> OpenAsItIs(const QString& url, QString* error);
   ~Archive();
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
@@ -130,6 +142,19 @@ class Archive {
   bool ForEachPage(const ArchiveFilter& filter, const RecordOrder& order, qint64 pageSize,
                    const std::function<bool(const std::vector<ArchivedRecord>& page)>& take);
 
+  // Reads every record and checks it against its digest and its columns against its bytes; recounts
+  // the day summaries from the records' columns; checks that the lists of devices and models hold every
+  // one the records name, and each device's last read against its count and digest; and runs the
+  // engine's own check: SQLite's integrity_check, or on a server amcheck's checks of the tables and
+  // indexes where the extension is installed, else the reads of every table. All of one moment; it
+  // changes nothing. A query that fails is a finding too. nullopt when the check could not begin
+  // (lastError()).
+  std::optional<ArchiveCheck> Check(const CheckProgress& progress);
+  // Counts the day summaries and builds the step summaries anew from the records, in one transaction
+  // that keeps stores out meanwhile;
+  // nullopt when it failed (lastError()), and nothing changed then.
+  std::optional<SummaryRebuild> RebuildSummaries();
+
   // Why the last query failed, naming the archive: "NAME: reason".
   QString lastError() const { return lastError_; }
   // Whether `path` is this archive's own file or one of its side files.
@@ -157,6 +182,8 @@ class Archive {
   using RowTaker = std::function<bool(const QSqlQuery& row, QString* reason)>;
 
   Archive(QString connectionName, ArchiveUrl url, QString name);
+  // Open(), or OpenAsItIs() without a version to bring the schema to.
+  static std::unique_ptr<Archive> OpenWith(const QString& url, QString* error, std::optional<int> schemaVersion);
   QSqlDatabase database() const;
   // Runs a query with its values bound and hands each row to `take`. A query that fails on a broken
   // server connection runs once more on a new one, after `restart` has dropped what the failed run
@@ -172,6 +199,11 @@ class Archive {
   // had not broken, or with `reason` set when it cannot be opened again.
   bool ReopenIfBroken(QString* reason);
   QString Named(const QString& reason) const;
+  // lastError() without the archive's name before it.
+  QString LastReason() const;
+  // The engine's own check, for Check(): SQLite's, or a server's (ServerCheck()).
+  void EngineCheck(ArchiveCheck& check);
+  void ServerCheck(ArchiveCheck& check);
   // The filter as filters whose records together are its own: itself, or one per model whose name
   // contains its text, without the text (none: no record passes it), or itself again when the text
   // names more models than a few; nullopt when the lookup failed.
@@ -197,6 +229,7 @@ class Archive {
   int schemaVersion_ = 0;
   NameLookup nameLookup_ = NameLookup::Server;
   QString lastError_;
+  ServerWords serverWords_;  // of the server's connection; it outlives the connection (closed first)
 };
 
 }  // namespace vordane

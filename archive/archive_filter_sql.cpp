@@ -182,8 +182,9 @@ SqlStatement PartsInOrder(std::span<const ArchiveFilter> parts, NameLookup looku
 // The columns a page takes, and those its order needs that are not among them, which the parts' union
 // must give for the order to name them.
 QStringList PageColumns(const RecordOrder& order) {
-  QStringList columns = {QStringLiteral("id"), QStringLiteral("device"), QStringLiteral("device_serial"),
-                         QStringLiteral("record_bytes")};
+  QStringList columns = {QStringLiteral("id"),       QStringLiteral("device"),   QStringLiteral("device_serial"),
+                         QStringLiteral("record_bytes"), QStringLiteral("digest"), QStringLiteral("rec_date"),
+                         QStringLiteral("rec_time")};
   for (const QString& column : OrderColumns(order.column)) {
     if (!columns.contains(column)) columns.append(column);
   }

@@ -48,7 +48,8 @@ QString OrderClause(const RecordOrder& order);
 QString TallyColumns();
 
 // One page of the records that pass any of `parts` in `order` (id, device, device serial number, record
-// bytes, then the order's other columns); all of them when `limit` is 0 or less.
+// bytes, their digest, date and time, then the order's other columns); all of them when `limit` is 0 or
+// less.
 SqlStatement RecordsStatement(std::span<const ArchiveFilter> parts, NameLookup lookup, const RecordOrder& order,
                               qint64 limit, qint64 offset);
 // The columns that place a record in `order`: its order's columns and the id.

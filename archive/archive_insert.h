@@ -41,7 +41,7 @@ class RecordInserter {
   virtual ~RecordInserter() = default;
 
   // Inserts `records` records whose values (RecordValues()) are `values`; adds the number that were new
-  // to `added`, and, unless null, their places among the records to `fresh` (from schema version 8 on,
+  // to `added`, and, unless null, their places among the records to `fresh` (from schema version 9 on,
   // whose insert returns the digest of each record it inserted).
   virtual bool Insert(const QVariantList& values, std::size_t records, qint64& added, QString* error,
                       std::vector<std::size_t>* fresh = nullptr) = 0;

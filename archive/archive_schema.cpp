@@ -266,16 +266,10 @@ bool AddNameIndex(QSqlDatabase& db, Engine engine, QString* error) {
          RunSql(db, QStringLiteral("RELEASE SAVEPOINT name_index"), error);
 }
 
-// The columns of a day summary's key.
-constexpr const char* kDayKey[] = {"rec_date",   "device", "device_serial", "model_slot",
-                                   "model_name", "result", "step_count",    "ng_steps"};
-
 // "record_days.c = <row>c AND ..." over the columns of a day summary's key.
 QString SameKey(const QString& row) {
   QStringList terms;
-  for (const char* column : kDayKey) {
-    terms.append(QStringLiteral("record_days.%1 = %2%1").arg(QString::fromLatin1(column), row));
-  }
+  for (const QString& column : DaySummaryKey()) terms.append(QStringLiteral("record_days.%1 = %2%1").arg(column, row));
   return terms.join(QStringLiteral(" AND "));
 }
 
@@ -288,16 +282,14 @@ QString SameKey(const QString& row) {
 // server the summaries locked first in key order too), and a summary that counts none is removed.
 bool AddDaySummaries(QSqlDatabase& db, Engine engine, QString* error) {
   const bool sqlite = engine == Engine::Sqlite;
-  QStringList columns;
-  for (const char* column : kDayKey) columns.append(QString::fromLatin1(column));
-  const QString key = columns.join(QStringLiteral(", "));
+  const QString key = DaySummaryKey().join(QStringLiteral(", "));
   QStringList statements = {
       QStringLiteral("CREATE TABLE record_days (rec_date TEXT NOT NULL, device TEXT NOT NULL, "
                      "device_serial TEXT NOT NULL, model_slot INTEGER NOT NULL, model_name TEXT NOT NULL, "
                      "result INTEGER NOT NULL, step_count INTEGER NOT NULL, ng_steps INTEGER NOT NULL, "
                      "records INTEGER NOT NULL, PRIMARY KEY (%1))%2")
           .arg(key, sqlite ? QStringLiteral(" WITHOUT ROWID") : QString()),
-      QStringLiteral("INSERT INTO record_days (%1, records) SELECT %1, COUNT(*) FROM records GROUP BY %1").arg(key)};
+      CountDaySummaries()};
   if (sqlite) {
     statements << QStringLiteral(
                       "CREATE TRIGGER records_counted AFTER INSERT ON records BEGIN "
@@ -343,16 +335,44 @@ bool UpgradeToVersion7(QSqlDatabase& db, Engine engine, QString* error) {
   return AddNameIndex(db, engine, error) && AddDaySummaries(db, engine, error);
 }
 
-// Version 8: the step summaries of the measurement statistics (step_summaries.h).
-bool UpgradeToVersion8(QSqlDatabase& db, Engine engine, QString* error) { return AddStepSummaries(db, engine, error); }
+// Version 8: a record of the device's year 0 or before (1980 and earlier: its clock was never set) has
+// no date, as those whose date is no day at all, and is counted among them. No trigger follows an
+// update: the summaries of those dates are counted anew.
+bool UpgradeToVersion8(QSqlDatabase& db, Engine, QString* error) {
+  const QString key = DaySummaryKey().join(QStringLiteral(", "));
+  return RunSql(db, QStringLiteral("UPDATE records SET rec_date = '' WHERE rec_date > '' AND rec_date < '1981'"),
+                error) &&
+         RunSql(db, QStringLiteral("DELETE FROM record_days WHERE rec_date < '1981'"), error) &&
+         RunSql(db,
+                QStringLiteral("INSERT INTO record_days (%1, records) SELECT %1, COUNT(*) FROM records "
+                               "WHERE rec_date = '' GROUP BY %1")
+                    .arg(key),
+                error);
+}
+
+// Version 9: the step summaries of the measurement statistics (step_summaries.h), built from records
+// whose year-0 dates version 8 has cleared.
+bool UpgradeToVersion9(QSqlDatabase& db, Engine engine, QString* error) { return AddStepSummaries(db, engine, error); }
 
 using SchemaStep = bool (*)(QSqlDatabase& db, Engine engine, QString* error);
 // kSteps[v - 1] brings version v - 1 to version v.
 constexpr SchemaStep kSteps[] = {CreateVersion1,    UpgradeToVersion2, UpgradeToVersion3, UpgradeToVersion4,
-                                 UpgradeToVersion5, UpgradeToVersion6, UpgradeToVersion7, UpgradeToVersion8};
+                                 UpgradeToVersion5, UpgradeToVersion6, UpgradeToVersion7, UpgradeToVersion8,
+                                 UpgradeToVersion9};
 constexpr int kKnownVersion = static_cast<int>(std::size(kSteps));
 
 }  // namespace
+
+QStringList DaySummaryKey() {
+  return {QStringLiteral("rec_date"),   QStringLiteral("device"), QStringLiteral("device_serial"),
+          QStringLiteral("model_slot"), QStringLiteral("model_name"), QStringLiteral("result"),
+          QStringLiteral("step_count"), QStringLiteral("ng_steps")};
+}
+
+QString CountDaySummaries() {
+  return QStringLiteral("INSERT INTO record_days (%1, records) SELECT %1, COUNT(*) FROM records GROUP BY %1")
+      .arg(DaySummaryKey().join(QStringLiteral(", ")));
+}
 
 bool SqliteHoldsArchiveOrNothing(QSqlDatabase& db, bool* holdsArchive, QString* error) {
   QSqlQuery tables(db);
@@ -417,6 +437,27 @@ int ReadOnlySchema(QSqlDatabase& db, int target, QString* error) {
 }
 
 }  // namespace
+
+int CurrentSchemaAsItIs(QSqlDatabase& db, Engine engine, QString* error) {
+  bool holdsArchive = true;
+  if (engine == Engine::Sqlite && !SqliteHoldsArchiveOrNothing(db, &holdsArchive, error)) return -1;
+  const int version = holdsArchive ? StoredVersion(db, error) : 0;
+  if (version < 0) return -1;
+  if (version > kKnownVersion) {
+    if (error) *error = NewerVersion(version);
+    return -1;
+  }
+  if (version < kKnownVersion) {
+    if (error) {
+      *error = version == 0 ? QStringLiteral("検査履歴がまだありません")
+                            : QStringLiteral("この履歴は版 %1 です。このプログラムで一度開いて版 %2 にしてから点検してください")
+                                  .arg(version)
+                                  .arg(kKnownVersion);
+    }
+    return -1;
+  }
+  return version;
+}
 
 int BringSchemaTo(QSqlDatabase& db, Engine engine, int target, bool readOnly, QString* error) {
   if (readOnly) return ReadOnlySchema(db, target, error);

@@ -6,6 +6,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include "archive/archive_url.h"
 
@@ -15,6 +16,16 @@ namespace vordane {
 // newer than `target` is left as it is and refused. A `readOnly` archive is only read: it must have the
 // schema `target` already.
 int BringSchemaTo(QSqlDatabase& db, ArchiveUrl::Engine engine, int target, bool readOnly, QString* error);
+// The version of the archive's schema when it is the one this program writes, changing nothing; -1 with
+// `error` set for an archive of another version (an older one must be opened once to be upgraded) or
+// for no archive.
+int CurrentSchemaAsItIs(QSqlDatabase& db, ArchiveUrl::Engine engine, QString* error);
+
+// The columns of a day summary's key: rec_date, device, device_serial, model_slot, model_name, result,
+// step_count, ng_steps.
+QStringList DaySummaryKey();
+// The statement that counts every record into the day summaries (record_days empty).
+QString CountDaySummaries();
 
 // For an SQLite file, before anything is written to it: whether it holds an archive (`holdsArchive`) or
 // no table at all; false with `error` set when it holds another database, which is left as it is.

@@ -35,9 +35,30 @@ QString SqlErrorText(const QSqlError& error, bool sqlite) {
   return said.isEmpty() ? QStringLiteral("データベースが理由を返しませんでした") : said;
 }
 
+QString LostConnectionText(const QString& said) {
+  return said.isEmpty() ? kLostConnectionText : kLostConnectionText + QStringLiteral("（%1）").arg(said);
+}
+
+namespace {
+
+// SQLSTATEs of a server that ended the session (shut down, crashed, starting) or of a connection that
+// failed: the connection may still read as open until the client library sees it closed.
+bool EndsConnection(const QString& state) {
+  return state.startsWith(QStringLiteral("08")) || state == QStringLiteral("57P01") ||
+         state == QStringLiteral("57P02") || state == QStringLiteral("57P03");
+}
+
+}  // namespace
+
 QString SqlErrorText(const QSqlQuery& query) {
   const QSqlDriver* driver = query.driver();
-  return SqlErrorText(query.lastError(), driver && driver->dbmsType() == QSqlDriver::SQLite);
+  const QSqlError error = query.lastError();
+  // The server driver is open while its connection is: a failure after the connection went is that,
+  // whatever else the client library added ("server closed the connection unexpectedly ...").
+  if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL &&
+      (!driver->isOpen() || EndsConnection(error.nativeErrorCode())))
+    return LostConnectionText(error.databaseText().section(QLatin1Char('\n'), 0, 0).simplified());
+  return SqlErrorText(error, driver && driver->dbmsType() == QSqlDriver::SQLite);
 }
 
 bool RunPrepared(QSqlQuery& query, QString* error) {

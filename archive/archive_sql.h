@@ -19,6 +19,10 @@ QString SqlErrorText(const QSqlError& error, bool sqlite);
 QString SqliteErrorText(int code, const QString& message);
 // How such a text for a damaged SQLite file begins, before SQLite's words in brackets.
 inline const QString kDamagedFileText = QStringLiteral("ファイルが壊れています");
+// A statement on a server connection that is gone: "サーバーとの接続が切れました（<the first line of what
+// the server or its client library said>）", the bare words when neither said anything with it.
+inline const QString kLostConnectionText = QStringLiteral("サーバーとの接続が切れました");
+QString LostConnectionText(const QString& said);
 
 // Runs a statement that takes no values; false with `error` set when it fails.
 bool RunSql(QSqlDatabase& db, const QString& statement, QString* error);

@@ -117,7 +117,7 @@ void MergeInto(std::map<StepKey, CapabilityRow>& rows, const CapabilityRow& row)
 }  // namespace
 
 bool Archive::StepSummariesReady() {
-  if (schemaVersion_ < 8) {
+  if (schemaVersion_ < 9) {
     lastError_ = Named(QStringLiteral("版 %1 の履歴には工程の統計がありません").arg(schemaVersion_));
     return false;
   }

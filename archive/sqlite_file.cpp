@@ -24,28 +24,15 @@ qint64 CompanionBytes(const QString& path, const char* suffix) { return FileByte
 
 }  // namespace
 
-SqliteFileCheck CheckSqliteFile(const QString& path) {
+SqliteFileCheck JudgeSqliteHead(std::span<const std::uint8_t> head, qint64 size, bool newestInLog) {
   SqliteFileCheck check;
-  const FileHead head = ReadFileHead(path, kHeaderBytes);
-  if (head.error != 0) {
-    if (head.error != ENOENT) {
-      check.kind = SqliteFileCheck::Kind::Unreadable;
-      check.openError = head.error;
-    }
-    return check;
-  }
-  check.writable = head.writable;
-  check.size = head.size;
-  if (!head.regular) {
-    check.kind = SqliteFileCheck::Kind::NotSqlite;
-    return check;
-  }
-  if (check.size == 0) {
+  check.size = size;
+  if (size == 0) {
     check.kind = SqliteFileCheck::Kind::Empty;
     return check;
   }
-  const std::size_t have = head.bytes.size();
-  const std::uint8_t* header = head.bytes.data();
+  const std::size_t have = head.size();
+  const std::uint8_t* header = head.data();
   if (std::memcmp(header, kMagic, std::min(have, sizeof kMagic)) != 0) {
     check.kind = SqliteFileCheck::Kind::NotSqlite;
     return check;
@@ -66,17 +53,40 @@ SqliteFileCheck CheckSqliteFile(const QString& path) {
   const std::uint32_t pages = BigEndian(header + 28, 4);
   const bool pagesValid = pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
   check.kind = SqliteFileCheck::Kind::Database;
-  const qint64 walBytes = CompanionBytes(path, "-wal");
-  check.readAsUnchanging = !check.writable && !FolderWritable(QFileInfo(path).absolutePath()) &&
-                           (walBytes < 0 || CompanionBytes(path, "-shm") < 0);
-  if (walBytes > 0) return check;  // SQLite takes the newest pages from the log
-  if (check.size % pageSize != 0) {
+  if (newestInLog) return check;  // SQLite takes the newest pages from the log
+  if (size % pageSize != 0) {
     check.kind = SqliteFileCheck::Kind::Truncated;
-    check.expected = (check.size / pageSize + 1) * pageSize;
+    check.expected = (size / pageSize + 1) * pageSize;
   }
-  if (pagesValid && check.size < static_cast<qint64>(pages) * pageSize) {
+  if (pagesValid && size < static_cast<qint64>(pages) * pageSize) {
     check.kind = SqliteFileCheck::Kind::Truncated;
     check.expected = static_cast<qint64>(pages) * pageSize;
+  }
+  return check;
+}
+
+SqliteFileCheck CheckSqliteFile(const QString& path) {
+  SqliteFileCheck check;
+  const FileHead head = ReadFileHead(path, kHeaderBytes);
+  if (head.error != 0) {
+    if (head.error != ENOENT) {
+      check.kind = SqliteFileCheck::Kind::Unreadable;
+      check.openError = head.error;
+    }
+    return check;
+  }
+  if (!head.regular) {
+    check.kind = SqliteFileCheck::Kind::NotSqlite;
+    check.writable = head.writable;
+    check.size = head.size;
+    return check;
+  }
+  const qint64 walBytes = CompanionBytes(path, "-wal");
+  check = JudgeSqliteHead(head.bytes, head.size, walBytes > 0);
+  check.writable = head.writable;
+  if (check.kind == SqliteFileCheck::Kind::Database) {
+    check.readAsUnchanging = !check.writable && !FolderWritable(QFileInfo(path).absolutePath()) &&
+                             (walBytes < 0 || CompanionBytes(path, "-shm") < 0);
   }
   return check;
 }

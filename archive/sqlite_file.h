@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <cstdint>
+#include <span>
 
 namespace vordane {
 
@@ -30,5 +32,10 @@ struct SqliteFileCheck {
 };
 
 SqliteFileCheck CheckSqliteFile(const QString& path);
+
+// What a regular file of `size` bytes whose first min(size, 100) bytes are `head` is, as far as they
+// show: Empty, Database, NotSqlite, Truncated (with `expected`) or Damaged; `size` in it.
+// `newestInLog`: SQLite's write-ahead log beside it holds pages, so its own size tells nothing.
+SqliteFileCheck JudgeSqliteHead(std::span<const std::uint8_t> head, qint64 size, bool newestInLog);
 
 }  // namespace vordane

@@ -273,9 +273,23 @@ std::optional<std::vector<StepGroup>> StaleGroups(QSqlDatabase& db, Engine engin
   return groups;
 }
 
-bool RecordOfWrongSize(qlonglong id, qsizetype size, QString* error) {
-  if (error) *error = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）").arg(id).arg(size).arg(kLogRecordBytes);
-  return false;
+// The record of a row of `group`, read as every read of stored bytes is: bytes of another length, or
+// not those the digest was made of (a disk or a hand changed them), are summarised nowhere.
+std::optional<LogRecord> CheckedRecord(qlonglong id, const QByteArray& bytes, const QByteArray& digest,
+                                       const StepGroup& group, const QString& time, QString* error) {
+  std::optional<LogRecord> record = DecodeStoredRecord(bytes);
+  if (!record) {
+    if (error) {
+      *error = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）").arg(id).arg(bytes.size()).arg(kLogRecordBytes);
+    }
+    return std::nullopt;
+  }
+  if (!MatchesDigest({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
+                     digest)) {
+    if (error) *error = DamagedRecordText(StoredRecordName(id, group.device, group.date, time));
+    return std::nullopt;
+  }
+  return record;
 }
 
 // Adds the records of `group` to `gatherer`.
@@ -283,7 +297,7 @@ bool GatherGroup(QSqlDatabase& db, const StepGroup& group, StepSummaryGatherer& 
   QSqlQuery records(db);
   records.setForwardOnly(true);
   if (!records.prepare(
-          QStringLiteral("SELECT id, record_bytes FROM records WHERE %1 ORDER BY id").arg(GroupCondition()))) {
+          QStringLiteral("SELECT id, record_bytes, digest, rec_time FROM records WHERE %1 ORDER BY id").arg(GroupCondition()))) {
     if (error) *error = SqlErrorText(records);
     return false;
   }
@@ -291,9 +305,10 @@ bool GatherGroup(QSqlDatabase& db, const StepGroup& group, StepSummaryGatherer& 
   for (qsizetype i = 0; i < values.size(); ++i) records.bindValue(static_cast<int>(i), values[i]);
   if (!RunPrepared(records, error)) return false;
   while (records.next()) {
-    const QByteArray bytes = records.value(1).toByteArray();
-    const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
-    if (!record) return RecordOfWrongSize(records.value(0).toLongLong(), bytes.size(), error);
+    const std::optional<LogRecord> record = CheckedRecord(records.value(0).toLongLong(), records.value(1).toByteArray(),
+                                                          records.value(2).toByteArray(), group,
+                                                          records.value(3).toString(), error);
+    if (!record) return false;
     gatherer.Add(group, *record);
   }
   return !FetchFailed(records, error);
@@ -329,10 +344,11 @@ bool RebuildMonth(QSqlDatabase& db, const QString& month, const StepGroup& group
 
 // The summaries of every record, of an archive that had none: the records read in slices by id (so
 // that neither engine holds a result open while the same connection writes), the months made from the
-// days at the end.
-bool BuildAllStepSummaries(QSqlDatabase& db, Engine engine, QString* error) {
+// days at the end. With `skipDamaged`, a record that fails its check is left out instead of stopping
+// the build (the archive's check names it).
+bool BuildAllStepSummaries(QSqlDatabase& db, Engine engine, bool skipDamaged, QString* error) {
   QSqlQuery select(db);
-  if (!select.prepare(QStringLiteral("SELECT id, %1, record_bytes FROM records WHERE id > ? ORDER BY id LIMIT 5000")
+  if (!select.prepare(QStringLiteral("SELECT id, %1, record_bytes, digest, rec_time FROM records WHERE id > ? ORDER BY id LIMIT 5000")
                           .arg(Joined(kGroupColumns)))) {
     if (error) *error = SqlErrorText(select);
     return false;
@@ -345,11 +361,17 @@ bool BuildAllStepSummaries(QSqlDatabase& db, Engine engine, QString* error) {
     while (select.next()) {
       any = true;
       last = select.value(0).toLongLong();
-      const std::optional<LogRecord> record = DecodeStoredRecord(select.value(6).toByteArray());
-      if (!record) return RecordOfWrongSize(last, select.value(6).toByteArray().size(), error);
-      gatherer.Add({select.value(1).toString(), ArchivedDevice(select.value(2).toString(), select.value(3).toString()),
-                    select.value(4).toInt(), select.value(5).toString()},
-                   *record);
+      const StepGroup group{select.value(1).toString(),
+                            ArchivedDevice(select.value(2).toString(), select.value(3).toString()),
+                            select.value(4).toInt(), select.value(5).toString()};
+      const std::optional<LogRecord> record = CheckedRecord(last, select.value(6).toByteArray(),
+                                                            select.value(7).toByteArray(), group,
+                                                            select.value(8).toString(), error);
+      if (!record) {
+        if (skipDamaged) continue;
+        return false;
+      }
+      gatherer.Add(group, *record);
     }
     if (FetchFailed(select, error)) return false;
     select.finish();
@@ -384,6 +406,20 @@ bool RebuildStaleStepSummaries(QSqlDatabase& db, Engine engine, QString* error) 
     if (!RunBound(db, QStringLiteral("DELETE FROM step_stale WHERE ") + GroupCondition(), GroupValues(group), error))
       return false;
   }
+  return true;
+}
+
+bool RebuildAllStepSummaries(QSqlDatabase& db, Engine engine, qint64* rows, QString* error) {
+  for (const char* table : {"step_days", "step_months", "step_stale"}) {
+    if (!RunSql(db, QStringLiteral("DELETE FROM ") + QString::fromLatin1(table), error)) return false;
+  }
+  if (!BuildAllStepSummaries(db, engine, true, error)) return false;
+  QSqlQuery count(db);
+  if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM step_days")) || !count.next()) {
+    if (error) *error = SqlErrorText(count);
+    return false;
+  }
+  *rows = count.value(0).toLongLong();
   return true;
 }
 
@@ -444,7 +480,7 @@ bool AddStepSummaries(QSqlDatabase& db, Engine engine, QString* error) {
   for (const QString& statement : statements) {
     if (!RunSql(db, statement, error)) return false;
   }
-  return BuildAllStepSummaries(db, engine, error);
+  return BuildAllStepSummaries(db, engine, false, error);
 }
 
 }  // namespace vordane

@@ -27,7 +27,7 @@
 
 namespace vordane {
 
-// Schema version 8: the step summaries, the trigger that marks them stale, and the summaries of the
+// Schema version 9: the step summaries, the trigger that marks them stale, and the summaries of the
 // records the archive holds, read a slice at a time.
 bool AddStepSummaries(QSqlDatabase& db, ArchiveUrl::Engine engine, QString* error);
 
@@ -72,5 +72,8 @@ class StepSummaryGatherer {
 std::optional<bool> StepSummariesStale(QSqlDatabase& db, QString* error);
 // Builds the stale summaries again from their records, inside the caller's transaction.
 bool RebuildStaleStepSummaries(QSqlDatabase& db, ArchiveUrl::Engine engine, QString* error);
+// Builds every step summary again from the records that pass their digest check, inside the caller's
+// transaction; the day rows there are then in `rows`.
+bool RebuildAllStepSummaries(QSqlDatabase& db, ArchiveUrl::Engine engine, qint64* rows, QString* error);
 
 }  // namespace vordane

@@ -1,8 +1,7 @@
 // The archive at plant scale: 10 devices, 365 days, 20 models; 5,000,000 records on the PostgreSQL
 // server that scripts/with-test-postgres starts (VORDANE_TEST_POSTGRES_URL; skipped without one) and
-// 1,000,000 in an SQLite file. The records are made on the engine itself from a few dozen stored
-// templates (one statement over a series), never stored one by one, into an archive of version 7, which
-// the upgrade to the present version then gives its step summaries (timed). Then, on a new connection, the
+// 1,000,000 in an SQLite file. The records are made from a few dozen templates and stored as reads of
+// 50,000 records, as the program stores a device's log, which adds to the step summaries too. Then, on a new connection, the
 // queries the history window asks: opening (the statistics, the models and the first page, newest
 // first), a page after each kind of filter change, the day chart over the year and NG by step, the
 // capability table for each kind of filter and a step's histogram and trend; and the memory above the
@@ -67,8 +66,8 @@ bool Run(QSqlDatabase& db, const QString& statement) {
   return false;
 }
 
-// For each model slot a record of each result (OK, NG with an NG entry, "--"), stored under the
-// device TEMPLATE: the rows the fill copies.
+// For each model slot a record of each result (OK, NG with an NG entry, "--"), at slot * 3 + result:
+// the records the fill copies.
 std::vector<vordane::LogRecord> Templates() {
   const std::vector<vordane::LogRecord> log = vordane::sim::GenerateLog(vordane::sim::DefaultModels(), 4000, 1);
   std::vector<vordane::LogRecord> templates;
@@ -78,7 +77,6 @@ std::vector<vordane::LogRecord> Templates() {
       for (std::int32_t result = 0; result < 3; ++result) {
         vordane::LogRecord copy = record;
         copy.result = result;
-        copy.hour = static_cast<std::int16_t>(result);
         copy.stepResult.fill(0);
         if (result == 1) copy.stepResult[2] = 1;
         templates.push_back(copy);
@@ -90,77 +88,63 @@ std::vector<vordane::LogRecord> Templates() {
 }
 
 // The fill of `records` records, device d (1..10) every tenth, `perDay` a day and device from
-// 2026-01-01 at 06:00, runs of 40 records of one model, 3 in 100 NG and 1 in 100 "--".
-QStringList FillStatements(Engine engine, qint64 records, qint64 perDay) {
-  const bool server = engine == Engine::Postgres;
-  const QString series = server ? QStringLiteral("generate_series(0::bigint, %1) s(n)").arg(records - 1)
-                                : QStringLiteral("s");
-  const QString with =
-      server ? QString() : QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n < %1) ")
-                               .arg(records - 1);
-  const QString day = server ? QStringLiteral("to_char(date '2026-01-01' + (n / 10 / %1)::int, 'YYYY-MM-DD')")
-                             : QStringLiteral("date('2026-01-01', '+' || (n / 10 / %1) || ' days')");
-  const QString time = server
-                           ? QStringLiteral("to_char(time '06:00' + ((n / 10) % %1) * interval '30 seconds', 'HH24:MI:SS')")
-                           : QStringLiteral("time('06:00:00', '+' || (((n / 10) % %1) * 30) || ' seconds')");
-  const QString digest = server ? QStringLiteral("sha256(int8send(n))") : QStringLiteral("randomblob(32)");
-  return {
-      QStringLiteral(
-          "CREATE TEMP TABLE templates AS SELECT record_bytes, model_slot, model_name, result, record_count, "
-          "record_sum, step_count, ng_steps FROM records WHERE device = 'TEMPLATE'"),
-      QStringLiteral("DELETE FROM records WHERE device = 'TEMPLATE'"),
-      QStringLiteral("DELETE FROM record_devices WHERE device = 'TEMPLATE'"),
-      QStringLiteral("DELETE FROM record_days WHERE device = 'TEMPLATE'"),
-      QStringLiteral("INSERT INTO record_devices (device, device_serial) SELECT 'LINE-' || (n + 1), 'SN-' || (n + 1) "
-                     "FROM %1")
-          .arg(server ? QStringLiteral("generate_series(0, 9) s(n)")
-                      : QStringLiteral("(WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n < 9) "
-                                       "SELECT n FROM s)")),
-      with +
-          QStringLiteral("INSERT INTO records (device, device_serial, digest, record_bytes, rec_date, rec_time, "
-                         "model_slot, model_name, result, record_no, record_count, record_sum, step_count, ng_steps) "
-                         "SELECT 'LINE-' || (n % 10 + 1), 'SN-' || (n % 10 + 1), %1, t.record_bytes, %2, %3, "
-                         "t.model_slot, t.model_name, t.result, (n / 10) % 50000, t.record_count, t.record_sum, "
-                         "t.step_count, t.ng_steps FROM %4 JOIN templates t ON t.model_slot = (n / 10 / 40) % 20 "
-                         "AND t.result = CASE WHEN (n * 7919) % 100 < 3 THEN 1 WHEN (n * 7919) % 100 = 3 THEN 2 "
-                         "ELSE 0 END")
-              .arg(digest, day.arg(perDay), time.arg(perDay), series),
-      QStringLiteral("DROP TABLE templates"),
-  };
-}
-
-bool Fill(const QString& url, Engine engine, const QSqlDatabase& connection, qint64 records, qint64 perDay) {
+// 2026-01-01 at 06:00, runs of 40 records of one model, 3 in 100 NG and 1 in 100 "--". Stored as a
+// device's read is, so that every row's bytes, digest, columns and day summaries agree as the program
+// leaves them (a fill in SQL gave the rows bytes of other dates and digests of no bytes).
+bool Fill(const QString& url, qint64 records, qint64 perDay) {
+  constexpr qint64 kDevices = 10;
+  constexpr qint64 kChunk = 50000;  // records of one device in one store
   QString error;
-  {
-    // Of version 7, without step summaries: the upgrade below builds them from the records.
-    const std::unique_ptr<vordane::Archive> archive = vordane::Archive::Open(url, &error, 7);
-    if (!archive || !archive->Store(vordane::ArchivedDevice(QStringLiteral("TEMPLATE")), Templates()).ok) {
-      std::fprintf(stderr, "archive_plant: %s\n", error.toUtf8().constData());
-      return false;
-    }
-  }
-  QSqlDatabase db = connection;
-  if (!db.open()) return false;
-  const auto start = Clock::now();
-  if (!db.transaction()) return false;
-  for (const QString& statement : FillStatements(engine, records, perDay)) {
-    if (!Run(db, statement)) return false;
-  }
-  if (!db.commit()) return false;
-  // A server's autovacuum would do this after such a fill; its index-only scans need the visibility map.
-  if (engine == Engine::Postgres && !Run(db, QStringLiteral("VACUUM ANALYZE"))) return false;
-  std::printf("filled %lld records in %.1f s\n", static_cast<long long>(records), MsSince(start) / 1000.0);
-  db.close();
-  const auto built = Clock::now();
-  if (!vordane::Archive::Open(url, &error)) {
+  const std::unique_ptr<vordane::Archive> archive = vordane::Archive::Open(url, &error);
+  if (!archive) {
     std::fprintf(stderr, "archive_plant: %s\n", error.toUtf8().constData());
     return false;
   }
-  std::printf("upgrade to version %d (step summaries of every record) in %.1f s\n", vordane::kArchiveSchemaVersion,
-              MsSince(built) / 1000.0);
-  if (engine == Engine::Postgres && !(db.open() && Run(db, QStringLiteral("VACUUM ANALYZE")))) return false;
-  db.close();
+  const std::vector<vordane::LogRecord> templates = Templates();
+  if (templates.size() != 20 * 3) {
+    std::fprintf(stderr, "archive_plant: the generated log lacks a model\n");
+    return false;
+  }
+  const auto start = Clock::now();
+  const qint64 perDevice = records / kDevices;
+  std::vector<vordane::LogRecord> chunk;
+  for (qint64 d = 0; d < kDevices; ++d) {
+    const vordane::ArchivedDevice device(QStringLiteral("LINE-%1").arg(d + 1), QStringLiteral("SN-%1").arg(d + 1));
+    for (qint64 from = 0; from < perDevice; from += kChunk) {
+      chunk.clear();
+      for (qint64 k = from; k < std::min(perDevice, from + kChunk); ++k) {
+        const qint64 n = k * kDevices + d;
+        const qint64 percent = (n * 7919) % 100;
+        const qint64 result = percent < 3 ? 1 : percent == 3 ? 2 : 0;
+        vordane::LogRecord record = templates[static_cast<std::size_t>(((k / 40) % 20) * 3 + result)];
+        const QDate day = QDate(2026, 1, 1).addDays(k / perDay);
+        const qint64 second = 6 * 3600 + (k % perDay) * 30;
+        record.year = static_cast<std::int16_t>(day.year() - 1980);
+        record.month = static_cast<std::int16_t>(day.month());
+        record.day = static_cast<std::int16_t>(day.day());
+        record.hour = static_cast<std::int16_t>(second / 3600);
+        record.minute = static_cast<std::int16_t>(second / 60 % 60);
+        record.second = static_cast<std::int16_t>(second % 60);
+        record.no = static_cast<std::int32_t>(k % 50000);
+        chunk.push_back(record);
+      }
+      const vordane::StoreOutcome stored = archive->Store(device, chunk);
+      if (!stored.ok) {
+        std::fprintf(stderr, "archive_plant: %s\n", stored.error.toUtf8().constData());
+        return false;
+      }
+    }
+  }
+  std::printf("filled %lld records in %.1f s\n", static_cast<long long>(records), MsSince(start) / 1000.0);
   return true;
+}
+
+// A server's autovacuum would do this after a fill; its index-only scans need the visibility map.
+bool Vacuum(QSqlDatabase db) {
+  if (!db.open()) return false;
+  const bool ok = Run(db, QStringLiteral("VACUUM ANALYZE"));
+  db.close();
+  return ok;
 }
 
 // What the step summaries take: SQLite's pages of their tables and indexes, a server's relation sizes.
@@ -342,7 +326,7 @@ int main(int argc, char** argv) {
     db.setPort(parts.port(5432));
     db.setUserName(parts.userName());
     db.setDatabaseName(QStringLiteral("vordane_plant"));
-    ok = Fill(*url, Engine::Postgres, db, 5000000, 1370) && Measure(*url, "PostgreSQL", false) && ok;
+    ok = Fill(*url, 5000000, 1370) && Vacuum(db) && Measure(*url, "PostgreSQL", false) && ok;
     PrintStepSummarySize(Engine::Postgres, db);
   } else {
     ok = false;
@@ -355,7 +339,7 @@ int main(int argc, char** argv) {
   if (!QFile::exists(path)) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plant_fill_sqlite"));
     db.setDatabaseName(path);
-    if (!Fill(url, Engine::Sqlite, db, 1000000, 274)) return 2;
+    if (!Fill(url, 1000000, 274)) return 2;
     PrintStepSummarySize(Engine::Sqlite, db);
   }
   ok = Measure(url, "SQLite", true) && ok;

@@ -1,6 +1,7 @@
 // vordanectl archive: what the inspection archive holds, from the command line.
-//   archive summary --by day|model|step [filters]   CSV on stdout, one header line; a step is numbered
-//                                                   as the editor lists it (entry 4 is step 5)
+//   archive summary --by day|model|step [filters]   CSV on stdout, one header line, control characters
+//                                                   of names as \xNN; a step is numbered as the editor
+//                                                   lists it (entry 4 is step 5)
 //   archive export OUT.csv [filters]                the device log CSV of the selected records, written
 //                                                   while read; Ctrl+C stops it and leaves no file
 //   archive stats [--archive URL]                   record count, devices, date span
@@ -8,6 +9,11 @@
 //                                                   first: CSV, or JSON for scripts
 //   archive limits --spec FILE.vrx2022 [filters]    the limits in use that differ from the approved spec
 //                                                   file's; exit 4 when some do
+//   archive check [--archive URL] [--repair-summaries]
+//                                                   reads every record against its digest and recounts
+//                                                   the summaries; exit 0 only when all holds. Changes
+//                                                   nothing, unless asked to count the summaries anew
+//                                                   from the records first (one transaction)
 // Filters: --from YYYY-MM-DD --to YYYY-MM-DD --model N:NAME (the slot numbered from 1 and the model's
 // name, as `summary --by model` lists them) --device DEVICE (as `stats` lists it: the name, and the serial
 // number in brackets where the device has one); --archive URL picks the archive (the program's own by
@@ -16,12 +22,12 @@
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
-#include <limits>
 
 #include "cli/archive_choice.h"
 #include "cli/archive_statistics.h"
 #include "cli/command_io.h"
 #include "cli/cli_command.h"
+#include "cli/model_choice.h"
 #include "cli/parsed_args.h"
 #include "archive/archive.h"
 #include "archive/archive_export.h"
@@ -44,6 +50,7 @@ const QString kDevice = QStringLiteral("--device");
 const QString kJson = QStringLiteral("--json");
 const QString kSpec = QStringLiteral("--spec");
 const QStringList kFilterOptions = {kFrom, kTo, kModel, kDevice, kArchiveOption};
+const QString kRepairSummaries = QStringLiteral("--repair-summaries");
 
 const char kUsage[] =
     "summary --by day|model|step [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--model N:NAME] [--device DEVICE] "
@@ -54,24 +61,13 @@ const char kUsage[] =
     "       vordanectl archive capability [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--model N:NAME] "
     "[--device DEVICE] [--archive URL] [--json]\n"
     "       vordanectl archive limits --spec FILE.vrx2022 [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--model N:NAME] "
-    "[--device DEVICE] [--archive URL]";
+    "[--device DEVICE] [--archive URL]\n"
+    "       vordanectl archive check [--archive URL] [--repair-summaries]";
 
 std::optional<QDate> IsoDate(const QString& text) {
   const QDate date = QDate::fromString(text, Qt::ISODate);
   if (!date.isValid() || text.size() != 10) return std::nullopt;
   return date;
-}
-
-// "N:NAME": the slot numbered from 1, and the name (all that follows the colon). Any slot a record
-// holds can be named as `summary --by model` lists it, also one a device sent outside 1..20.
-std::optional<ArchivedModel> ModelChoice(const QString& text) {
-  const qsizetype colon = text.indexOf(QLatin1Char(':'));
-  bool ok = false;
-  const qlonglong number = colon < 0 ? 0 : text.left(colon).toLongLong(&ok);
-  constexpr qlonglong kLowest = qlonglong{std::numeric_limits<std::int32_t>::min()} + 1;
-  constexpr qlonglong kHighest = qlonglong{std::numeric_limits<std::int32_t>::max()} + 1;
-  if (!ok || number < kLowest || number > kHighest) return std::nullopt;
-  return ArchivedModel{static_cast<std::int32_t>(number - 1), text.mid(colon + 1)};
 }
 
 // The filter the options give, but for the device, which is the archive's to find (`deviceText`);
@@ -93,12 +89,13 @@ std::optional<ArchiveFilter> FilterFrom(const ParsedArgs& args, std::optional<QS
   return filter;
 }
 
-// Prints one CSV line on stdout; fields are UTF-8 and quoted where they need it.
+// Prints one CSV line on stdout; fields are UTF-8, their control characters shown (a summary is read
+// on the terminal: a name's ESC would reach it raw), and quoted where they need it.
 void PrintCsvLine(const QStringList& fields) {
   std::string line;
   for (qsizetype i = 0; i < fields.size(); ++i) {
     if (i > 0) line += ',';
-    AppendCsvField(line, fields[i].toStdString());
+    AppendCsvField(line, ForPeople(fields[i]));
   }
   line += '\n';
   std::fputs(line.c_str(), stdout);
@@ -163,13 +160,14 @@ int PrintSummary(Archive& archive, const QString& by, const ArchiveFilter& filte
   return OutputWritten();
 }
 
-// Set by Ctrl+C (or a termination request) while an export runs, which then stops after its page.
-volatile std::sig_atomic_t exportStopped = 0;
+// Set by Ctrl+C (or a termination request) while an export or a check runs, which then stops after its
+// page.
+volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void StopExport(int) { exportStopped = 1; }
+extern "C" void StopExport(int) { interrupted = 1; }
 
 // Stops the export on Ctrl+C instead of the process, so that its temporary file is removed: a killed
-// export would leave it behind.
+// export would leave it behind. A check stops with what it found so far.
 class StopOnInterrupt {
  public:
   StopOnInterrupt() : interrupt_(std::signal(SIGINT, StopExport)), terminate_(std::signal(SIGTERM, StopExport)) {}
@@ -191,7 +189,7 @@ int Export(Archive& archive, const QString& path, const ArchiveFilter& filter) {
       [](std::string& out, const std::vector<ArchivedRecord>& page) {
         for (const ArchivedRecord& stored : page) AppendLogCsvLine(out, stored.record);
       }};
-  exportStopped = 0;
+  interrupted = 0;
   const StopOnInterrupt stopOnInterrupt;
   ExportOutcome outcome;
   {
@@ -199,7 +197,7 @@ int Export(Archive& archive, const QString& path, const ArchiveFilter& filter) {
     outcome =
         ExportRecords(archive, filter, {RecordColumn::Taken}, path, format, [&progress](qint64 done, qint64 total) {
           progress.Show(static_cast<int>(done), static_cast<int>(total));
-          return exportStopped == 0;
+          return interrupted == 0;
         });
   }
   switch (outcome.result) {
@@ -230,6 +228,49 @@ int PrintStats(Archive& archive) {
   return OutputWritten();
 }
 
+// Prints one line for people on stdout.
+void PrintLine(const QString& text) { std::printf("%s\n", ForPeople(text).c_str()); }
+
+// The summaries counted anew, and what that changed, before the check.
+int RepairSummaries(Archive& archive) {
+  const std::optional<SummaryRebuild> rebuilt = archive.RebuildSummaries();
+  if (!rebuilt) return Failure(QStringLiteral("集計を作り直せませんでした: %1").arg(archive.lastError()));
+  for (const QString& change : rebuilt->changes) PrintLine(change);
+  PrintLine(QStringLiteral("集計を記録から作り直しました（%1 行、変わった行 %2、工程の集計 %3 行）")
+                .arg(rebuilt->rows)
+                .arg(rebuilt->changes.size())
+                .arg(rebuilt->stepRows));
+  return kExitOk;
+}
+
+int Check(Archive& archive, bool repair) {
+  if (repair) {
+    if (const int repaired = RepairSummaries(archive); repaired != kExitOk) return repaired;
+  }
+  interrupted = 0;
+  const StopOnInterrupt stopOnInterrupt;
+  std::optional<ArchiveCheck> check;
+  {
+    ProgressLine progress("records");
+    check = archive.Check([&progress](qint64 done, qint64 total) {
+      progress.Show(static_cast<int>(done), static_cast<int>(total));
+      return interrupted == 0;
+    });
+  }
+  if (!check) return Failure(QStringLiteral("履歴を点検できませんでした: %1").arg(archive.lastError()));
+  for (const QString& finding : check->findings) PrintLine(finding);
+  PrintLine(QStringLiteral("点検しました: 記録 %1 件、集計 %2 行、%3")
+                .arg(check->records)
+                .arg(check->summaryRows)
+                .arg(check->engineCheck));
+  if (const int written = OutputWritten(); written != kExitOk) return written;
+  if (check->stopped) return Failure(QStringLiteral("点検を中止しました（記録 %1 件まで）。").arg(check->records));
+  if (!check->findings.empty()) {
+    return Failure(QStringLiteral("%1: 問題が %2 件見つかりました。").arg(archive.name()).arg(check->findings.size()));
+  }
+  return kExitOk;
+}
+
 int RunArchive(const Command& self, const QStringList& args) {
   if (args.isEmpty()) return UsageError(self);
   const QString action = args.front();
@@ -239,13 +280,16 @@ int RunArchive(const Command& self, const QStringList& args) {
   const bool stats = action == QStringLiteral("stats");
   const bool capability = action == QStringLiteral("capability");
   const bool limits = action == QStringLiteral("limits");
-  if (!summary && !exporting && !stats && !capability && !limits) return UsageError(self);
+  const bool checking = action == QStringLiteral("check");
+  if (!summary && !exporting && !stats && !capability && !limits && !checking) return UsageError(self);
   const std::optional<ParsedArgs> parsed = ParseArgs(rest,
-                                                     stats     ? QStringList{kArchiveOption}
-                                                     : summary ? kFilterOptions + QStringList{kBy}
-                                                     : limits  ? kFilterOptions + QStringList{kSpec}
-                                                               : kFilterOptions,
-                                                     capability ? QStringList{kJson} : QStringList{});
+                                                     stats || checking ? QStringList{kArchiveOption}
+                                                     : summary         ? kFilterOptions + QStringList{kBy}
+                                                     : limits          ? kFilterOptions + QStringList{kSpec}
+                                                                       : kFilterOptions,
+                                                     capability ? QStringList{kJson}
+                                                     : checking ? QStringList{kRepairSummaries}
+                                                                : QStringList{});
   if (!parsed || parsed->positional.size() != (exporting ? 1 : 0)) return UsageError(self);
   if (limits && !parsed->options.count(kSpec)) return UsageError(self);
   std::optional<QString> deviceText;
@@ -273,8 +317,11 @@ int RunArchive(const Command& self, const QStringList& args) {
   std::optional<SpecDocument> approved;
   if (limits && !(approved = LoadSpecSet(parsed->options.at(kSpec)))) return kExitFailure;
   QString error;
-  const std::unique_ptr<Archive> archive = Archive::Open(choice->url, &error);
+  // A check changes nothing: an archive of an older version is not upgraded for it.
+  const std::unique_ptr<Archive> archive =
+      checking ? Archive::OpenAsItIs(choice->url, &error) : Archive::Open(choice->url, &error);
   if (!archive) return Failure(QStringLiteral("履歴を開けませんでした: %1").arg(error));
+  if (checking) return Check(*archive, parsed->flags.contains(kRepairSummaries));
   if (deviceText) {
     if (const int chosen = ChooseDevice(*archive, *deviceText, *filter); chosen != kExitOk) return chosen;
   }

@@ -87,6 +87,7 @@ int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
     if (int error = 0; !link_.StartTrace(trace->second.toStdString(), error)) {
       return Failure(FileSystemErrorMessage(error, trace->second));
     }
+    sqlMessages_.emplace(IntoTrace(link_));
   }
   bool found = false;
   if (demo) {

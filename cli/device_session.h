@@ -12,6 +12,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/parsed_args.h"
+#include "archive/sql_messages.h"
 #include "device/device_link.h"
 #include "sim/demo_device.h"
 
@@ -62,6 +63,8 @@ class DeviceSession {
   GatheringReporter reporter_;
   std::unique_ptr<sim::DemoDevice> demo_;  // outlives the link, which talks to it
   DeviceLink link_{reporter_};
+  // With --trace, the SQL drivers' own messages go into the trace too (sql_messages.h).
+  std::optional<SqlMessageRoute> sqlMessages_;
 };
 
 // A line on stderr that says what a command did, only when stderr is a terminal (as the progress).

@@ -1,8 +1,9 @@
 #pragma once
 // A chart of the history window in plain values: categories along the bottom, sets of bars over them
 // (stacked or side by side) against a value axis on the left (counts or percents), and, where there is
-// one, a line in percent over the same categories against an axis of 0 to 100 on the right. A chart with
-// no categories shows `emptyText` instead of axes.
+// one, a line in percent over the same categories against an axis on the right over the line's span
+// (0 to 100 when it comes near 0). The categories' labels are as many as the chart's width has room for,
+// each whole and level. A chart with no categories shows `emptyText` instead of axes.
 
 #include <QColor>
 #include <QList>
@@ -21,8 +22,8 @@ struct BarSet {
 
 struct PercentLine {
   QString name;
-  QList<qreal> values;  // one per category, from 0 to 100
-  QString axisTitle;
+  QList<qreal> values;  // one per category, from 0 to 100; NaN for a category that has none
+  QString axisTitle;    // the axis's range goes on a line under it when the axis does not start at 0
 };
 
 struct BarChart {
@@ -45,6 +46,7 @@ struct BarChart {
 // The value axis from 0 to `top` in `ticks` steps: a step of 1, 2 or 5 times a power of ten, so that
 // count axes tick at whole numbers; `top` is the first step at or above `most`, and at least 1.
 struct AxisTicks {
+  qreal bottom = 0;
   qreal top = 1;
   int ticks = 2;  // tick marks, both ends included
 };

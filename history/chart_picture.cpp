@@ -21,7 +21,10 @@ void Paint(const ChartDrawing& draw, QPainter& painter, const QRectF& target, QS
   scene.addItem(drawn);
   drawn->setGeometry(QRectF(QPointF(0, 0), QSizeF(layoutSize)));
   draw(*drawn);
-  drawn->layout()->activate();  // lays the axes and series out now, not at the next turn of the event loop
+  // Lays the axes and series out now, not at the next turn of the event loop; the date labels are thinned
+  // to the width then found, which lays the axis out once more.
+  drawn->layout()->activate();
+  drawn->layout()->activate();
   scene.render(&painter, target, drawn->geometry(), Qt::KeepAspectRatio);
 }
 

@@ -10,14 +10,16 @@
 #include <QStackedBarSeries>
 #include <QToolTip>
 #include <QValueAxis>
+#include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace vordane {
 namespace {
 
-// At most this many categories are labelled (every second, third.. one when there are more), and
-// their labels stand upright, so that each label has room for its whole text at any chart width.
+// Before the chart is laid out at a width, at most this many categories are labelled.
 constexpr qsizetype kMostLabels = 12;
 // Whole numbers, led by a figure space (the labels are rich text): Qt Charts cuts a vertical axis's
 // title to "..." when the widest label is narrower than "...", as one digit is.
@@ -53,11 +55,73 @@ QString TitleText(const BarChart& drawn) {
 
 QValueAxis* ValueAxis(const QString& title, const AxisTicks& ticks, const QString& format) {
   auto* axis = new QValueAxis;
-  axis->setRange(0, ticks.top);
+  axis->setRange(ticks.bottom, ticks.top);
   axis->setTickCount(ticks.ticks);
   axis->setLabelFormat(format);
   axis->setTitleText(title);
   return axis;
+}
+
+// How many labels the categories get when every `every`-th one of the run is labelled, and the one
+// apart at the end, whose run's labels keep `every` bars away from it.
+qsizetype LabelCount(const BarChart& drawn, qsizetype every) {
+  const qsizetype count = drawn.categories.size();
+  const qsizetype run = drawn.lastApart ? count - 1 : count;
+  qsizetype labels = drawn.lastApart ? 1 : 0;
+  for (qsizetype i = 0; i < run && (!drawn.lastApart || i + every <= run); i += every) ++labels;
+  return labels;
+}
+
+void LabelCategories(QCategoryAxis& axis, const BarChart& drawn, qsizetype every) {
+  for (const QString& label : axis.categoriesLabels()) axis.remove(label);
+  const qsizetype count = drawn.categories.size();
+  const qsizetype run = drawn.lastApart ? count - 1 : count;
+  for (qsizetype i = 0; i < run && (!drawn.lastApart || i + every <= run); i += every)
+    axis.append(drawn.categories[i], static_cast<qreal>(i));
+  if (drawn.lastApart) axis.append(drawn.categories[run], static_cast<qreal>(run));
+}
+
+// Qt Charts gives each label of a category axis an even share of its width and cuts a label to "..."
+// beyond it: the categories that a label stands for, so that each label is whole and level at `width`
+// (none yet: a dozen labels).
+qsizetype LabelEvery(const BarChart& drawn, const QFont& font, qreal width) {
+  const qsizetype count = drawn.categories.size();
+  if (width <= 0) return std::max<qsizetype>(1, (count + kMostLabels - 1) / kMostLabels);
+  const QFontMetricsF metrics(font);
+  qreal widest = 0;
+  for (const QString& category : drawn.categories) widest = std::max(widest, metrics.horizontalAdvance(category));
+  // Its padding on both sides (5 px each in Qt Charts) and a little more.
+  const qreal room = widest + 2 * metrics.horizontalAdvance(QLatin1Char('x'));
+  for (qsizetype every = 1; every < count; ++every) {
+    if (static_cast<qreal>(LabelCount(drawn, every) + 1) * room <= width) return every;
+  }
+  return std::max<qsizetype>(count, 1);
+}
+
+// The percent axis over the line's values: from 0 to 100 when they come near 0, else over their span
+// in steps of 1, 2, 5 or 10 %, its range then in its title, on a line of its own (a title is rich text,
+// and Qt Charts cuts one longer than the axis).
+std::pair<AxisTicks, QString> PercentAxis(const PercentLine& line) {
+  qreal low = 100;
+  qreal high = 0;
+  for (const qreal value : line.values) {
+    if (std::isnan(value)) continue;
+    low = std::min(low, value);
+    high = std::max(high, value);
+  }
+  if (low > high) return {{0, 100, 6}, line.axisTitle};
+  for (const qreal step : {1.0, 2.0, 5.0, 10.0, 20.0}) {
+    qreal bottom = std::floor(low / step) * step;
+    qreal top = std::min<qreal>(100, std::ceil(high / step) * step);
+    if (top <= bottom) bottom = std::max<qreal>(0, top - step);
+    if (top <= bottom) top = std::min<qreal>(100, bottom + step);
+    const int steps = static_cast<int>(std::round((top - bottom) / step));
+    if (steps > 6) continue;
+    if (bottom <= 0) break;  // near 0: the whole scale
+    return {{bottom, top, steps + 1},
+            line.axisTitle + QStringLiteral("<br>（%1～%2）").arg(QString::number(bottom), QString::number(top))};
+  }
+  return {{0, 100, 6}, line.axisTitle};
 }
 
 }  // namespace
@@ -73,7 +137,7 @@ AxisTicks NiceTicks(qreal most, bool whole) {
   }
   if (whole) step = std::max<qreal>(std::round(step), 1);
   const int steps = std::max(1, static_cast<int>(std::ceil(reached / step - 1e-9)));
-  return {step * steps, steps + 1};
+  return {0, step * steps, steps + 1};
 }
 
 QChartView* NewChartView() {
@@ -109,21 +173,23 @@ void DrawChart(QChart& chart, const BarChart& drawn) {
   }
   bars->setBarWidth(0.8);
   chart.addSeries(bars);
-  // Category i is at x = i; its label, when it has one, under its bar.
+  // Category i is at x = i; its label, when it has one, under its bar. As many labels as have room for
+  // their whole text at the chart's width, again whenever the width changes.
   auto* categoryAxis = new QCategoryAxis;
   const qsizetype count = drawn.categories.size();
-  const qsizetype every = (count + kMostLabels - 1) / kMostLabels;
   categoryAxis->setStartValue(-0.5);
-  // A category apart at the end is labelled, and the run's labels keep `every` bars away from it.
-  const qsizetype run = drawn.lastApart ? count - 1 : count;
-  for (qsizetype i = 0; i < run && (!drawn.lastApart || i + every <= run); i += every)
-    categoryAxis->append(drawn.categories[i], static_cast<qreal>(i));
-  if (drawn.lastApart) categoryAxis->append(drawn.categories[run], static_cast<qreal>(run));
+  auto every = std::make_shared<qsizetype>(LabelEvery(drawn, categoryAxis->labelsFont(), chart.plotArea().width()));
+  LabelCategories(*categoryAxis, drawn, *every);
+  QObject::connect(&chart, &QChart::plotAreaChanged, categoryAxis, [categoryAxis, drawn, every](const QRectF& area) {
+    const qsizetype fits = LabelEvery(drawn, categoryAxis->labelsFont(), area.width());
+    if (fits == *every) return;
+    *every = fits;
+    LabelCategories(*categoryAxis, drawn, fits);
+  });
   categoryAxis->setRange(-0.5, static_cast<qreal>(count) - 0.5);
   categoryAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   categoryAxis->setGridLineVisible(false);
   categoryAxis->setTitleText(drawn.categoryTitle);
-  if (every > 1) categoryAxis->setLabelsAngle(-90);
   QValueAxis* valueAxis = ValueAxis(drawn.valueTitle, NiceTicks(drawn.most, !drawn.percent),
                                     drawn.percent ? QStringLiteral("%g") : kCountFormat);
   chart.addAxis(categoryAxis, Qt::AlignBottom);
@@ -134,9 +200,13 @@ void DrawChart(QChart& chart, const BarChart& drawn) {
 
   auto* line = new QLineSeries;
   line->setName(drawn.line->name);
-  for (qsizetype i = 0; i < drawn.line->values.size(); ++i) line->append(static_cast<qreal>(i), drawn.line->values[i]);
+  // A category without a value (no records) has no point: the line goes on from the one before.
+  for (qsizetype i = 0; i < drawn.line->values.size(); ++i) {
+    if (!std::isnan(drawn.line->values[i])) line->append(static_cast<qreal>(i), drawn.line->values[i]);
+  }
   chart.addSeries(line);
-  QValueAxis* percentAxis = ValueAxis(drawn.line->axisTitle, {100, 6}, QStringLiteral("%d"));
+  const auto [percentTicks, percentTitle] = PercentAxis(*drawn.line);
+  QValueAxis* percentAxis = ValueAxis(percentTitle, percentTicks, QStringLiteral("%d"));
   chart.addAxis(percentAxis, Qt::AlignRight);
   line->attachAxis(categoryAxis);
   line->attachAxis(percentAxis);

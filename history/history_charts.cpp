@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QtNumeric>
 #include <algorithm>
 #include <cmath>
 
@@ -133,6 +134,7 @@ void HistoryCharts::RedrawSpread() {
 
 void HistoryCharts::ShowDays() {
   const DayGrouping grouping = GroupingFor(days_);
+  setTabText(kDays, DayChartTitle(grouping));  // the tab is named as its chart
   BarChart chart = Titled(DayChartTitle(grouping), filterText_);
   chart.categoryTitle = DayAxisTitle(grouping);
   chart.valueTitle = u("件数");
@@ -150,7 +152,7 @@ void HistoryCharts::ShowDays() {
     ok.values.append(static_cast<qreal>(tally.ok));
     ng.values.append(static_cast<qreal>(tally.ng));
     other.values.append(static_cast<qreal>(tally.other));
-    yield.values.append(tally.yield() * 100.0);
+    yield.values.append(tally.total == 0 ? qQNaN() : tally.yield() * 100.0);
     chart.most = std::max(chart.most, static_cast<qreal>(tally.total));
   }
   chart.lastApart = !groups.empty() && groups.back().label == kUnknownDay;

@@ -8,6 +8,7 @@
 #include "archive/archive_columns.h"
 #include "inspectionlog/log_csv.h"
 #include "text/shift_jis.h"
+#include "text/people_text.h"
 
 namespace vordane {
 namespace {
@@ -38,7 +39,7 @@ QString DeviceLabel(const ArchivedDevice& device) {
 }
 
 QString ModelText(std::int32_t slot, const QString& name) {
-  return QString::number(static_cast<qint64>(slot) + 1) + QStringLiteral(": ") + name;
+  return QString::number(static_cast<qint64>(slot) + 1) + QStringLiteral(": ") + PeopleText(name);
 }
 
 HistoryRecordModel::HistoryRecordModel(Archive& archive, QObject* parent)
@@ -198,7 +199,7 @@ QVariant HistoryRecordModel::data(const QModelIndex& index, int role) const {
     case kTaken:
       return ArchiveDateText(record) + QLatin1Char(' ') + ArchiveTimeText(record);
     case kDevice:
-      return DeviceLabel(stored->device);
+      return PeopleText(DeviceLabel(stored->device));
     case kModel:
       return ModelText(record.modelIndex, FromShiftJis(record.ModelNameText()));
     case kResult:

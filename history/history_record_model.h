@@ -96,9 +96,10 @@ class HistoryRecordModel : public QAbstractTableModel {
 // "OK", "NG" or "その他" (any other code) for a record's overall result, as the result filter offers them.
 QString ResultText(ResultClass result);
 // "name (serial number)" for a device, "(名前なし)" for its name when it has none, as the device filter
-// offers it.
+// offers it (its control characters shown with PeopleText()) and the spreadsheet CSV writes it.
 QString DeviceLabel(const ArchivedDevice& device);
-// "N: name" for a model slot (zero-based) and name, as the model filter offers it.
+// "N: name" for a model slot (zero-based) and name, as the model filter offers it, the name's control
+// characters shown as \xNN.
 QString ModelText(std::int32_t slot, const QString& name);
 
 }  // namespace vordane

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "history/history_record_model.h"
+#include "text/people_text.h"
 
 namespace vordane {
 
@@ -21,7 +22,7 @@ QString FilterText(const ArchiveFilter& filter) {
   parts.append(filter.from || filter.to ? from + QString::fromUtf8("～") + to : QString::fromUtf8("全期間"));
   parts.append(filter.result ? ResultText(*filter.result) : QString::fromUtf8("すべての結果"));
   if (!filter.nameText.isEmpty()) parts.append(QString::fromUtf8("機種名に「%1」を含む").arg(filter.nameText));
-  return parts.join(QString::fromUtf8("・"));
+  return PeopleText(parts.join(QString::fromUtf8("・")));
 }
 
 QString HistorySummaryText(qint64 all, const std::optional<qint64>& shown, const std::optional<Tally>& shownTally) {

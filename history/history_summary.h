@@ -18,7 +18,8 @@ QString GroupedNumber(qint64 value);
 // `all`: the archive's records; `shown`: those that pass the filter; `shownTally`: their results. Either
 // is nullopt while it is being counted: "--" in its place (as for the yield of no records).
 // The filter in words, for the titles of the charts: "装置 DEVICE-A・1: LED-A・2023-04-01～2023-04-03・NG・
-// 機種名に「led」を含む"; what is not chosen reads "全装置", "全機種", "全期間", "すべての結果".
+// 機種名に「led」を含む"; what is not chosen reads "全装置", "全機種", "全期間", "すべての結果". Control
+// characters of names and the text are shown as \xNN.
 QString FilterText(const ArchiveFilter& filter);
 
 QString HistorySummaryText(qint64 all, const std::optional<qint64>& shown, const std::optional<Tally>& shownTally);

@@ -29,6 +29,7 @@
 #include "history/history_steps.h"
 #include "history/history_summary.h"
 #include "text/file_io.h"
+#include "text/people_text.h"
 
 namespace vordane {
 namespace {
@@ -81,6 +82,9 @@ void HistoryWindow::BuildControls() {
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);
     edit->setEnabled(false);
+    // The hint is measured from the widest date the box takes in its font, with the calendar's button;
+    // the least size a layout may squeeze it to is not (on Windows it cut "2023-04-0").
+    edit->setMinimumWidth(edit->sizeHint().width());
   }
   result_ = new QComboBox;
   result_->addItem(u("すべての結果"));
@@ -186,6 +190,12 @@ void HistoryWindow::BuildControls() {
   connect(saveChart_, &QPushButton::clicked, this, &HistoryWindow::OnSaveChart);
   connect(exportDeviceLog_, &QPushButton::clicked, this, [this] { OnExport(false); });
   connect(exportSpreadsheet_, &QPushButton::clicked, this, [this] { OnExport(true); });
+  // Enter in a field (the name text, a date, the step of the spread) is no click of a button: a dialog's
+  // buttons are its default ones otherwise, and グラフを保存 opened its file dialog.
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
 }
 
 // The devices and models the archive holds, keeping what was chosen when it is still there. Each item
@@ -209,7 +219,7 @@ bool HistoryWindow::FillChoices() {
   allRecords_ = stats->records;
   devices_ = std::move(stats->devices);
   models_ = std::move(*models);
-  for (const ArchivedDevice& each : devices_) device_->addItem(DeviceLabel(each));
+  for (const ArchivedDevice& each : devices_) device_->addItem(PeopleText(DeviceLabel(each)));
   for (const ArchivedModel& each : models_) model_->addItem(ModelText(each.slot, each.name));
   if (const auto at = std::find(devices_.begin(), devices_.end(), device); at != devices_.end()) {
     device_->setCurrentIndex(static_cast<int>(at - devices_.begin()) + 1);
@@ -403,7 +413,7 @@ void HistoryWindow::ShowFailure(const QString& error) {
   summary_->setText(u("検査履歴を読めませんでした"));
   // An emptied chart is no chart of the archive either.
   for (QPushButton* button : {exportDeviceLog_, exportSpreadsheet_, saveChart_}) button->setEnabled(false);
-  if (firstOfRun) prompts_.ShowWarning(this, u("検査履歴を読めませんでした: ") + error);
+  if (firstOfRun) prompts_.ShowWarning(this, u("検査履歴を読めませんでした: ") + PeopleText(error));
 }
 
 bool HistoryWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -4,6 +4,19 @@
 
 namespace vordane {
 
+namespace {
+
+// Whether `utf8` holds at `i` a bidirectional control: the embeddings and overrides U+202A..U+202E
+// (E2 80 AA..AE) and the isolates U+2066..U+2069 (E2 81 A6..A9), which reorder what follows them.
+bool BidiControlAt(std::string_view utf8, std::size_t i) {
+  if (i + 2 >= utf8.size() || static_cast<unsigned char>(utf8[i]) != 0xE2) return false;
+  const auto second = static_cast<unsigned char>(utf8[i + 1]);
+  const auto third = static_cast<unsigned char>(utf8[i + 2]);
+  return (second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
+}  // namespace
+
 std::string ForPeople(std::string_view utf8) {
   std::string shown;
   shown.reserve(utf8.size());
@@ -15,6 +28,10 @@ std::string ForPeople(std::string_view utf8) {
       shown += FormatC("\\x%02X", byte);
     } else if (c1) {
       shown += FormatC("\\xC2\\x%02X", static_cast<unsigned char>(utf8[++i]));
+    } else if (BidiControlAt(utf8, i)) {
+      shown += FormatC("\\xE2\\x%02X\\x%02X", static_cast<unsigned char>(utf8[i + 1]),
+                       static_cast<unsigned char>(utf8[i + 2]));
+      i += 2;
     } else {
       shown += utf8[i];
     }
@@ -23,5 +40,7 @@ std::string ForPeople(std::string_view utf8) {
 }
 
 std::string ForPeople(const QString& text) { return ForPeople(text.toStdString()); }
+
+QString PeopleText(const QString& text) { return QString::fromStdString(ForPeople(text)); }
 
 }  // namespace vordane

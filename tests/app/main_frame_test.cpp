@@ -160,6 +160,16 @@ TEST_F(ShellTest, HistoryItemOfTheViewMenuOpensTheArchiveOfTheCommandLine) {
   EXPECT_TRUE(window->summary()->text().startsWith(QString::fromUtf8("2 件中 2 件を表示")))
       << window->summary()->text().toStdString();
   EXPECT_TRUE(prompts_.warnings.isEmpty());
+  // The check of the same archive, beside it in the menu: every record read, nothing found.
+  QAction* check = nullptr;
+  for (QAction* item : view->actions()) {
+    if (item->text() == QString::fromUtf8("検査履歴の点検(&C)...")) check = item;
+  }
+  ASSERT_TRUE(check);
+  check->trigger();
+  EXPECT_TRUE(prompts_.log.contains(QString::fromUtf8("details: 検査履歴を点検しました。問題はありません。")))
+      << prompts_.log.join(QStringLiteral("; ")).toStdString();
+  EXPECT_TRUE(prompts_.detailTexts.value(0).startsWith(QString::fromUtf8("記録 2 件、"))) << prompts_.detailTexts.value(0).toStdString();
 }
 
 TEST_F(ShellTest, CommandsCarryTheirPromptsAndToolTips) {

@@ -24,6 +24,7 @@
 #include "archive/archive_columns.h"
 #include "archive/archive_export.h"
 #include "archive/archive_filter_sql.h"
+#include "archive/sql_messages.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
 #include "text/little_endian.h"
@@ -433,6 +434,64 @@ TEST_P(ArchiveTest, ANameTextOfManyModelsAnswersAsAScanOfTheirRecords) {
   EXPECT_EQ(all.size(), 640u);
 }
 
+// The URL of the archive for a new role `role` that may create tables in its database and is no
+// superuser; empty with `error` set when the role could not be made.
+QString UrlOfPlainRole(const ArchiveLocation& location, const QString& role, QString* error) {
+  if (!location.Sql(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role), {}, error) ||
+      !location.Sql(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(role), {}, error)) {
+    return {};
+  }
+  QUrl url(location.url());
+  url.setUserName(role);
+  return url.toString();
+}
+
+// Drops a role of UrlOfPlainRole() (roles outlive the test's database), its tables the server's.
+void DropRole(const ArchiveLocation& location, const QString& role) {
+  QString error;
+  for (const QString& statement : {QStringLiteral("REASSIGN OWNED BY %1 TO CURRENT_USER"),
+                                   QStringLiteral("DROP OWNED BY %1"), QStringLiteral("DROP ROLE %1")}) {
+    EXPECT_TRUE(location.Sql(statement.arg(role), {}, &error)) << error.toStdString();
+  }
+}
+
+// On a server the engine's check is amcheck's where the extension is installed (each index and table);
+// without it, or for a user who may not run its functions, the check says so and still holds.
+TEST(ServerArchive, ACheckRunsAmcheckWhereItIsInstalled) {
+  QString skip;
+  QString failure;
+  const std::unique_ptr<ArchiveLocation> location = ArchiveLocation::Make(Engine::Postgres, &skip, &failure);
+  if (!failure.isEmpty()) FAIL() << failure.toStdString();
+  if (!location) GTEST_SKIP() << skip.toStdString();
+  QString error;
+  const QString role = QStringLiteral("vordane_checker_%1").arg(::getpid());
+  const QString plain = UrlOfPlainRole(*location, role, &error);
+  ASSERT_FALSE(plain.isEmpty()) << error.toStdString();
+  const auto engineCheck = [&error](const QString& url) {
+    const std::unique_ptr<Archive> archive = Archive::OpenAsItIs(url, &error);
+    EXPECT_TRUE(archive) << error.toStdString();
+    if (!archive) return QString();
+    const std::optional<ArchiveCheck> check = archive->Check({});
+    EXPECT_TRUE(check && check->holds()) << archive->lastError().toStdString();
+    return check ? check->engineCheck : QString();
+  };
+  {
+    const std::unique_ptr<Archive> archive = Archive::Open(plain, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    ASSERT_TRUE(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).ok);
+  }
+  EXPECT_TRUE(engineCheck(location->url()).startsWith(QStringLiteral("PostgreSQL: amcheck がないため、表をすべて読み通して確かめました")));
+  if (!location->Sql(QStringLiteral("CREATE EXTENSION amcheck"), {}, &error)) GTEST_SKIP() << "no amcheck: " << error.toStdString();
+  const auto indexes = location->Sql(QStringLiteral(
+      "SELECT COUNT(*) FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid JOIN pg_class c ON c.oid = i.indexrelid "
+      "JOIN pg_am a ON a.oid = c.relam WHERE a.amname = 'btree' AND t.relnamespace = 'public'::regnamespace"));
+  ASSERT_TRUE(indexes);
+  EXPECT_EQ(engineCheck(location->url()),
+            QStringLiteral("PostgreSQL の amcheck（索引 %1、表 9）").arg(indexes->constFirst().toLongLong()));
+  EXPECT_TRUE(engineCheck(plain).endsWith(QStringLiteral("件は点検できませんでした")));
+  DropRole(*location, role);
+}
+
 // A user who may not create pg_trgm in the archive's database (no CREATE on it) still gets the archive
 // and the same name filter, without the name index: the model names are read one by one.
 TEST(ServerArchive, WithoutPgTrgmTheNameFilterAnswersAlike) {
@@ -441,15 +500,12 @@ TEST(ServerArchive, WithoutPgTrgmTheNameFilterAnswersAlike) {
   const std::unique_ptr<ArchiveLocation> location = ArchiveLocation::Make(Engine::Postgres, &skip, &failure);
   if (!failure.isEmpty()) FAIL() << failure.toStdString();
   if (!location) GTEST_SKIP() << skip.toStdString();
-  const QString role = QStringLiteral("vordane_plain_%1").arg(::getpid());
   QString error;
-  ASSERT_TRUE(location->Sql(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role), {}, &error)) << error.toStdString();
-  ASSERT_TRUE(location->Sql(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(role), {}, &error))
-      << error.toStdString();
-  QUrl url(location->url());
-  url.setUserName(role);
+  const QString role = QStringLiteral("vordane_plain_%1").arg(::getpid());
+  const QString url = UrlOfPlainRole(*location, role, &error);
+  ASSERT_FALSE(url.isEmpty()) << error.toStdString();
   {
-    const std::unique_ptr<Archive> archive = Archive::Open(url.toString(), &error);
+    const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
     ASSERT_TRUE(archive) << error.toStdString();
     EXPECT_EQ(archive->schemaVersion(), kArchiveSchemaVersion);
     for (const QString& device : {kDeviceA, kDeviceB}) {
@@ -466,10 +522,7 @@ TEST(ServerArchive, WithoutPgTrgmTheNameFilterAnswersAlike) {
             QVariantList({0}));
   EXPECT_EQ(location->Sql(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'record_models_by_name'")),
             QVariantList({0}));
-  ASSERT_TRUE(location->Sql(QStringLiteral("REASSIGN OWNED BY %1 TO CURRENT_USER").arg(role), {}, &error))
-      << error.toStdString();
-  ASSERT_TRUE(location->Sql(QStringLiteral("DROP OWNED BY %1").arg(role), {}, &error)) << error.toStdString();
-  ASSERT_TRUE(location->Sql(QStringLiteral("DROP ROLE %1").arg(role), {}, &error)) << error.toStdString();
+  DropRole(*location, role);
 }
 
 // An export reads the records a page at a time, each page after the last record of the one before: the
@@ -729,6 +782,9 @@ TEST_P(ArchiveTest, RecordsWithoutARealDateOrTimeAreCountedAsOneUnknownDay) {
       {"minute 60", 2023, 4, 1, 8, 60, 0, false},
       {"second -1", 2023, 4, 1, 8, 0, -1, false},
       {"year 0", 0, 1, 1, 8, 0, 0, false},
+      {"1980, the device's year 0", 1980, 6, 15, 8, 0, 0, false},
+      {"1979", 1979, 6, 15, 8, 0, 0, false},
+      {"1981, the device's year 1", 1981, 1, 1, 0, 0, 0, true},
       {"year 10000", 10000, 1, 1, 8, 0, 0, false},
   };
   std::vector<LogRecord> log;
@@ -747,12 +803,12 @@ TEST_P(ArchiveTest, RecordsWithoutARealDateOrTimeAreCountedAsOneUnknownDay) {
   QStringList summary;
   for (const DaySummary& day : *days)
     summary.append(QStringLiteral("%1 %2/%3").arg(day.date).arg(day.tally.ok).arg(day.tally.total));
-  EXPECT_EQ(summary, QStringList({QStringLiteral("2023-04-01 1/1"), QStringLiteral("2024-02-29 1/1"),
-                                  QStringLiteral("日付不明 0/10")}));
+  EXPECT_EQ(summary, QStringList({QStringLiteral("1981-01-01 1/1"), QStringLiteral("2023-04-01 1/1"),
+                                  QStringLiteral("2024-02-29 1/1"), QStringLiteral("日付不明 0/12")}));
 
   const auto stats = archive->Stats();
   ASSERT_TRUE(stats);
-  EXPECT_EQ(stats->firstDate, QStringLiteral("2023-04-01"));
+  EXPECT_EQ(stats->firstDate, QStringLiteral("1981-01-01"));
   EXPECT_EQ(stats->lastDate, QStringLiteral("2024-02-29"));
   ArchiveFilter from;
   from.from = QDate(1, 1, 1);
@@ -760,7 +816,7 @@ TEST_P(ArchiveTest, RecordsWithoutARealDateOrTimeAreCountedAsOneUnknownDay) {
   to.to = QDate(9999, 12, 31);
   ArchiveFilter both = from;
   both.to = to.to;
-  for (const ArchiveFilter& range : {from, to, both}) EXPECT_EQ(archive->Count(range), 2);
+  for (const ArchiveFilter& range : {from, to, both}) EXPECT_EQ(archive->Count(range), 3);
   const auto sortedBytes = [](const std::vector<LogRecord>& records) {
     std::vector<LogRecordBytes> bytes;
     for (const LogRecord& record : records) bytes.push_back(EncodeLogRecord(record));
@@ -778,8 +834,9 @@ TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) 
   const std::vector<LogRecord> undated = {
       InspectionRecord(2026, 13, 45, 8, 0, "LED-A", 0, 1), InspectionRecord(2023, 2, 29, 8, 0, "LED-A", 1, 1),
       InspectionRecord(2023, 4, 31, 8, 0, "LED-A", 0, 1),  InspectionRecord(2023, 4, 30, 24, 0, "LED-A", 0, 1),
-      InspectionRecord(2024, 2, 29, 8, 0, "LED-A", 0, 1),  InspectionRecord(2023, 12, 31, 23, 0, "LED-A", 0, 1)};
-  for (const int from : {1, 3, 4, 5, 6}) {
+      InspectionRecord(2024, 2, 29, 8, 0, "LED-A", 0, 1),  InspectionRecord(2023, 12, 31, 23, 0, "LED-A", 0, 1),
+      InspectionRecord(1980, 1, 1, 0, 0, "LED-A", 1, 1)};  // the device's year 0: its clock never set
+  for (const int from : {1, 3, 4, 5, 6, 7}) {
     SCOPED_TRACE(from);
     QString skip;
     QString failure;
@@ -795,14 +852,16 @@ TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) 
     const std::unique_ptr<Archive> archive = Open();
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->schemaVersion(), kArchiveSchemaVersion);
-    EXPECT_EQ(All(*archive).size(), 12u);
+    EXPECT_EQ(All(*archive).size(), 13u);
     const auto days = archive->YieldByDay({});
     ASSERT_TRUE(days) << archive->lastError().toStdString();
     QStringList dayTotals;
     for (const DaySummary& day : *days) dayTotals.append(QStringLiteral("%1 %2").arg(day.date).arg(day.tally.total));
     EXPECT_EQ(dayTotals, QStringList({QStringLiteral("2023-04-01 3"), QStringLiteral("2023-04-02 1"),
                                       QStringLiteral("2023-04-03 2"), QStringLiteral("2023-12-31 1"),
-                                      QStringLiteral("2024-02-29 1"), QStringLiteral("日付不明 4")}));
+                                      QStringLiteral("2024-02-29 1"), QStringLiteral("日付不明 5")}));
+    EXPECT_EQ(archive->Stats()->firstDate, QStringLiteral("2023-04-01"));
+    EXPECT_TRUE(archive->Check({})->holds()) << "the summaries count the records as they are now";
     const auto steps = archive->NgByStep({});
     ASSERT_TRUE(steps) << archive->lastError().toStdString();
     EXPECT_EQ(std::make_pair((*steps)[0].checked, (*steps)[0].ng), std::make_pair(qint64{5}, qint64{1}));
@@ -903,6 +962,255 @@ TEST_P(ArchiveTest, AStoredRecordOfTheWrongSizeFailsTheQueryThatMeetsIt) {
   ok.result = ResultClass::Ok;
   EXPECT_EQ(archive->Records(ok, {RecordColumn::Taken}, 0).value_or(std::vector<ArchivedRecord>{}).size(), 3u);
   EXPECT_EQ(archive->Count({}), 6);
+}
+
+// A record whose stored bytes were changed behind the program (its digest and columns as they were) is
+// handed out nowhere: a page, every page of an export and the export itself fail, naming the record and
+// saying that the archive is damaged, also for a change in bytes that the CSV does not print; what a
+// filter leaves out of it is read as before, and the bytes put back are read again.
+TEST_P(ArchiveTest, BytesThatAreNotThoseOfTheirDigestAreHandedOutNowhere) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  QString error;
+  const auto found = location_->Sql(QStringLiteral("SELECT id FROM records WHERE result = 1"), {}, &error);
+  ASSERT_TRUE(found && found->size() == 1) << error.toStdString();
+  const qint64 id = found->constFirst().toLongLong();
+  const QString expected = archive->name() + QStringLiteral(": 検査履歴が壊れています: 記録 %1（装置 DEVICE-A、2023-04-01 "
+                                                            "09:00:00）のバイトが保存したときの SHA-256 と一致しません")
+                                                 .arg(id);
+  const RecordFileFormat ids{[](const ArchivedRecord*) { return std::string("ids\n"); },
+                             [](std::string& out, const std::vector<ArchivedRecord>& page) {
+                               for (const ArchivedRecord& row : page) out += std::to_string(row.id) + "\n";
+                             }};
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("out.csv"));
+  const struct {
+    const char* what;
+    std::initializer_list<std::pair<int, unsigned char>> flips;
+  } cases[] = {
+      {"one bit of count and one byte of current[1]", {{684, 0x01}, {16, 0xFF}}},
+      {"the upper voltage limit of entry 19, which no CSV prints", {{332 + 19 * 8 + 4, 0x80}}},
+      {"the reserved bytes", {{699, 0x01}}},
+  };
+  ArchiveFilter ok;
+  ok.result = ResultClass::Ok;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(FlipRecordBits(location_->url(), id, c.flips, &error)) << error.toStdString();
+    EXPECT_FALSE(archive->Records({}, {RecordColumn::Taken}, 0));
+    EXPECT_EQ(archive->lastError().toStdString(), expected.toStdString());
+    EXPECT_FALSE(archive->Records({}, {RecordColumn::Taken}, 2, 1));  // a page after the first
+    EXPECT_EQ(archive->lastError().toStdString(), expected.toStdString());
+    int pages = 0;
+    EXPECT_FALSE(archive->ForEachPage({}, {}, 1, [&pages](const std::vector<ArchivedRecord>& page) {
+      pages += 1;
+      for (const ArchivedRecord& row : page) EXPECT_NE(row.record.result, 1);
+      return true;
+    }));
+    EXPECT_EQ(archive->lastError().toStdString(), expected.toStdString());
+    const ExportOutcome exported = ExportRecords(*archive, {}, {}, path, ids, {});
+    EXPECT_EQ(exported.result, ExportOutcome::Result::ArchiveFailed);
+    EXPECT_EQ(exported.message.toStdString(), expected.toStdString());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(archive->Records(ok, {RecordColumn::Taken}, 0).value_or(std::vector<ArchivedRecord>{}).size(), 3u);
+    ASSERT_TRUE(FlipRecordBits(location_->url(), id, c.flips, &error)) << error.toStdString();
+    EXPECT_EQ(All(*archive).size(), 6u);
+  }
+}
+
+// Summary and list rows that no store makes, written by another program, are refused, never shown as
+// figures; a summary's date that is no real day is the unknown day, as the store would have kept it.
+TEST_P(ArchiveTest, RowsThatNoStoreMakesAreRefusedAndADateNotRealIsTheUnknownDay) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  QString error;
+  ASSERT_TRUE(location_->Sql(QStringLiteral("UPDATE record_days SET rec_date = '2023-13-45' WHERE rec_date = '2023-04-02'"),
+                             {}, &error))
+      << error.toStdString();
+  QStringList days;
+  for (const DaySummary& day : archive->YieldByDay({}).value_or(std::vector<DaySummary>{}))
+    days.append(QStringLiteral("%1 %2").arg(day.date).arg(day.tally.total));
+  EXPECT_EQ(days, QStringList({QStringLiteral("2023-04-01 3"), QStringLiteral("2023-04-03 2"), QStringLiteral("日付不明 1")}));
+
+  ASSERT_TRUE(location_->Sql(QStringLiteral("UPDATE record_days SET records = -3 WHERE device = 'DEVICE-B'"), {}, &error))
+      << error.toStdString();
+  EXPECT_FALSE(archive->YieldByDay({}));
+  EXPECT_EQ(archive->lastError().toStdString(),
+            (archive->name() + QStringLiteral(": 集計の件数（全 -2 件、OK -3 件、NG 0 件）は、記録から数えた値ではありえません"))
+                .toStdString());
+  EXPECT_FALSE(archive->YieldByModel({}));
+  EXPECT_FALSE(archive->NgByStep({}));
+  ArchiveFilter b;
+  b.device = ArchivedDevice(kDeviceB);
+  EXPECT_FALSE(archive->Count(b));
+  if (GetParam() != Engine::Sqlite) return;  // a server's column holds 32 bits only
+  for (const char* table : {"records", "record_models"}) {
+    ASSERT_TRUE(location_->Sql(
+        QStringLiteral("UPDATE %1 SET model_slot = 4294967298 WHERE model_name = 'LED-T'").arg(QString::fromLatin1(table)),
+        {}, &error))
+        << error.toStdString();
+  }
+  EXPECT_FALSE(archive->Models());
+  EXPECT_TRUE(archive->lastError().endsWith(QStringLiteral(": 機種の番号 4294967298は、記録から数えた値ではありえません")))
+      << archive->lastError().toStdString();
+}
+
+// A check reads every record and finds each kind of damage done behind the program's back, naming what
+// it concerns, one finding each; it changes nothing, and the archive put back holds again.
+TEST_P(ArchiveTest, ACheckFindsEachKindOfDamageAndChangesNothing) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  const ArchivedDevice reader(kDeviceA, QStringLiteral("SN-1"));
+  ASSERT_TRUE(archive->StoreRead(reader, sim::GenerateLog(sim::DefaultModels(), 30, 4)).ok);
+  const auto checked = [&archive] {
+    const std::optional<ArchiveCheck> check = archive->Check({});
+    EXPECT_TRUE(check) << archive->lastError().toStdString();
+    return check.value_or(ArchiveCheck{});
+  };
+  const ArchiveCheck whole = checked();
+  EXPECT_TRUE(whole.holds()) << QStringList(whole.findings.begin(), whole.findings.end()).join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(whole.records, 36);
+  EXPECT_GT(whole.summaryRows, 6);
+  EXPECT_FALSE(whole.engineCheck.isEmpty());
+
+  QString error;
+  const auto idOf = [this, &error](const char* condition) {
+    const auto found = location_->Sql(QStringLiteral("SELECT id FROM records WHERE %1").arg(QString::fromLatin1(condition)), {}, &error);
+    EXPECT_TRUE(found && found->size() == 1) << error.toStdString() << condition;
+    return found && found->size() == 1 ? found->constFirst().toLongLong() : -1;
+  };
+  const qint64 ng = idOf("result = 1 AND device_serial = ''");
+  const qint64 code3 = idOf("result = 3 AND device_serial = ''");
+  const qint64 b = idOf("device = 'DEVICE-B'");
+  const auto sql = [this, &error](const QString& statement, const QVariantList& values = {}) {
+    EXPECT_TRUE(location_->Sql(statement, values, &error)) << error.toStdString() << statement.toStdString();
+  };
+  const QByteArray bBytes = location_->Sql(QStringLiteral("SELECT record_bytes FROM records WHERE id = ?"), {b})->value(0).toByteArray();
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+    std::function<void()> repair;
+    QString finding;
+  } cases[] = {
+      {"bytes of a record",
+       [&] { EXPECT_TRUE(FlipRecordBits(location_->url(), ng, {{684, 0x01}}, &error)) << error.toStdString(); },
+       [&] { EXPECT_TRUE(FlipRecordBits(location_->url(), ng, {{684, 0x01}}, &error)) << error.toStdString(); },
+       QStringLiteral("検査履歴が壊れています: 記録 %1（装置 DEVICE-A、2023-04-01 09:00:00）のバイトが保存したときの "
+                      "SHA-256 と一致しません")
+           .arg(ng)},
+      {"a record of 699 bytes",
+       [&] { sql(QStringLiteral("UPDATE records SET record_bytes = ? WHERE id = ?"), {bBytes.left(699), b}); },
+       [&] { sql(QStringLiteral("UPDATE records SET record_bytes = ? WHERE id = ?"), {bBytes, b}); },
+       QStringLiteral("記録 %1（装置 DEVICE-B、2023-04-03 12:00:00）が 699 バイトです（記録は 700 バイト）").arg(b)},
+      {"a query column",
+       [&] { sql(QStringLiteral("UPDATE records SET record_count = 42 WHERE id = ?"), {code3}); },
+       [&] { sql(QStringLiteral("UPDATE records SET record_count = 3 WHERE id = ?"), {code3}); },
+       QStringLiteral("記録 %1（装置 DEVICE-A、2023-04-03 08:00:00）の列がバイトと合いません: record_count（列 42、"
+                      "バイトでは 3）")
+           .arg(code3)},
+      {"a day summary",
+       [&] { sql(QStringLiteral("UPDATE record_days SET records = records + 2 WHERE rec_date = '2023-04-02'")); },
+       [&] { sql(QStringLiteral("UPDATE record_days SET records = records - 2 WHERE rec_date = '2023-04-02'")); },
+       QStringLiteral("集計（2023-04-02、装置 DEVICE-A、機種 3: LED-C、結果 0、工程 5 件、NG の工程 5）が記録と合いません"
+                      "（記録 1 件、集計 3 件）")},
+      {"the list of devices",
+       [&] { sql(QStringLiteral("DELETE FROM record_devices WHERE device = 'DEVICE-B'")); },
+       [&] { sql(QStringLiteral("INSERT INTO record_devices (device, device_serial) VALUES ('DEVICE-B', '')")); },
+       QStringLiteral("装置 DEVICE-B の記録がありますが、装置の一覧にありません")},
+      {"the list of models",
+       [&] { sql(QStringLiteral("DELETE FROM record_models WHERE model_name = 'LED-T'")); },
+       [&] { sql(QStringLiteral("INSERT INTO record_models (model_slot, model_name) VALUES (19, 'LED-T')")); },
+       QStringLiteral("機種 20: LED-T の記録がありますが、機種の一覧にありません")},
+      {"a last read",
+       [&] { sql(QStringLiteral("UPDATE device_reads SET record_count = record_count + 1")); },
+       [&] { sql(QStringLiteral("UPDATE device_reads SET record_count = record_count - 1")); },
+       QStringLiteral("装置 DEVICE-A (SN-1) の前回の読み込みが壊れています（件数か SHA-256 が合いません）")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.damage();
+    const ArchiveCheck damaged = checked();
+    EXPECT_EQ(damaged.records, 36);
+    EXPECT_FALSE(damaged.holds());
+    EXPECT_EQ(QStringList(damaged.findings.begin(), damaged.findings.end()), QStringList{c.finding});
+    EXPECT_EQ(checked().findings, damaged.findings) << "the check changed something";
+    c.repair();
+    EXPECT_TRUE(checked().holds());
+  }
+
+  // Stopped after its first page, a check says so and holds nothing.
+  int calls = 0;
+  const std::optional<ArchiveCheck> stopped = archive->Check([&calls](qint64, qint64 total) {
+    EXPECT_EQ(total, 36);
+    return ++calls < 1;
+  });
+  ASSERT_TRUE(stopped);
+  EXPECT_TRUE(stopped->stopped);
+  EXPECT_FALSE(stopped->holds());
+}
+
+// The summaries counted anew from the records, in one transaction: each row that counted otherwise is
+// told, a row of no records taken away and one missing added, and the check holds after it.
+TEST_P(ArchiveTest, SummariesRebuiltFromTheRecordsSayWhatChanged) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  const auto stepRows = [this] {
+    return location_->Sql(QStringLiteral(
+        "SELECT 'day', rec_date, device, model_slot, result, entry, quantity, low_bits, high_bits, n, below, above "
+        "FROM step_days UNION ALL SELECT 'month', rec_month, device, model_slot, result, entry, quantity, low_bits, "
+        "high_bits, n, below, above FROM step_months ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9"));
+  };
+  const std::optional<QVariantList> stepsStored = stepRows();
+  ASSERT_TRUE(stepsStored && !stepsStored->isEmpty());
+  QString error;
+  for (const char* statement :
+       {"UPDATE step_days SET n = n + 7", "DELETE FROM step_months WHERE entry = 2",
+        "UPDATE record_days SET records = 5 WHERE rec_date = '2023-04-02'",
+        "DELETE FROM record_days WHERE device = 'DEVICE-B'",
+        "INSERT INTO record_days (rec_date, device, device_serial, model_slot, model_name, result, step_count, "
+        "ng_steps, records) VALUES ('2023-04-09', 'DEVICE-A', '', 0, 'LED-A', 0, 3, 0, 4)"}) {
+    ASSERT_TRUE(location_->Sql(QString::fromLatin1(statement), {}, &error)) << error.toStdString();
+  }
+  EXPECT_EQ(archive->Check({})->findings.size(), 3u);
+  const std::optional<SummaryRebuild> rebuilt = archive->RebuildSummaries();
+  ASSERT_TRUE(rebuilt) << archive->lastError().toStdString();
+  EXPECT_EQ(QStringList(rebuilt->changes.begin(), rebuilt->changes.end()),
+            (QStringList{QStringLiteral("集計（2023-04-02、装置 DEVICE-A、機種 3: LED-C、結果 0、工程 5 件、NG の工程 5）: 5 件を 1 件にしました"),
+                         QStringLiteral("集計（2023-04-03、装置 DEVICE-B、機種 20: LED-T、結果 0、工程 20 件、NG の工程 20）: 加えました（記録 1 件）"),
+                         QStringLiteral("集計（2023-04-09、装置 DEVICE-A、機種 1: LED-A、結果 0、工程 3 件、NG の工程 なし）: 除きました（記録はなく、集計は 4 件でした）")}));
+  const std::optional<ArchiveCheck> check = archive->Check({});
+  ASSERT_TRUE(check);
+  EXPECT_TRUE(check->holds());
+  EXPECT_EQ(rebuilt->rows, check->summaryRows);
+  EXPECT_EQ(stepRows(), stepsStored);
+  EXPECT_EQ(location_->Sql(QStringLiteral("SELECT COUNT(*) FROM step_days")), QVariantList{rebuilt->stepRows});
+  EXPECT_EQ(Shown(*archive, {}).last(), QStringLiteral("count 6"));
+  const std::optional<SummaryRebuild> again = archive->RebuildSummaries();
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->changes.empty());
+}
+
+// A check changes nothing, not even the schema: an archive of an older version is refused for it until
+// it has been opened (and upgraded) once.
+TEST_P(ArchiveTest, ACheckOpensOnlyAnArchiveOfTheCurrentSchema) {
+  {
+    const std::unique_ptr<Archive> older = Open(6);
+    ASSERT_TRUE(older);
+  }
+  QString error;
+  EXPECT_FALSE(Archive::OpenAsItIs(location_->url(), &error));
+  const QString name = GetParam() == Engine::Sqlite ? location_->sqlitePath() : location_->url();
+  EXPECT_EQ(error.toStdString(), (name + QStringLiteral(": この履歴は版 6 です。このプログラムで一度開いて版 %1 にしてから点検してください")
+                                             .arg(kArchiveSchemaVersion)).toStdString());
+  EXPECT_EQ(location_->Sql(QStringLiteral("SELECT MAX(version) FROM schema_version")), QVariantList{6});
+  ASSERT_TRUE(Open());
+  const std::unique_ptr<Archive> current = Archive::OpenAsItIs(location_->url(), &error);
+  ASSERT_TRUE(current) << error.toStdString();
+  EXPECT_TRUE(current->Check({})->holds());
 }
 
 // The archive on the test server, which these cases stop and start again (run alone, see test_server.h).
@@ -1319,6 +1627,32 @@ void ExpectReadAsItIs(const QString& path, bool folderToo) {
 
 // A file this user may not write is opened for reading, also in a folder this user may not write (as on
 // read-only media, where SQLite cannot put its shared memory beside it).
+// A file with a damaged page of an index: the records, read off their table, are all checked; the parts
+// of the check that read the index, and SQLite's own check, are each a finding that says why.
+TEST(SqliteArchive, ACheckOfADamagedIndexReadsEveryRecordAndTellsEachPartThatFailed) {
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+  const QString url = QStringLiteral("sqlite:") + path;
+  {
+    QString error;
+    const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+    ASSERT_TRUE(archive) << error.toStdString();
+    ASSERT_TRUE(archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 5000, 3)).ok);
+  }
+  QString error;
+  ASSERT_TRUE(DamageLeafPage(path, QStringLiteral("records_by_model"), &error)) << error.toStdString();
+  const std::unique_ptr<Archive> archive = Archive::OpenAsItIs(url, &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  const std::optional<ArchiveCheck> check = archive->Check({});
+  ASSERT_TRUE(check) << archive->lastError().toStdString();
+  EXPECT_EQ(check->records, 5000);
+  const QString damaged = QStringLiteral("ファイルが壊れています（database disk image is malformed）");
+  EXPECT_EQ(QStringList(check->findings.begin(), check->findings.end()),
+            (QStringList{QStringLiteral("機種の一覧を確かめられませんでした: ") + damaged,
+                         QStringLiteral("SQLite の integrity_check ができませんでした: ") + damaged}));
+  EXPECT_EQ(check->engineCheck, QStringLiteral("SQLite の integrity_check"));
+}
+
 TEST(SqliteArchive, AFileThisUserMayNotWriteIsReadAsItIsAndRefusesStores) {
   for (const bool folderToo : {false, true}) {
     SCOPED_TRACE(folderToo ? "read-only folder" : "read-only file");
@@ -1362,6 +1696,31 @@ TEST(SqliteArchive, AnArchiveThatCannotBeMadeIsReportedNotCreated) {
 
 // The key that keeps a record stored once must stay what earlier versions stored: the SHA-256 of the
 // record's 700 bytes.
+// Qt's messages of its SQL classes and drivers never reach the handler before (stderr): they go to
+// the route of the moment, or nowhere without one; every other message goes on as before.
+QStringList messagesBefore;
+void KeepMessageBefore(QtMsgType, const QMessageLogContext&, const QString& text) { messagesBefore.append(text); }
+
+TEST(SqlMessages, TheDriversMessagesGoToTheRouteOrNowhereAndOthersOnAsBefore) {
+  const QtMessageHandler original = qInstallMessageHandler(KeepMessageBefore);
+  CatchSqlMessages();
+  QStringList routed;
+  qWarning("QSqlQuery::prepare: database not open");
+  {
+    const SqlMessageRoute route([&routed](const QString& message) { routed.append(message); });
+    qWarning("QSqlQuery::exec: database not open");
+    qWarning("Unable to free statement: server closed the connection unexpectedly");
+    QMessageLogger(nullptr, 0, nullptr, "qt.sql.postgresql").warning("a driver's category");
+    qWarning("QStandardPaths: not the archive's");
+  }
+  qWarning("QSqlDatabasePrivate::removeDatabase: connection 'x' is still in use");
+  qInstallMessageHandler(original);
+  EXPECT_EQ(routed, (QStringList{QStringLiteral("QSqlQuery::exec: database not open"),
+                                 QStringLiteral("Unable to free statement: server closed the connection unexpectedly"),
+                                 QStringLiteral("a driver's category")}));
+  EXPECT_EQ(messagesBefore, QStringList{QStringLiteral("QStandardPaths: not the archive's")});
+}
+
 TEST(ArchiveColumnsTest, TheDigestIsTheSha256OfTheRecordsBytes) {
   for (const LogRecord& record : sim::GenerateLog(sim::DefaultModels(), 3, 5)) {
     const LogRecordBytes bytes = EncodeLogRecord(record);

@@ -34,4 +34,24 @@ bool DamageLeafPage(const QString& path, const QString& object, QString* error) 
   return OverwriteBytes(path, (page - 1) * bytes, bytes, '\xA5', error);
 }
 
+bool FlipRecordBits(const QString& url, qint64 id, std::initializer_list<std::pair<int, unsigned char>> flips,
+                    QString* error) {
+  const auto stored = SqlOnArchive(url, QStringLiteral("SELECT record_bytes FROM records WHERE id = ?"), {id}, error);
+  if (!stored) return false;
+  if (stored->size() != 1) {
+    *error = QStringLiteral("no record %1 in %2").arg(id).arg(url);
+    return false;
+  }
+  QByteArray bytes = stored->constFirst().toByteArray();
+  for (const auto& [offset, bits] : flips) {
+    if (offset < 0 || offset >= bytes.size()) {
+      *error = QStringLiteral("offset %1 is outside record %2").arg(offset).arg(id);
+      return false;
+    }
+    bytes[offset] = static_cast<char>(static_cast<unsigned char>(bytes[offset]) ^ bits);
+  }
+  return SqlOnArchive(url, QStringLiteral("UPDATE records SET record_bytes = ? WHERE id = ?"), {bytes, id}, error)
+      .has_value();
+}
+
 }  // namespace vordane::test

@@ -307,7 +307,7 @@ TEST_P(StepStatisticsTest, AnArchiveOfVersion7GetsTheStepSummariesOfItsRecordsOn
   }
   const std::unique_ptr<Archive> archive = OpenArchive();
   ASSERT_TRUE(archive);
-  EXPECT_EQ(archive->schemaVersion(), 8);
+  EXPECT_EQ(archive->schemaVersion(), 9);
   EXPECT_EQ(StatisticsAgainstRecords(*archive, {}), "");
   ArchiveFilter part;
   part.from = QDate(2023, 4, 15);

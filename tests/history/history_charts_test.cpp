@@ -7,7 +7,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QToolTip>
+#include <QLineSeries>
 #include <QValueAxis>
+#include <QtNumeric>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -146,6 +148,40 @@ TEST(HistoryChartViewTest, AxesHaveTitlesAndCountsTickWhole) {
   EXPECT_EQ(percent->titleText(), u("良品率(%)"));
   ASSERT_EQ(chart.axes(Qt::Horizontal).size(), 1);
   EXPECT_EQ(chart.axes(Qt::Horizontal)[0]->titleText(), u("日付（日ごと）"));
+}
+
+// The yield's axis spans its values, its range in its title when it does not start at 0; a category
+// without records has no point of the line, which would read as 0 %.
+TEST(HistoryChartViewTest, TheYieldAxisSpansTheYieldsAndSaysItsRange) {
+  const struct {
+    QList<qreal> values;
+    qreal bottom, top;
+    const char* title;
+    qsizetype points;
+  } cases[] = {
+      {{96.0, qQNaN(), 95.5, 97.0}, 95, 97, "良品率(%)<br>（95～97）", 3},
+      {{100.0, 100.0}, 99, 100, "良品率(%)<br>（99～100）", 2},
+      {{62.0, 88.0, 100.0}, 60, 100, "良品率(%)<br>（60～100）", 3},
+      {{3.0, 100.0}, 0, 100, "良品率(%)", 2},
+      {{qQNaN()}, 0, 100, "良品率(%)", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    BarChart drawn;
+    for (qsizetype i = 0; i < c.values.size(); ++i) drawn.categories.append(QString::number(i));
+    drawn.sets = {{QStringLiteral("OK"), Qt::green, QList<qreal>(c.values.size(), 1), {}}};
+    drawn.line = PercentLine{QStringLiteral("Y"), c.values, u("良品率(%)")};
+    QChart chart;
+    DrawChart(chart, drawn);
+    const QValueAxis* percent = ValueAxisAt(chart, Qt::AlignRight);
+    ASSERT_TRUE(percent);
+    EXPECT_EQ(percent->min(), c.bottom);
+    EXPECT_EQ(percent->max(), c.top);
+    EXPECT_EQ(percent->titleText(), u(c.title));
+    const auto* line = qobject_cast<const QLineSeries*>(chart.series().value(1));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->count(), c.points);
+  }
 }
 
 TEST(HistoryChartViewTest, NoCategoriesIsASentenceNotAnEmptyAxis) {

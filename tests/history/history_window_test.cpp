@@ -12,6 +12,8 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,7 @@
 #include "history/chart_picture.h"
 #include "history/day_groups.h"
 #include "history/history_charts.h"
+#include "history/history_check.h"
 #include "history/history_record_model.h"
 #include "history/history_steps.h"
 #include "history/history_summary.h"
@@ -42,6 +45,7 @@
 #include "inspectionlog/log_csv.h"
 #include "sim/log_generator.h"
 #include "sim/default_models.h"
+#include "ui/form_fonts.h"
 #include "ui/settings_keys.h"
 #include "tests/archive/archive_engine_test.h"
 #include "tests/archive/archive_fixture_records.h"
@@ -431,16 +435,21 @@ TEST_P(HistoryWindowTest, TheDayChartOfYearsGoesByMonthWithTitledAxes) {
   auto* months = qobject_cast<QCategoryAxis*>(bottom[0]);
   ASSERT_TRUE(months);
   EXPECT_EQ(months->titleText(), u("日付（月ごと）"));
-  // 34 months from 2023/1 to 2025/10, every third one labelled, upright.
+  // 34 months from 2023/1 to 2025/10, every n-th one labelled from the first, upright, each under its
+  // bar.
   const auto* bars = qobject_cast<const QStackedBarSeries*>(chart->series().value(0));
   ASSERT_TRUE(bars);
   EXPECT_EQ(bars->barSets()[0]->count(), 34);
-  QStringList labels;
-  for (int month = 0; month < 34; month += 3)
-    labels.append(QDate(2023, 1, 1).addMonths(month).toString(QStringLiteral("yyyy/M")));
-  EXPECT_EQ(months->categoriesLabels(), labels);
-  EXPECT_EQ(months->labelsAngle(), -90);
-  EXPECT_EQ(months->endValue(QStringLiteral("2025/10")), 33.0);  // under the last bar
+  const QStringList labels = months->categoriesLabels();
+  ASSERT_GE(labels.size(), 2);
+  const int every = static_cast<int>(months->endValue(labels[1]));
+  for (qsizetype i = 0; i < labels.size(); ++i) {
+    const int month = static_cast<int>(i) * every;
+    EXPECT_EQ(labels[i], QDate(2023, 1, 1).addMonths(month).toString(QStringLiteral("yyyy/M")));
+    EXPECT_EQ(months->endValue(labels[i]), month);
+  }
+  EXPECT_GT(every * labels.size(), 34 - every);  // to the last bars
+  EXPECT_EQ(months->labelsAngle(), 0);
   QStringList titles;
   for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
     titles.append(axis->titleText());
@@ -450,7 +459,11 @@ TEST_P(HistoryWindowTest, TheDayChartOfYearsGoesByMonthWithTitledAxes) {
       EXPECT_GE(values->max(), 2.0);
     }
   }
-  EXPECT_EQ(titles, (QStringList{u("件数"), u("良品率(%)")}));
+  // The yield: 50 % in 2023/1, 100 % in 2025/10, no point in the months between.
+  EXPECT_EQ(titles, (QStringList{u("件数"), u("良品率(%)<br>（50～100）")}));
+  const auto* yield = qobject_cast<const QLineSeries*>(chart->series().value(1));
+  ASSERT_TRUE(yield);
+  EXPECT_EQ(yield->points(), (QList<QPointF>{{0, 50}, {33, 100}}));
   window_->charts()->setCurrentIndex(HistoryCharts::kSteps);
   titles.clear();
   for (QAbstractAxis* axis : ChartOf(*window_, HistoryCharts::kSteps)->axes()) titles.append(axis->titleText());
@@ -494,6 +507,7 @@ TEST_P(HistoryWindowTest, TheDayChartsTitleFollowsItsGroupingAndItsBarsHoldEvery
     Settle();
     const QChart* chart = ChartOf(*window_, HistoryCharts::kDays);
     EXPECT_TRUE(chart->title().startsWith(u(c.title) + QStringLiteral("<br>"))) << chart->title().toStdString();
+    EXPECT_EQ(window_->charts()->tabText(HistoryCharts::kDays), u(c.title)) << "the tab is named as its chart";
     auto* dates = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
     ASSERT_TRUE(dates);
     EXPECT_EQ(dates->titleText(), u(c.axisTitle));
@@ -675,6 +689,24 @@ TEST_P(HistoryWindowTest, DatesThatAreNotRealAreOneUnknownDayOfTheChart) {
   EXPECT_EQ(window_->toDate()->date(), QDate(2023, 4, 2));
   window_->dateRangeOn()->click();
   EXPECT_EQ(Summary(), u("302 件中 2 件を表示　良品率 50.00%"));
+}
+
+// A record of the device's year 0 (1980: its clock was never set) is counted under 日付不明 only: the
+// chart goes by day over the two real days, not by month from 1980, and the date range starts at them.
+TEST_P(HistoryWindowTest, TheDevicesYearZeroIsAnUnknownDayAndStretchesNoAxis) {
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), {InspectionRecord(2023, 4, 1, 8, 0, "LED-A", 0, 2),
+                                                             InspectionRecord(2023, 4, 2, 8, 0, "LED-A", 1, 2),
+                                                             InspectionRecord(1980, 1, 1, 0, 0, "LED-A", 0, 2)}));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_EQ(Summary(), u("3 件中 3 件を表示　良品率 66.67%"));
+  QStringList days;
+  for (const DaySummary& day : window_->charts()->days()) days.append(day.date);
+  EXPECT_EQ(days, QStringList({QStringLiteral("2023-04-01"), QStringLiteral("2023-04-02"), u("日付不明")}));
+  auto* dates = qobject_cast<QCategoryAxis*>(ChartOf(*window_, HistoryCharts::kDays)->axes(Qt::Horizontal).value(0));
+  ASSERT_TRUE(dates);
+  EXPECT_EQ(dates->categoriesLabels(), (QStringList{QStringLiteral("4/1"), QStringLiteral("4/2"), u("日付不明")}));
+  EXPECT_EQ(window_->charts()->tabText(HistoryCharts::kDays), u("日別良品率"));
+  EXPECT_EQ(window_->fromDate()->date(), QDate(2023, 4, 1));
 }
 
 // NG by step reads more than the day chart: it is drawn when its tab is shown, and again after a filter
@@ -977,6 +1009,212 @@ TEST_P(HistoryWindowTest, APageThatMeetsAStoredRecordOfTheWrongSizeEmptiesTheWin
   EXPECT_EQ(prompts_.warnings.size(), 1);
 }
 
+// Bytes of a stored record changed behind the program: the window, asked again, shows none of its
+// records, steps or figures and says which record is damaged, once; a filter that leaves the record out
+// shows the others, and an export of what meets it writes nothing.
+TEST_P(HistoryWindowTest, ARecordWhoseBytesAreNotThoseOfItsDigestIsShownNowhere) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  EXPECT_EQ(Summary(), u("6 件中 6 件を表示　良品率 50.00%"));
+  QString error;
+  const auto found = location_->Sql(QStringLiteral("SELECT id FROM records WHERE result = 1"), {}, &error);
+  ASSERT_TRUE(found && found->size() == 1) << error.toStdString();
+  const qint64 id = found->constFirst().toLongLong();
+  ASSERT_TRUE(FlipRecordBits(location_->url(), id, {{684, 0x01}, {16, 0x40}}, &error)) << error.toStdString();
+  window_->Refresh();
+  const QString name = GetParam() == Engine::Sqlite ? location_->sqlitePath() : location_->url();
+  EXPECT_EQ(prompts_.warnings, QStringList{u("検査履歴を読めませんでした: %1: 検査履歴が壊れています: 記録 %2（装置 "
+                                             "DEVICE-A、2023-04-01 09:00:00）のバイトが保存したときの SHA-256 と一致しません")
+                                               .arg(name)
+                                               .arg(id)});
+  EXPECT_TRUE(window_->failed());
+  EXPECT_EQ(window_->records()->model()->rowCount(), 0);
+  EXPECT_EQ(window_->steps()->rowCount(), 0);
+  EXPECT_EQ(Summary(), u("検査履歴を読めませんでした"));
+  EXPECT_FALSE(window_->exportDeviceLogButton()->isEnabled());
+
+  Choose(window_->resultFilter(), QStringLiteral("OK"));
+  EXPECT_EQ(window_->records()->model()->rowCount(), 3);
+  window_->charts()->setCurrentIndex(HistoryCharts::kSpread);  // reads the latest records that pass
+  EXPECT_FALSE(window_->failed());
+  Choose(window_->resultFilter(), u("すべての結果"));
+  EXPECT_TRUE(window_->failed());
+  EXPECT_EQ(prompts_.warnings.size(), 2);  // a new run of failures after one that passed
+  EXPECT_EQ(prompts_.warnings.value(1), prompts_.warnings.value(0));
+}
+
+// Names with control characters (a model name's ESC from the device) or bidirectional controls (a
+// device name another program wrote) show them as \\xNN in the table, the choices and the charts' titles.
+TEST_P(HistoryWindowTest, ControlsInNamesAreShownAsBytes) {
+  const LogRecord record = InspectionRecord(2023, 4, 5, 8, 4, "LED\x1B[2J", 0, 2);
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-E"), {record}));
+  QString error;
+  const QString rlo = QString(QChar(0x202E));
+  for (const char* table : {"records", "record_devices", "record_days"}) {
+    ASSERT_TRUE(location_->Sql(
+        QStringLiteral("UPDATE %1 SET device = ? WHERE device = 'DEVICE-E'").arg(QString::fromLatin1(table)),
+        {QStringLiteral("E") + rlo + QStringLiteral("CIVED")}, &error))
+        << error.toStdString();
+  }
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  const QString device = u("E\\xE2\\x80\\xAECIVED");
+  const QString model = u("5: LED\\x1B[2J");
+  EXPECT_EQ(Column(HistoryRecordModel::kDevice), QStringList{device});
+  EXPECT_EQ(Column(HistoryRecordModel::kModel), QStringList{model});
+  Choose(window_->deviceFilter(), device);
+  Choose(window_->modelFilter(), model);
+  Settle();
+  const QString title = ChartOf(*window_, HistoryCharts::kDays)->title();
+  EXPECT_TRUE(title.contains(u("装置 ") + device + u("・") + model)) << title.toStdString();
+  for (const QString& shown : {title, window_->deviceFilter()->currentText(), window_->modelFilter()->currentText()}) {
+    EXPECT_FALSE(shown.contains(QChar(0x1B))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QChar(0x202E))) << shown.toStdString();
+  }
+}
+
+// 表示 → 検査履歴の点検: with progress, the figures when all holds, each finding a line below the box
+// when not, a message when stopped; an archive file that is not there is not made.
+TEST_P(HistoryWindowTest, TheCheckShowsWhatItFoundWithProgressAndStops) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  CheckHistoryArchive(location_->url(), prompts_, nullptr);
+  ASSERT_EQ(prompts_.log.size(), 2) << prompts_.log.join(QStringLiteral("; ")).toStdString();
+  EXPECT_EQ(prompts_.log[0], u("progress: 検査履歴を点検しています..."));
+  EXPECT_EQ(prompts_.log[1], u("details: 検査履歴を点検しました。問題はありません。"));
+  EXPECT_TRUE(prompts_.detailTexts.value(0).startsWith(u("記録 6 件、集計 6 行、"))) << prompts_.detailTexts.value(0).toStdString();
+  EXPECT_EQ(prompts_.progressUpdates.constFirst(), QStringLiteral("0/6"));
+  EXPECT_EQ(prompts_.progressUpdates.constLast(), QStringLiteral("6/6"));
+
+  QString error;
+  const auto found = location_->Sql(QStringLiteral("SELECT id FROM records WHERE result = 1"), {}, &error);
+  ASSERT_TRUE(found && found->size() == 1) << error.toStdString();
+  const qint64 id = found->constFirst().toLongLong();
+  ASSERT_TRUE(FlipRecordBits(location_->url(), id, {{16, 0x40}}, &error)) << error.toStdString();
+  CheckHistoryArchive(location_->url(), prompts_, nullptr);
+  const QString name = GetParam() == Engine::Sqlite ? location_->sqlitePath() : location_->url();
+  EXPECT_EQ(prompts_.log.value(3), u("details: 検査履歴に問題が 1 件見つかりました: ") + name);
+  const QStringList lines = prompts_.detailTexts.value(1).split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 2) << prompts_.detailTexts.value(1).toStdString();
+  EXPECT_EQ(lines[0], u("検査履歴が壊れています: 記録 %1（装置 DEVICE-A、2023-04-01 09:00:00）のバイトが保存したときの SHA-256 と一致しません").arg(id));
+  EXPECT_TRUE(lines[1].startsWith(u("記録 6 件、"))) << lines[1].toStdString();
+
+  prompts_.cancelProgressAt = 0;
+  CheckHistoryArchive(location_->url(), prompts_, nullptr);
+  EXPECT_EQ(prompts_.warnings, QStringList{u("点検を中止しました（記録 0 件まで）。")});
+
+  if (GetParam() != Engine::Sqlite) return;
+  const QString absent = dir_.filePath(QStringLiteral("none.sqlite"));
+  CheckHistoryArchive(QStringLiteral("sqlite:") + absent, prompts_, nullptr);
+  EXPECT_EQ(prompts_.warnings.value(1), u("検査履歴を点検できませんでした: ") + absent + u(": ファイルがありません"));
+  EXPECT_FALSE(QFile::exists(absent));
+}
+
+// The date labels of the day chart, drawn in the program's fonts at the window's default size and at
+// the height a 1366 x 768 screen leaves it under a task bar: each label of the axis is drawn whole and
+// upright, none over another, by day, week and month. What Qt Charts cannot fit it cuts to "...".
+TEST_P(HistoryWindowTest, TheDateLabelsAreWholeAtTheDefaultSize) {
+  std::vector<LogRecord> records;
+  for (int day = 0; day < 3 * 365; day += 9) {
+    const QDate date = QDate(2023, 1, 2).addDays(day);
+    records.push_back(InspectionRecord(date.year(), date.month(), date.day(), 8, 0, "LED-A", day % 4 == 0 ? 1 : 0, 2));
+  }
+  records.push_back(InspectionRecord(2026, 13, 40, 8, 0, "LED-A", 0, 2));  // 日付不明 at the end
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), records));
+  InstallJapaneseFonts();
+  ApplicationSettings().remove(kHistoryGeometryKey);  // the size of a window of no earlier run
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  const QSize defaultSize = window_->size();
+  const struct {
+    const char* grouping;
+    QDate from;  // no range when not valid
+    QDate to;
+  } spans[] = {{"月別良品率", {}, {}},
+               {"週別良品率", QDate(2024, 1, 1), QDate(2024, 6, 28)},
+               {"日別良品率", QDate(2024, 3, 1), QDate(2024, 3, 31)}};
+  for (const QSize size : {defaultSize, QSize(defaultSize.width(), 690)}) {
+    window_->resize(size);
+    for (const auto& span : spans) {
+      SCOPED_TRACE(std::string(span.grouping) + " at " + std::to_string(size.height()));
+      if (span.from.isValid() != window_->dateRangeOn()->isChecked()) window_->dateRangeOn()->click();
+      if (span.from.isValid()) {
+        window_->fromDate()->setDate(span.from);
+        window_->toDate()->setDate(span.to);
+      }
+      Settle();
+      // The layout of the charts at this size, and of the date axis once more for the labels that fit it.
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+      QChartView* view = window_->charts()->view(HistoryCharts::kDays);
+      auto* dates = qobject_cast<QCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+      ASSERT_TRUE(dates);
+      EXPECT_EQ(window_->charts()->tabText(HistoryCharts::kDays), u(span.grouping));
+      const QStringList labels = dates->categoriesLabels();
+      EXPECT_GE(labels.size(), 3);
+      std::vector<QRectF> drawn;
+      for (QGraphicsItem* item : view->scene()->items()) {
+        const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible()) continue;
+        const QString shown = text->toPlainText();
+        EXPECT_FALSE(shown.endsWith(QStringLiteral("..."))) << shown.toStdString() << " rot " << text->rotation() << " w " << text->boundingRect().width();
+        if (!labels.contains(shown)) continue;
+        EXPECT_EQ(text->rotation(), 0.0) << shown.toStdString();
+        EXPECT_GE(text->boundingRect().width(), QFontMetricsF(text->font()).horizontalAdvance(shown))
+            << shown.toStdString();
+        drawn.push_back(text->sceneBoundingRect());
+      }
+      EXPECT_EQ(drawn.size(), static_cast<std::size_t>(labels.size()));
+      std::sort(drawn.begin(), drawn.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+      for (std::size_t i = 1; i < drawn.size(); ++i) EXPECT_LE(drawn[i - 1].right(), drawn[i].left()) << i;
+    }
+  }
+}
+
+// Enter in any field of the window (the name text, a date, the step of the spread, a choice) opens no
+// dialog: no button of the window is its default one.
+TEST_P(HistoryWindowTest, EnterInAFieldOpensNoDialog) {
+  ASSERT_NO_FATAL_FAILURE(StoreFixture());
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  window_->dateRangeOn()->click();
+  window_->charts()->setCurrentIndex(HistoryCharts::kSpread);
+  QTest::keyClicks(window_->nameText(), QStringLiteral("LED"));
+  const std::vector<QWidget*> fields = {window_->nameText(),  window_->fromDate(),        window_->toDate(),
+                                        window_->charts()->spreadStep(), window_->deviceFilter(),
+                                        window_->resultFilter()};
+  for (QWidget* field : fields) {
+    SCOPED_TRACE(field->metaObject()->className());
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      field->setFocus();
+      QTest::keyClick(field, key);
+      EXPECT_TRUE(prompts_.log.isEmpty()) << prompts_.log.join(QStringLiteral("; ")).toStdString();
+      EXPECT_TRUE(window_->isVisible());
+    }
+  }
+  for (const QPushButton* button : window_->findChildren<QPushButton*>()) {
+    EXPECT_FALSE(button->isDefault()) << button->text().toStdString();
+    EXPECT_FALSE(button->autoDefault()) << button->text().toStdString();
+  }
+}
+
+// The date boxes are never squeezed below the width their whole date takes in their font (Windows'
+// least size for a box with a calendar button was narrower, and cut "2023-04-0").
+TEST_P(HistoryWindowTest, TheDateBoxesShowWholeDates) {
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A WITH A NAME OF MANY LETTERS (SN-0123456789ABCDEF)"),
+                                {InspectionRecord(2023, 4, 8, 8, 0, "LED-A", 0, 2)}));
+  InstallJapaneseFonts();
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  for (const int width : {window_->width(), window_->minimumSizeHint().width()}) {
+    window_->resize(width, window_->height());
+    QCoreApplication::processEvents();
+    for (QDateEdit* edit : {window_->fromDate(), window_->toDate()}) {
+      SCOPED_TRACE(width);
+      EXPECT_GE(edit->minimumWidth(), edit->sizeHint().width());
+      EXPECT_GE(edit->width(), edit->sizeHint().width());
+      const auto* text = edit->findChild<QLineEdit*>();
+      ASSERT_TRUE(text);
+      EXPECT_GE(text->width(), QFontMetrics(text->font()).horizontalAdvance(edit->text())) << edit->text().toStdString();
+    }
+  }
+}
+
 TEST_P(HistoryWindowTest, RemembersItsSize) {
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
   window_->resize(900, 610);
@@ -1221,6 +1459,40 @@ TEST_P(HistoryWindowServerRestart, TheWindowGoesOnAfterARestartAndSaysSoOncePerO
     EXPECT_EQ(window_->records()->model()->rowCount(), 5);
     EXPECT_EQ(prompts_.warnings.size(), outage);
   }
+}
+
+// A restart of the server between two pages of an export stops it: the box says that the connection
+// to the server ended and what the server said, no file is written, and the next export, on a
+// connection opened again, writes every record.
+TEST_P(HistoryWindowServerRestart, AnExportThatTheServersRestartCutsSaysWhyInTheBox) {
+  ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), sim::GenerateLog(sim::DefaultModels(), 2500, 7)));
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  const QString path = dir_.filePath(QStringLiteral("log.csv"));
+  prompts_.onProgressUpdate = [](int done, int) {
+    if (done != 1000) return;
+    StoppedTestServer restarted;
+    ASSERT_FALSE(restarted.failed()) << restarted.error().toStdString();
+    ASSERT_TRUE(restarted.Start()) << restarted.error().toStdString();
+  };
+  prompts_.saveFileAnswers.push_back(path);
+  window_->exportDeviceLogButton()->click();
+  ASSERT_EQ(prompts_.warnings.size(), 1);
+  const QString said = prompts_.warnings[0];
+  EXPECT_TRUE(said.startsWith(u("検査履歴を読めませんでした: ") + location_->url() + u(": サーバーとの接続が切れました（")))
+      << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("terminating connection"))) << said.toStdString();
+  EXPECT_TRUE(said.endsWith(u("）"))) << said.toStdString();
+  EXPECT_FALSE(said.contains(QLatin1Char('\n'))) << said.toStdString();
+  EXPECT_FALSE(QFile::exists(path));
+
+  prompts_.onProgressUpdate = {};
+  window_->Refresh();
+  prompts_.saveFileAnswers.push_back(path);
+  window_->exportDeviceLogButton()->click();
+  EXPECT_EQ(prompts_.warnings.size(), 1);
+  QFile written(path);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll().count('\n'), 2500 + 1);
 }
 
 TEST(HistoryWindowOpenTest, ArchiveThatCannotBeOpenedIsOneWarningAndNoWindow) {

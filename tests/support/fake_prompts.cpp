@@ -82,6 +82,7 @@ class FakeProgress : public Progress {
   explicit FakeProgress(FakePrompts& prompts) : prompts_(prompts) {}
   bool Update(int done, int total) override {
     prompts_.progressUpdates.append(QStringLiteral("%1/%2").arg(done).arg(total));
+    if (prompts_.onProgressUpdate) prompts_.onProgressUpdate(done, total);
     return prompts_.cancelProgressAt < 0 || done < prompts_.cancelProgressAt;
   }
 

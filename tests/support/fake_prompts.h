@@ -24,6 +24,8 @@ class FakePrompts : public Prompts {
   int cancelProgressAt = -1;
   // Every progress update, as "done/total".
   QStringList progressUpdates;
+  // Runs at each progress update, after it is recorded: what happens while long work goes on.
+  std::function<void(int done, int total)> onProgressUpdate;
   // Runs while a modal dialog is "shown"; the dialog is closed afterwards.
   std::function<void(QDialog&)> onModal;
   // Runs while any box, file dialog, modal dialog or progress display is "shown", with the entry it

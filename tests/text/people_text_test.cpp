@@ -23,6 +23,13 @@ TEST(PeopleText, ControlsAreShownAndTextIsKept) {
        "csi\\xC2\\x9B2J"},               // U+009B, the one-character CSI
       {"nbsp\xC2\xA0", "nbsp\xC2\xA0"},  // U+00A0 is text
       {"cut\xC2", "cut\xC2"},
+      // The bidirectional controls: from U+202A to U+202E, and from U+2066 to U+2069.
+      {"rlo\xE2\x80\xAE" "cba", "rlo\\xE2\\x80\\xAEcba"},
+      {"lre\xE2\x80\xAA" "x", "lre\\xE2\\x80\\xAAx"},
+      {"lri\xE2\x81\xA6" "x\xE2\x81\xA9", "lri\\xE2\\x81\\xA6x\\xE2\\x81\\xA9"},
+      {"dash\xE2\x80\x94", "dash\xE2\x80\x94"},  // U+2014 and U+2065 are text
+      {"\xE2\x81\xA5\xE2\x80\xA9\xE2\x80\xAF", "\xE2\x81\xA5\xE2\x80\xA9\xE2\x80\xAF"},
+      {"cut\xE2\x80", "cut\xE2\x80"},
   };
   for (const Case& c : cases) EXPECT_EQ(ForPeople(c.in), c.out) << c.in;
 }

@@ -1,0 +1,60 @@
+#include "archive/sql_messages.h"
+
+#include <QtGlobal>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "device/device_link.h"
+#include "text/people_text.h"
+
+namespace vordane {
+namespace {
+
+std::mutex routeLock;
+SqlMessageSink currentSink;                 // guarded by routeLock
+QtMessageHandler handlerBefore = nullptr;  // set once, before any message comes here
+
+void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (IsSqlMessage(context.category, text)) return PassSqlMessage(text);
+  if (handlerBefore) handlerBefore(type, context, text);
+}
+
+}  // namespace
+
+bool IsSqlMessage(const char* category, const QString& text) {
+  if (category && std::strncmp(category, "qt.sql", 6) == 0) return true;
+  // Qt's SQL classes and its drivers say without a category of their own, most with their class first;
+  // the PostgreSQL driver's cleanup of a statement says only this.
+  for (const char* start : {"QSql", "QPSQL", "QSQLite", "QSQLITE", "Unable to free statement"}) {
+    if (text.startsWith(QLatin1String(start))) return true;
+  }
+  return false;
+}
+
+void CatchSqlMessages() {
+  static std::once_flag installed;
+  std::call_once(installed, [] { handlerBefore = qInstallMessageHandler(Handle); });
+}
+
+SqlMessageSink IntoTrace(DeviceLink& link) {
+  return [&link](const QString& message) { link.TraceEvent("Qt SQL: " + ForPeople(message)); };
+}
+
+void PassSqlMessage(const QString& message) {
+  const std::lock_guard<std::mutex> hold(routeLock);
+  if (currentSink) currentSink(message);
+}
+
+SqlMessageRoute::SqlMessageRoute(SqlMessageSink sink) {
+  CatchSqlMessages();
+  const std::lock_guard<std::mutex> hold(routeLock);
+  before_ = std::exchange(currentSink, std::move(sink));
+}
+
+SqlMessageRoute::~SqlMessageRoute() {
+  const std::lock_guard<std::mutex> hold(routeLock);
+  currentSink = std::move(before_);
+}
+
+}  // namespace vordane
