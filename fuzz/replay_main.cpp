@@ -6,8 +6,6 @@
 #include <iterator>
 #include <vector>
 
-#include "tests/support/test_environment.h"
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
@@ -21,7 +19,6 @@ void RunOne(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!vordane::test::HasTestEnvironment()) return 1;
   int inputs = 0;
   for (int i = 1; i < argc; ++i) {
     const std::filesystem::path path(argv[i]);

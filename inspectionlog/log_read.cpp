@@ -67,13 +67,17 @@ enum class Proof {
   Proven,              // the count the read began with, and the first record it kept
   CountChanged,        // the log holds another number of records now
   FirstRecordChanged,  // record 0 is not the first record the read kept
+  NoFirstRecord,       // record 0 came as zero bytes both times: what a device sends where it has no record
   Unanswered,          // the device did not answer one of them
 };
 
 // After a read's last record: the count again and, when the read kept a first record, record 0 again.
 // An acknowledgement is no proof: a device that did not take a read position, or whose log was
-// cleared, refilled or grew meanwhile, gives another count or another first record. `count` becomes
-// the count the device gave now.
+// cleared, refilled or grew meanwhile, gives another count or another first record. Record 0 read
+// again shows the position only when it is a record: a device that keeps its position and is past its
+// log's end sends zero bytes for every read, the read's own first record and record 0 again alike,
+// and no inspection leaves a record of zero bytes (no date, no model). `count` becomes the count the
+// device gave now.
 Proof ProveRead(DeviceLink& link, std::int32_t& count, const LogRecordBytes* first) {
   link.TraceEvent(first ? "proving the log read: the record count again, then record 0 again"
                         : "proving the log read: the record count again");
@@ -86,7 +90,20 @@ Proof ProveRead(DeviceLink& link, std::int32_t& count, const LogRecordBytes* fir
   if (!link.SetLogReadIndex(0)) return Proof::Unanswered;
   LogRecordBytes bytes{};
   if (!link.ReadLogRecord(bytes)) return Proof::Unanswered;
-  return bytes == *first ? Proof::Proven : Proof::FirstRecordChanged;
+  if (bytes != *first) return Proof::FirstRecordChanged;
+  return std::ranges::all_of(bytes, [](std::uint8_t byte) { return byte == 0; }) ? Proof::NoFirstRecord : Proof::Proven;
+}
+
+// The trace's line for a read that is not proven.
+std::string NotProvenTrace(Proof proof, std::int32_t began, std::int32_t count) {
+  switch (proof) {
+    case Proof::CountChanged:
+      return FormatC("the log read is not proven: %d records at its start, %d now", began, count);
+    case Proof::NoFirstRecord:
+      return "the log read is not proven: record 0 is zero bytes, as where the device has no record";
+    default:
+      return "the log read is not proven: record 0 is not the first record read";
+  }
 }
 
 // A count above what the device holds, asked for again.
@@ -99,18 +116,29 @@ constexpr const char* kCountUnsettled = "記録の件数が聞くたびに違い
 
 // For a proof that failed: why the read is made again (before "ので"), what a read that cannot be made
 // again says on the status line, and in its message.
-const char* AgainWhy(Proof proof) {
-  return proof == Proof::CountChanged ? "記録の件数が読み込みの前と後で違った" : "読み込みの後の最初の記録が違った";
+struct NotProvenTexts {
+  const char* againWhy;
+  const char* changedWhy;
+  const char* message;
+};
+NotProvenTexts TextsOf(Proof proof) {
+  switch (proof) {
+    case Proof::CountChanged:
+      return {"記録の件数が読み込みの前と後で違った", "記録の件数が読み込みの前と後で違います",
+              "装置の記録が読み込み中に変わりました。読み込んだ記録は使えません。もう一度読み込んでください。"};
+    case Proof::NoFirstRecord:
+      return {"最初の記録が 0 だけの 700 バイトだった", "最初の記録が 0 だけの 700 バイトです",
+              "装置が読み出し位置 0 から記録を送りませんでした（0 だけの 700 バイトが届きました）。"
+              "読み込んだ記録は使えません。"};
+    default:
+      return {"読み込みの後の最初の記録が違った", "読み込みの後の最初の記録が違います",
+              "装置の記録が読み込み中に変わったか、装置が読み出し位置 0 を受け付けませんでした。"
+              "読み込んだ記録は使えません。もう一度読み込んでください。"};
+  }
 }
-const char* ChangedWhy(Proof proof) {
-  return proof == Proof::CountChanged ? "記録の件数が読み込みの前と後で違います" : "読み込みの後の最初の記録が違います";
-}
-const char* ChangedMessage(Proof proof) {
-  return proof == Proof::CountChanged
-             ? "装置の記録が読み込み中に変わりました。読み込んだ記録は使えません。もう一度読み込んでください。"
-             : "装置の記録が読み込み中に変わったか、装置が読み出し位置 0 を受け付けませんでした。"
-               "読み込んだ記録は使えません。もう一度読み込んでください。";
-}
+const char* AgainWhy(Proof proof) { return TextsOf(proof).againWhy; }
+const char* ChangedWhy(Proof proof) { return TextsOf(proof).changedWhy; }
+const char* ChangedMessage(Proof proof) { return TextsOf(proof).message; }
 
 }  // namespace
 
@@ -316,9 +344,7 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     lastWasRecord = false;
     if (proof != Proof::Proven) {
       // Nothing of a log that changed is kept; the next read begins with the count given now.
-      link.TraceEvent(proof == Proof::CountChanged
-                          ? FormatC("the log read is not proven: %d records at its start, %d now", began, count)
-                          : std::string("the log read is not proven: record 0 is not the first record read"));
+      link.TraceEvent(NotProvenTrace(proof, began, count));
       records.clear();
       trusted = 0;
       earlierPasses.clear();

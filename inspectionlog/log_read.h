@@ -12,7 +12,8 @@
 //
 // An acknowledgement is no proof that the read position was taken, and a log may be cleared, refilled
 // or grow while it is read: after its last record every read asks the count again and reads record 0
-// again, and both must be what the read began with (the count) and the first record it kept. Otherwise
+// again, and both must be what the read began with (the count) and the first record it kept, which must
+// be a record, not the zero bytes that a device which kept its position sends past its log's end. Otherwise
 // the read is made again from the first record, with the count given now, within the same three reads;
 // when none is proven, nothing is kept. A count above kMaxLogRecords is taken only when it comes twice.
 //

@@ -51,6 +51,8 @@ constexpr const char* kUsage =
     "  noise          sends a burst of junk nobody asked for as it comes up\n"
     "  slow-ack=MS    acknowledges each write MS milliseconds late, as while storing to flash\n"
     "  fragment       sends every reply in 3 pieces, 30 ms apart\n"
+    "  keep-position  acknowledges every log read position and takes none: records come on from\n"
+    "                 where the last read stopped, past the log's end as zero bytes\n"
     "  reset=N        after N requests restarts once: selected model and log position back to 0\n"
     "  short=N        the reply to request N comes short (an acknowledgement one byte, a query half)\n"
     "  late=N:MS      the reply to request N comes MS milliseconds late\n"

@@ -46,7 +46,7 @@ std::optional<SimFault> ParseSimFault(std::string_view text) {
   };
   for (const Plain& plain :
        {Plain{"silent", Kind::Silent}, Plain{"short-ack", Kind::ShortAck}, Plain{"extra-bytes", Kind::ExtraBytes},
-        Plain{"noise", Kind::Noise}, Plain{"fragment", Kind::Fragment}}) {
+        Plain{"noise", Kind::Noise}, Plain{"fragment", Kind::Fragment}, Plain{"keep-position", Kind::KeepPosition}}) {
     if (text == plain.name) return SimFault{plain.kind};
   }
   // "forget=CC:N": the N-th write of command CC (hex); "forget=N" is the N-th request, below.
@@ -262,8 +262,12 @@ std::vector<std::uint8_t> SimDevice::Answer(std::uint8_t code, std::size_t lengt
       }
       break;
     case command::kSetLogReadIndex:
-      // A refused position is not taken; an ignored one is read as the first record.
-      if (!hasArgument || (logIndexMode_ == LogIndexMode::Refuse && argument != 0)) break;
+      // A refused position is not taken, nor any by a device that keeps its position; an ignored one is
+      // read as the first record.
+      if (!hasArgument || fault_.kind == Kind::KeepPosition ||
+          (logIndexMode_ == LogIndexMode::Refuse && argument != 0)) {
+        break;
+      }
       logPosition_ = argument;
       if (argument != 0 && logIndexMode_ == LogIndexMode::Ignore) logPosition_ = 0;
       if (argument != 0 && logIndexMode_ == LogIndexMode::Ahead) logPosition_ = argument + 1;

@@ -37,6 +37,9 @@ struct SimFault {
     Fragment,    // sends every reply in kFragmentPieces pieces, kFragmentPause apart
     Reset,       // after answering the first `exchanges` requests restarts once: selected model and log
                  // read position back to 0
+    // Acknowledges every log read position, 0 too, and takes none: the records come on from where the
+    // last read left off, and past the log's end as zero bytes.
+    KeepPosition,
     // Faults that strike one request only, the `exchanges`-th (from 1):
     ShortReply,  // its reply comes short: a write's acknowledgement one byte, a query's reply half
     LateReply,   // its reply comes `delay` late, after the program has stopped waiting for it
@@ -59,8 +62,9 @@ struct SimFault {
 };
 
 // "silent", "short-ack", "extra-bytes", "drop-after=N", "hangup=N", "noise", "slow-ack=MS", "fragment",
-// "reset=N", "short=N", "late=N:MS", "junk=N", "forget=N", "forget=CC:N" (CC the write's command code in
-// hex), "count-byte=N:B", "clear-log=N", "refill-log=N:R" or "add-log=N:R"; nullopt for anything else.
+// "keep-position", "reset=N", "short=N", "late=N:MS", "junk=N", "forget=N", "forget=CC:N" (CC the write's
+// command code in hex), "count-byte=N:B", "clear-log=N", "refill-log=N:R" or "add-log=N:R"; nullopt for
+// anything else.
 std::optional<SimFault> ParseSimFault(std::string_view text);
 
 // What a changed byte of a count reply is XORed with.

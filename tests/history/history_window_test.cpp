@@ -35,7 +35,6 @@
 
 #include "archive/archive_columns.h"
 #include "history/chart_picture.h"
-#include "history/day_groups.h"
 #include "history/history_charts.h"
 #include "history/history_check.h"
 #include "history/history_record_model.h"
@@ -485,17 +484,39 @@ TEST_P(HistoryWindowTest, TheDayChartsTitleFollowsItsGroupingAndItsBarsHoldEvery
   for (int i = 0; i < 5; ++i) records.push_back(InspectionRecord(2026, 13 + i, 40, 8, 0, "LED-A", i % 3, 2));
   ASSERT_NO_FATAL_FAILURE(Store(QStringLiteral("DEVICE-A"), records));
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  // The bars that hold records, counted from the records above: OK (result 0), NG (1), その他 (2, 3).
+  struct Bar {
+    int at;  // from the first bar
+    qreal ok, ng, other;
+  };
+  std::vector<Bar> everyWeek;  // one record of each result in each of the 17 weeks
+  for (int week = 0; week < 17; ++week) everyWeek.push_back({week, 1, 1, 2});
   const struct {
     QDate from;  // no range when not valid
     QDate to;
     const char* title;
     const char* axisTitle;
     const char* firstLabel;
-    qint64 records;
+    int bars;
+    std::vector<Bar> filled;  // the other bars are empty
   } cases[] = {
-      {{}, {}, "月別良品率", "日付（月ごと）", "2023/1", 2 + 17 * 4 + 5},
-      {QDate(2024, 11, 1), QDate(2025, 2, 28), "週別良品率", "日付（週ごと、月曜から）", "2024/11/4週", 17 * 4},
-      {QDate(2024, 12, 20), QDate(2025, 1, 10), "日別良品率", "日付（日ごと）", "12/23", 3 * 4},
+      // 2023/1 to 2025/10 and the unknown day; four Mondays in 2024/11, 2025/1 and 2025/2, five in 2024/12.
+      {{},
+       {},
+       "月別良品率",
+       "日付（月ごと）",
+       "2023/1",
+       35,
+       {{0, 1, 0, 0}, {22, 4, 4, 8}, {23, 5, 5, 10}, {24, 4, 4, 8}, {25, 4, 4, 8}, {33, 0, 0, 1}, {34, 2, 2, 1}}},
+      {QDate(2024, 11, 1), QDate(2025, 2, 28), "週別良品率", "日付（週ごと、月曜から）", "2024/11/4週", 17, everyWeek},
+      // 12/23 to 1/6: the Mondays 12/23, 12/30 and 1/6.
+      {QDate(2024, 12, 20),
+       QDate(2025, 1, 10),
+       "日別良品率",
+       "日付（日ごと）",
+       "12/23",
+       15,
+       {{0, 1, 1, 2}, {7, 1, 1, 2}, {14, 1, 1, 2}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -518,21 +539,21 @@ TEST_P(HistoryWindowTest, TheDayChartsTitleFollowsItsGroupingAndItsBarsHoldEvery
     ASSERT_TRUE(bars);
     QStringList sets;
     for (const QBarSet* set : bars->barSets()) sets.append(set->label());
-    EXPECT_EQ(sets, (QStringList{QStringLiteral("OK"), QStringLiteral("NG"), u("その他")}));
-    const std::vector<DaySummary>& days = window_->charts()->days();
-    const std::vector<DayGroup> groups = GroupDays(days, GroupingFor(days));
-    ASSERT_EQ(bars->barSets()[0]->count(), static_cast<qsizetype>(groups.size()));
-    qreal all = 0;
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-      qreal stacked = 0;
-      for (const QBarSet* set : bars->barSets()) stacked += set->at(static_cast<int>(i));
-      EXPECT_EQ(stacked, static_cast<qreal>(groups[i].tally.total)) << groups[i].label.toStdString();
-      all += stacked;
+    ASSERT_EQ(sets, (QStringList{QStringLiteral("OK"), QStringLiteral("NG"), u("その他")}));
+    std::vector<QList<qreal>> expected(3, QList<qreal>(c.bars, 0));
+    for (const Bar& bar : c.filled) {
+      expected[0][bar.at] = bar.ok;
+      expected[1][bar.at] = bar.ng;
+      expected[2][bar.at] = bar.other;
     }
-    EXPECT_EQ(all, static_cast<qreal>(c.records));
+    for (std::size_t set = 0; set < expected.size(); ++set) {
+      const QBarSet* drawn = bars->barSets()[static_cast<qsizetype>(set)];
+      QList<qreal> values;
+      for (int bar = 0; bar < drawn->count(); ++bar) values.append(drawn->at(bar));
+      EXPECT_EQ(values, expected[set]) << drawn->label().toStdString();
+    }
     if (!c.from.isValid()) {
       // 34 months and the unknown day: the months' labels thinned, the unknown day's kept, apart.
-      ASSERT_EQ(groups.size(), 35u);
       EXPECT_EQ(labels.constLast(), u("日付不明"));
       EXPECT_EQ(dates->endValue(u("日付不明")), 34.0);
       EXPECT_LE(dates->endValue(labels[labels.size() - 2]), 34.0 - 3);
@@ -607,10 +628,14 @@ TEST_P(HistoryWindowTest, TheTableShowsTheModelNameWholeAtTheDefaultSize) {
   EXPECT_EQ(header->sectionViewportPosition(last) + header->sectionSize(last), table->viewport()->width());
 }
 
-// The day chart's bars and line, read back from the chart, against the archive's own summary.
-void ExpectDayChartMatches(const HistoryWindow& window, Archive& archive) {
-  const auto days = archive.YieldByDay(window.CurrentFilter());
-  ASSERT_TRUE(days);
+// One day of the day chart as counted by hand: its stacked bars and its yield in per cent.
+struct ChartDay {
+  qreal ok, ng, other;
+  double yield;
+};
+
+// The day chart's bars and line, read back from the chart.
+void ExpectDayChart(const HistoryWindow& window, const std::vector<ChartDay>& days) {
   const QChart* chart = ChartOf(window, HistoryCharts::kDays);
   ASSERT_TRUE(chart);
   const QStackedBarSeries* bars = nullptr;
@@ -625,29 +650,28 @@ void ExpectDayChartMatches(const HistoryWindow& window, Archive& archive) {
   const QBarSet* ng = bars->barSets()[1];
   const QBarSet* other = bars->barSets()[2];
   EXPECT_EQ(other->label(), u("その他"));
-  ASSERT_EQ(ok->count(), static_cast<qsizetype>(days->size()));
-  ASSERT_EQ(line->count(), static_cast<qsizetype>(days->size()));
-  for (std::size_t i = 0; i < days->size(); ++i) {
+  ASSERT_EQ(ok->count(), static_cast<qsizetype>(days.size()));
+  ASSERT_EQ(line->count(), static_cast<qsizetype>(days.size()));
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    SCOPED_TRACE(i);
     const auto at = static_cast<int>(i);
-    EXPECT_EQ(ok->at(at), static_cast<qreal>((*days)[i].tally.ok)) << (*days)[i].date.toStdString();
-    EXPECT_EQ(ng->at(at), static_cast<qreal>((*days)[i].tally.ng)) << (*days)[i].date.toStdString();
-    EXPECT_EQ(other->at(at), static_cast<qreal>((*days)[i].tally.other)) << (*days)[i].date.toStdString();
-    EXPECT_DOUBLE_EQ(line->at(at).y(), (*days)[i].tally.yield() * 100.0);
+    EXPECT_EQ(ok->at(at), days[i].ok);
+    EXPECT_EQ(ng->at(at), days[i].ng);
+    EXPECT_EQ(other->at(at), days[i].other);
+    EXPECT_DOUBLE_EQ(line->at(at).y(), days[i].yield);
   }
 }
 
 TEST_P(HistoryWindowTest, DayChartHoldsTheArchivesYieldByDayAndFollowsTheFilter) {
   ASSERT_NO_FATAL_FAILURE(StoreFixture());
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
-  QString error;
-  const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
-  ASSERT_TRUE(archive) << error.toStdString();
   Settle();
-  ASSERT_NO_FATAL_FAILURE(ExpectDayChartMatches(*window_, *archive));
+  // The fixture's days: 4/1 an OK, an NG and a code 2; 4/2 an OK; 4/3 a code 3 of A and an OK of B.
+  ASSERT_NO_FATAL_FAILURE(ExpectDayChart(*window_, {{1, 1, 1, 100.0 / 3}, {1, 0, 0, 100}, {1, 0, 1, 50}}));
   EXPECT_EQ(window_->charts()->days().size(), 3u);
   Choose(window_->deviceFilter(), QStringLiteral("DEVICE-B"));
   Settle();
-  ASSERT_NO_FATAL_FAILURE(ExpectDayChartMatches(*window_, *archive));
+  ASSERT_NO_FATAL_FAILURE(ExpectDayChart(*window_, {{1, 0, 0, 100}}));
   EXPECT_EQ(window_->charts()->days().size(), 1u);
   // The spread is drawn when its tab is shown: the one record of device B, the current of the first step
   // that a record shows, entry 1 (step 2).

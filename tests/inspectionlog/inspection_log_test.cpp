@@ -122,6 +122,8 @@ TEST(ReadDeviceLog, CountAboveTheStoreReadsTheFirst50000AndSaysSo) {
                 }
                 if (request[0] == 0x09) {
                   reply.assign(kLogRecordBytes, 0);
+                  reply[2] = 4;  // a date, 1980/4/5, as every record has one
+                  reply[4] = 5;
                   PutLE<std::int32_t>(reply.data() + 660, recordQueries++);
                 }
                 return reply;

@@ -180,6 +180,34 @@ TEST(LogReadProof, ThreeReadsThatAreNotProvenFailAndKeepNothing) {
   }
 }
 
+// A device that acknowledges every read position and takes none, and sends zero bytes past its log's
+// end: wherever its position stood, a read ends with zero bytes as its first record and as record 0
+// read again. Three reads, none proven, nothing kept, one message; never a log of empty records.
+TEST(LogReadProof, ZeroBytesFromADeviceThatKeepsItsPositionAreNoRecords) {
+  const struct {
+    const char* what;
+    std::int32_t position;
+  } cases[] = {
+      {"left at the log's end by an earlier read", kRecords},
+      {"at the first record: the first read is the log, the next two are past its end", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig("keep-position", c.position);
+    std::vector<LogRecord> records(2);
+    const LogReadOutcome outcome = ReadDeviceLog(rig.link, records);
+    EXPECT_EQ(outcome.result, LogReadResult::Failed);
+    EXPECT_EQ(outcome.how, "すべての記録を読み込み: 最初の記録が 0 だけの 700 バイトです");
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(
+        rig.reporter.messages,
+        std::vector<std::string>{"装置が読み出し位置 0 から記録を送りませんでした（0 だけの 700 バイトが届きました）。"
+                                 "読み込んだ記録は使えません。"});
+    // The selection and the count, then three reads of the position, the records and the proof.
+    EXPECT_EQ(rig.transport->writes().size(), 2u + 3 * (1 + kRecords + 3));
+  }
+}
+
 // A count above what the device holds is taken once it comes twice; one that never comes the same
 // twice fails before a record is asked for, and the records held stay.
 TEST(LogReadProof, ACountAboveTheDevicesLimitIsTakenOnlyWhenItComesTwice) {
@@ -201,6 +229,8 @@ TEST(LogReadProof, ACountAboveTheDevicesLimitIsTakenOnlyWhenItComesTwice) {
                   if (request[0] == 0x09) {
                     ++recordsAsked;
                     reply.assign(kLogRecordBytes, 0);
+                    reply[2] = 4;  // a date, 1980/4/5, as every record has one
+                    reply[4] = 5;
                     PutLE<std::int32_t>(reply.data() + 660, position++);
                   }
                   return reply;

@@ -1,6 +1,6 @@
 // The log viewer driven through its widgets, headless, against the simulated device over a real
-// pseudo-terminal: what the filters offer, what the lists show, what a cancelled or broken read keeps,
-// and the CSV of a filtered list.
+// pseudo-terminal (or in memory, where a case must not hang on the machine's speed): what the filters
+// offer, what the lists show, what a cancelled or broken read keeps, and the CSV of a filtered list.
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -107,6 +107,21 @@ class LogViewerTest : public ::testing::Test {
     dialog_->show();
   }
 
+  // The same over the simulated device in memory: each reply is there as soon as it is asked for, and a
+  // reply that does not come is known at once, so no outcome depends on how busy the machine is.
+  void OpenInMemory(const std::vector<LogRecord>& log) {
+    memoryDevice_.emplace();
+    memoryDevice_->SetLog(log);
+    link_.Attach(std::make_unique<MemoryTransport>([this](std::span<const std::uint8_t> request) {
+                   std::vector<std::uint8_t> reply;
+                   memoryDevice_->Feed(request, reply);
+                   return reply;
+                 }),
+                 "memory");
+    dialog_ = std::make_unique<LogViewerDialog>(nullptr, link_, ThreeModels(), prompts_);
+    dialog_->show();
+  }
+
   template <typename T>
   T* control(int id) const {
     T* widget = dialog_->controls().get<T>(id);
@@ -164,6 +179,7 @@ class LogViewerTest : public ::testing::Test {
   FakePrompts prompts_;
   DeviceLink link_{prompts_};
   std::unique_ptr<sim::PtySimulator> simulator_;
+  std::optional<sim::SimDevice> memoryDevice_;
   std::unique_ptr<LogViewerDialog> dialog_;
 };
 
@@ -541,7 +557,7 @@ TEST_F(LogViewerTest, ReReadThatBringsNoRecordKeepsTheListAndItsFilters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     prompts_ = FakePrompts();
-    ASSERT_NO_FATAL_FAILURE(Open(log));
+    OpenInMemory(log);
     prompts_.cancelProgressAt = 60;
     Read();
     prompts_.cancelProgressAt = -1;
@@ -551,9 +567,7 @@ TEST_F(LogViewerTest, ReReadThatBringsNoRecordKeepsTheListAndItsFilters) {
     ASSERT_EQ(lines, LinesOf(log, {1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 34, 37, 40, 43, 46, 49}));
     const QStringList dates = Items(dateFilter());
     ASSERT_EQ(ReadCountText(), QString::fromUtf8("60 / 100 件を読み込みました"));
-    simulator_->WithDevice([&](sim::SimDevice& d) {
-      d.SetFault({sim::SimFault::Kind::DropAfter, d.transactions() + c.answeredOfNextRead});
-    });
+    memoryDevice_->SetFault({sim::SimFault::Kind::DropAfter, memoryDevice_->transactions() + c.answeredOfNextRead});
 
     Read();
     EXPECT_EQ(prompts_.warnings, QStringList{QString::fromUtf8(c.warning)});

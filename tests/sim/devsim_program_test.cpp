@@ -32,7 +32,7 @@ TEST(DevsimProgram, UsageNamesEveryFaultAndAnUnknownOneIsRefused) {
         "forget=N",    "SIGUSR1",          "forget=CC:N", "count-byte=N:B",   "clear-log=N", "refill-log=N:R",
         "add-log=N:R", "--log-position N", "SIGUSR2",     "--log-index",      "honour",      "ignore",
         "refuse",      "repeat",           "ahead",       "--reply-delay MS", "clear",       "add N",
-        "refill N"}) {
+        "refill N",    "keep-position"}) {
     EXPECT_NE(usage.find(fault), std::string::npos) << fault;
   }
 

@@ -31,6 +31,7 @@ TEST(SimFaultNames, EachNameGivesItsFaultAndAnythingElseNone) {
       {"noise", Kind::Noise, 0, milliseconds(0)},
       {"slow-ack=1500", Kind::SlowAck, 0, milliseconds(1500)},
       {"fragment", Kind::Fragment, 0, milliseconds(0)},
+      {"keep-position", Kind::KeepPosition, 0, milliseconds(0)},
       {"reset=7", Kind::Reset, 7, milliseconds(0)},
       {"short=3", Kind::ShortReply, 3, milliseconds(0)},
       {"late=9:400", Kind::LateReply, 9, milliseconds(400)},
@@ -84,7 +85,8 @@ TEST(SimFaultNames, EachNameGivesItsFaultAndAnythingElseNone) {
 }
 
 // The faults of a device that answers and is wrong: a write acknowledged and not carried out, a count
-// reply with a changed byte, a log that changes between two requests. Each strikes its request only.
+// reply with a changed byte, a log that changes between two requests. Each strikes its request only,
+// but for a device that takes no log read position at all.
 class WrongAnswers {
  public:
   explicit WrongAnswers(const char* fault) {
@@ -119,6 +121,18 @@ TEST(SimWrongAnswers, AWriteOfOneCommandIsAcknowledgedAndNotCarriedOut) {
   EXPECT_EQ(wrong.RecordNo(), 101) << "the second position was not taken: the read went on";
   EXPECT_EQ(wrong.Exchange(kPosition0), Bytes({0, 0}));
   EXPECT_EQ(wrong.RecordNo(), 100) << "the third one is";
+}
+
+TEST(SimWrongAnswers, EveryPositionIsAcknowledgedAndNoneTakenAndPastTheEndComeZeroBytes) {
+  WrongAnswers wrong("keep-position");
+  wrong.device.SetLogReadPosition(2);
+  EXPECT_EQ(wrong.Exchange(kPosition0), Bytes({0, 0}));
+  EXPECT_EQ(wrong.RecordNo(), 102) << "the read went on from where it was";
+  EXPECT_EQ(wrong.Exchange(Bytes({0x86, 0, 4, 0, 1, 0, 0, 0})), Bytes({0, 0}));
+  EXPECT_EQ(wrong.RecordNo(), 103);
+  EXPECT_EQ(wrong.Exchange(kPosition0), Bytes({0, 0}));
+  EXPECT_EQ(wrong.Record(), std::vector<std::uint8_t>(kLogRecordBytes, 0)) << "past the log's end";
+  EXPECT_EQ(wrong.device.logReadPosition(), 5);
 }
 
 TEST(SimWrongAnswers, ACountReplyComesWithOneByteChanged) {

@@ -2,11 +2,11 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-#include "tests/support/test_environment.h"
+#include "tests/support/headless.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (!GTEST_FLAG_GET(list_tests) && !vordane::test::HasTestEnvironment()) return 1;
+  vordane::test::UseHeadlessPlatform();
   QCoreApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -4,13 +4,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "tests/support/test_environment.h"
+#include "tests/support/headless.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (!GTEST_FLAG_GET(list_tests) && !vordane::test::HasTestEnvironment()) return 1;
-  // ctest lists the cases in its own environment.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  vordane::test::UseHeadlessPlatform();
   QTemporaryDir settingsHome;
   qputenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit());
   QTemporaryDir dataHome;

@@ -7,19 +7,31 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string_view>
 
 namespace vordane {
 namespace {
 
-// Runs the body under a locale whose decimal separator is a comma, when the machine has one.
+// Puts a locale whose decimal separator is a comma in force for the test, when the machine has one (the
+// last name is Windows' form). Without one the test runs in the C locale and then skips, naming the
+// locales it looked for: what it is there to show was not shown.
 class CommaLocale {
  public:
   CommaLocale() {
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "C.UTF-8"}) {
-      if (std::setlocale(LC_ALL, name)) break;
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "de-DE"}) {
+      if (std::setlocale(LC_ALL, name) && std::string_view(std::localeconv()->decimal_point) == ",") {
+        inForce_ = true;
+        return;
+      }
     }
+    std::setlocale(LC_ALL, "C");
   }
   ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
+  bool inForce() const { return inForce_; }
+  static const char* missing() { return "no locale with a decimal comma: de_DE.UTF-8, fr_FR.UTF-8, de_DE, de-DE"; }
+
+ private:
+  bool inForce_ = false;
 };
 
 TEST(NumberText, FormatsLikePrintfInTheCLocale) {
@@ -30,6 +42,7 @@ TEST(NumberText, FormatsLikePrintfInTheCLocale) {
   EXPECT_EQ(FormatC("#%02d %s", 3, "AB"), "#03 AB");
   EXPECT_EQ(FormatC("%02X,%01X", 1, 11), "01,B");
   EXPECT_EQ(FormatC("%s", std::string(300, 'x').c_str()).size(), 300u);
+  if (!locale.inForce()) GTEST_SKIP() << locale.missing();
 }
 
 // Lengths around the formatter's first buffer: the text must come out whole, last character included.
@@ -90,6 +103,7 @@ TEST(NumberText, LenientReals) {
   }
   EXPECT_TRUE(std::isinf(ParseLenientDouble("1e999")));
   EXPECT_DOUBLE_EQ(ParseLenientDouble(std::string(400, '1') + "e-400"), 0.1111111111111111);  // no overflow on the way
+  if (!locale.inForce()) GTEST_SKIP() << locale.missing();
 }
 
 // What an input method types: full-width digits, signs, full stop, exponent letters and spaces.
@@ -183,6 +197,7 @@ TEST(NumberText, FloatsAreShownWithTheDigitsTheyHold) {
                 std::bit_cast<std::uint32_t>(c.value));
     }
   }
+  if (!locale.inForce()) GTEST_SKIP() << locale.missing();
 }
 
 TEST(NumberText, ShortestFloatTexts) {
@@ -192,6 +207,7 @@ TEST(NumberText, ShortestFloatTexts) {
   EXPECT_EQ(ShortestFloatText(1e-7f), "1e-07");
   EXPECT_EQ(ShortestFloatText(-0.0f), "-0");
   EXPECT_EQ(ShortestFloatText(std::numeric_limits<float>::infinity()), "inf");
+  if (!locale.inForce()) GTEST_SKIP() << locale.missing();
 }
 
 }  // namespace
