@@ -32,7 +32,7 @@
 #include "archive/archive_filter_sql.h"
 #include "archive/archive_query.h"
 #include "archive/archive_url.h"
-#include "archive/server_notices.h"
+#include "archive/sql_messages.h"
 #include "archive/step_statistics.h"
 
 namespace vordane {
@@ -58,6 +58,11 @@ struct StoredRead {
 // The last read a row of device_reads holds: its records when they are `count` whole records whose
 // SHA-256 is `digest`; else an empty damaged one (a copy damaged on disk or changed by hand).
 StoredRead StoredReadFrom(qlonglong count, const QByteArray& records, const QByteArray& digest);
+
+// The earlier read a log read of only the new records builds on: the last read of `device` in the
+// archive at `url`; an empty one, with `why` saying why for the status line, when the archive holds none
+// or cannot be opened or read. An SQLite file that does not exist yet is not made.
+StoredRead LastReadOf(const QString& url, const ArchivedDevice& device, QString* why);
 
 // Called now and then while storing with the records handled so far and the number to store.
 using StoreProgress = std::function<void(qsizetype done, qsizetype total)>;

@@ -4,6 +4,12 @@
 #include <QStringList>
 #include <array>
 #include <cstring>
+#include <memory>
+#ifdef Q_OS_WIN
+#include <QCryptographicHash>
+#else
+#include <openssl/evp.h>
+#endif
 
 #include "text/number_text.h"
 #include "text/shift_jis.h"
@@ -77,6 +83,39 @@ std::int32_t NgStepBits(const LogRecord& record) {
   }
   return static_cast<std::int32_t>(bits);
 }
+
+#ifdef Q_OS_WIN
+// The Windows build has no OpenSSL: Qt's SHA-256 gives the same 32 bytes.
+bool Sha256Into(std::span<const std::uint8_t> bytes, std::span<std::uint8_t, kDigestBytes> digest) {
+  const QByteArray made = QCryptographicHash::hash(
+      QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
+      QCryptographicHash::Sha256);
+  if (made.size() != static_cast<qsizetype>(digest.size())) return false;
+  std::memcpy(digest.data(), made.constData(), digest.size());
+  return true;
+}
+#else
+namespace {
+
+struct ContextFree {
+  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+}  // namespace
+
+// OpenSSL's SHA-256 uses the processor's SHA instructions where it has them; Qt's own one costs more
+// than everything else a store does for a record. The one-call SHA256() looks the algorithm up and makes
+// a context anew for each record, which cost more than the hash of its 700 bytes: each thread keeps its
+// own context, the algorithm fetched once.
+bool Sha256Into(std::span<const std::uint8_t> bytes, std::span<std::uint8_t, kDigestBytes> digest) {
+  static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  thread_local const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+  unsigned int written = 0;
+  return sha256 && context && EVP_DigestInit_ex2(context.get(), sha256, nullptr) == 1 &&
+         EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) == 1 &&
+         EVP_DigestFinal_ex(context.get(), digest.data(), &written) == 1 && written == kDigestBytes;
+}
+#endif
 
 QByteArray RecordDigest(std::span<const std::uint8_t> bytes) {
   std::array<std::uint8_t, kDigestBytes> digest{};

@@ -36,7 +36,7 @@ QByteArray RecordDigest(std::span<const std::uint8_t> bytes);
 // Whether `digest` is the SHA-256 of `bytes`, without making a value of its own.
 bool MatchesDigest(std::span<const std::uint8_t> bytes, const QByteArray& digest);
 inline constexpr std::size_t kDigestBytes = 32;
-// The SHA-256 of `bytes` into `digest`, by the platform's own means; false when they failed.
+// The SHA-256 of `bytes` into `digest`, by OpenSSL on Linux and Qt on Windows; false when they failed.
 bool Sha256Into(std::span<const std::uint8_t> bytes, std::span<std::uint8_t, kDigestBytes> digest);
 
 // The record kept in a row's bytes; nullopt for bytes of another length.

@@ -65,10 +65,9 @@ bool CreateRecordTables(QSqlDatabase& db, Engine engine, QString* error) {
 // rows per model slot) through a trigram index, and then reads the records of the names it found off
 // the index within a model. SQLite's index is an FTS5 table with the trigram tokenizer, kept up to date
 // by a trigger on the table of models; a server's is pg_trgm's GIN index on the names with their ASCII
-// letters small. Neither is
-// needed for a correct answer: the names found are checked with the filter's own condition, so a
-// SQLite without FTS5 and a server where this user may not create pg_trgm go on without the index, and
-// read every model name instead.
+// letters small. Neither is needed for a correct answer: the names found are checked with the filter's
+// own condition, so a SQLite without FTS5 and a server where this user may not create pg_trgm go on
+// without the index, and read every model name instead.
 bool CreateNameIndex(QSqlDatabase& db, Engine engine, QString* error) {
   if (engine == Engine::Sqlite) {
     QSqlQuery create(db);
