@@ -3,7 +3,6 @@
 #include <QCommandLineParser>
 
 #include "archive/archive_url.h"
-#include "archive/archive_url_forms.h"
 
 namespace vordane {
 

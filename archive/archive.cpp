@@ -21,8 +21,6 @@
 #include "archive/archive_insert.h"
 #include "archive/archive_schema.h"
 #include "archive/archive_sql.h"
-#include "archive/server_notices.h"
-#include "archive/sql_driver_message.h"
 #include "archive/sql_messages.h"
 #include "archive/sqlite_file.h"
 #include "archive/step_summaries.h"
@@ -36,9 +34,6 @@ namespace {
 
 using Engine = ArchiveUrl::Engine;
 
-// How long a query waits for another program's transaction or lock on the archive (SQLite's busy
-// time-out, the server's lock_timeout) before it fails with a message instead of waiting on for good.
-constexpr int kLockWaitMs = 60000;
 // Up to this many models named by a name text, each is a part of its own, whose records are read off
 // the index within the model; more are one part whose condition names them all (SQLite takes at most
 // 500 parts in a statement, and a server's part costs a statement of its own, about 1.4 ms).
@@ -129,11 +124,12 @@ QString OpenFailure(const QSqlError& error, Engine engine) {
 }
 
 // What each new connection is set to, also one opened again after the server restarted.
-bool PrepareSession(QSqlDatabase& db, const ArchiveUrl& url, bool readOnly, QString* error) {
+bool PrepareSession(QSqlDatabase& db, const ArchiveUrl& url, bool readOnly, const ArchiveOptions& options,
+                    QString* error) {
   // The server's notices ("already exists, skipping") are not the user's business.
   if (url.engine == Engine::Postgres) {
     return RunSql(db, QStringLiteral("SET client_min_messages = warning"), error) &&
-           RunSql(db, QStringLiteral("SET lock_timeout = %1").arg(kLockWaitMs), error);
+           RunSql(db, QStringLiteral("SET lock_timeout = %1").arg(options.lockWaitMs), error);
   }
   // Nothing is written to a file that holds another database; reading its list of tables also tells a
   // damaged first page at once.
@@ -160,7 +156,8 @@ bool PrepareSession(QSqlDatabase& db, const ArchiveUrl& url, bool readOnly, QStr
   return RunSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
 }
 
-bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, bool* unchanging, QString* error) {
+bool Connect(const ArchiveUrl& url, const QString& name, const ArchiveOptions& options, bool* readOnly,
+             bool* unchanging, QString* error) {
   QSqlDatabase db;
   *readOnly = false;
   *unchanging = false;
@@ -169,8 +166,8 @@ bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, bool* u
     const std::optional<QString> file = AcceptSqliteFile(url.path, readOnly, unchanging, error);
     if (!file) return false;
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockWaitMs);
-    if (*readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    QString driverOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.lockWaitMs);
+    if (*readOnly) driverOptions += QStringLiteral(";QSQLITE_OPEN_READONLY");
     if (*unchanging) {
       // SQLite reads such a file without its shared memory only when told that nothing changes it; a
       // program that could change it would need the folder this user may not write. Records still in
@@ -184,11 +181,11 @@ bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, bool* u
         return false;
       }
       db.setDatabaseName(QUrl::fromLocalFile(*file).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
-      options += QStringLiteral(";QSQLITE_OPEN_URI");
+      driverOptions += QStringLiteral(";QSQLITE_OPEN_URI");
     } else {
       db.setDatabaseName(*file);
     }
-    db.setConnectOptions(options);
+    db.setConnectOptions(driverOptions);
   } else {
     if (DriverMissing("QPSQL", Engine::Postgres, error)) return false;
     db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -202,7 +199,10 @@ bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, bool* u
     if (error) *error = OpenFailure(db.lastError(), url.engine);
     return false;
   }
-  return PrepareSession(db, url, *readOnly, error);
+  // The store writes through SQLite's own interface on the driver's connection: only one SQLite may
+  // keep the file and its write-ahead log.
+  if (url.engine == Engine::Sqlite && !SqliteIsTheDrivers(db, error)) return false;
+  return PrepareSession(db, url, *readOnly, options, error);
 }
 
 // The tally of a row's sums from column `first` on; nullopt with `reason` set for sums no records give.
@@ -224,18 +224,14 @@ std::optional<std::int32_t> SlotAt(const QSqlQuery& row, int at, QString* reason
 
 // The device and the models (slot and name) of stored records in the tables the history window's
 // choices come from; the few distinct ones of a store, each once.
-bool StoreChoices(QSqlDatabase& db, int version, const ArchivedDevice& device, std::span<const LogRecord> records,
+bool StoreChoices(QSqlDatabase& db, const ArchivedDevice& device, std::span<const LogRecord> records,
                   QString* error) {
   if (records.empty()) return true;
   QSqlQuery insertDevice(db);
-  if (version >= 5) {
-    insertDevice.prepare(
-        QStringLiteral("INSERT INTO record_devices (device, device_serial) VALUES (?, ?) ON CONFLICT DO NOTHING"));
-    insertDevice.bindValue(1, device.serial);
-  } else {
-    insertDevice.prepare(QStringLiteral("INSERT INTO record_devices (device) VALUES (?) ON CONFLICT DO NOTHING"));
-  }
+  insertDevice.prepare(
+      QStringLiteral("INSERT INTO record_devices (device, device_serial) VALUES (?, ?) ON CONFLICT DO NOTHING"));
   insertDevice.bindValue(0, device.name);
+  insertDevice.bindValue(1, device.serial);
   if (!RunPrepared(insertDevice, error)) return false;
   std::set<std::pair<std::int32_t, std::string_view>> models;
   for (const LogRecord& record : records) models.emplace(record.modelIndex, record.ModelNameText());
@@ -285,31 +281,31 @@ StoredRead StoredReadFrom(qlonglong count, const QByteArray& records, const QByt
   return StoredRead{records, false};
 }
 
-std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, int schemaVersion) {
-  return OpenWith(text, error, schemaVersion);
+std::unique_ptr<Archive> Archive::Open(const QString& text, QString* error, const ArchiveOptions& options) {
+  return OpenWith(text, error, false, options);
 }
 
 std::unique_ptr<Archive> Archive::OpenAsItIs(const QString& text, QString* error) {
-  return OpenWith(text, error, std::nullopt);
+  return OpenWith(text, error, true, {});
 }
 
-std::unique_ptr<Archive> Archive::OpenWith(const QString& text, QString* error, std::optional<int> schemaVersion) {
+std::unique_ptr<Archive> Archive::OpenWith(const QString& text, QString* error, bool asItIs,
+                                           const ArchiveOptions& options) {
   const std::optional<ArchiveUrl> url = ParseArchiveUrl(text, error);
   if (!url) return nullptr;
   CatchSqlMessages();  // the drivers' own words of a failure are no second line of it
   std::unique_ptr<Archive> archive(
-      new Archive(NextConnectionName(), *url, url->engine == Engine::Sqlite ? url->path : text));
+      new Archive(NextConnectionName(), *url, url->engine == Engine::Sqlite ? url->path : text, options));
   QString reason;
-  if (!Connect(*url, archive->connectionName_, &archive->readOnly_, &archive->unchanging_, &reason)) {
+  if (!Connect(*url, archive->connectionName_, options, &archive->readOnly_, &archive->unchanging_, &reason)) {
     if (error) *error = archive->Named(reason);
     return nullptr;
   }
   QSqlDatabase db = archive->database();
   KeepServerWords(db, &archive->serverWords_);
-  archive->schemaVersion_ = schemaVersion
-                                ? BringSchemaTo(db, url->engine, *schemaVersion, archive->readOnly_, &reason)
-                                : CurrentSchemaAsItIs(db, url->engine, &reason);
-  if (archive->schemaVersion_ < 0) {
+  const int version = asItIs ? CurrentSchemaAsItIs(db, url->engine, ArchiveUpgrades(), &reason)
+                             : BringSchemaUp(db, url->engine, archive->readOnly_, ArchiveUpgrades(), &reason);
+  if (version < 0) {
     if (error) *error = archive->Named(reason);
     return nullptr;
   }
@@ -324,8 +320,12 @@ std::unique_ptr<Archive> Archive::OpenWith(const QString& text, QString* error, 
   return archive;
 }
 
-Archive::Archive(QString connectionName, ArchiveUrl url, QString name)
-    : connectionName_(std::move(connectionName)), url_(std::move(url)), engine_(url_.engine), name_(std::move(name)) {}
+Archive::Archive(QString connectionName, ArchiveUrl url, QString name, const ArchiveOptions& options)
+    : connectionName_(std::move(connectionName)),
+      url_(std::move(url)),
+      options_(options),
+      engine_(url_.engine),
+      name_(std::move(name)) {}
 
 Archive::~Archive() {
   database().close();
@@ -389,7 +389,7 @@ bool Archive::ReopenIfBroken(QString* reason) {
   }
   serverWords_.last.clear();
   KeepServerWords(db, &serverWords_);
-  return PrepareSession(db, url_, false, reason);
+  return PrepareSession(db, url_, false, options_, reason);
 }
 
 StoreOutcome Archive::Store(const ArchivedDevice& device, std::span<const LogRecord> records,
@@ -424,19 +424,17 @@ StoreOutcome Archive::StoreOnce(const ArchivedDevice& device, std::span<const Lo
   QSqlDatabase db = database();
   SqlTransaction transaction(db, engine_, &outcome.error);
   if (!transaction.begun()) return outcome;
-  const std::unique_ptr<RecordInserter> inserter = RecordInserter::Make(db, engine_, schemaVersion_, &outcome.error);
+  const std::unique_ptr<RecordInserter> inserter = RecordInserter::Make(db, engine_, &outcome.error);
   if (!inserter) return outcome;
   // The values of the next part (its digests, texts and bytes) are made on another thread while SQLite or
   // the server stores this part: making them took about a quarter of a store's time.
-  const int version = schemaVersion_;
-  const auto valuesFrom = [&records, &device, version](std::size_t from) {
+  const auto valuesFrom = [&records, &device](std::size_t from) {
     const std::span<const LogRecord> part = records.subspan(from, std::min(kProgressEvery, records.size() - from));
-    return std::async(std::launch::async, [part, &device, version] { return RecordValues(version, device, part); });
+    return std::async(std::launch::async, [part, &device] { return RecordValues(device, part); });
   };
   qint64 added = 0;
   std::future<QVariantList> next = valuesFrom(0);
-  // The steps of the records that were new, for the step summaries (from version 9 on).
-  const bool summarised = schemaVersion_ >= 9;
+  // The steps of the records that were new, for the step summaries.
   StepSummaryGatherer steps;
   std::vector<std::size_t> fresh;
   for (std::size_t done = 0; done < records.size();) {
@@ -444,7 +442,7 @@ StoreOutcome Archive::StoreOnce(const ArchivedDevice& device, std::span<const Lo
     const QVariantList values = next.get();
     if (done + part < records.size()) next = valuesFrom(done + part);
     fresh.clear();
-    if (!inserter->Insert(values, part, added, &outcome.error, summarised ? &fresh : nullptr)) return outcome;
+    if (!inserter->Insert(values, part, added, &outcome.error, fresh)) return outcome;
     for (const std::size_t at : fresh) {
       const LogRecord& record = records[done + at];
       steps.Add({StoredDateText(record), device, record.modelIndex, FromShiftJis(record.ModelNameText())}, record);
@@ -453,9 +451,9 @@ StoreOutcome Archive::StoreOnce(const ArchivedDevice& device, std::span<const Lo
     if (progress && done < records.size())
       progress(static_cast<qsizetype>(done), static_cast<qsizetype>(records.size()));
   }
-  if (summarised && !steps.Write(db, engine_, true, &outcome.error)) return outcome;
-  if (schemaVersion_ >= 4 && !StoreChoices(db, schemaVersion_, device, records, &outcome.error)) return outcome;
-  if (read && schemaVersion_ >= 6 && !StoreLastRead(db, device, *read, &outcome.error)) return outcome;
+  if (!steps.Write(db, engine_, true, &outcome.error)) return outcome;
+  if (!StoreChoices(db, device, records, &outcome.error)) return outcome;
+  if (read && !StoreLastRead(db, device, *read, &outcome.error)) return outcome;
   if (!transaction.Commit(&outcome.error)) return outcome;
   if (progress) progress(static_cast<qsizetype>(records.size()), static_cast<qsizetype>(records.size()));
   outcome.ok = true;
@@ -463,9 +461,35 @@ StoreOutcome Archive::StoreOnce(const ArchivedDevice& device, std::span<const Lo
   return outcome;
 }
 
+StoredRead LastReadOf(const QString& url, const ArchivedDevice& device, QString* why) {
+  QString error;
+  // Only a read is to be made: an SQLite file that is not there yet is not made for it.
+  const std::optional<ArchiveUrl> parsed = ParseArchiveUrl(url, &error);
+  if (parsed && !ArchiveIsThere(*parsed)) {
+    *why = QStringLiteral("履歴にこの装置の前回の読み込みがありません");
+    return {};
+  }
+  const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
+  if (!archive) {
+    *why = QStringLiteral("履歴を開けません: ") + error;
+    return {};
+  }
+  std::optional<StoredRead> read = archive->LastRead(device);
+  if (!read) {
+    *why = QStringLiteral("履歴から前回の読み込みを読めません: ") + archive->lastError();
+    return {};
+  }
+  if (read->damaged) {
+    *why = QStringLiteral("履歴の前回の読み込みが壊れています");
+  } else if (read->count() == 0) {
+    *why = QStringLiteral("履歴にこの装置の前回の読み込みがありません");
+  }
+  return std::move(*read);
+}
+
+
 std::optional<StoredRead> Archive::LastRead(const ArchivedDevice& device) {
   StoredRead read;
-  if (schemaVersion_ < 6) return read;
   const bool ok = ForEachRow(
       QStringLiteral(
           "SELECT record_count, records, records_sha256 FROM device_reads WHERE device = ? AND device_serial = ?"),

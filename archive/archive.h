@@ -32,22 +32,14 @@
 #include "archive/archive_filter_sql.h"
 #include "archive/archive_query.h"
 #include "archive/archive_url.h"
-#include "archive/server_notices.h"
+#include "archive/sql_messages.h"
 #include "archive/step_statistics.h"
 
 namespace vordane {
 
-// The schema this program writes. Version 1: the records and their query columns; version 2 adds the
-// NG steps of each record and the indexes that summaries and the history window's filters use; version
-// 3 an index in the order of the time taken, the history window's first order; version 4 indexes in
-// that order overall, by device and by model that answer the window's queries alone, and the archive's
-// devices and models in tables of their own; version 5 the USB serial number that tells devices of the
-// same name apart, and the empty date for records whose date or time is not real; version 6 each
-// device's last read; version 7 a trigram index of the model names behind the name filter, and the
-// records counted by day, device, model, result and NG entries, for the charts and counts of a plant's
-// archive; version 8 the records of the device's year 0 (1980, a clock never set) without a date;
-// version 9 the moments of each step's measured values by day and by month, for the measurement
-// statistics (step_summaries.h).
+// The version of the schema this program writes (archive_schema.h): the records with their query
+// columns, the lists of devices and models, each device's last read, the name index, and the day and
+// step summaries.
 inline constexpr int kArchiveSchemaVersion = 9;
 
 struct StoreOutcome {
@@ -67,17 +59,29 @@ struct StoredRead {
 // SHA-256 is `digest`; else an empty damaged one (a copy damaged on disk or changed by hand).
 StoredRead StoredReadFrom(qlonglong count, const QByteArray& records, const QByteArray& digest);
 
+// The earlier read a log read of only the new records builds on: the last read of `device` in the
+// archive at `url`; an empty one, with `why` saying why for the status line, when the archive holds none
+// or cannot be opened or read. An SQLite file that does not exist yet is not made.
+StoredRead LastReadOf(const QString& url, const ArchivedDevice& device, QString* why);
+
 // Called now and then while storing with the records handled so far and the number to store.
 using StoreProgress = std::function<void(qsizetype done, qsizetype total)>;
 
+// How an archive is opened.
+struct ArchiveOptions {
+  // How long a query waits for another program's transaction or lock on the archive (SQLite's busy
+  // time-out, the server's lock_timeout) before it fails with a message instead of waiting on for good.
+  int lockWaitMs = 60000;
+};
+
 class Archive {
  public:
-  // Opens the archive (creating an SQLite file, mode 0600, and its folder when missing) and creates or
-  // upgrades its schema to `schemaVersion` in one transaction. An archive whose schema is newer than
-  // this program knows is refused. A lower `schemaVersion` builds an archive of that older schema.
+  // Opens the archive (creating an SQLite file, mode 0600, and its folder when missing), creating its
+  // schema in one transaction when it has none. An archive whose schema is newer than this program
+  // knows, or older than it can upgrade, is refused with a message that names its version.
   // A file that is damaged, cut short or not an archive is refused with a message that says which, and
   // left as it is.
-  static std::unique_ptr<Archive> Open(const QString& url, QString* error, int schemaVersion = kArchiveSchemaVersion);
+  static std::unique_ptr<Archive> Open(const QString& url, QString* error, const ArchiveOptions& options = {});
   // Opens an archive that has the schema this program writes, changing nothing in it: one of an older
   // version is refused, with a message that says so.
   static std::unique_ptr<Archive> OpenAsItIs(const QString& url, QString* error);
@@ -85,7 +89,6 @@ class Archive {
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
 
-  int schemaVersion() const { return schemaVersion_; }
   ArchiveUrl::Engine engine() const { return engine_; }
   // Where the archive is, as messages name it: the SQLite file's path or the server's URL.
   const QString& name() const { return name_; }
@@ -181,9 +184,10 @@ class Archive {
   // Takes one row; false with `reason` set for a row that cannot be used.
   using RowTaker = std::function<bool(const QSqlQuery& row, QString* reason)>;
 
-  Archive(QString connectionName, ArchiveUrl url, QString name);
-  // Open(), or OpenAsItIs() without a version to bring the schema to.
-  static std::unique_ptr<Archive> OpenWith(const QString& url, QString* error, std::optional<int> schemaVersion);
+  Archive(QString connectionName, ArchiveUrl url, QString name, const ArchiveOptions& options);
+  // Open(), or OpenAsItIs() with `asItIs`.
+  static std::unique_ptr<Archive> OpenWith(const QString& url, QString* error, bool asItIs,
+                                           const ArchiveOptions& options);
   QSqlDatabase database() const;
   // Runs a query with its values bound and hands each row to `take`. A query that fails on a broken
   // server connection runs once more on a new one, after `restart` has dropped what the failed run
@@ -209,7 +213,7 @@ class Archive {
   // names more models than a few; nullopt when the lookup failed.
   std::optional<std::vector<ArchiveFilter>> Parts(const ArchiveFilter& filter);
   // Before the step summaries are read: those that records deleted since left stale are built again.
-  // False with lastError() set when that fails, or when this archive is too old or may only be read.
+  // False with lastError() set when that fails, or when this archive may only be read.
   bool StepSummariesReady();
   // Appends to `rows` what `convert` makes of each row of "SELECT `columns` ... GROUP BY `groupBy`" over
   // the step summaries of the records that pass `filter`: the month rows of the months it takes whole,
@@ -221,12 +225,12 @@ class Archive {
 
   QString connectionName_;
   ArchiveUrl url_;
+  ArchiveOptions options_;
   ArchiveUrl::Engine engine_;
   QString name_;
   bool readOnly_ = false;
   bool unchanging_ = false;  // an SQLite file read as one that nothing changes (immutable)
   bool inSnapshot_ = false;
-  int schemaVersion_ = 0;
   NameLookup nameLookup_ = NameLookup::Server;
   QString lastError_;
   ServerWords serverWords_;  // of the server's connection; it outlives the connection (closed first)

@@ -87,7 +87,7 @@ std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
   }
 
   // Every record: its bytes against its digest, and its columns against what its bytes give.
-  const QStringList columns = QueryColumnNames(schemaVersion_);
+  const QStringList columns = QueryColumnNames();
   const QString page = QStringLiteral("SELECT id, digest, record_bytes, %1 FROM records WHERE id > ? ORDER BY id LIMIT ?")
                            .arg(columns.join(QStringLiteral(", ")));
   const int deviceAt = 3 + static_cast<int>(columns.indexOf(QStringLiteral("device")));
@@ -114,7 +114,7 @@ std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
                                     row.value(1).toByteArray())) {
             found.push_back(DamagedRecordText(name));
           } else if (const QStringList apart =
-                         ColumnsApart(row, 3, columns, QueryColumnValues(schemaVersion_, device, *record));
+                         ColumnsApart(row, 3, columns, QueryColumnValues(device, *record));
                      !apart.isEmpty()) {
             found.push_back(QStringLiteral("%1の列がバイトと合いません: %2").arg(name, apart.join(QStringLiteral("、"))));
           }

@@ -4,6 +4,12 @@
 #include <QStringList>
 #include <array>
 #include <cstring>
+#include <memory>
+#ifdef Q_OS_WIN
+#include <QCryptographicHash>
+#else
+#include <openssl/evp.h>
+#endif
 
 #include "text/number_text.h"
 #include "text/shift_jis.h"
@@ -13,7 +19,6 @@ namespace {
 
 // What one row is made from.
 struct RowSource {
-  int version;  // of the schema
   const ArchivedDevice& device;
   const LogRecord& record;
   const LogRecordBytes& bytes;
@@ -21,7 +26,6 @@ struct RowSource {
 
 struct StoredColumn {
   const char* name;
-  int sinceVersion;
   QVariant (*value)(const RowSource& row);
   bool fromBytes = false;  // the digest and the bytes themselves, not a query column
 };
@@ -32,24 +36,20 @@ QByteArray BytesOf(const LogRecordBytes& bytes) {
 
 // In binding order; the digest at kDigestValue.
 const StoredColumn kStoredColumns[] = {
-    {"device", 1, [](const RowSource& row) { return QVariant(row.device.name); }},
-    {"digest", 1, [](const RowSource& row) { return QVariant(RecordDigest(row.bytes)); }, true},
-    {"record_bytes", 1, [](const RowSource& row) { return QVariant(BytesOf(row.bytes)); }, true},
-    // Before version 5 every record had its date, real or not.
-    {"rec_date", 1,
-     [](const RowSource& row) {
-       return QVariant(row.version >= 5 ? StoredDateText(row.record) : ArchiveDateText(row.record));
-     }},
-    {"rec_time", 1, [](const RowSource& row) { return QVariant(ArchiveTimeText(row.record)); }},
-    {"model_slot", 1, [](const RowSource& row) { return QVariant(row.record.modelIndex); }},
-    {"model_name", 1, [](const RowSource& row) { return QVariant(FromShiftJis(row.record.ModelNameText())); }},
-    {"result", 1, [](const RowSource& row) { return QVariant(row.record.result); }},
-    {"record_no", 1, [](const RowSource& row) { return QVariant(row.record.no); }},
-    {"record_count", 1, [](const RowSource& row) { return QVariant(row.record.count); }},
-    {"record_sum", 1, [](const RowSource& row) { return QVariant(row.record.sum); }},
-    {"step_count", 1, [](const RowSource& row) { return QVariant(row.record.StepEntries()); }},
-    {"ng_steps", 2, [](const RowSource& row) { return QVariant(NgStepBits(row.record)); }},
-    {"device_serial", 5, [](const RowSource& row) { return QVariant(row.device.serial); }},
+    {"device", [](const RowSource& row) { return QVariant(row.device.name); }},
+    {"digest", [](const RowSource& row) { return QVariant(RecordDigest(row.bytes)); }, true},
+    {"record_bytes", [](const RowSource& row) { return QVariant(BytesOf(row.bytes)); }, true},
+    {"rec_date", [](const RowSource& row) { return QVariant(StoredDateText(row.record)); }},
+    {"rec_time", [](const RowSource& row) { return QVariant(ArchiveTimeText(row.record)); }},
+    {"model_slot", [](const RowSource& row) { return QVariant(row.record.modelIndex); }},
+    {"model_name", [](const RowSource& row) { return QVariant(FromShiftJis(row.record.ModelNameText())); }},
+    {"result", [](const RowSource& row) { return QVariant(row.record.result); }},
+    {"record_no", [](const RowSource& row) { return QVariant(row.record.no); }},
+    {"record_count", [](const RowSource& row) { return QVariant(row.record.count); }},
+    {"record_sum", [](const RowSource& row) { return QVariant(row.record.sum); }},
+    {"step_count", [](const RowSource& row) { return QVariant(row.record.StepEntries()); }},
+    {"ng_steps", [](const RowSource& row) { return QVariant(NgStepBits(row.record)); }},
+    {"device_serial", [](const RowSource& row) { return QVariant(row.device.serial); }},
 };
 
 }  // namespace
@@ -84,6 +84,39 @@ std::int32_t NgStepBits(const LogRecord& record) {
   return static_cast<std::int32_t>(bits);
 }
 
+#ifdef Q_OS_WIN
+// The Windows build has no OpenSSL: Qt's SHA-256 gives the same 32 bytes.
+bool Sha256Into(std::span<const std::uint8_t> bytes, std::span<std::uint8_t, kDigestBytes> digest) {
+  const QByteArray made = QCryptographicHash::hash(
+      QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
+      QCryptographicHash::Sha256);
+  if (made.size() != static_cast<qsizetype>(digest.size())) return false;
+  std::memcpy(digest.data(), made.constData(), digest.size());
+  return true;
+}
+#else
+namespace {
+
+struct ContextFree {
+  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+}  // namespace
+
+// OpenSSL's SHA-256 uses the processor's SHA instructions where it has them; Qt's own one costs more
+// than everything else a store does for a record. The one-call SHA256() looks the algorithm up and makes
+// a context anew for each record, which cost more than the hash of its 700 bytes: each thread keeps its
+// own context, the algorithm fetched once.
+bool Sha256Into(std::span<const std::uint8_t> bytes, std::span<std::uint8_t, kDigestBytes> digest) {
+  static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  thread_local const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+  unsigned int written = 0;
+  return sha256 && context && EVP_DigestInit_ex2(context.get(), sha256, nullptr) == 1 &&
+         EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) == 1 &&
+         EVP_DigestFinal_ex(context.get(), digest.data(), &written) == 1 && written == kDigestBytes;
+}
+#endif
+
 QByteArray RecordDigest(std::span<const std::uint8_t> bytes) {
   std::array<std::uint8_t, kDigestBytes> digest{};
   if (!Sha256Into(bytes, digest)) return {};  // a digest that no stored one equals
@@ -111,11 +144,10 @@ QString DamagedRecordText(const QString& recordName) {
   return QStringLiteral("検査履歴が壊れています: %1のバイトが保存したときの SHA-256 と一致しません").arg(recordName);
 }
 
-QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows) {
+QString InsertRecordStatement(ArchiveUrl::Engine engine, int rows) {
   QStringList names;
   QStringList marks;
   for (const StoredColumn& column : kStoredColumns) {
-    if (column.sinceVersion > version) continue;
     names.push_back(QString::fromLatin1(column.name));
     marks.push_back(QStringLiteral("?"));
   }
@@ -124,45 +156,38 @@ QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows) 
   for (int i = 0; i < rows; ++i) values.push_back(row);
   const QString insert = QStringLiteral("INTO records (%1) VALUES %2")
                              .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
-  const QString returning = version >= 9 ? QStringLiteral(" RETURNING digest") : QString();
+  const QString returning = QStringLiteral(" RETURNING digest");
   if (engine == ArchiveUrl::Engine::Sqlite) return QStringLiteral("INSERT OR IGNORE ") + insert + returning;
-  return QStringLiteral("INSERT ") + insert + QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(RecordKey(version)) +
-         returning;
+  return QStringLiteral("INSERT ") + insert + QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(RecordKey()) + returning;
 }
 
-QString RecordKey(int version) {
-  if (version >= 5) return QStringLiteral("device, device_serial, rec_date, rec_time, digest");
-  if (version >= 4) return QStringLiteral("device, rec_date, rec_time, digest");
-  return QStringLiteral("device, digest");
-}
+QString RecordKey() { return QStringLiteral("device, device_serial, rec_date, rec_time, digest"); }
 
-QVariantList RecordValues(int version, const ArchivedDevice& device, std::span<const LogRecord> records) {
+QVariantList RecordValues(const ArchivedDevice& device, std::span<const LogRecord> records) {
   QVariantList values;
   values.reserve(static_cast<qsizetype>(records.size() * std::size(kStoredColumns)));
   for (const LogRecord& record : records) {
     const LogRecordBytes bytes = EncodeLogRecord(record);
-    const RowSource row{version, device, record, bytes};
-    for (const StoredColumn& column : kStoredColumns) {
-      if (column.sinceVersion <= version) values.push_back(column.value(row));
-    }
+    const RowSource row{device, record, bytes};
+    for (const StoredColumn& column : kStoredColumns) values.push_back(column.value(row));
   }
   return values;
 }
 
-QStringList QueryColumnNames(int version) {
+QStringList QueryColumnNames() {
   QStringList names;
   for (const StoredColumn& column : kStoredColumns) {
-    if (!column.fromBytes && column.sinceVersion <= version) names.push_back(QString::fromLatin1(column.name));
+    if (!column.fromBytes) names.push_back(QString::fromLatin1(column.name));
   }
   return names;
 }
 
-QVariantList QueryColumnValues(int version, const ArchivedDevice& device, const LogRecord& record) {
+QVariantList QueryColumnValues(const ArchivedDevice& device, const LogRecord& record) {
   const LogRecordBytes none{};  // no query column reads the bytes
-  const RowSource row{version, device, record, none};
+  const RowSource row{device, record, none};
   QVariantList values;
   for (const StoredColumn& column : kStoredColumns) {
-    if (!column.fromBytes && column.sinceVersion <= version) values.push_back(column.value(row));
+    if (!column.fromBytes) values.push_back(column.value(row));
   }
   return values;
 }

@@ -36,7 +36,7 @@ QByteArray RecordDigest(std::span<const std::uint8_t> bytes);
 // Whether `digest` is the SHA-256 of `bytes`, without making a value of its own.
 bool MatchesDigest(std::span<const std::uint8_t> bytes, const QByteArray& digest);
 inline constexpr std::size_t kDigestBytes = 32;
-// The SHA-256 of `bytes` into `digest`, by the platform's own means; false when they failed.
+// The SHA-256 of `bytes` into `digest`, by OpenSSL on Linux and Qt on Windows; false when they failed.
 bool Sha256Into(std::span<const std::uint8_t> bytes, std::span<std::uint8_t, kDigestBytes> digest);
 
 // The record kept in a row's bytes; nullopt for bytes of another length.
@@ -48,22 +48,22 @@ QString StoredRecordName(qint64 id, const ArchivedDevice& device, const QString&
 // Why a stored record whose bytes are not those its digest was made of is handed out to no one.
 QString DamagedRecordText(const QString& recordName);
 
-// The columns whose values keep a record stored once in schema `version`.
-QString RecordKey(int version);
+// The columns whose values keep a record stored once.
+QString RecordKey();
 
-// The insert of `rows` records, with the columns that schema `version` has, that leaves out a record
-// the archive has: "INSERT INTO records (...) VALUES (?, ...), ... ON CONFLICT (<RecordKey>) DO
-// NOTHING" on a server; "INSERT OR IGNORE ..." on SQLite, where no row of it can fail otherwise, so
-// that SQLite keeps no journal of the statement's own to undo it alone. From version 9 on it returns
-// the digest of each record it inserted, whose steps the store then adds to the step summaries.
-QString InsertRecordStatement(ArchiveUrl::Engine engine, int version, int rows);
+// The insert of `rows` records that leaves out a record the archive has: "INSERT INTO records (...)
+// VALUES (?, ...), ... ON CONFLICT (<RecordKey>) DO NOTHING" on a server; "INSERT OR IGNORE ..." on
+// SQLite, where no row of it can fail otherwise, so that SQLite keeps no journal of the statement's own
+// to undo it alone. It returns the digest of each record it inserted, whose steps the store then adds to
+// the step summaries.
+QString InsertRecordStatement(ArchiveUrl::Engine engine, int rows);
 // The records' values, one record after the other, each in the insert statement's column order.
-QVariantList RecordValues(int version, const ArchivedDevice& device, std::span<const LogRecord> records);
+QVariantList RecordValues(const ArchivedDevice& device, std::span<const LogRecord> records);
 // The place of the digest among one record's values.
 inline constexpr int kDigestValue = 1;
-// The query columns of schema `version` (all but the digest and the bytes), in the insert statement's
-// order, and their values for one record: what a check compares a row's columns with.
-QStringList QueryColumnNames(int version);
-QVariantList QueryColumnValues(int version, const ArchivedDevice& device, const LogRecord& record);
+// The query columns (all but the digest and the bytes), in the insert statement's order, and their
+// values for one record: what a check compares a row's columns with.
+QStringList QueryColumnNames();
+QVariantList QueryColumnValues(const ArchivedDevice& device, const LogRecord& record);
 
 }  // namespace vordane

@@ -109,7 +109,7 @@ class SqliteInsertStatement final : public InsertStatement {
 };
 
 // The connection's own SQLite handle (Qt's SQLite driver is built on the system's libsqlite3, as this
-// program is); null when the driver gives none.
+// program is, which SqliteIsTheDrivers() makes sure of); null when the driver gives none.
 sqlite3* SqliteHandle(const QSqlDatabase& db) {
   const QVariant handle = db.driver()->handle();
   if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
@@ -129,7 +129,7 @@ class BatchInserter final : public RecordInserter {
       : batch_(std::move(batch)), single_(std::move(single)) {}
 
   bool Insert(const QVariantList& values, std::size_t records, qint64& added, QString* error,
-              std::vector<std::size_t>* fresh) override {
+              std::vector<std::size_t>& fresh) override {
     const std::span<const QVariant> all(values.constData(), static_cast<std::size_t>(values.size()));
     const std::size_t perRecord = records == 0 ? 0 : all.size() / records;
     std::vector<QByteArray> digests;
@@ -137,9 +137,8 @@ class BatchInserter final : public RecordInserter {
       const bool full = records >= kRowsPerStatement;
       const std::size_t rows = full ? kRowsPerStatement : 1;
       digests.clear();
-      if (!(full ? *batch_ : *single_).Run(all.subspan(at, perRecord * rows), added, error, fresh ? &digests : nullptr))
-        return false;
-      if (fresh) TakeFresh(all.subspan(at, perRecord * rows), perRecord, first, digests, *fresh);
+      if (!(full ? *batch_ : *single_).Run(all.subspan(at, perRecord * rows), added, error, &digests)) return false;
+      TakeFresh(all.subspan(at, perRecord * rows), perRecord, first, digests, fresh);
       at += perRecord * rows;
       first += rows;
       records -= rows;
@@ -168,6 +167,26 @@ class BatchInserter final : public RecordInserter {
 
 }  // namespace
 
+QString SqliteMismatchText(const SqliteBuild& own, const SqliteBuild& drivers) {
+  if (own.version == drivers.version && own.sourceId == drivers.sourceId) return {};
+  return QStringLiteral("Qt の SQLite ドライバーの SQLite（%1 %2）がこのプログラムの SQLite（%3 %4）と異なるため、開きません。")
+      .arg(drivers.version, drivers.sourceId, own.version, own.sourceId);
+}
+
+bool SqliteIsTheDrivers(QSqlDatabase& db, QString* error) {
+  QSqlQuery build(db);
+  if (!build.exec(QStringLiteral("SELECT sqlite_version(), sqlite_source_id()")) || !build.next()) {
+    if (error) *error = SqlErrorText(build);
+    return false;
+  }
+  const QString mismatch = SqliteMismatchText(
+      {QString::fromLatin1(sqlite3_libversion()), QString::fromLatin1(sqlite3_sourceid())},
+      {build.value(0).toString(), build.value(1).toString()});
+  if (mismatch.isEmpty()) return true;
+  if (error) *error = mismatch;
+  return false;
+}
+
 std::unique_ptr<InsertStatement> InsertStatement::Prepare(QSqlDatabase& db, ArchiveUrl::Engine engine,
                                                           const QString& text, QString* error) {
   if (engine == ArchiveUrl::Engine::Postgres) return Prepared<QtInsertStatement, QSqlDatabase&>(db, text, error);
@@ -176,12 +195,11 @@ std::unique_ptr<InsertStatement> InsertStatement::Prepare(QSqlDatabase& db, Arch
   return nullptr;
 }
 
-std::unique_ptr<RecordInserter> RecordInserter::Make(QSqlDatabase& db, ArchiveUrl::Engine engine, int version,
-                                                     QString* error) {
+std::unique_ptr<RecordInserter> RecordInserter::Make(QSqlDatabase& db, ArchiveUrl::Engine engine, QString* error) {
   std::unique_ptr<InsertStatement> batch =
-      InsertStatement::Prepare(db, engine, InsertRecordStatement(engine, version, kRowsPerStatement), error);
+      InsertStatement::Prepare(db, engine, InsertRecordStatement(engine, kRowsPerStatement), error);
   std::unique_ptr<InsertStatement> single =
-      batch ? InsertStatement::Prepare(db, engine, InsertRecordStatement(engine, version, 1), error) : nullptr;
+      batch ? InsertStatement::Prepare(db, engine, InsertRecordStatement(engine, 1), error) : nullptr;
   if (!single) return nullptr;
   return std::make_unique<BatchInserter>(std::move(batch), std::move(single));
 }

@@ -34,17 +34,31 @@ class InsertStatement {
                    std::vector<QByteArray>* returned = nullptr) = 0;
 };
 
+// The statement above goes through SQLite's own interface, of the SQLite this program is linked with, on
+// the connection Qt's driver opened with its SQLite. Two SQLite libraries in one process would each keep
+// their own locks of the same file and its write-ahead log, which can corrupt it: the archive opens only
+// when the driver's SQLite is this program's. False with `error` set otherwise, saying both.
+bool SqliteIsTheDrivers(QSqlDatabase& db, QString* error);
+// Why the archive is not opened when this program's SQLite (`own`: sqlite3_libversion() and
+// sqlite3_sourceid()) is not the driver's (`drivers`: its sqlite_version() and sqlite_source_id());
+// empty when both are the same.
+struct SqliteBuild {
+  QString version;
+  QString sourceId;
+};
+QString SqliteMismatchText(const SqliteBuild& own, const SqliteBuild& drivers);
+
 class RecordInserter {
  public:
-  // The inserter for schema `version` on `db`; null with `error` set when its statement cannot be made.
-  static std::unique_ptr<RecordInserter> Make(QSqlDatabase& db, ArchiveUrl::Engine engine, int version, QString* error);
+  // The inserter on `db`; null with `error` set when its statement cannot be made.
+  static std::unique_ptr<RecordInserter> Make(QSqlDatabase& db, ArchiveUrl::Engine engine, QString* error);
   virtual ~RecordInserter() = default;
 
   // Inserts `records` records whose values (RecordValues()) are `values`; adds the number that were new
-  // to `added`, and, unless null, their places among the records to `fresh` (from schema version 9 on,
-  // whose insert returns the digest of each record it inserted).
+  // to `added`, and their places among the records to `fresh` (the insert returns the digest of each
+  // record it inserted).
   virtual bool Insert(const QVariantList& values, std::size_t records, qint64& added, QString* error,
-                      std::vector<std::size_t>* fresh = nullptr) = 0;
+                      std::vector<std::size_t>& fresh) = 0;
 };
 
 }  // namespace vordane

@@ -4,8 +4,9 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
-#include <vector>
+#include <array>
 
+#include "archive/archive.h"
 #include "archive/archive_columns.h"
 #include "archive/archive_filter_sql.h"
 #include "archive/archive_sql.h"
@@ -16,227 +17,58 @@ namespace {
 
 using Engine = ArchiveUrl::Engine;
 
-// The records table as schema `version` creates it (from version 4 on; version 1 for an older one),
-// named `name`.
-QString RecordsTable(Engine engine, const char* name, int version) {
+// The records, their bytes and SHA-256, and the columns that queries filter and group by. The key that
+// keeps a record stored once is device, serial number, date, time and digest: the same bytes give the
+// same key, and a store, whose records come in the order of time, adds to the key's index at its end
+// instead of all over it.
+//
+// Three indexes keep the records in the order of the time taken: all of them, within a device and within
+// a model (slot and name); each carries the columns that the filters, the yield and the NG steps need,
+// so that a page, a count or a summary of the history window reads the index and no record. The devices
+// (name and USB serial number) and the models the archive holds have tables of their own, so that the
+// window's choices read a few rows instead of every record. Each device's last read is one row, kept
+// whole (record_count × 700 bytes) with its SHA-256, which shows a copy damaged on disk or changed by
+// hand; the next read of the device asks only for the records that are new since.
+bool CreateRecordTables(QSqlDatabase& db, Engine engine, QString* error) {
   const bool sqlite = engine == Engine::Sqlite;
-  return QStringLiteral(
-             "CREATE TABLE %1 ("
-             "id %2, device TEXT NOT NULL, digest %3 NOT NULL, record_bytes %3 NOT NULL, "
-             "rec_date TEXT NOT NULL, rec_time TEXT NOT NULL, model_slot INTEGER NOT NULL, "
-             "model_name TEXT NOT NULL, result INTEGER NOT NULL, record_no INTEGER NOT NULL, "
-             "record_count INTEGER NOT NULL, record_sum INTEGER NOT NULL, step_count INTEGER NOT NULL, %4"
-             "UNIQUE (%5))")
-      .arg(QString::fromLatin1(name),
-           sqlite ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("BIGSERIAL PRIMARY KEY"),
-           sqlite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA"),
-           (version >= 4 ? QStringLiteral("ng_steps INTEGER NOT NULL DEFAULT 0, ") : QString()) +
-               (version >= 5 ? QStringLiteral("device_serial TEXT NOT NULL DEFAULT '', ") : QString()),
-           RecordKey(version));
-}
-
-// Version 1: the records, their bytes and the columns queries filter and group by.
-bool CreateVersion1(QSqlDatabase& db, Engine engine, QString* error) {
-  return RunSql(db, RecordsTable(engine, "records", 1), error);
-}
-
-// Version 2: each record's NG steps as bits (filled in from the kept bytes), and indexes for the
-// date and model filters.
-bool UpgradeToVersion2(QSqlDatabase& db, Engine, QString* error) {
-  if (!RunSql(db, QStringLiteral("ALTER TABLE records ADD COLUMN ng_steps INTEGER NOT NULL DEFAULT 0"), error)) {
-    return false;
-  }
-  // In slices by id, so that neither engine holds a result open while the same connection updates.
-  QSqlQuery select(db);
-  select.prepare(QStringLiteral("SELECT id, record_bytes FROM records WHERE id > ? ORDER BY id LIMIT 1000"));
-  QSqlQuery update(db);
-  update.prepare(QStringLiteral("UPDATE records SET ng_steps = ? WHERE id = ?"));
-  for (qlonglong last = 0;;) {
-    select.bindValue(0, last);
-    if (!RunPrepared(select, error)) return false;
-    bool any = false;
-    std::vector<std::pair<qlonglong, std::int32_t>> bits;
-    while (select.next()) {
-      any = true;
-      last = select.value(0).toLongLong();
-      const std::optional<LogRecord> record = DecodeStoredRecord(select.value(1).toByteArray());
-      if (!record) continue;
-      if (const std::int32_t ng = NgStepBits(*record); ng != 0) bits.emplace_back(last, ng);
-    }
-    if (FetchFailed(select, error)) return false;
-    select.finish();
-    if (!any) break;
-    for (const auto& [id, ng] : bits) {
-      update.bindValue(0, ng);
-      update.bindValue(1, id);
-      if (!RunPrepared(update, error)) return false;
-    }
-  }
-  return RunSql(db, QStringLiteral("CREATE INDEX records_date ON records (rec_date)"), error) &&
-         RunSql(db, QStringLiteral("CREATE INDEX records_model ON records (model_slot, rec_date)"), error);
-}
-
-// Version 3: an index in the history window's first order (time taken), so that its first page of a
-// large archive is read off the index instead of sorting every record.
-bool UpgradeToVersion3(QSqlDatabase& db, Engine, QString* error) {
-  return RunSql(db, QStringLiteral("CREATE INDEX records_taken ON records (rec_date, rec_time, id)"), error);
-}
-
-// Version 4: what the history window asks on every filter change is read off an index alone. Three
-// indexes keep the records in the order of the time taken: all of them, within a device and within a
-// model slot; each carries the columns that the filters, the yield and the NG steps need, so that a
-// page, a day summary or a count reads the index and no record. The devices and the models (slot and
-// name) the archive holds get tables of their own, so that the window's choices read a few rows instead
-// of every record. The indexes of versions 2 and 3 are covered by the new ones.
-//
-// The key that keeps a record stored once becomes device, date, time and digest: the same bytes still
-// give the same key, and a store, whose records come in the order of time, adds to the key's index at
-// its end instead of all over it. SQLite cannot change a table's key, so its table is made anew.
-bool UpgradeToVersion4(QSqlDatabase& db, Engine engine, QString* error) {
-  static const char* const kOldIndexes[] = {"DROP INDEX records_date", "DROP INDEX records_model",
-                                            "DROP INDEX records_taken"};
-  static const char* const kAdditions[] = {
-      "CREATE INDEX records_by_time ON records (rec_date, rec_time, id, result, step_count, ng_steps)",
-      "CREATE INDEX records_by_device ON records "
-      "(device, rec_date, rec_time, id, model_slot, result, step_count, ng_steps)",
-      "CREATE INDEX records_by_model ON records "
-      "(model_slot, rec_date, rec_time, id, device, result, step_count, ng_steps)",
-      "CREATE TABLE record_devices (device TEXT NOT NULL PRIMARY KEY)",
-      "CREATE TABLE record_models (model_slot INTEGER NOT NULL, model_name TEXT NOT NULL, "
-      "PRIMARY KEY (model_slot, model_name))",
-      "INSERT INTO record_devices (device) SELECT DISTINCT device FROM records",
-      "INSERT INTO record_models (model_slot, model_name) SELECT DISTINCT model_slot, model_name FROM records",
+  const QString bytes = sqlite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA");
+  const QStringList statements = {
+      QStringLiteral("CREATE TABLE records (id %1, device TEXT NOT NULL, digest %2 NOT NULL, "
+                     "record_bytes %2 NOT NULL, rec_date TEXT NOT NULL, rec_time TEXT NOT NULL, "
+                     "model_slot INTEGER NOT NULL, model_name TEXT NOT NULL, result INTEGER NOT NULL, "
+                     "record_no INTEGER NOT NULL, record_count INTEGER NOT NULL, record_sum INTEGER NOT NULL, "
+                     "step_count INTEGER NOT NULL, ng_steps INTEGER NOT NULL, device_serial TEXT NOT NULL, "
+                     "CONSTRAINT records_key UNIQUE (%3))")
+          .arg(sqlite ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("BIGSERIAL PRIMARY KEY"), bytes,
+               RecordKey()),
+      QStringLiteral("CREATE INDEX records_by_time ON records (rec_date, rec_time, id, result, step_count, ng_steps)"),
+      QStringLiteral("CREATE INDEX records_by_device ON records (device, device_serial, rec_date, rec_time, id, "
+                     "model_slot, model_name, result, step_count, ng_steps)"),
+      QStringLiteral("CREATE INDEX records_by_model ON records (model_slot, model_name, rec_date, rec_time, id, "
+                     "device, device_serial, result, step_count, ng_steps)"),
+      QStringLiteral("CREATE TABLE record_devices (device TEXT NOT NULL, device_serial TEXT NOT NULL, "
+                     "PRIMARY KEY (device, device_serial))"),
+      QStringLiteral("CREATE TABLE record_models (model_slot INTEGER NOT NULL, model_name TEXT NOT NULL, "
+                     "PRIMARY KEY (model_slot, model_name))"),
+      QStringLiteral("CREATE TABLE device_reads (device TEXT NOT NULL, device_serial TEXT NOT NULL, "
+                     "record_count INTEGER NOT NULL, records %1 NOT NULL, records_sha256 %1 NOT NULL, "
+                     "PRIMARY KEY (device, device_serial))")
+          .arg(bytes),
   };
-  const QString columns = QStringLiteral(
-      "id, device, digest, record_bytes, rec_date, rec_time, model_slot, model_name, result, record_no, "
-      "record_count, record_sum, step_count, ng_steps");
-  QStringList statements;
-  for (const char* statement : kOldIndexes) statements.append(QString::fromLatin1(statement));
-  if (engine == Engine::Sqlite) {
-    statements << RecordsTable(engine, "records_keyed", 4)
-               << QStringLiteral("INSERT INTO records_keyed (%1) SELECT %1 FROM records").arg(columns)
-               << QStringLiteral("DROP TABLE records") << QStringLiteral("ALTER TABLE records_keyed RENAME TO records");
-  } else {
-    statements << QStringLiteral("ALTER TABLE records DROP CONSTRAINT records_device_digest_key")
-               << QStringLiteral("ALTER TABLE records ADD CONSTRAINT records_key UNIQUE (%1)").arg(RecordKey(4));
-  }
-  for (const char* statement : kAdditions) statements.append(QString::fromLatin1(statement));
   for (const QString& statement : statements) {
     if (!RunSql(db, statement, error)) return false;
   }
   return true;
-}
-
-// Whether a row's date and time texts are plainly real: in the calendar's range, with a day of the month
-// that every year has. The lengths are tested first, so that every part cast is a number. Only the
-// rows that fail it need to be read.
-constexpr const char* kPlainlyRealDate =
-    "CASE WHEN length(rec_date) = 10 AND length(rec_time) = 8 THEN "
-    "CASE WHEN CAST(substr(rec_date, 1, 4) AS INTEGER) BETWEEN 1 AND 9999 "
-    "AND CAST(substr(rec_date, 6, 2) AS INTEGER) BETWEEN 1 AND 12 "
-    "AND CAST(substr(rec_date, 9, 2) AS INTEGER) BETWEEN 1 AND "
-    "CASE CAST(substr(rec_date, 6, 2) AS INTEGER) WHEN 2 THEN 28 WHEN 4 THEN 30 WHEN 6 THEN 30 WHEN 9 THEN 30 "
-    "WHEN 11 THEN 30 ELSE 31 END "
-    "AND CAST(substr(rec_time, 1, 2) AS INTEGER) BETWEEN 0 AND 23 "
-    "AND CAST(substr(rec_time, 4, 2) AS INTEGER) BETWEEN 0 AND 59 "
-    "AND CAST(substr(rec_time, 7, 2) AS INTEGER) BETWEEN 0 AND 59 "
-    "THEN 1 ELSE 0 END ELSE 0 END = 1";
-
-// Gives the records whose date or time is not real the empty date (StoredDateText()). The rows that are
-// not plainly real (a 29th of February, and the unreal ones) are judged from their kept bytes.
-bool ClearUnrealDates(QSqlDatabase& db, QString* error) {
-  QSqlQuery candidates(db);
-  candidates.setForwardOnly(true);
-  if (!candidates.exec(QStringLiteral("SELECT id, record_bytes FROM records WHERE NOT (%1)")
-                           .arg(QString::fromLatin1(kPlainlyRealDate)))) {
-    if (error) *error = SqlErrorText(candidates);
-    return false;
-  }
-  std::vector<qlonglong> unreal;
-  while (candidates.next()) {
-    const std::optional<LogRecord> record = DecodeStoredRecord(candidates.value(1).toByteArray());
-    if (record && !HasRealDateAndTime(*record)) unreal.push_back(candidates.value(0).toLongLong());
-  }
-  if (candidates.lastError().isValid()) {
-    if (error) *error = SqlErrorText(candidates);
-    return false;
-  }
-  candidates.finish();
-  QSqlQuery clear(db);
-  clear.prepare(QStringLiteral("UPDATE records SET rec_date = '' WHERE id = ?"));
-  for (const qlonglong id : unreal) {
-    clear.bindValue(0, id);
-    if (!RunPrepared(clear, error)) return false;
-  }
-  return true;
-}
-
-// Version 5: a device is its name and the USB serial number of its port, and a record whose date or
-// time is not real has no date (it was a day of its own, one per such date).
-//
-// The serial number joins the records (empty for those stored before: their port's number was not
-// kept), the key that keeps a record stored once, the index within a device and the table of devices.
-// A model is its slot and its name: the index within a model slot becomes one within a slot and name,
-// and the index within a device carries the name, so that filters by model still read an index alone.
-// SQLite cannot change a table's key, so its table is made anew.
-bool UpgradeToVersion5(QSqlDatabase& db, Engine engine, QString* error) {
-  QStringList statements;
-  if (engine == Engine::Sqlite) {
-    const QString columns = QStringLiteral(
-        "id, device, digest, record_bytes, rec_date, rec_time, model_slot, model_name, result, record_no, "
-        "record_count, record_sum, step_count, ng_steps");
-    statements << RecordsTable(engine, "records_v5", 5)
-               << QStringLiteral("INSERT INTO records_v5 (%1) SELECT %1 FROM records").arg(columns)
-               << QStringLiteral("DROP TABLE records") << QStringLiteral("ALTER TABLE records_v5 RENAME TO records")
-               << QStringLiteral(
-                      "CREATE INDEX records_by_time ON records (rec_date, rec_time, id, result, step_count, ng_steps)");
-  } else {
-    statements << QStringLiteral("ALTER TABLE records ADD COLUMN device_serial TEXT NOT NULL DEFAULT ''")
-               << QStringLiteral("ALTER TABLE records DROP CONSTRAINT records_key")
-               << QStringLiteral("ALTER TABLE records ADD CONSTRAINT records_key UNIQUE (%1)").arg(RecordKey(5))
-               << QStringLiteral("DROP INDEX records_by_device") << QStringLiteral("DROP INDEX records_by_model");
-  }
-  statements << QStringLiteral(
-                    "CREATE INDEX records_by_device ON records (device, device_serial, rec_date, rec_time, id, "
-                    "model_slot, model_name, result, step_count, ng_steps)")
-             << QStringLiteral(
-                    "CREATE INDEX records_by_model ON records (model_slot, model_name, rec_date, rec_time, id, "
-                    "device, device_serial, result, step_count, ng_steps)")
-             << QStringLiteral(
-                    "CREATE TABLE record_devices_v5 (device TEXT NOT NULL, device_serial TEXT NOT NULL, "
-                    "PRIMARY KEY (device, device_serial))")
-             << QStringLiteral(
-                    "INSERT INTO record_devices_v5 (device, device_serial) SELECT device, '' FROM record_devices")
-             << QStringLiteral("DROP TABLE record_devices")
-             << QStringLiteral("ALTER TABLE record_devices_v5 RENAME TO record_devices");
-  for (const QString& statement : statements) {
-    if (!RunSql(db, statement, error)) return false;
-  }
-  return ClearUnrealDates(db, error);
-}
-
-// Version 6: each device's last read, so that the next read of the device can ask only for the records
-// that are new since. The read is the device's records from its first on, in the order it sent them,
-// kept whole as one value (record_count × 700 bytes) with its SHA-256, which shows a copy damaged on
-// disk or changed by hand: one row per device, replaced by each read.
-bool UpgradeToVersion6(QSqlDatabase& db, Engine engine, QString* error) {
-  return RunSql(db,
-                QStringLiteral("CREATE TABLE device_reads (device TEXT NOT NULL, device_serial TEXT NOT NULL, "
-                               "record_count INTEGER NOT NULL, records %1 NOT NULL, records_sha256 %1 NOT NULL, "
-                               "PRIMARY KEY (device, device_serial))")
-                    .arg(engine == Engine::Sqlite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA")),
-                error);
 }
 
 // The name index: the name filter looks a text up among the archive's model names (a table of a few
 // rows per model slot) through a trigram index, and then reads the records of the names it found off
 // the index within a model. SQLite's index is an FTS5 table with the trigram tokenizer, kept up to date
 // by a trigger on the table of models; a server's is pg_trgm's GIN index on the names with their ASCII
-// letters small. Neither
-// is needed for a correct answer: the names found are checked with the filter's own condition, so a
-// SQLite without FTS5 and a server where this user may not create pg_trgm go on without the index, and
-// read every model name instead.
-bool AddNameIndex(QSqlDatabase& db, Engine engine, QString* error) {
+// letters small. Neither is needed for a correct answer: the names found are checked with the filter's
+// own condition, so a SQLite without FTS5 and a server where this user may not create pg_trgm go on
+// without the index, and read every model name instead.
+bool CreateNameIndex(QSqlDatabase& db, Engine engine, QString* error) {
   if (engine == Engine::Sqlite) {
     QSqlQuery create(db);
     if (!create.exec(QStringLiteral(
@@ -244,10 +76,6 @@ bool AddNameIndex(QSqlDatabase& db, Engine engine, QString* error) {
       return true;  // an SQLite built without FTS5 or its trigram tokenizer: no index
     }
     return RunSql(db,
-                  QStringLiteral("INSERT INTO record_model_names (rowid, model_name) "
-                                 "SELECT rowid, model_name FROM record_models"),
-                  error) &&
-           RunSql(db,
                   QStringLiteral("CREATE TRIGGER record_models_named AFTER INSERT ON record_models BEGIN "
                                  "INSERT INTO record_model_names (rowid, model_name) "
                                  "VALUES (new.rowid, new.model_name); END"),
@@ -280,7 +108,7 @@ QString SameKey(const QString& row) {
 // rows it inserted (in key order, so that concurrent stores wait for each other instead of deadlocking).
 // Records deleted by hand (an administrator's pruning of old rows) are taken off the same way (on a
 // server the summaries locked first in key order too), and a summary that counts none is removed.
-bool AddDaySummaries(QSqlDatabase& db, Engine engine, QString* error) {
+bool CreateDaySummaries(QSqlDatabase& db, Engine engine, QString* error) {
   const bool sqlite = engine == Engine::Sqlite;
   const QString key = DaySummaryKey().join(QStringLiteral(", "));
   QStringList statements = {
@@ -288,8 +116,7 @@ bool AddDaySummaries(QSqlDatabase& db, Engine engine, QString* error) {
                      "device_serial TEXT NOT NULL, model_slot INTEGER NOT NULL, model_name TEXT NOT NULL, "
                      "result INTEGER NOT NULL, step_count INTEGER NOT NULL, ng_steps INTEGER NOT NULL, "
                      "records INTEGER NOT NULL, PRIMARY KEY (%1))%2")
-          .arg(key, sqlite ? QStringLiteral(" WITHOUT ROWID") : QString()),
-      CountDaySummaries()};
+          .arg(key, sqlite ? QStringLiteral(" WITHOUT ROWID") : QString())};
   if (sqlite) {
     statements << QStringLiteral(
                       "CREATE TRIGGER records_counted AFTER INSERT ON records BEGIN "
@@ -330,36 +157,15 @@ bool AddDaySummaries(QSqlDatabase& db, Engine engine, QString* error) {
   return true;
 }
 
-// Version 7: the name index and the day summaries, for an archive of a plant's records.
-bool UpgradeToVersion7(QSqlDatabase& db, Engine engine, QString* error) {
-  return AddNameIndex(db, engine, error) && AddDaySummaries(db, engine, error);
+// The schema this program writes, in an archive that has none: the records and their tables, the name
+// index, the day summaries and the step summaries (step_summaries.h).
+bool CreateSchema(QSqlDatabase& db, Engine engine, QString* error) {
+  return CreateRecordTables(db, engine, error) && CreateNameIndex(db, engine, error) &&
+         CreateDaySummaries(db, engine, error) && CreateStepSummaries(db, engine, error);
 }
 
-// Version 8: a record of the device's year 0 or before (1980 and earlier: its clock was never set) has
-// no date, as those whose date is no day at all, and is counted among them. No trigger follows an
-// update: the summaries of those dates are counted anew.
-bool UpgradeToVersion8(QSqlDatabase& db, Engine, QString* error) {
-  const QString key = DaySummaryKey().join(QStringLiteral(", "));
-  return RunSql(db, QStringLiteral("UPDATE records SET rec_date = '' WHERE rec_date > '' AND rec_date < '1981'"),
-                error) &&
-         RunSql(db, QStringLiteral("DELETE FROM record_days WHERE rec_date < '1981'"), error) &&
-         RunSql(db,
-                QStringLiteral("INSERT INTO record_days (%1, records) SELECT %1, COUNT(*) FROM records "
-                               "WHERE rec_date = '' GROUP BY %1")
-                    .arg(key),
-                error);
-}
-
-// Version 9: the step summaries of the measurement statistics (step_summaries.h), built from records
-// whose year-0 dates version 8 has cleared.
-bool UpgradeToVersion9(QSqlDatabase& db, Engine engine, QString* error) { return AddStepSummaries(db, engine, error); }
-
-using SchemaStep = bool (*)(QSqlDatabase& db, Engine engine, QString* error);
-// kSteps[v - 1] brings version v - 1 to version v.
-constexpr SchemaStep kSteps[] = {CreateVersion1,    UpgradeToVersion2, UpgradeToVersion3, UpgradeToVersion4,
-                                 UpgradeToVersion5, UpgradeToVersion6, UpgradeToVersion7, UpgradeToVersion8,
-                                 UpgradeToVersion9};
-constexpr int kKnownVersion = static_cast<int>(std::size(kSteps));
+// Nothing to upgrade from yet (ArchiveUpgrades()).
+constexpr std::array<SchemaUpgrade, 0> kReleasedUpgrades{};
 
 }  // namespace
 
@@ -414,22 +220,32 @@ QString NewerVersion(int version) {
   return QStringLiteral("この履歴は新しい版のプログラムで作られています（版 %1）。").arg(version);
 }
 
+// An archive older than the oldest version `upgrades` start from: no released build wrote it.
+QString NotUpgradable(int version) {
+  return QStringLiteral("この履歴は版 %1 で、このプログラムでは版 %2 にできません。").arg(version).arg(kArchiveSchemaVersion);
+}
+
+// The version the steps of `upgrades` start from.
+int OldestUpgradable(std::span<const SchemaUpgrade> upgrades) {
+  return kArchiveSchemaVersion - static_cast<int>(upgrades.size());
+}
+
 // A file this user may not write is read as it is: it must hold the schema this program reads.
-int ReadOnlySchema(QSqlDatabase& db, int target, QString* error) {
+int ReadOnlySchema(QSqlDatabase& db, QString* error) {
   bool holdsArchive = false;
   if (!SqliteHoldsArchiveOrNothing(db, &holdsArchive, error)) return -1;
   const int version = holdsArchive ? StoredVersion(db, error) : 0;
   if (version < 0) return -1;
-  if (version > target || version > kKnownVersion) {
+  if (version > kArchiveSchemaVersion) {
     if (error) *error = NewerVersion(version);
     return -1;
   }
-  if (version < target) {
+  if (version < kArchiveSchemaVersion) {
     if (error) {
-      *error =
-          version == 0
-              ? QStringLiteral("書き込めないファイルなので、履歴を作れません")
-              : QStringLiteral("書き込めないファイルなので、版 %1 の履歴を版 %2 にできません").arg(version).arg(target);
+      *error = version == 0 ? QStringLiteral("書き込めないファイルなので、履歴を作れません")
+                            : QStringLiteral("書き込めないファイルなので、版 %1 の履歴を版 %2 にできません")
+                                  .arg(version)
+                                  .arg(kArchiveSchemaVersion);
     }
     return -1;
   }
@@ -438,40 +254,48 @@ int ReadOnlySchema(QSqlDatabase& db, int target, QString* error) {
 
 }  // namespace
 
-int CurrentSchemaAsItIs(QSqlDatabase& db, Engine engine, QString* error) {
+std::span<const SchemaUpgrade> ArchiveUpgrades() { return kReleasedUpgrades; }
+
+int CurrentSchemaAsItIs(QSqlDatabase& db, Engine engine, std::span<const SchemaUpgrade> upgrades, QString* error) {
   bool holdsArchive = true;
   if (engine == Engine::Sqlite && !SqliteHoldsArchiveOrNothing(db, &holdsArchive, error)) return -1;
   const int version = holdsArchive ? StoredVersion(db, error) : 0;
   if (version < 0) return -1;
-  if (version > kKnownVersion) {
+  if (version > kArchiveSchemaVersion) {
     if (error) *error = NewerVersion(version);
     return -1;
   }
-  if (version < kKnownVersion) {
+  if (version < kArchiveSchemaVersion) {
     if (error) {
-      *error = version == 0 ? QStringLiteral("検査履歴がまだありません")
-                            : QStringLiteral("この履歴は版 %1 です。このプログラムで一度開いて版 %2 にしてから点検してください")
-                                  .arg(version)
-                                  .arg(kKnownVersion);
+      if (version == 0) {
+        *error = QStringLiteral("検査履歴がまだありません");
+      } else if (version < OldestUpgradable(upgrades)) {
+        *error = NotUpgradable(version);
+      } else {
+        *error = QStringLiteral("この履歴は版 %1 です。このプログラムで一度開いて版 %2 にしてから点検してください")
+                     .arg(version)
+                     .arg(kArchiveSchemaVersion);
+      }
     }
     return -1;
   }
   return version;
 }
 
-int BringSchemaTo(QSqlDatabase& db, Engine engine, int target, bool readOnly, QString* error) {
-  if (readOnly) return ReadOnlySchema(db, target, error);
+int BringSchemaUp(QSqlDatabase& db, Engine engine, bool readOnly, std::span<const SchemaUpgrade> upgrades,
+                  QString* error) {
+  if (readOnly) return ReadOnlySchema(db, error);
   // An archive that has its schema already is only read, as any reader reads it: taking the write lock
   // would wait for whichever program stores at the moment. An archive whose version cannot be read so
   // (none yet) is looked at again below, under the lock.
   {
     QString ignored;
     const int version = StoredVersion(db, &ignored);
-    if (version > 0 && (version > target || version > kKnownVersion)) {
+    if (version > kArchiveSchemaVersion) {
       if (error) *error = NewerVersion(version);
       return -1;
     }
-    if (version > 0 && version == std::min(target, kKnownVersion)) return version;
+    if (version == kArchiveSchemaVersion) return version;
   }
   SqlTransaction transaction(db, engine, error);
   if (!transaction.begun()) return -1;
@@ -485,22 +309,28 @@ int BringSchemaTo(QSqlDatabase& db, Engine engine, int target, bool readOnly, QS
   }
   const int version = StoredVersion(db, error);
   if (version < 0) return -1;
-  if (version > target || version > kKnownVersion) {
+  if (version == kArchiveSchemaVersion) return version;  // made meanwhile by another program
+  if (version > kArchiveSchemaVersion) {
     if (error) *error = NewerVersion(version);
     return -1;
   }
-  for (int step = version; step < target && step < kKnownVersion; ++step) {
-    if (!kSteps[step](db, engine, error)) return -1;
+  const int oldest = OldestUpgradable(upgrades);
+  if (version == 0) {
+    if (!CreateSchema(db, engine, error)) return -1;
+  } else if (version < oldest) {
+    if (error) *error = NotUpgradable(version);
+    return -1;
+  } else {
+    for (int from = version; from < kArchiveSchemaVersion; ++from) {
+      if (!upgrades[static_cast<std::size_t>(from - oldest)](db, engine, error)) return -1;
+    }
   }
-  const int reached = std::min(target, kKnownVersion);
-  if (reached != version) {
-    QSqlQuery record(db);
-    record.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
-    record.bindValue(0, reached);
-    if (!RunSql(db, QStringLiteral("DELETE FROM schema_version"), error) || !RunPrepared(record, error)) return -1;
-  }
+  QSqlQuery record(db);
+  record.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
+  record.bindValue(0, kArchiveSchemaVersion);
+  if (!RunSql(db, QStringLiteral("DELETE FROM schema_version"), error) || !RunPrepared(record, error)) return -1;
   if (!transaction.Commit(error)) return -1;
-  return reached;
+  return kArchiveSchemaVersion;
 }
 
 }  // namespace vordane

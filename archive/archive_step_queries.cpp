@@ -117,10 +117,6 @@ void MergeInto(std::map<StepKey, CapabilityRow>& rows, const CapabilityRow& row)
 }  // namespace
 
 bool Archive::StepSummariesReady() {
-  if (schemaVersion_ < 9) {
-    lastError_ = Named(QStringLiteral("版 %1 の履歴には工程の統計がありません").arg(schemaVersion_));
-    return false;
-  }
   QSqlDatabase db = database();
   QString reason;
   std::optional<bool> stale = StepSummariesStale(db, &reason);

@@ -4,7 +4,6 @@
 #include <QStandardPaths>
 #include <algorithm>
 
-#include "archive/archive_url_forms.h"
 
 namespace vordane {
 namespace {
@@ -18,6 +17,44 @@ std::optional<ArchiveUrl> Refuse(QString* error, const QString& message) {
 QString Decoded(const QString& part) { return QString::fromUtf8(QByteArray::fromPercentEncoding(part.toUtf8())); }
 
 }  // namespace
+
+#ifdef Q_OS_WIN
+QString ArchiveUrlForms() {
+  return QStringLiteral("sqlite:PATH (an SQLite file; this Windows build has no PostgreSQL)");
+}
+
+QString ArchiveUrlUsageMessage() { return QStringLiteral("履歴の場所は sqlite:PATH で指定してください。"); }
+
+// No advice on passing a server's password: this build cannot reach a server at all.
+QString PasswordInUrlMessage() { return MissingDriverMessage("QPSQL", ArchiveUrl::Engine::Postgres); }
+
+QString MissingDriverMessage(const char* driver, ArchiveUrl::Engine engine) {
+  if (engine == ArchiveUrl::Engine::Postgres) {
+    return QStringLiteral(
+               "この Windows 版は PostgreSQL の履歴を扱えません（Qt の %1 ドライバーがありません）。"
+               "履歴は sqlite:PATH で指定してください。")
+        .arg(QString::fromLatin1(driver));
+  }
+  return QStringLiteral("Qt の %1 ドライバーがありません（sqldrivers フォルダーの qsqlite.dll）。")
+      .arg(QString::fromLatin1(driver));
+}
+#else
+QString ArchiveUrlForms() { return QStringLiteral("sqlite:PATH or postgresql://USER@HOST[:PORT]/DB"); }
+
+QString ArchiveUrlUsageMessage() {
+  return QStringLiteral("履歴の場所は sqlite:PATH か postgresql://USER@HOST[:PORT]/DB で指定してください。");
+}
+
+QString PasswordInUrlMessage() {
+  return QStringLiteral("パスワードは URL に書かず、PGPASSWORD か ~/.pgpass で渡してください。");
+}
+
+QString MissingDriverMessage(const char* driver, ArchiveUrl::Engine engine) {
+  const char* package = engine == ArchiveUrl::Engine::Postgres ? "libqt6sql6-psql" : "libqt6sql6-sqlite";
+  return QStringLiteral("Qt の %1 ドライバーがありません（%2）。")
+      .arg(QString::fromLatin1(driver), QString::fromLatin1(package));
+}
+#endif
 
 std::optional<ArchiveUrl> ParseArchiveUrl(const QString& text, QString* error) {
   const QString kSqlite = QStringLiteral("sqlite:");

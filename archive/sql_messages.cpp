@@ -1,9 +1,14 @@
 #include "archive/sql_messages.h"
 
+#include <QSqlDriver>
+#include <QVariant>
 #include <QtGlobal>
 #include <cstring>
 #include <mutex>
 #include <utility>
+#ifndef Q_OS_WIN
+#include <libpq-fe.h>
+#endif
 
 #include "device/device_link.h"
 #include "text/people_text.h"
@@ -56,5 +61,27 @@ SqlMessageRoute::~SqlMessageRoute() {
   const std::lock_guard<std::mutex> hold(routeLock);
   currentSink = std::move(before_);
 }
+
+#ifdef Q_OS_WIN
+void KeepServerWords(QSqlDatabase&, ServerWords*) {}
+#else
+namespace {
+
+extern "C" void KeepNotice(void* words, const char* message) {
+  const QString said = QString::fromUtf8(message).trimmed();
+  static_cast<ServerWords*>(words)->last = said.section(QLatin1Char('\n'), 0, 0).simplified();
+  PassSqlMessage(said);
+}
+
+}  // namespace
+
+void KeepServerWords(QSqlDatabase& db, ServerWords* words) {
+  const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+  // Qt's driver hands its connection out as a value named for libpq's own struct.
+  if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0) return;
+  PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+  if (connection) PQsetNoticeProcessor(connection, KeepNotice, words);
+}
+#endif
 
 }  // namespace vordane

@@ -3,7 +3,13 @@
 // ("QSqlQuery::prepare: database not open", "FATAL:  terminating connection ..."): a driver's words for a
 // failure that the archive tells once, in a line of its own that says what failed and why. They go to
 // the trace a program has open (its --trace), or nowhere; every other message of Qt goes on as before.
+//
+// The server's client library prints what the server says outside a query (a "FATAL: terminating
+// connection" as the server shuts down) by itself, and the query that meets the broken connection then
+// fails without a word: such words are kept for the message that tells the failure (ServerWords), and
+// passed on as the drivers' messages are.
 
+#include <QSqlDatabase>
 #include <QString>
 #include <functional>
 
@@ -38,5 +44,15 @@ void PassSqlMessage(const QString& message);
 
 // Whether Qt's message `text` of `category` is one of its SQL classes' or drivers'.
 bool IsSqlMessage(const char* category, const QString& text);
+
+// What the server said last outside a query, its first line.
+struct ServerWords {
+  QString last;
+};
+
+// For a connection to a server, from now on: the server's words outside a query go to `words`, which
+// must outlive the connection. Nothing for other connections, and nothing in the Windows build, which
+// has no driver for a server.
+void KeepServerWords(QSqlDatabase& db, ServerWords* words);
 
 }  // namespace vordane

@@ -344,9 +344,9 @@ bool RebuildMonth(QSqlDatabase& db, const QString& month, const StepGroup& group
 
 // The summaries of every record, of an archive that had none: the records read in slices by id (so
 // that neither engine holds a result open while the same connection writes), the months made from the
-// days at the end. With `skipDamaged`, a record that fails its check is left out instead of stopping
-// the build (the archive's check names it).
-bool BuildAllStepSummaries(QSqlDatabase& db, Engine engine, bool skipDamaged, QString* error) {
+// days at the end. A record that fails its check is left out instead of stopping the build (the
+// archive's check names it).
+bool BuildAllStepSummaries(QSqlDatabase& db, Engine engine, QString* error) {
   QSqlQuery select(db);
   if (!select.prepare(QStringLiteral("SELECT id, %1, record_bytes, digest, rec_time FROM records WHERE id > ? ORDER BY id LIMIT 5000")
                           .arg(Joined(kGroupColumns)))) {
@@ -367,10 +367,7 @@ bool BuildAllStepSummaries(QSqlDatabase& db, Engine engine, bool skipDamaged, QS
       const std::optional<LogRecord> record = CheckedRecord(last, select.value(6).toByteArray(),
                                                             select.value(7).toByteArray(), group,
                                                             select.value(8).toString(), error);
-      if (!record) {
-        if (skipDamaged) continue;
-        return false;
-      }
+      if (!record) continue;
       gatherer.Add(group, *record);
     }
     if (FetchFailed(select, error)) return false;
@@ -413,7 +410,7 @@ bool RebuildAllStepSummaries(QSqlDatabase& db, Engine engine, qint64* rows, QStr
   for (const char* table : {"step_days", "step_months", "step_stale"}) {
     if (!RunSql(db, QStringLiteral("DELETE FROM ") + QString::fromLatin1(table), error)) return false;
   }
-  if (!BuildAllStepSummaries(db, engine, true, error)) return false;
+  if (!BuildAllStepSummaries(db, engine, error)) return false;
   QSqlQuery count(db);
   if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM step_days")) || !count.next()) {
     if (error) *error = SqlErrorText(count);
@@ -423,7 +420,7 @@ bool RebuildAllStepSummaries(QSqlDatabase& db, Engine engine, qint64* rows, QStr
   return true;
 }
 
-bool AddStepSummaries(QSqlDatabase& db, Engine engine, QString* error) {
+bool CreateStepSummaries(QSqlDatabase& db, Engine engine, QString* error) {
   const bool sqlite = engine == Engine::Sqlite;
   const QString integer = sqlite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
   const QString real = sqlite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION");
@@ -480,7 +477,7 @@ bool AddStepSummaries(QSqlDatabase& db, Engine engine, QString* error) {
   for (const QString& statement : statements) {
     if (!RunSql(db, statement, error)) return false;
   }
-  return BuildAllStepSummaries(db, engine, false, error);
+  return true;
 }
 
 }  // namespace vordane

@@ -27,9 +27,8 @@
 
 namespace vordane {
 
-// Schema version 9: the step summaries, the trigger that marks them stale, and the summaries of the
-// records the archive holds, read a slice at a time.
-bool AddStepSummaries(QSqlDatabase& db, ArchiveUrl::Engine engine, QString* error);
+// The tables of the step summaries and the trigger that marks them stale, in a new archive.
+bool CreateStepSummaries(QSqlDatabase& db, ArchiveUrl::Engine engine, QString* error);
 
 // The day, device and model a record is summarised under, as the archive stores its columns.
 struct StepGroup {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "archive/last_read.h"
 #include "bench/budget.h"
 #include "bench/quiet_reporter.h"
 #include "device/serial_port_transport.h"

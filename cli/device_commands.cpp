@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <cstdio>
 
-#include "archive/last_read.h"
+#include "archive/archive.h"
 #include "cli/archive_choice.h"
 #include "cli/cli_command.h"
 #include "cli/device_image_commands.h"

@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       !std::equal(again.begin() + kStepCountAt + 4, again.end(), data + kStepCountAt + 4)) {
     std::abort();
   }
-  const QVariantList values =
-      vordane::RecordValues(vordane::kArchiveSchemaVersion, QStringLiteral("DEVICE"), std::span(&*record, 1));
+  const QVariantList values = vordane::RecordValues(QStringLiteral("DEVICE"), std::span(&*record, 1));
   if (values.isEmpty()) std::abort();
   (void)vordane::ArchiveDateText(*record);
   (void)vordane::ArchiveTimeText(*record);

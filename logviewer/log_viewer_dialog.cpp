@@ -11,7 +11,6 @@
 
 #include "ui/settings_keys.h"
 #include "archive/archive.h"
-#include "archive/last_read.h"
 #include "logviewer/chosen_archive.h"
 #include "inspectionlog/log_csv.h"
 #include "logviewer/log_line_delegate.h"

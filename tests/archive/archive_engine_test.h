@@ -22,10 +22,10 @@ class ArchiveEngineTest : public ::testing::TestWithParam<ArchiveUrl::Engine> {
     if (!location_) GTEST_SKIP() << skip.toStdString();
   }
 
-  // The test's archive opened (and made or upgraded) at `schemaVersion`; null after a failure.
-  std::unique_ptr<Archive> OpenArchive(int schemaVersion = kArchiveSchemaVersion) const {
+  // The test's archive opened (and made when new); null after a failure.
+  std::unique_ptr<Archive> OpenArchive(const ArchiveOptions& options = {}) const {
     QString error;
-    std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error, schemaVersion);
+    std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error, options);
     EXPECT_TRUE(archive) << error.toStdString();
     return archive;
   }

@@ -1,6 +1,6 @@
 // The inspection archive on both engines: each record stored once (also by two writers at the same
-// moment) with the bytes the device sent, summaries against hand counts, paged queries, the upgrade
-// from schema version 1, and a writer killed inside its transaction.
+// moment) with the bytes the device sent, summaries against hand counts, paged queries, the refusal of
+// a schema this program cannot upgrade, and a writer killed inside its transaction.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -52,9 +52,9 @@ QByteArray ReadFile(const QString& path) {
 
 class ArchiveTest : public ArchiveEngineTest {
  protected:
-  std::unique_ptr<Archive> Open(int schemaVersion = kArchiveSchemaVersion) const {
+  std::unique_ptr<Archive> Open(const ArchiveOptions& options = {}) const {
     QString error;
-    std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error, schemaVersion);
+    std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error, options);
     EXPECT_TRUE(archive) << error.toStdString();
     return archive;
   }
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, ArchiveTest, ::testing::Values(Engine::Sqlite,
 TEST_P(ArchiveTest, ARecordReadAgainIsStoredOnceAndKeptWhole) {
   const std::unique_ptr<Archive> archive = Open();
   ASSERT_TRUE(archive);
-  EXPECT_EQ(archive->schemaVersion(), kArchiveSchemaVersion);
+  EXPECT_EQ(location_->Sql(QStringLiteral("SELECT version FROM schema_version")), QVariantList{kArchiveSchemaVersion});
   std::vector<LogRecord> log = sim::GenerateLog(sim::DefaultModels(), 300, 7);
   log[5].reserved = -123456789;  // the bytes the program does not read are kept too
   const std::span<const LogRecord> first(log.data(), 200);
@@ -507,7 +507,7 @@ TEST(ServerArchive, WithoutPgTrgmTheNameFilterAnswersAlike) {
   {
     const std::unique_ptr<Archive> archive = Archive::Open(url, &error);
     ASSERT_TRUE(archive) << error.toStdString();
-    EXPECT_EQ(archive->schemaVersion(), kArchiveSchemaVersion);
+    EXPECT_EQ(location->Sql(QStringLiteral("SELECT version FROM schema_version")), QVariantList{kArchiveSchemaVersion});
     for (const QString& device : {kDeviceA, kDeviceB}) {
       ASSERT_TRUE(archive->Store(device, RecordsOf(SummaryFixture(), device)).ok);
     }
@@ -826,74 +826,54 @@ TEST_P(ArchiveTest, RecordsWithoutARealDateOrTimeAreCountedAsOneUnknownDay) {
   EXPECT_EQ(sortedBytes(All(*archive)), sortedBytes(log)) << "every record is kept as it came";
 }
 
-// An archive of each earlier version, upgraded: its records kept, the NG steps filled in (from version
-// 1), the devices and models it holds listed, and its records without a real date counted as one unknown
-// day (from version 4); stores after the upgrade still meet the old rows' key and add to the lists, and
-// the old rows are those of a device without a serial number.
-TEST_P(ArchiveTest, UpgradeKeepsRecordsFillsTheNgStepsAndListsDevicesAndModels) {
+// The records without a real date are counted as one unknown day, the devices and models an archive
+// holds are listed, and stores of the same records again meet their key; a device's serial number tells
+// it apart from one of the same name without, and a store without a read keeps no last read.
+TEST_P(ArchiveTest, UndatedRecordsAreOneDayAndTheDevicesAndModelsAreListed) {
   const std::vector<LogRecord> undated = {
       InspectionRecord(2026, 13, 45, 8, 0, "LED-A", 0, 1), InspectionRecord(2023, 2, 29, 8, 0, "LED-A", 1, 1),
       InspectionRecord(2023, 4, 31, 8, 0, "LED-A", 0, 1),  InspectionRecord(2023, 4, 30, 24, 0, "LED-A", 0, 1),
       InspectionRecord(2024, 2, 29, 8, 0, "LED-A", 0, 1),  InspectionRecord(2023, 12, 31, 23, 0, "LED-A", 0, 1),
       InspectionRecord(1980, 1, 1, 0, 0, "LED-A", 1, 1)};  // the device's year 0: its clock never set
-  for (const int from : {1, 3, 4, 5, 6, 7}) {
-    SCOPED_TRACE(from);
-    QString skip;
-    QString failure;
-    location_ = ArchiveLocation::Make(GetParam(), &skip, &failure);  // a new archive for each version
-    ASSERT_TRUE(location_) << failure.toStdString();
-    {
-      const std::unique_ptr<Archive> old = Open(from);
-      ASSERT_TRUE(old);
-      EXPECT_EQ(old->schemaVersion(), from);
-      StoreFixture(*old);
-      ASSERT_TRUE(old->Store(kDeviceB, undated).ok);
-    }
-    const std::unique_ptr<Archive> archive = Open();
-    ASSERT_TRUE(archive);
-    EXPECT_EQ(archive->schemaVersion(), kArchiveSchemaVersion);
-    EXPECT_EQ(All(*archive).size(), 13u);
-    const auto days = archive->YieldByDay({});
-    ASSERT_TRUE(days) << archive->lastError().toStdString();
-    QStringList dayTotals;
-    for (const DaySummary& day : *days) dayTotals.append(QStringLiteral("%1 %2").arg(day.date).arg(day.tally.total));
-    EXPECT_EQ(dayTotals, QStringList({QStringLiteral("2023-04-01 3"), QStringLiteral("2023-04-02 1"),
-                                      QStringLiteral("2023-04-03 2"), QStringLiteral("2023-12-31 1"),
-                                      QStringLiteral("2024-02-29 1"), QStringLiteral("日付不明 5")}));
-    EXPECT_EQ(archive->Stats()->firstDate, QStringLiteral("2023-04-01"));
-    EXPECT_TRUE(archive->Check({})->holds()) << "the summaries count the records as they are now";
-    const auto steps = archive->NgByStep({});
-    ASSERT_TRUE(steps) << archive->lastError().toStdString();
-    EXPECT_EQ(std::make_pair((*steps)[0].checked, (*steps)[0].ng), std::make_pair(qint64{5}, qint64{1}));
-    EXPECT_EQ((*steps)[3].ng, 1);
-    EXPECT_EQ((*steps)[18].ng, 1);
-    EXPECT_EQ(DeviceTexts(*archive), QStringList({kDeviceA, kDeviceB}));
-    EXPECT_EQ(ModelTexts(*archive),
-              QStringList({QStringLiteral("0 LED-A"), QStringLiteral("2 LED-C"), QStringLiteral("19 LED-T")}));
-    // Stores before the last read was kept leave nothing to build on.
-    EXPECT_EQ(archive->LastRead(kDeviceB).value_or(StoredRead{QByteArray(1, 'x')}).count(), 0);
-    ArchiveFilter named;
-    named.nameText = QStringLiteral("ed-t");
-    EXPECT_EQ(archive->Count(named), 1);
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  ASSERT_TRUE(archive->Store(kDeviceB, undated).ok);
+  EXPECT_EQ(All(*archive).size(), 13u);
+  const auto days = archive->YieldByDay({});
+  ASSERT_TRUE(days) << archive->lastError().toStdString();
+  QStringList dayTotals;
+  for (const DaySummary& day : *days) dayTotals.append(QStringLiteral("%1 %2").arg(day.date).arg(day.tally.total));
+  EXPECT_EQ(dayTotals, QStringList({QStringLiteral("2023-04-01 3"), QStringLiteral("2023-04-02 1"),
+                                    QStringLiteral("2023-04-03 2"), QStringLiteral("2023-12-31 1"),
+                                    QStringLiteral("2024-02-29 1"), QStringLiteral("日付不明 5")}));
+  EXPECT_EQ(archive->Stats()->firstDate, QStringLiteral("2023-04-01"));
+  EXPECT_TRUE(archive->Check({})->holds());
+  const auto steps = archive->NgByStep({});
+  ASSERT_TRUE(steps) << archive->lastError().toStdString();
+  EXPECT_EQ(std::make_pair((*steps)[0].checked, (*steps)[0].ng), std::make_pair(qint64{5}, qint64{1}));
+  EXPECT_EQ((*steps)[3].ng, 1);
+  EXPECT_EQ((*steps)[18].ng, 1);
+  EXPECT_EQ(DeviceTexts(*archive), QStringList({kDeviceA, kDeviceB}));
+  EXPECT_EQ(ModelTexts(*archive),
+            QStringList({QStringLiteral("0 LED-A"), QStringLiteral("2 LED-C"), QStringLiteral("19 LED-T")}));
+  // Stores that were no read leave nothing to build on.
+  EXPECT_EQ(archive->LastRead(kDeviceB).value_or(StoredRead{QByteArray(1, 'x')}).count(), 0);
+  ArchiveFilter named;
+  named.nameText = QStringLiteral("ed-t");
+  EXPECT_EQ(archive->Count(named), 1);
 
-    EXPECT_EQ(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).added, 0);
-    EXPECT_EQ(archive->Store(kDeviceB, undated).added, 0);
-    EXPECT_EQ(
-        archive->Store(ArchivedDevice(kDeviceA, QStringLiteral("SN-1")), RecordsOf(SummaryFixture(), kDeviceA)).added,
-        5);
-    const LogRecord renamed = InspectionRecord(2023, 4, 4, 8, 2, "LED-C2", 0, 3);
-    EXPECT_EQ(archive->Store(QStringLiteral("DEVICE-C"), std::vector<LogRecord>{renamed}).added, 1);
-    EXPECT_EQ(DeviceTexts(*archive),
-              QStringList({kDeviceA, QStringLiteral("DEVICE-A (SN-1)"), kDeviceB, QStringLiteral("DEVICE-C")}));
-    EXPECT_EQ(ModelTexts(*archive), QStringList({QStringLiteral("0 LED-A"), QStringLiteral("2 LED-C"),
-                                                 QStringLiteral("2 LED-C2"), QStringLiteral("19 LED-T")}));
-
-    // A program that knows only the older version leaves the newer archive alone.
-    QString error;
-    EXPECT_FALSE(Archive::Open(location_->url(), &error, from));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(Open()->schemaVersion(), kArchiveSchemaVersion);
-  }
+  EXPECT_EQ(archive->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA)).added, 0);
+  EXPECT_EQ(archive->Store(kDeviceB, undated).added, 0);
+  EXPECT_EQ(
+      archive->Store(ArchivedDevice(kDeviceA, QStringLiteral("SN-1")), RecordsOf(SummaryFixture(), kDeviceA)).added, 5);
+  const LogRecord renamed = InspectionRecord(2023, 4, 4, 8, 2, "LED-C2", 0, 3);
+  EXPECT_EQ(archive->Store(QStringLiteral("DEVICE-C"), std::vector<LogRecord>{renamed}).added, 1);
+  EXPECT_EQ(DeviceTexts(*archive),
+            QStringList({kDeviceA, QStringLiteral("DEVICE-A (SN-1)"), kDeviceB, QStringLiteral("DEVICE-C")}));
+  EXPECT_EQ(ModelTexts(*archive), QStringList({QStringLiteral("0 LED-A"), QStringLiteral("2 LED-C"),
+                                               QStringLiteral("2 LED-C2"), QStringLiteral("19 LED-T")}));
+  EXPECT_TRUE(archive->Check({})->holds());
 }
 
 // A read is stored with its records in one transaction: LastRead() gives exactly its records in order
@@ -1194,23 +1174,52 @@ TEST_P(ArchiveTest, SummariesRebuiltFromTheRecordsSayWhatChanged) {
   EXPECT_TRUE(again->changes.empty());
 }
 
-// A check changes nothing, not even the schema: an archive of an older version is refused for it until
-// it has been opened (and upgraded) once.
-TEST_P(ArchiveTest, ACheckOpensOnlyAnArchiveOfTheCurrentSchema) {
+// An archive of a version this program cannot bring to its own, newer or older than the released ones
+// it upgrades from, is refused by an open and by a check with a message that names its version, and
+// left as it is; one of the current version opens and checks clean.
+TEST_P(ArchiveTest, AnArchiveOfAnotherVersionIsRefusedAndLeftAsItIs) {
   {
-    const std::unique_ptr<Archive> older = Open(6);
-    ASSERT_TRUE(older);
+    const std::unique_ptr<Archive> archive = Open();
+    ASSERT_TRUE(archive);
+    StoreFixture(*archive);
   }
-  QString error;
-  EXPECT_FALSE(Archive::OpenAsItIs(location_->url(), &error));
   const QString name = GetParam() == Engine::Sqlite ? location_->sqlitePath() : location_->url();
-  EXPECT_EQ(error.toStdString(), (name + QStringLiteral(": この履歴は版 6 です。このプログラムで一度開いて版 %1 にしてから点検してください")
-                                             .arg(kArchiveSchemaVersion)).toStdString());
-  EXPECT_EQ(location_->Sql(QStringLiteral("SELECT MAX(version) FROM schema_version")), QVariantList{6});
-  ASSERT_TRUE(Open());
+  const struct {
+    int version;
+    QString said;
+  } cases[] = {
+      {kArchiveSchemaVersion + 1,
+       QStringLiteral("この履歴は新しい版のプログラムで作られています（版 %1）。").arg(kArchiveSchemaVersion + 1)},
+      {kArchiveSchemaVersion - 1, QStringLiteral("この履歴は版 %1 で、このプログラムでは版 %2 にできません。")
+                                      .arg(kArchiveSchemaVersion - 1)
+                                      .arg(kArchiveSchemaVersion)},
+      {1, QStringLiteral("この履歴は版 1 で、このプログラムでは版 %1 にできません。").arg(kArchiveSchemaVersion)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    ASSERT_TRUE(location_->Sql(QStringLiteral("UPDATE schema_version SET version = ?"), {c.version}));
+    const auto tables = [this] {
+      return location_->Sql(GetParam() == Engine::Sqlite
+                                ? QStringLiteral("SELECT name FROM sqlite_master ORDER BY name")
+                                : QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
+                                                 "ORDER BY tablename"));
+    };
+    const auto before = tables();
+    QString error;
+    EXPECT_FALSE(Archive::Open(location_->url(), &error));
+    EXPECT_EQ(error.toStdString(), (name + QStringLiteral(": ") + c.said).toStdString());
+    EXPECT_FALSE(Archive::OpenAsItIs(location_->url(), &error));
+    EXPECT_EQ(error.toStdString(), (name + QStringLiteral(": ") + c.said).toStdString());
+    EXPECT_EQ(location_->Sql(QStringLiteral("SELECT version FROM schema_version")), QVariantList{c.version});
+    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(location_->Sql(QStringLiteral("SELECT COUNT(*) FROM records")), QVariantList{6});
+  }
+  ASSERT_TRUE(location_->Sql(QStringLiteral("UPDATE schema_version SET version = ?"), {kArchiveSchemaVersion}));
+  QString error;
   const std::unique_ptr<Archive> current = Archive::OpenAsItIs(location_->url(), &error);
   ASSERT_TRUE(current) << error.toStdString();
   EXPECT_TRUE(current->Check({})->holds());
+  EXPECT_EQ(current->Count({}), 6);
 }
 
 // The archive on the test server, which these cases stop and start again (run alone, see test_server.h).
@@ -1356,7 +1365,7 @@ TEST_P(ArchiveTest, AnArchiveOpensWhileAnotherProgramHoldsItsWriteTransaction) {
 // the same records: a store behind it gives up after the lock wait with a message that names the
 // archive, instead of waiting on without end, and the archive is as the other program leaves it.
 TEST_P(ArchiveTest, AStoreBehindATransactionThatNeverEndsGivesUpWithAMessage) {
-  const std::unique_ptr<Archive> archive = Open();
+  const std::unique_ptr<Archive> archive = Open(ArchiveOptions{.lockWaitMs = 200});
   ASSERT_TRUE(archive);
   const auto writer = StartWriter(location_->url(), 2000, 3, 1000);
   ASSERT_EQ(NextLine(*writer), "ready");
@@ -1543,6 +1552,12 @@ TEST(SqliteArchive, EachKindOfBadFileIsToldForWhatItIsAndLeftAsItWas) {
              .has_value();
        }),
        "この履歴は新しい版のプログラムで作られています（版 99）。"},
+      {"made by a build that was never released", copyThen([](const QString& path, QString* error) {
+         return SqlOnArchive(QStringLiteral("sqlite:") + path, QStringLiteral("UPDATE schema_version SET version = 8"),
+                             {}, error)
+             .has_value();
+       }),
+       "この履歴は版 8 で、このプログラムでは版 9 にできません。"},
   };
   int number = 0;
   for (const auto& c : cases) {

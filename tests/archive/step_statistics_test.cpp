@@ -298,16 +298,20 @@ TEST_P(StepStatisticsTest, RecordsDeletedByHandAreTakenOffBeforeTheNextQuery) {
   EXPECT_EQ(StatisticsAgainstRecords(*archive, {}), "");
 }
 
-TEST_P(StepStatisticsTest, AnArchiveOfVersion7GetsTheStepSummariesOfItsRecordsOnUpgrade) {
-  {
-    const std::unique_ptr<Archive> old = OpenArchive(7);
-    ASSERT_TRUE(old);
-    Store(*old, CapabilityFixture());
-    Store(*old, PlantLog());
-  }
+// The step summaries built anew from the records alone, as a rebuild builds them for an archive whose
+// summaries are gone, hold what the stores added up.
+TEST_P(StepStatisticsTest, StepSummariesBuiltAnewFromTheRecordsHoldWhatTheStoresAddedUp) {
   const std::unique_ptr<Archive> archive = OpenArchive();
   ASSERT_TRUE(archive);
-  EXPECT_EQ(archive->schemaVersion(), 9);
+  Store(*archive, CapabilityFixture());
+  Store(*archive, PlantLog());
+  for (const char* table : {"step_days", "step_months"}) {
+    ASSERT_TRUE(location_->Sql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)));
+    ASSERT_EQ(location_->Sql(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table)), QVariantList{0});
+  }
+  const std::optional<SummaryRebuild> rebuilt = archive->RebuildSummaries();
+  ASSERT_TRUE(rebuilt) << archive->lastError().toStdString();
+  EXPECT_GT(rebuilt->stepRows, 0);
   EXPECT_EQ(StatisticsAgainstRecords(*archive, {}), "");
   ArchiveFilter part;
   part.from = QDate(2023, 4, 15);

@@ -10,7 +10,6 @@
 #include <functional>
 
 #include "archive/archive.h"
-#include "archive/last_read.h"
 #include "inspectionlog/log_csv.h"
 #include "inspectionlog/log_read.h"
 #include "sim/default_models.h"
