@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace vordane::cli {
 
@@ -32,7 +33,11 @@ int Failure(const QString& message);
 std::span<const Command> FileCommands();
 // Whether the command `name` paints pages, for which the application object must be a QGuiApplication.
 bool PaintsPages(const QString& name);
+// The device commands on the system's serial ports.
 std::span<const Command> DeviceCommands();
+struct DevicePorts;
+// The device commands on `ports`, which must outlive them.
+std::vector<Command> DeviceCommandsOn(DevicePorts& ports);
 std::span<const Command> ArchiveCommands();
 
 }  // namespace vordane::cli

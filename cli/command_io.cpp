@@ -3,8 +3,21 @@
 #include <cstdio>
 
 #include "cli/cli_command.h"
+#include "text/people_text.h"
 
 namespace vordane::cli {
+
+int UsageError(const Command& command) {
+  std::fprintf(stderr, "usage: vordanectl %s %s\n", command.name, command.usage);
+  return kExitUsage;
+}
+
+void Notice(const QString& message) { std::fprintf(stderr, "vordanectl: %s\n", ForPeople(message).c_str()); }
+
+int Failure(const QString& message) {
+  Notice(message);
+  return kExitFailure;
+}
 
 std::optional<SpecDocument> LoadSpecSet(const QString& path) {
   SpecDocument document;

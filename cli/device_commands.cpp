@@ -30,10 +30,10 @@ namespace {
 
 const char* YesNo(bool value) { return value ? "yes" : "no"; }
 
-int RunInfo(const Command& self, const QStringList& args) {
+int RunInfo(const Command& self, const QStringList& args, DevicePorts& ports) {
   const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args);
   if (!parsed || !parsed->positional.isEmpty()) return UsageError(self);
-  DeviceSession session;
+  DeviceSession session(ports);
   if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
   const DeviceLink& link = session.link();
   const float version = link.FirmwareVersion;
@@ -47,10 +47,10 @@ int RunInfo(const Command& self, const QStringList& args) {
   return kExitOk;
 }
 
-int RunDownload(const Command& self, const QStringList& args) {
+int RunDownload(const Command& self, const QStringList& args, DevicePorts& ports) {
   const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args);
   if (!parsed || parsed->positional.size() != 1) return UsageError(self);
-  DeviceSession session;
+  DeviceSession session(ports);
   if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
   SpecDocument document;  // 20 models, comments empty
   ProgressLine progress("models");
@@ -66,7 +66,7 @@ int RunDownload(const Command& self, const QStringList& args) {
 
 // Every model written is read back and compared unless --no-verify says otherwise: a device may
 // acknowledge a record it did not store. --verify, the default, is still taken.
-int RunUpload(const Command& self, const QStringList& args) {
+int RunUpload(const Command& self, const QStringList& args, DevicePorts& ports) {
   const QString kVerify = QStringLiteral("--verify");
   const QString kNoVerify = QStringLiteral("--no-verify");
   const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args, {}, {kVerify, kNoVerify});
@@ -75,7 +75,7 @@ int RunUpload(const Command& self, const QStringList& args) {
   SpecDocument document;
   const FileOutcome loaded = document.OnOpenDocument(parsed->positional[0]);
   if (!loaded.ok) return Failure(loaded.message);
-  DeviceSession session;
+  DeviceSession session(ports);
   if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
   ProgressLine progress("models");
   const UploadOutcome outcome =
@@ -95,7 +95,7 @@ std::string OptionText(const DeviceOptions& options) {
   return FormatC("target-removal-ng: unknown value %d", value);
 }
 
-int RunOptions(const Command& self, const QStringList& args) {
+int RunOptions(const Command& self, const QStringList& args, DevicePorts& ports) {
   const QString kSetting = QStringLiteral("--target-removal-ng");
   const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args, {kSetting});
   if (!parsed || !parsed->positional.isEmpty()) return UsageError(self);
@@ -104,7 +104,7 @@ int RunOptions(const Command& self, const QStringList& args) {
     if (setting->second != QStringLiteral("on") && setting->second != QStringLiteral("off")) return UsageError(self);
     wanted = setting->second == QStringLiteral("on");
   }
-  DeviceSession session;
+  DeviceSession session(ports);
   if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
   DeviceLink& link = session.link();
   if (!FirmwareAtLeast(link.FirmwareVersion, kFirmwareForTargetRemoval)) {
@@ -135,7 +135,7 @@ std::optional<LogDate> ParseLogDate(const QString& text) {
                  static_cast<std::int16_t>(match.captured(3).toInt())};
 }
 
-int RunLog(const Command& self, const QStringList& args) {
+int RunLog(const Command& self, const QStringList& args, DevicePorts& ports) {
   const QString kModel = QStringLiteral("--model");
   const QString kDate = QStringLiteral("--date");
   const QString kFull = QStringLiteral("--full");
@@ -161,7 +161,7 @@ int RunLog(const Command& self, const QStringList& args) {
   }
   // Minutes of reading must not end in a file that cannot be made.
   if (const FileOutcome writable = CheckWritable(parsed->positional[0]); !writable.ok) return Failure(writable.message);
-  DeviceSession session;
+  DeviceSession session(ports);
   if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
   if (!FirmwareAtLeast(session.link().FirmwareVersion, kFirmwareForLogViewer)) {
     return Failure(QStringLiteral("この装置のファームウェアは記録の読み出しに対応していません。"));
@@ -214,7 +214,7 @@ int RunLog(const Command& self, const QStringList& args) {
 struct DeviceCommand {
   const char* name;
   const char* usage;
-  int (*run)(const Command& self, const QStringList& args);
+  int (*run)(const Command& self, const QStringList& args, DevicePorts& ports);
 };
 
 constexpr DeviceCommand kCommands[] = {
@@ -232,16 +232,18 @@ constexpr DeviceCommand kCommands[] = {
 
 }  // namespace
 
+std::vector<Command> DeviceCommandsOn(DevicePorts& ports) {
+  std::vector<Command> list;
+  for (const DeviceCommand& entry : kCommands) {
+    list.push_back({entry.name, entry.usage, [&entry, &ports](const QStringList& args) {
+                      return entry.run(Command{entry.name, entry.usage, {}}, args, ports);
+                    }});
+  }
+  return list;
+}
+
 std::span<const Command> DeviceCommands() {
-  static const std::vector<Command> commands = [] {
-    std::vector<Command> list;
-    for (const DeviceCommand& entry : kCommands) {
-      list.push_back({entry.name, entry.usage, [&entry](const QStringList& args) {
-                        return entry.run(Command{entry.name, entry.usage, {}}, args);
-                      }});
-    }
-    return list;
-  }();
+  static const std::vector<Command> commands = DeviceCommandsOn(SystemPorts());
   return commands;
 }
 

@@ -6,8 +6,6 @@
 #include "device/device_image.h"
 #include "device/modem_manager_check.h"
 #include "device/port_listing.h"
-#include "device/qt_port_catalog.h"
-#include "device/serial_port_transport.h"
 #include "text/file_io.h"
 #include "text/number_text.h"
 #include "text/people_text.h"
@@ -39,10 +37,10 @@ QString DifferingMessage(const std::vector<int>& differing, const std::string& r
       .arg(names.join(QLatin1Char(' ')), QString::fromStdString(rewritten));
 }
 
-int RunBackup(const Command& self, const QStringList& args) {
+int RunBackup(const Command& self, const QStringList& args, DevicePorts& ports) {
   const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args);
   if (!parsed || parsed->positional.size() != 1) return UsageError(self);
-  DeviceSession session;
+  DeviceSession session(ports);
   if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
   std::optional<DeviceImage> image;
   {
@@ -56,7 +54,7 @@ int RunBackup(const Command& self, const QStringList& args) {
   return kExitOk;
 }
 
-int RunRestore(const Command& self, const QStringList& args) {
+int RunRestore(const Command& self, const QStringList& args, DevicePorts& ports) {
   const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args);
   if (!parsed || parsed->positional.size() != 1) return UsageError(self);
   // The whole file is checked before the device is even sought: a damaged backup sends nothing.
@@ -68,7 +66,7 @@ int RunRestore(const Command& self, const QStringList& args) {
     return Failure(QStringLiteral("%1 は装置のバックアップではないか、壊れています。装置には何も送っていません。")
                        .arg(parsed->positional[0]));
   }
-  DeviceSession session;
+  DeviceSession session(ports);
   if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
   VerifyOutcome outcome;
   {
@@ -78,10 +76,9 @@ int RunRestore(const Command& self, const QStringList& args) {
   return ReportVerify(session, outcome, "装置に書き戻せませんでした。");
 }
 
-int RunPorts(const Command& self, const QStringList& args) {
+int RunPorts(const Command& self, const QStringList& args, DevicePorts& ports) {
   if (!args.isEmpty()) return UsageError(self);
-  SerialPortOpener opener;
-  const std::vector<PortEntry> entries = ListPorts(QtPortCatalog(), opener, UserMayOpen);
+  const std::vector<PortEntry> entries = ListPorts(ports.catalog, ports.opener, UserMayOpen);
   std::printf("port\tpath\tfriendly name\thardware id\tdevice\taccess\n");
   for (const PortEntry& entry : entries) {
     std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", ForPeople(entry.name).c_str(), ForPeople(entry.path).c_str(),

@@ -11,9 +11,9 @@
 
 namespace vordane::cli {
 
-int RunBackup(const Command& self, const QStringList& args);
-int RunRestore(const Command& self, const QStringList& args);
-int RunPorts(const Command& self, const QStringList& args);
+int RunBackup(const Command& self, const QStringList& args, DevicePorts& ports);
+int RunRestore(const Command& self, const QStringList& args, DevicePorts& ports);
+int RunPorts(const Command& self, const QStringList& args, DevicePorts& ports);
 
 // "読み返した内容が書き込んだものと違います: #01 #03。" with "options" for the option block (slot -1),
 // then what else was rewritten.

@@ -48,6 +48,13 @@ bool NamesDeviceOptions(const ParsedArgs& args) {
   return false;
 }
 
+DevicePorts& SystemPorts() {
+  static const QtPortCatalog catalog;
+  static SerialPortOpener opener;
+  static DevicePorts ports{catalog, opener};
+  return ports;
+}
+
 QString GatheringReporter::OneLine(const char* fallback) const {
   if (messages_.empty()) return QString::fromUtf8(fallback);
   QStringList parts;
@@ -98,10 +105,10 @@ int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
     }
     found = demo_->Connect(link_);
   } else {
-    SerialPortOpener opener;
-    const QtPortCatalog catalog;
-    found = port != args.options.end() ? ConnectDeviceAt(link_, catalog, opener, port->second.toStdString())
-                                       : ConnectDevice(link_, catalog, opener);
+    if (ports_.clock) link_.setClock(ports_.clock);
+    found = port != args.options.end()
+                ? ConnectDeviceAt(link_, ports_.catalog, ports_.opener, port->second.toStdString())
+                : ConnectDevice(link_, ports_.catalog, ports_.opener);
   }
   if (!found) return Fail("装置が見つかりません。");
   if (!link_.identified()) return Fail("装置が応答しません。");

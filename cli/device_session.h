@@ -14,6 +14,7 @@
 #include "cli/parsed_args.h"
 #include "archive/sql_messages.h"
 #include "device/device_link.h"
+#include "device/discovery.h"
 #include "sim/demo_device.h"
 
 namespace vordane::cli {
@@ -44,8 +45,22 @@ class GatheringReporter : public Reporter {
   std::vector<std::string> messages_;
 };
 
+// Where the device commands look for the device and how they open it: the system's serial ports in
+// vordanectl, or another line given by whoever runs the commands. `clock`, when set, is the time the
+// line keeps (DeviceLink::setClock).
+struct DevicePorts {
+  const PortCatalog& catalog;
+  PortOpener& opener;
+  DeviceLink::Clock clock = {};
+};
+
+// The system's serial ports.
+DevicePorts& SystemPorts();
+
 class DeviceSession {
  public:
+  explicit DeviceSession(DevicePorts& ports) : ports_(ports) {}
+
   // Applies --timeout, --write-timeout and --trace, then connects to --port, to the demo's device with
   // --demo (the two together are a usage error), or scans for the device. Returns kExitOk or the exit
   // code to end the command with (the message has been printed).
@@ -60,6 +75,7 @@ class DeviceSession {
   int FailWith(const char* what);
 
  private:
+  DevicePorts& ports_;
   GatheringReporter reporter_;
   std::unique_ptr<sim::DemoDevice> demo_;  // outlives the link, which talks to it
   DeviceLink link_{reporter_};

@@ -17,7 +17,7 @@ const QString kJson = QStringLiteral("--json");
 
 }  // namespace
 
-int RunDiff(const Command& self, const QStringList& args) {
+int RunDiff(const Command& self, const QStringList& args, DevicePorts& ports) {
   const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args, {}, {kJson}, {kDevice});
   if (!parsed || parsed->positional.size() != 2) return UsageError(self);
   const qsizetype devices = parsed->positional.count(kDevice);
@@ -36,7 +36,7 @@ int RunDiff(const Command& self, const QStringList& args) {
   const bool deviceIsA = parsed->positional[0] == kDevice;
   std::vector<ModelRecord> images;  // the device's, as it sent them
   if (devices == 1) {
-    DeviceSession session;
+    DeviceSession session(ports);
     if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
     SpecSet& device = sets[deviceIsA ? 0 : 1];  // all 20 slots
     ProgressLine progress("models");

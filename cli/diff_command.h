@@ -13,6 +13,6 @@
 
 namespace vordane::cli {
 
-int RunDiff(const Command& self, const QStringList& args);
+int RunDiff(const Command& self, const QStringList& args, DevicePorts& ports);
 
 }  // namespace vordane::cli

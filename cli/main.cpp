@@ -10,21 +10,8 @@
 #include "cli/cli_command.h"
 #include "cli/command_first.h"
 #include "cli/console.h"
-#include "text/people_text.h"
 
 namespace vordane::cli {
-
-int UsageError(const Command& command) {
-  std::fprintf(stderr, "usage: vordanectl %s %s\n", command.name, command.usage);
-  return kExitUsage;
-}
-
-void Notice(const QString& message) { std::fprintf(stderr, "vordanectl: %s\n", ForPeople(message).c_str()); }
-
-int Failure(const QString& message) {
-  Notice(message);
-  return kExitFailure;
-}
 
 namespace {
 

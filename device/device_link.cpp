@@ -94,10 +94,10 @@ void DeviceLink::SettleLine() {
   constexpr int kMostPeriods = 4;
   TraceEvent(FormatC("after a failed exchange: waiting until the line has been quiet for %lld ms",
                      static_cast<long long>(writeTimeout_.count())));
-  const auto giveUp = std::chrono::steady_clock::now() + kMostPeriods * writeTimeout_;
+  const auto giveUp = clock_() + kMostPeriods * writeTimeout_;
   std::size_t dropped = 0;
   while (port_ && !hungUp_) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - clock_());
     if (left <= std::chrono::milliseconds(0)) break;
     std::array<std::uint8_t, 1> byte;
     if (port_->ReadExactly(byte, std::min(writeTimeout_, left)) == 0) {
@@ -113,7 +113,7 @@ void DeviceLink::SettleLine() {
 bool DeviceLink::LineClearBeforeRequest() {
   lastReplyDoubted_ = false;
   const std::size_t stale = port_->DiscardInput();
-  if (stale == 0 || std::chrono::steady_clock::now() - lastReply_ > writeTimeout_) return true;
+  if (stale == 0 || clock_() - lastReply_ > writeTimeout_) return true;
   TraceEvent(FormatC("%zu bytes came after the last reply: it may have been shifted, the request is not sent", stale));
   lastReplyDoubted_ = true;
   unsettled_ = true;
@@ -127,7 +127,7 @@ bool DeviceLink::Query(Command command, std::span<std::uint8_t> reply) {
   if (!hungUp_ && !LineClearBeforeRequest()) return false;
   const bool ok = !hungUp_ && GetUSBTool(*port_, timeout_, static_cast<std::uint8_t>(command), 0, reply);
   unsettled_ = !ok && !hungUp_;
-  if (ok) lastReply_ = std::chrono::steady_clock::now();
+  if (ok) lastReply_ = clock_();
   return ok;
 }
 
@@ -147,7 +147,7 @@ bool DeviceLink::Write(Command command, std::span<const std::uint8_t> payload) {
   const bool ok = !hungUp_ && SetUSBTool(*port_, writeTimeout_, static_cast<std::uint8_t>(command), 0, payload, &held);
   if (hungUp_) return FailGone();
   unsettled_ = !ok;
-  if (ok) lastReply_ = std::chrono::steady_clock::now();
+  if (ok) lastReply_ = clock_();
   if (held.message() && reporter) reporter->Warn(*held.message());
   return ok;
 }

@@ -60,6 +60,11 @@ class DeviceLink {
   std::chrono::milliseconds writeTimeout() const { return writeTimeout_; }
   void setWriteTimeout(std::chrono::milliseconds timeout) { writeTimeout_ = timeout; }
 
+  // What the link measures time by (how long the line has been quiet, how old the last reply is): the
+  // steady clock, or the time of a simulated line that does not wait for real.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  void setClock(Clock clock) { clock_ = std::move(clock); }
+
   Reporter& reporter() const { return *reporter_; }
 
   // Queries 0x03, 0x01, 0x03; sets the label "<name> ver<version>" and FirmwareVersion. The first query
@@ -175,6 +180,7 @@ class DeviceLink {
   std::string serialNumber_;
   std::chrono::milliseconds timeout_ = kDefaultDeviceTimeout;
   std::chrono::milliseconds writeTimeout_ = kDefaultWriteTimeout;
+  Clock clock_ = [] { return std::chrono::steady_clock::now(); };
   bool hungUp_ = false;
   bool goneReported_ = false;
   bool unsettled_ = false;  // an exchange failed: the line must go quiet before the next request

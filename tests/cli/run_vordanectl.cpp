@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -16,6 +17,9 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+
+#include "cli/cli_command.h"
+#include "cli/command_first.h"
 
 extern char** environ;
 
@@ -42,6 +46,53 @@ bool Drain(int fd, std::string& text) {
     }
   }
 }
+
+// Everything written to the file descriptor `fd`, from the start.
+std::string Contents(int fd) {
+  std::string text;
+  std::array<char, 4096> chunk;
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return text;
+    text.append(chunk.data(), static_cast<std::size_t>(got));
+    at += got;
+  }
+}
+
+// While one lives, what this process writes to a standard stream goes to a file in memory.
+class CaughtStream {
+ public:
+  CaughtStream(FILE* stream, const char* name)
+      : stream_(stream), fd_(::fileno(stream)), file_(::memfd_create(name, MFD_CLOEXEC)), saved_(::dup(fd_)) {
+    std::fflush(stream_);
+    if (file_ < 0 || saved_ < 0 || ::dup2(file_, fd_) < 0) ADD_FAILURE() << "cannot catch " << name;
+  }
+  ~CaughtStream() {
+    Release();
+    for (const int fd : {file_, saved_}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  CaughtStream(const CaughtStream&) = delete;
+  CaughtStream& operator=(const CaughtStream&) = delete;
+
+  // Puts the stream back; returns what was written meanwhile.
+  std::string Release() {
+    if (saved_ < 0 || released_) return {};
+    released_ = true;
+    std::fflush(stream_);
+    ::dup2(saved_, fd_);
+    return Contents(file_);
+  }
+
+ private:
+  FILE* stream_;
+  int fd_;
+  int file_;
+  int saved_;
+  bool released_ = false;
+};
 
 }  // namespace
 
@@ -118,6 +169,34 @@ Outcome RunVordanectl(const QStringList& args, std::chrono::milliseconds deadlin
   } else {
     run.exitCode = WEXITSTATUS(status);
   }
+  return run;
+}
+
+Outcome RunInProcess(const QStringList& args, cli::DevicePorts& ports) {
+  ::setenv("XDG_DATA_HOME", DataHome().toLocal8Bit().constData(), 1);
+  QStringList words = cli::CommandFirst(args);
+  const QString name = words.value(0);
+  if (!words.isEmpty()) words.removeFirst();
+  const std::vector<cli::Command> deviceCommands = cli::DeviceCommandsOn(ports);
+  const cli::Command* command = nullptr;
+  for (const std::span<const cli::Command> commands :
+       {cli::FileCommands(), std::span<const cli::Command>(deviceCommands), cli::ArchiveCommands()}) {
+    for (const cli::Command& candidate : commands) {
+      if (name == QString::fromLatin1(candidate.name)) command = &candidate;
+    }
+  }
+  Outcome run;
+  if (!command) {
+    ADD_FAILURE() << "no command " << name.toStdString();
+    return run;
+  }
+  const Clock::time_point start = Clock::now();
+  CaughtStream out(stdout, "stdout");
+  CaughtStream err(stderr, "stderr");
+  run.exitCode = command->run(words);
+  run.err = err.Release();
+  run.out = out.Release();
+  run.wall = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   return run;
 }
 

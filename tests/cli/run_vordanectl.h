@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace vordane::cli {
+struct DevicePorts;
+}
+
 namespace vordane::test {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -24,6 +28,9 @@ struct Outcome {
 // that does not end normally is a test failure. The tool's data folder (where its default archive
 // lives) is DataHome(), never the user's own.
 Outcome RunVordanectl(const QStringList& args, std::chrono::milliseconds deadline = std::chrono::seconds(60));
+// Runs the command as vordanectl would, inside this process: its device commands work on `ports`, and
+// its standard output and error are caught as the tool's. `wall` is the time the run took; `cpu` stays 0.
+Outcome RunInProcess(const QStringList& args, cli::DevicePorts& ports);
 // The data folder ($XDG_DATA_HOME) every run of this test process gets: a temporary folder.
 QString DataHome();
 

@@ -6,6 +6,8 @@
 //
 // Every run gets a query time-out of ten minutes and is killed after half a minute: a run that waits
 // for a reply the device can no longer send (after an unplug, say) fails the test instead of ending late.
+// The fault-point sweep at the end runs the commands in process instead, on a line that keeps its own
+// time, so that its many runs wait for no time-out.
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "cli/device_session.h"
 #include "device/device_dump.h"
 #include "device/device_options.h"
 #include "device/log_record.h"
@@ -31,6 +34,7 @@
 #include "text/shift_jis.h"
 #include "tests/cli/run_vordanectl.h"
 #include "tests/support/fault_points.h"
+#include "tests/support/simulated_line.h"
 
 namespace vordane::cli {
 namespace {
@@ -43,9 +47,10 @@ using test::Outcome;
 
 constexpr int kLogRecords = 10;
 constexpr int kUploadModels = 5;
-constexpr std::int32_t kSelection = 7;   // the device's selected model before every run
+constexpr std::int32_t kSelection = 7;    // the device's selected model before every run
 constexpr std::int32_t kLogPosition = 3;  // and its log read position, where an earlier read stopped
-const Bytes kOldFile = {'o', 'l', 'd'};  // what an output file holds before the run
+const Bytes kOldFile = {'o', 'l', 'd'};   // what an output file holds before the run
+constexpr const char* kPort = "PORT";     // the device's port as the runs' outputs name it
 
 // Requests as the device counts them, from 1. Identification takes three. A pass over the models
 // reads the selected model, moves each model (select, the selected model, its record, then the
@@ -295,8 +300,8 @@ class FaultyDevice : public ::testing::Test {
     };
   }
 
-  // Runs `command` on a fresh device with `fault` (and `log`, when given); `gate` shapes the device's
-  // pauses.
+  // Runs `command` through the built tool on a fresh device with `fault` (and `log`, when given) on a
+  // pseudo-terminal; `gate` shapes the device's pauses.
   Observed Observe(const CommandCase& command, SimFault fault, const std::shared_ptr<PauseGate>& gate = {},
                    const QStringList& extra = {}, const Bytes* log = nullptr) const {
     sim::PtySimulator::Pause pause;
@@ -306,37 +311,65 @@ class FaultyDevice : public ::testing::Test {
         sim::PtySimulator::Start(StartingDevice(fault, log), pause, &error);
     EXPECT_TRUE(simulator) << error;
     if (!simulator) return {};
-    const QString output = command.output ? Path(command.output) : QString();
-    if (command.output) test::WriteBytes(output, kOldFile);
+    const bool archived = PrepareRun(command);
+    Observed seen;
+    seen.run = test::RunVordanectl(RunArgs(command, QString::fromStdString(simulator->path()), extra), 30s);
+    // The port differs from run to run.
+    for (std::string* text : {&seen.run.out, &seen.run.err}) {
+      for (std::size_t at; (at = text->find(simulator->path())) != std::string::npos;) {
+        text->replace(at, simulator->path().size(), kPort);
+      }
+    }
+    // A held acknowledgement still holds the serving thread: the device is as the command left it.
+    simulator->WithDevice([&seen](const SimDevice& device) { NoteDevice(device, seen); });
+    if (gate) gate->Open();
+    NoteFiles(command, archived, seen);
+    return seen;
+  }
+
+  // The same run inside this process, on a line in memory that keeps its own time: what would wait for
+  // a time-out or a late reply takes no time.
+  Observed ObserveInProcess(const CommandCase& command, SimFault fault, const QStringList& extra = {},
+                            const Bytes* log = nullptr) const {
+    test::SimulatedLine line(StartingDevice(fault, log));
+    DevicePorts ports{line, line, [&line] { return line.Now(); }};
+    const bool archived = PrepareRun(command);
+    Observed seen;
+    seen.run = test::RunInProcess(RunArgs(command, QString::fromLatin1(kPort), extra), ports);
+    NoteDevice(line.device(), seen);
+    NoteFiles(command, archived, seen);
+    return seen;
+  }
+
+  // The command's words with the port and a query time-out of ten minutes; `extra` comes last: an
+  // option given twice takes its last value.
+  static QStringList RunArgs(const CommandCase& command, const QString& port, const QStringList& extra) {
+    return command.args +
+           QStringList{QStringLiteral("--port"), port, QStringLiteral("--timeout"), QStringLiteral("600000")} + extra;
+  }
+
+  // Puts the old content into the command's output file and the earlier read into its archive; returns
+  // whether it uses the archive.
+  bool PrepareRun(const CommandCase& command) const {
+    if (command.output) test::WriteBytes(Path(command.output), kOldFile);
     const bool archived = command.args.contains(QStringLiteral("sqlite:") + Path("run.sqlite"));
     if (archived) {
       QFile::remove(Path("run.sqlite"));
       EXPECT_TRUE(QFile::copy(Path("earlier.sqlite"), Path("run.sqlite")));
     }
-    const QString port = QString::fromStdString(simulator->path());
-    Observed seen;
-    // `extra` comes last: an option given twice takes its last value.
-    seen.run = test::RunVordanectl(
-        command.args +
-            QStringList{QStringLiteral("--port"), port, QStringLiteral("--timeout"), QStringLiteral("600000")} + extra,
-        30s);
-    // The port differs from run to run.
-    for (std::string* text : {&seen.run.out, &seen.run.err}) {
-      for (std::size_t at; (at = text->find(simulator->path())) != std::string::npos;) {
-        text->replace(at, simulator->path().size(), "PORT");
-      }
-    }
-    if (command.output) seen.file = test::ReadBytes(output);
-    // A held acknowledgement still holds the serving thread: the device is as the command left it.
-    seen.device = simulator->WithDevice([](SimDevice& device) { return StateOf(device); });
-    seen.requests = simulator->WithDevice([](SimDevice& device) { return device.transactions(); });
-    seen.log = simulator->WithDevice([](SimDevice& device) {
-      const std::span<const std::uint8_t> images = device.logImages();
-      return Bytes(images.begin(), images.end());
-    });
-    if (gate) gate->Open();
+    return archived;
+  }
+
+  static void NoteDevice(const SimDevice& device, Observed& seen) {
+    seen.device = StateOf(device);
+    seen.requests = device.transactions();
+    const std::span<const std::uint8_t> images = device.logImages();
+    seen.log = Bytes(images.begin(), images.end());
+  }
+
+  void NoteFiles(const CommandCase& command, bool archived, Observed& seen) const {
+    if (command.output) seen.file = test::ReadBytes(Path(command.output));
     if (archived) seen.lastRead = LastReadIn(QStringLiteral("sqlite:") + Path("run.sqlite"));
-    return seen;
   }
 
   static QByteArray LastReadIn(const QString& url) {
@@ -509,21 +542,24 @@ TEST_F(FaultyDevice, WaitingForAnAcknowledgementCostsNoProcessorTime) {
 // succeeds with exactly the well-behaved run's result, or fails with one line, claims nothing on stdout,
 // leaves its output file as it was (the log: the first records, whole), and leaves every model and the
 // option block old or new, naming every model it changed. Time-outs are short, as a user can set them.
-// A run mostly waits for a time-out, so a long command's points are dealt out over several cases that
-// ctest runs side by side: case s of S takes k = s, s + S, s + 2S, ...
+// The runs take place in this process on a line that keeps its own time, so that none waits for a
+// time-out for real; a few of the same points also run through the built tool on a pseudo-terminal
+// (SweepLine, below), where they must come out the same to the byte.
 constexpr int kSweepTimeoutMs = 250;
 constexpr int kLateByMs = 400;  // later than either time-out
+
+const QStringList& SweepTimeouts() {
+  static const QStringList timeouts = {QStringLiteral("--timeout"), QString::number(kSweepTimeoutMs),
+                                       QStringLiteral("--write-timeout"), QString::number(kSweepTimeoutMs)};
+  return timeouts;
+}
 
 struct SweepCase {
   const char* command;
   const char* fault;
-  int shard = 1;  // 1..shards
-  int shards = 1;
 };
 
-void PrintTo(const SweepCase& c, std::ostream* out) {
-  *out << c.command << " " << c.fault << " " << c.shard << "/" << c.shards;
-}
+void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.command << " " << c.fault; }
 
 class FaultSweep : public FaultyDevice, public ::testing::WithParamInterface<SweepCase> {
  protected:
@@ -574,21 +610,19 @@ class FaultSweep : public FaultyDevice, public ::testing::WithParamInterface<Swe
 
 TEST_P(FaultSweep, EveryRequest) {
   const CommandCase command = Command(GetParam().command);
-  const QStringList timeouts = {QStringLiteral("--timeout"), QString::number(kSweepTimeoutMs),
-                                QStringLiteral("--write-timeout"), QString::number(kSweepTimeoutMs)};
-  const Observed reference = Observe(command, {}, {}, timeouts);
+  const Observed reference = ObserveInProcess(command, {}, SweepTimeouts());
   ASSERT_EQ(reference.run.exitCode, 0) << reference.run.err;
   ASSERT_GT(reference.requests, 3);
   const std::string kind = GetParam().fault;
   // The well-behaved run on the log as the fault leaves it, made once the fault has changed it.
   std::optional<Observed> changed;
-  for (int k = GetParam().shard; k <= reference.requests; k += GetParam().shards) {
+  for (int k = 1; k <= reference.requests; ++k) {
     const std::string fault = test::FaultAt(kind, k, kLateByMs, kLogRecords);
     SCOPED_TRACE("vordanectl " + command.args.join(QLatin1Char(' ')).toStdString() +
                  " --timeout 250 --write-timeout 250 against vordane-devsim --log-position 3 --fault " + fault);
-    const Observed seen = Observe(command, *sim::ParseSimFault(fault), {}, timeouts);
+    const Observed seen = ObserveInProcess(command, *sim::ParseSimFault(fault), SweepTimeouts());
     if (test::ChangesTheLog(kind) && !changed && seen.log != reference.log) {
-      changed = Observe(command, {}, {}, timeouts, &seen.log);
+      changed = ObserveInProcess(command, {}, SweepTimeouts(), &seen.log);
       ASSERT_EQ(changed->run.exitCode, 0) << changed->run.err;
     }
     ExpectSound(command, reference, seen, kind == "reset", changed ? &*changed : nullptr);
@@ -596,48 +630,104 @@ TEST_P(FaultSweep, EveryRequest) {
   }
 }
 
+// The commands the sweep runs.
+struct SweptCommand {
+  const char* name;
+  bool wrongAnswers;  // whether the wrong answers are swept (below)
+  bool readsTheLog;
+};
+// An upload without its read-back cannot see a record acknowledged and not stored: that is what the
+// read-back is for, so the unchecked upload is not swept with it.
+constexpr SweptCommand kSweptCommands[] = {{"download", true, false},     {"upload --no-verify", false, false},
+                                           {"upload", true, false},       {"options", true, false},
+                                           {"log", true, true},           {"log new records", true, true},
+                                           {"backup", true, false},       {"restore", true, false},
+                                           {"diff --device", true, false}};
+
 std::vector<SweepCase> SweepCases() {
-  // About 24 requests a case for the faults that wait for a time-out, about 60 for the wrong answers,
-  // which do not: the commands make 86, 26, 49, 8, 20, 16, 87, 171 and 86 requests.
-  struct Command {
-    const char* name;
-    int shards;
-    int wrongAnswerShards;  // 0: the wrong answers are not swept (below)
-    bool readsTheLog;
-  };
-  // An upload without its read-back cannot see a record acknowledged and not stored: that is what the
-  // read-back is for, so the unchecked upload is not swept with it.
-  static constexpr Command kCommands[] = {{"download", 4, 2, false},     {"upload --no-verify", 1, 0, false},
-                                          {"upload", 2, 1, false},       {"options", 1, 1, false},
-                                          {"log", 1, 1, true},           {"log new records", 1, 1, true},
-                                          {"backup", 4, 2, false},       {"restore", 7, 3, false},
-                                          {"diff --device", 4, 2, false}};
   std::vector<SweepCase> cases;
-  for (const Command& command : kCommands) {
-    for (const char* fault : test::kFaultKinds) {
-      for (int shard = 1; shard <= command.shards; ++shard) {
-        cases.push_back({command.name, fault, shard, command.shards});
-      }
-    }
+  for (const SweptCommand& command : kSweptCommands) {
+    for (const char* fault : test::kFaultKinds) cases.push_back({command.name, fault});
     for (const char* fault : test::kWrongAnswerKinds) {
-      if (command.wrongAnswerShards == 0 || (test::MeetsOnlyLogReads(fault) && !command.readsTheLog)) continue;
-      for (int shard = 1; shard <= command.wrongAnswerShards; ++shard) {
-        cases.push_back({command.name, fault, shard, command.wrongAnswerShards});
-      }
+      if (!command.wrongAnswers || (test::MeetsOnlyLogReads(fault) && !command.readsTheLog)) continue;
+      cases.push_back({command.name, fault});
     }
   }
   return cases;
 }
 
+// A test name's form of a command's label or a fault.
+std::string NameOf(std::string text) {
+  for (char& c : text) {
+    if (c == ' ' || c == '-') c = '_';
+  }
+  return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cli, FaultSweep, ::testing::ValuesIn(SweepCases()),
                          [](const ::testing::TestParamInfo<SweepCase>& test) {
-                           std::string name = std::string(test.param.command) + "_" + test.param.fault;
-                           if (test.param.shards > 1) {
-                             name += "_" + std::to_string(test.param.shard) + "of" + std::to_string(test.param.shards);
-                           }
-                           for (char& c : name) {
-                             if (c == ' ' || c == '-') c = '_';
-                           }
+                           return NameOf(std::string(test.param.command) + "_" + test.param.fault);
+                         });
+
+// The sweep's line in memory against the real port: a command through the built tool on a
+// pseudo-terminal and in process leaves the same outputs, files, archive and device, to the byte. Each
+// command is run well-behaved and with two of the sweep's points halfway through its requests, a reply
+// that comes late and a device that falls silent; an upload and a read of new records meet every other
+// fault of the simulator once.
+struct LinePoint {
+  const char* command;
+  const char* fault;  // none for the well-behaved run
+  bool halfway;       // a fault of the sweep striking halfway, or a fault of the whole run
+};
+
+void PrintTo(const LinePoint& point, std::ostream* out) { *out << point.command << " " << point.fault; }
+
+class SweepLine : public FaultyDevice, public ::testing::WithParamInterface<LinePoint> {};
+
+TEST_P(SweepLine, GivesWhatAPseudoTerminalGives) {
+  const CommandCase command = Command(GetParam().command);
+  std::string fault = GetParam().fault;
+  if (GetParam().halfway) {
+    const Observed reference = ObserveInProcess(command, {}, SweepTimeouts());
+    fault = test::FaultAt(fault, (reference.requests + 1) / 2, kLateByMs, kLogRecords);
+  }
+  SCOPED_TRACE(fault);
+  const SimFault simFault = fault.empty() ? SimFault{} : *sim::ParseSimFault(fault);
+  const Observed inProcess = ObserveInProcess(command, simFault, SweepTimeouts());
+  const Observed onTerminal = Observe(command, simFault, {}, SweepTimeouts());
+  EXPECT_EQ(inProcess.run.exitCode, onTerminal.run.exitCode);
+  EXPECT_EQ(inProcess.run.out, onTerminal.run.out);
+  EXPECT_EQ(inProcess.run.err, onTerminal.run.err);
+  EXPECT_EQ(inProcess.file, onTerminal.file);
+  EXPECT_EQ(inProcess.lastRead, onTerminal.lastRead);
+  EXPECT_EQ(inProcess.device, onTerminal.device);
+  EXPECT_EQ(inProcess.requests, onTerminal.requests);
+  EXPECT_EQ(inProcess.log, onTerminal.log);
+}
+
+std::vector<LinePoint> LinePoints() {
+  std::vector<LinePoint> points;
+  for (const char* command : {"info", "download", "upload --no-verify", "upload", "options", "log", "backup", "restore",
+                              "log new records", "diff --device"}) {
+    points.push_back({command, "", false});
+    points.push_back({command, "late", true});
+    points.push_back({command, "silent", true});
+  }
+  for (const char* fault : {"hangup", "reset", "short", "junk", "forget"}) points.push_back({"upload", fault, true});
+  for (const char* fault : {"noise", "fragment", "slow-ack=100", "short-ack", "extra-bytes"}) {
+    points.push_back({"upload", fault, false});
+  }
+  for (const char* fault : {"count-high", "clear-log", "refill-log", "add-log"}) {
+    points.push_back({"log new records", fault, true});
+  }
+  return points;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, SweepLine, ::testing::ValuesIn(LinePoints()),
+                         [](const ::testing::TestParamInfo<LinePoint>& test) {
+                           const std::string fault = *test.param.fault ? test.param.fault : "well_behaved";
+                           std::string name = NameOf(std::string(test.param.command) + "_" + fault);
+                           std::erase(name, '=');
                            return name;
                          });
 
