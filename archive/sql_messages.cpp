@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 #ifndef Q_OS_WIN
+#include <QLibrary>
 #include <libpq-fe.h>
 #endif
 
@@ -73,6 +74,15 @@ extern "C" void KeepNotice(void* words, const char* message) {
   PassSqlMessage(said);
 }
 
+// The client library's own, from the copy that Qt's driver has loaded for its connection. The program
+// is not linked to it: the library and the 13 under it (TLS, LDAP, Kerberos) would be loaded and bound
+// at every start, 3 to 4 ms of it here, for an archive on a server that most starts never open.
+decltype(&PQsetNoticeProcessor) SetNoticeProcessor() {
+  static const auto function = reinterpret_cast<decltype(&PQsetNoticeProcessor)>(
+      QLibrary::resolve(QStringLiteral("pq"), 5, "PQsetNoticeProcessor"));
+  return function;
+}
+
 }  // namespace
 
 void KeepServerWords(QSqlDatabase& db, ServerWords* words) {
@@ -80,7 +90,7 @@ void KeepServerWords(QSqlDatabase& db, ServerWords* words) {
   // Qt's driver hands its connection out as a value named for libpq's own struct.
   if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0) return;
   PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
-  if (connection) PQsetNoticeProcessor(connection, KeepNotice, words);
+  if (connection && SetNoticeProcessor()) SetNoticeProcessor()(connection, KeepNotice, words);
 }
 #endif
 

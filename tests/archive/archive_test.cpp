@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -24,6 +25,7 @@
 #include "archive/archive_columns.h"
 #include "archive/archive_export.h"
 #include "archive/archive_filter_sql.h"
+#include "archive/server_notices.h"
 #include "archive/sql_messages.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"
@@ -1734,6 +1736,39 @@ TEST(SqlMessages, TheDriversMessagesGoToTheRouteOrNowhereAndOthersOnAsBefore) {
                                  QStringLiteral("Unable to free statement: server closed the connection unexpectedly"),
                                  QStringLiteral("a driver's category")}));
   EXPECT_EQ(messagesBefore, QStringList{QStringLiteral("QStandardPaths: not the archive's")});
+}
+
+// What a server says beside the statements on a connection whose words are kept reaches them, its first
+// line, and the route, whole: the client library's own function is found at run time.
+TEST(ServerNotices, AServersNoticeIsKeptAndPassedOn) {
+  QString skip;
+  QString failure;
+  const std::unique_ptr<ArchiveLocation> location = ArchiveLocation::Make(Engine::Postgres, &skip, &failure);
+  ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+  if (!location) GTEST_SKIP() << skip.toStdString();
+  const std::optional<ArchiveUrl> url = ParseArchiveUrl(location->url(), nullptr);
+  ASSERT_TRUE(url);
+  const QString name = QStringLiteral("server-notices");
+  ServerWords words;
+  QStringList routed;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(url->host);
+    db.setUserName(url->user);
+    db.setDatabaseName(url->database);
+    db.setPort(url->port);
+    ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    KeepServerWords(db, &words);
+    const SqlMessageRoute route([&routed](const QString& message) { routed.append(message); });
+    QSqlQuery query(db);
+    EXPECT_TRUE(query.exec(QStringLiteral("DO $$ BEGIN RAISE NOTICE 'first line' USING DETAIL = 'second line'; END $$")))
+        << query.lastError().text().toStdString();
+  }
+  QSqlDatabase::removeDatabase(name);
+  EXPECT_TRUE(words.last.endsWith(QStringLiteral("first line"))) << words.last.toStdString();
+  ASSERT_EQ(routed.size(), 1) << routed.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(routed[0].contains(QStringLiteral("first line")) && routed[0].contains(QStringLiteral("second line")))
+      << routed[0].toStdString();
 }
 
 TEST(ArchiveColumnsTest, TheDigestIsTheSha256OfTheRecordsBytes) {
