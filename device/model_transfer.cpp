@@ -6,13 +6,8 @@
 #include "text/shift_jis.h"
 
 namespace vordane {
-namespace {
 
-constexpr const char* kModelsUnchanged = "読み込みを中止しました。機種は読み込む前のままです。";
-
-std::string SlotLabel(int slot) { return FormatC("#%02d", slot + 1); }
-
-}  // namespace
+using messages::kModelsUnchanged;
 
 TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const SlotProgress& progress,
                              std::vector<ModelRecord>* images) {
@@ -35,13 +30,13 @@ TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const SlotProgress&
       if (images) *images = std::move(records);
       return TransferResult::Done;
     case SlotWalk::End::Cancelled:
-      link.reporter().Warn(std::string(walk.selectionKept ? "" : "装置の選択機種を元に戻せませんでした。") +
+      link.reporter().Warn(std::string(walk.selectionKept ? "" : messages::kSelectionNotRestored) +
                            kModelsUnchanged);
       return TransferResult::Cancelled;
     case SlotWalk::End::Failed:
       break;
   }
-  link.reporter().Warn(WalkFailure(walk, SlotLabel, "装置から読み込め") + kModelsUnchanged);
+  link.reporter().Warn(WalkFailure(walk, SlotLabel, messages::SlotMove::ReadFromDevice) + kModelsUnchanged);
   return TransferResult::Failed;
 }
 
@@ -89,12 +84,12 @@ UploadOutcome WriteAllModels(DeviceLink& link, const SpecSet& set, bool verify, 
     case SlotWalk::End::Done:
       break;
     case SlotWalk::End::Cancelled:
-      link.reporter().Warn("中止しました。" + RewrittenNote(walk));
+      link.reporter().Warn(messages::kStopped + RewrittenNote(walk));
       outcome.result = TransferResult::Cancelled;
       return outcome;
     case SlotWalk::End::Failed:
-      link.reporter().Warn(WalkFailure(walk, label, "書き込め") +
-                           (walk.failedSlot >= 0 ? "書き込みを中止しました。" : "") + RewrittenNote(walk));
+      link.reporter().Warn(WalkFailure(walk, label, messages::SlotMove::Write) +
+                           (walk.failedSlot >= 0 ? messages::kWriteStopped : "") + RewrittenNote(walk));
       return outcome;
   }
   if (!verify) {
