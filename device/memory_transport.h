@@ -24,7 +24,6 @@ class MemoryTransport : public Transport {
   PortStatus WriteAll(std::span<const std::uint8_t> bytes) override;
   Received ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
   std::size_t DiscardInput() override;
-  bool HungUp() const override { return hungUp_; }
   void SetHangUpHandler(std::function<void()> handler) override { onHangUp_ = std::move(handler); }
 
   // Every write, in order, each as it was handed to WriteAll.

@@ -25,7 +25,6 @@ class SerialPortTransport : public Transport {
   PortStatus WriteAll(std::span<const std::uint8_t> bytes) override;
   Received ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
   std::size_t DiscardInput() override;
-  bool HungUp() const override { return hungUp_; }
   void SetHangUpHandler(std::function<void()> handler) override { onHangUp_ = std::move(handler); }
 
   // Bytes QSerialPort holds right now (at most kReadBufferBytes).

@@ -45,11 +45,9 @@ class Transport {
   // while no exchange ran.
   virtual std::size_t DiscardInput() = 0;
 
-  // Whether the port has hung up (the device was unplugged). A hung-up port is closed at once; every
-  // exchange on it fails without waiting.
-  virtual bool HungUp() const { return false; }
-
-  // Called once when the port hangs up, during an exchange or, where an event loop runs, while idle.
+  // Called once when the port hangs up (the device was unplugged), during an exchange or, where an event
+  // loop runs, while idle. A hung-up port is closed at once; every exchange on it then ends in HungUp
+  // without waiting.
   virtual void SetHangUpHandler(std::function<void()> handler) { static_cast<void>(handler); }
 };
 

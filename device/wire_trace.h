@@ -39,7 +39,6 @@ class TracingTransport : public Transport {
   PortStatus WriteAll(std::span<const std::uint8_t> bytes) override;
   Received ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
   std::size_t DiscardInput() override;
-  bool HungUp() const override { return inner_->HungUp(); }
   void SetHangUpHandler(std::function<void()> handler) override { inner_->SetHangUpHandler(std::move(handler)); }
 
  private:
