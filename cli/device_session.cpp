@@ -8,6 +8,7 @@
 #include "device/discovery.h"
 #include "device/qt_port_catalog.h"
 #include "device/serial_port_transport.h"
+#include "text/device_messages.h"
 #include "text/file_io.h"
 #include "text/people_text.h"
 
@@ -111,8 +112,7 @@ int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
                 : ConnectDevice(link_, ports_.catalog, ports_.opener);
   }
   if (!found) return Fail("装置が見つかりません。");
-  if (!link_.identified()) return Fail("装置が応答しません。");
-  link_.connected = true;
+  if (!link_.identified()) return Fail(messages::kNoAnswer);
   return kExitOk;
 }
 

@@ -1,12 +1,9 @@
 #include "device/device_image.h"
 
 #include "device/firmware.h"
-#include "text/number_text.h"
 
 namespace vordane {
 namespace {
-
-std::string SlotLabel(int slot) { return FormatC("#%02d", slot + 1); }
 
 bool HasOptionBlock(const DeviceLink& link) { return FirmwareAtLeast(link.FirmwareVersion, kFirmwareForTargetRemoval); }
 
@@ -32,8 +29,8 @@ VerifyOutcome VerifyModels(DeviceLink& link, std::span<const ModelRecord> expect
       progress);
   outcome.complete = walk.end == SlotWalk::End::Done;
   outcome.cancelled = walk.end == SlotWalk::End::Cancelled;
-  if (outcome.cancelled) link.reporter().Warn("中止しました。" + afterFailure);
-  if (walk.end == SlotWalk::End::Failed) link.reporter().Warn(WalkFailure(walk, SlotLabel, "読み返せ") + afterFailure);
+  if (outcome.cancelled) link.reporter().Warn(messages::kStopped + afterFailure);
+  if (walk.end == SlotWalk::End::Failed) link.reporter().Warn(WalkFailure(walk, SlotLabel, messages::SlotMove::ReadBack) + afterFailure);
   return outcome;
 }
 
@@ -43,7 +40,7 @@ std::optional<DeviceImage> ReadDeviceImage(DeviceLink& link, const SlotProgress&
   // the models ends with a write whose acknowledgement is never read as data.
   if (HasOptionBlock(link)) {
     if (!link.ReadDeviceOptions()) {
-      link.reporter().Warn("装置の設定を読み込めませんでした。");
+      link.reporter().Warn(messages::kOptionsNotRead);
       return std::nullopt;
     }
     image.options = EncodeDeviceOptions(link.options);
@@ -52,7 +49,7 @@ std::optional<DeviceImage> ReadDeviceImage(DeviceLink& link, const SlotProgress&
       link, kMaxModels, false,
       [&](int slot) { return link.ReadModelRecord(image.models[static_cast<std::size_t>(slot)]); }, progress);
   if (walk.end != SlotWalk::End::Done) {
-    link.reporter().Warn(WalkFailure(walk, SlotLabel, "読み込め"));
+    link.reporter().Warn(WalkFailure(walk, SlotLabel, messages::SlotMove::Read));
     return std::nullopt;
   }
   return image;
@@ -65,28 +62,28 @@ VerifyOutcome WriteDeviceImage(DeviceLink& link, const DeviceImage& image, const
       [&](int slot) { return link.WriteModelRecord(image.models[static_cast<std::size_t>(slot)]); },
       Offset(progress, 0, total));
   if (walk.end != SlotWalk::End::Done) {
-    link.reporter().Warn(WalkFailure(walk, SlotLabel, "書き込め") + RewrittenNote(walk));
+    link.reporter().Warn(WalkFailure(walk, SlotLabel, messages::SlotMove::Write) + RewrittenNote(walk));
     return {};
   }
   std::string rewritten = RewrittenNote(walk);
-  constexpr const char* kOptionsWritten = "装置の設定も書き込みました。";
+  using messages::kOptionsAlsoWritten;
   if (image.options) {
     link.options = DecodeDeviceOptions(*image.options);
     if (!link.WriteDeviceOptions()) {
-      link.reporter().Warn("装置の設定を書き込めませんでした。" + rewritten);
+      link.reporter().Warn(messages::kOptionsNotWritten + rewritten);
       return {};
     }
-    rewritten += kOptionsWritten;
+    rewritten += kOptionsAlsoWritten;
   }
   VerifyOutcome outcome = VerifyModels(link, image.models, Offset(progress, kMaxModels, total), rewritten);
   if (outcome.complete && image.options) {
     outcome.complete = link.ReadDeviceOptions();
-    if (!outcome.complete) link.reporter().Warn("装置の設定を読み返せませんでした。" + rewritten);
+    if (!outcome.complete) link.reporter().Warn(messages::kOptionsNotReadBack + rewritten);
     if (outcome.complete && EncodeDeviceOptions(link.options) != *image.options) outcome.differing.push_back(-1);
   }
   if (!outcome.differing.empty()) {
     const bool optionsAsWritten = image.options && outcome.differing.back() != -1;
-    outcome.rewritten = RewrittenNote(walk, outcome.differing) + (optionsAsWritten ? kOptionsWritten : "");
+    outcome.rewritten = RewrittenNote(walk, outcome.differing) + (optionsAsWritten ? kOptionsAlsoWritten : "");
   }
   return outcome;
 }

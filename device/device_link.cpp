@@ -7,25 +7,29 @@
 #include "device/firmware.h"
 #include "device/transaction.h"
 #include "device/wire_trace.h"
+#include "text/device_messages.h"
 #include "text/little_endian.h"
 #include "text/number_text.h"
 
 namespace vordane {
 
-namespace {
-
-// Holds the one message a write transaction reports, so that a hang-up can be told instead.
-class HeldReport : public Reporter {
- public:
-  void Warn(const std::string& message) override { message_ = message; }
-  bool ConfirmOkCancel(const std::string&) override { return false; }
-  const std::optional<std::string>& message() const { return message_; }
-
- private:
-  std::optional<std::string> message_;
-};
-
-}  // namespace
+std::string WriteFailureMessage(PortStatus status, const std::string& portPath) {
+  switch (status) {
+    case PortStatus::HungUp:
+      return messages::DeviceGone(portPath);
+    case PortStatus::TimedOut:
+    case PortStatus::ShortReply:
+    case PortStatus::BytesBehind:
+      return messages::kWriteNotAcknowledged;
+    case PortStatus::Ok:
+    case PortStatus::LateBytes:
+    case PortStatus::WriteRefused:
+    case PortStatus::TooLong:
+    case PortStatus::NoPort:
+      break;
+  }
+  return messages::kWriteNotSent;
+}
 
 DeviceLink::~DeviceLink() { ClosePort(); }
 
@@ -34,8 +38,9 @@ void DeviceLink::Attach(std::unique_ptr<Transport> port, std::string path, std::
   port_ = trace_ ? std::make_unique<TracingTransport>(std::move(port), trace_) : std::move(port);
   portPath_ = std::move(path);
   serialNumber_ = std::move(serialNumber);
-  hungUp_ = false;
+  if (line_ == PortStatus::HungUp) line_ = PortStatus::Ok;
   goneReported_ = false;
+  identified_ = false;
   port_->SetHangUpHandler([this] { OnHangUp(); });
   TraceEvent("opened " + portPath_ + (serialNumber_.empty() ? "" : " (serial number " + serialNumber_ + ")"));
 }
@@ -43,23 +48,23 @@ void DeviceLink::Attach(std::unique_ptr<Transport> port, std::string path, std::
 void DeviceLink::ClosePort() {
   if (!port_) return;
   port_.reset();
-  if (!hungUp_) TraceEvent("closed " + portPath_);
+  if (line_ != PortStatus::HungUp) TraceEvent("closed " + portPath_);
 }
 
 void DeviceLink::OnHangUp() {
-  if (hungUp_) return;
-  hungUp_ = true;
-  connected = false;
+  if (line_ == PortStatus::HungUp) return;
+  line_ = PortStatus::HungUp;
   TraceEvent("hang-up on " + portPath_ + ": the port is closed");
   if (onHangUp_) onHangUp_();
 }
 
-bool DeviceLink::FailGone() {
-  if (!goneReported_ && !quiet_) {
+void DeviceLink::ReportWriteFailure(PortStatus status) {
+  if (quiet_ || status == PortStatus::Ok) return;
+  if (status == PortStatus::HungUp) {
+    if (goneReported_) return;
     goneReported_ = true;
-    reporter_->Warn("装置との接続が切れました (" + portPath_ + ")。装置を接続し直してください。");
   }
-  return false;
+  reporter_->Warn(WriteFailureMessage(status, portPath_));
 }
 
 bool DeviceLink::StartTrace(const std::string& path, int& error) {
@@ -88,7 +93,7 @@ bool DeviceLink::Identify() {
 }
 
 void DeviceLink::SettleLine() {
-  unsettled_ = false;
+  line_ = PortStatus::Ok;
   // A device that never stops sending is given up on after a few quiet periods' time; the next reply
   // then fails on the bytes behind it.
   constexpr int kMostPeriods = 4;
@@ -96,11 +101,11 @@ void DeviceLink::SettleLine() {
                      static_cast<long long>(writeTimeout_.count())));
   const auto giveUp = clock_() + kMostPeriods * writeTimeout_;
   std::size_t dropped = 0;
-  while (port_ && !hungUp_) {
+  while (port_ && line_ != PortStatus::HungUp) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - clock_());
     if (left <= std::chrono::milliseconds(0)) break;
     std::array<std::uint8_t, 1> byte;
-    if (port_->ReadExactly(byte, std::min(writeTimeout_, left)) == 0) {
+    if (port_->ReadExactly(byte, std::min(writeTimeout_, left)).count == 0) {
       if (left < writeTimeout_) break;  // quiet only for what was left
       TraceEvent(FormatC("the line is quiet; %zu late bytes dropped", dropped));
       return;
@@ -110,46 +115,42 @@ void DeviceLink::SettleLine() {
   TraceEvent(FormatC("the line did not go quiet; %zu late bytes dropped", dropped));
 }
 
-bool DeviceLink::LineClearBeforeRequest() {
-  lastReplyDoubted_ = false;
+PortStatus DeviceLink::DropStaleInput() {
   const std::size_t stale = port_->DiscardInput();
-  if (stale == 0 || clock_() - lastReply_ > writeTimeout_) return true;
+  if (stale == 0 || clock_() - lastReply_ > writeTimeout_) return PortStatus::Ok;
   TraceEvent(FormatC("%zu bytes came after the last reply: it may have been shifted, the request is not sent", stale));
-  lastReplyDoubted_ = true;
-  unsettled_ = true;
-  return false;
+  return PortStatus::LateBytes;
+}
+
+PortStatus DeviceLink::Exchange(const std::function<PortStatus(Transport& port)>& transaction) {
+  if (line_ == PortStatus::HungUp) return PortStatus::HungUp;
+  if (!port_) return PortStatus::NoPort;
+  if (line_ != PortStatus::Ok) SettleLine();
+  PortStatus status = line_ == PortStatus::HungUp ? PortStatus::HungUp : DropStaleInput();
+  if (status == PortStatus::Ok) status = transaction(*port_);
+  // The port may have told the link of a hang-up it met, which no later status replaces.
+  if (line_ == PortStatus::HungUp || status == PortStatus::HungUp) {
+    OnHangUp();
+    return PortStatus::HungUp;
+  }
+  line_ = status;
+  if (status == PortStatus::Ok) lastReply_ = clock_();
+  return status;
 }
 
 // A failed query is reported by its caller, which knows what was being read.
 bool DeviceLink::Query(Command command, std::span<std::uint8_t> reply) {
-  if (!port_ || hungUp_) return false;
-  if (unsettled_) SettleLine();
-  if (!hungUp_ && !LineClearBeforeRequest()) return false;
-  const bool ok = !hungUp_ && GetUSBTool(*port_, timeout_, static_cast<std::uint8_t>(command), 0, reply);
-  unsettled_ = !ok && !hungUp_;
-  if (ok) lastReply_ = clock_();
-  return ok;
+  return Exchange([&](Transport& port) {
+           return GetUSBTool(port, timeout_, static_cast<std::uint8_t>(command), 0, reply);
+         }) == PortStatus::Ok;
 }
 
 bool DeviceLink::Write(Command command, std::span<const std::uint8_t> payload) {
-  if (hungUp_) return FailGone();
-  Reporter* reporter = quiet_ ? nullptr : reporter_;
-  if (!port_) {
-    if (reporter) reporter->Warn("error SetUSBTool Tx");
-    return false;
-  }
-  if (unsettled_) SettleLine();
-  if (!hungUp_ && !LineClearBeforeRequest()) {
-    if (reporter) reporter->Warn("error SetUSBTool Tx");
-    return false;
-  }
-  HeldReport held;
-  const bool ok = !hungUp_ && SetUSBTool(*port_, writeTimeout_, static_cast<std::uint8_t>(command), 0, payload, &held);
-  if (hungUp_) return FailGone();
-  unsettled_ = !ok;
-  if (ok) lastReply_ = clock_();
-  if (held.message() && reporter) reporter->Warn(*held.message());
-  return ok;
+  const PortStatus status = Exchange([&](Transport& port) {
+    return SetUSBTool(port, writeTimeout_, static_cast<std::uint8_t>(command), 0, payload);
+  });
+  ReportWriteFailure(status);
+  return status == PortStatus::Ok;
 }
 
 std::optional<std::string> DeviceLink::QueryText(Command command) {

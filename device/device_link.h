@@ -22,6 +22,9 @@ inline constexpr std::chrono::milliseconds kDefaultDeviceTimeout{2000};
 // A write is acknowledged once the device has stored it, which takes longer than answering a query.
 inline constexpr std::chrono::milliseconds kDefaultWriteTimeout{5000};
 
+// What the user is told when a write fails with `status` (not Ok) on the port at `portPath`.
+std::string WriteFailureMessage(PortStatus status, const std::string& portPath);
+
 class DeviceLink {
  public:
   // Write failures are reported to `reporter`, which must outlive the link.
@@ -37,22 +40,24 @@ class DeviceLink {
   // serialNumber() stay.
   void ClosePort();
   // Whether a port is open and has not hung up.
-  bool hasPort() const { return port_ != nullptr && !hungUp_; }
+  bool hasPort() const { return port_ != nullptr && line_ != PortStatus::HungUp; }
+  // Whether the device on the port has identified itself and is still there.
+  bool connected() const { return hasPort() && identified_; }
   const std::string& portPath() const { return portPath_; }
   // With the device's name, what tells two devices apart: two devices may bear the same name.
   const std::string& serialNumber() const { return serialNumber_; }
 
-  // Whether the port hung up (the device was unplugged). The port is closed then, `connected` is false,
+  // Whether the port hung up (the device was unplugged). The port is closed then, connected() is false,
   // and every transaction fails at once. The first write that fails on it says so
-  // ("装置との接続が切れました (PATH)。...") in place of the write error; a failed query is reported by
-  // its caller as always. Attaching a port again clears it.
-  bool hungUp() const { return hungUp_; }
+  // (messages::DeviceGone) in place of the write error; a failed query is reported by its caller as
+  // always. Attaching a port again clears it.
+  bool hungUp() const { return line_ == PortStatus::HungUp; }
   // Called once per hang-up, when it is noticed: during a transaction or, where an event loop runs,
   // while idle. It may run inside a transaction, so it should only note the change (e.g. queue an
   // update of the window), never start another transaction.
   void setHangUpHandler(std::function<void()> handler) { onHangUp_ = std::move(handler); }
   // Says that the device is gone, unless a failed write has said so already.
-  void ReportGone() { FailGone(); }
+  void ReportGone() { ReportWriteFailure(PortStatus::HungUp); }
 
   // How long a query waits for its reply, and a write for its acknowledgement.
   std::chrono::milliseconds timeout() const { return timeout_; }
@@ -74,7 +79,7 @@ class DeviceLink {
   bool Identify();
   const std::string& label() const { return label_; }  // Shift_JIS bytes as the device sent them
   const std::string& name() const { return name_; }    // the name alone, Shift_JIS
-  // Whether the last identification got all three answers and they made sense.
+  // Whether the last identification of the port attached got all three answers and they made sense.
   bool identified() const { return identified_; }
 
   // Writes every exchange from now on to a trace file: one line per request and per reply. Call before
@@ -84,8 +89,7 @@ class DeviceLink {
   void TraceEvent(const std::string& event);
 
   float FirmwareVersion = 0.0f;
-  bool connected = false;  // set by the caller when a device was found
-  DeviceOptions options;   // the block last read whole from the device
+  DeviceOptions options;  // the block last read whole from the device
 
   // Queries: nullopt when the reply did not arrive whole.
   std::optional<std::string> ReadDeviceName();
@@ -98,7 +102,7 @@ class DeviceLink {
   // Replaces `options` only when the whole block arrived, so a later write cannot send half a block.
   bool ReadDeviceOptions();
 
-  // Writes: a failure is reported ("error SetUSBTool Tx" / "error SetUSBTool Rx") unless quiet.
+  // Writes: a failure is reported (WriteFailureMessage) unless quiet.
   bool SelectModel(std::int32_t model);
   bool WriteModelRecord(std::span<const std::uint8_t, kModelRecordBytes> record);
   bool SetLogReadIndex(std::int32_t index);
@@ -150,14 +154,17 @@ class DeviceLink {
   // slot. The trace says why it is asked. nullopt when it did not answer.
   std::optional<std::int32_t> SelectionAfterRecord(std::int32_t slot);
 
-  // Whether the last exchange failed because bytes came after the reply before it, which therefore may
-  // have been shifted too (junk inside a reply whose tail came late).
-  bool lastReplyDoubted() const { return lastReplyDoubted_; }
+  // What became of the last exchange. LateBytes: bytes came after the reply before it, which therefore
+  // may have been shifted too (junk inside a reply whose tail came late).
+  PortStatus lastStatus() const { return line_; }
 
   // Whether a port's open failure has been reported already; marks it reported.
   bool FirstReportFor(const std::string& path) { return reportedPorts_.insert(path).second; }
 
  private:
+  // One exchange: settles the line after a failed one, drops the input waiting before the request once,
+  // runs `transaction` and keeps its status.
+  PortStatus Exchange(const std::function<PortStatus(Transport& port)>& transaction);
   bool Query(Command command, std::span<std::uint8_t> reply);
   bool Write(Command command, std::span<const std::uint8_t> payload);
   std::optional<std::string> QueryText(Command command);
@@ -169,10 +176,10 @@ class DeviceLink {
   // dropping what comes meanwhile.
   void SettleLine();
   // Drops input waiting before a request. Bytes that came within the write time-out of the last reply
-  // belong to it, and it may have been shifted: the request is not sent and fails.
-  bool LineClearBeforeRequest();
-  // After a hang-up: says once (unless quiet) that the device is gone; always false.
-  bool FailGone();
+  // belong to it, and it may have been shifted: LateBytes, and the request is not sent.
+  PortStatus DropStaleInput();
+  // Says (unless quiet) why a write failed; that the device is gone only once per hang-up.
+  void ReportWriteFailure(PortStatus status);
 
   Reporter* reporter_;
   std::unique_ptr<Transport> port_;
@@ -181,10 +188,11 @@ class DeviceLink {
   std::chrono::milliseconds timeout_ = kDefaultDeviceTimeout;
   std::chrono::milliseconds writeTimeout_ = kDefaultWriteTimeout;
   Clock clock_ = [] { return std::chrono::steady_clock::now(); };
-  bool hungUp_ = false;
+  // The line as the link knows it, written only by the link: the status of the last exchange. HungUp
+  // stays until a port is attached again; after any other failure the line must go quiet before the
+  // next request.
+  PortStatus line_ = PortStatus::Ok;
   bool goneReported_ = false;
-  bool unsettled_ = false;  // an exchange failed: the line must go quiet before the next request
-  bool lastReplyDoubted_ = false;
   std::chrono::steady_clock::time_point lastReply_{};  // when the last exchange that succeeded ended
   std::function<void()> onHangUp_;
   std::string label_;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "device/port_listing.h"
+#include "text/device_messages.h"
 
 namespace vordane {
 namespace {
@@ -85,19 +86,16 @@ bool ConnectDeviceAt(DeviceLink& link, const PortCatalog& catalog, PortOpener& o
 std::string OpenFailureMessage(const OpenedPort& opened, const std::string& path) {
   switch (opened.failure) {
     case OpenFailure::PermissionDenied:
-      return "装置のポート " + path +
-             " を開く権限がありません。udev 規則 60-vordane-device.rules を /etc/udev/rules.d/ に置いて装置を"
-             "接続し直すか、ユーザーを dialout グループに加えて再ログインしてください。";
+      return messages::PortNotPermitted(path);
     case OpenFailure::Busy:
-      return "装置のポート " + path +
-             " は他のプログラムが使用中です。そのプログラムを終了してから、やり直してください。";
+      return messages::PortBusy(path);
     case OpenFailure::Absent:
-      return "ポート " + path + " が見つかりません。";
+      return messages::PortAbsent(path);
     case OpenFailure::None:
     case OpenFailure::Other:
       break;
   }
-  return "ポート " + path + " を開けませんでした。" + opened.detail;
+  return messages::PortNotOpened(path, opened.detail);
 }
 
 }  // namespace vordane

@@ -4,26 +4,31 @@
 
 namespace vordane {
 
-bool MemoryTransport::WriteAll(std::span<const std::uint8_t> bytes) {
-  if (failWrites_ || hungUp_) return false;
+PortStatus MemoryTransport::WriteAll(std::span<const std::uint8_t> bytes) {
+  calls_ += 'w';
+  if (hungUp_) return PortStatus::HungUp;
+  if (failWrites_) return PortStatus::WriteRefused;
   writes_.emplace_back(bytes.begin(), bytes.end());
   if (responder_) {
     const std::vector<std::uint8_t> reply = responder_(bytes);
     input_.insert(input_.end(), reply.begin(), reply.end());
   }
-  return true;
+  return PortStatus::Ok;
 }
 
-std::size_t MemoryTransport::ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
+Received MemoryTransport::ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
+  calls_ += 'r';
   readTimeouts_.push_back(timeout);
-  if (hungUp_ || timeout < replyDelay_) return 0;
+  if (hungUp_) return {PortStatus::HungUp, 0};
+  if (timeout < replyDelay_) return {PortStatus::TimedOut, 0};
   const std::size_t count = std::min(buffer.size(), input_.size());
   std::copy_n(input_.begin(), count, buffer.begin());
   input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(count));
-  return count;
+  return {ReadStatus(count, buffer.size()), count};
 }
 
 std::size_t MemoryTransport::DiscardInput() {
+  calls_ += 'd';
   const std::size_t dropped = input_.size();
   input_.clear();
   return dropped;

@@ -6,18 +6,15 @@
 #include "text/shift_jis.h"
 
 namespace vordane {
+
+using messages::kModelsUnchanged;
+
 namespace {
 
-constexpr const char* kModelsUnchanged = "読み込みを中止しました。機種は読み込む前のままです。";
-
-std::string SlotLabel(int slot) { return FormatC("#%02d", slot + 1); }
-
-}  // namespace
-
-TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const SlotProgress& progress,
-                             std::vector<ModelRecord>* images) {
+// The read pass of a download, which says nothing: `set` takes the device's models, and `images` their
+// images, only when the whole pass has succeeded.
+SlotWalk ReadModels(DeviceLink& link, SpecSet& set, const SlotProgress& progress, std::vector<ModelRecord>* images) {
   const int modelCount = ClampCount(set.modelCount, kMaxModels);
-  // Read into a copy: the set takes the device's models only when the whole pass has succeeded.
   std::array<ModelSpec, kMaxModels> models = set.models;
   std::vector<ModelRecord> records(static_cast<std::size_t>(modelCount));
   const SlotWalk walk = WalkSlots(
@@ -29,45 +26,56 @@ TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const SlotProgress&
         return true;
       },
       progress);
-  switch (walk.end) {
-    case SlotWalk::End::Done:
-      set.models = models;
-      if (images) *images = std::move(records);
-      return TransferResult::Done;
-    case SlotWalk::End::Cancelled:
-      link.reporter().Warn(std::string(walk.selectionKept ? "" : "装置の選択機種を元に戻せませんでした。") +
-                           kModelsUnchanged);
-      return TransferResult::Cancelled;
-    case SlotWalk::End::Failed:
-      break;
+  if (walk.end == SlotWalk::End::Done) {
+    set.models = models;
+    if (images) *images = std::move(records);
   }
-  link.reporter().Warn(WalkFailure(walk, SlotLabel, "装置から読み込め") + kModelsUnchanged);
-  return TransferResult::Failed;
+  return walk;
+}
+
+// What a read pass that did not end done says about the device.
+std::string ReadFailure(const SlotWalk& walk) {
+  if (walk.end == SlotWalk::End::Cancelled) return walk.selectionKept ? "" : messages::kSelectionNotRestored;
+  return WalkFailure(walk, SlotLabel, messages::SlotMove::ReadFromDevice);
+}
+
+TransferResult ResultOf(const SlotWalk& walk) {
+  if (walk.end == SlotWalk::End::Done) return TransferResult::Done;
+  return walk.end == SlotWalk::End::Cancelled ? TransferResult::Cancelled : TransferResult::Failed;
+}
+
+}  // namespace
+
+TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const SlotProgress& progress,
+                             std::vector<ModelRecord>* images) {
+  const SlotWalk walk = ReadModels(link, set, progress, images);
+  if (walk.end != SlotWalk::End::Done) link.reporter().Warn(ReadFailure(walk) + kModelsUnchanged);
+  return ResultOf(walk);
 }
 
 DeviceModels ReadDeviceModels(DeviceLink& link, const SpecSet& like, const SlotProgress& progress) {
-  // What the download would tell the user is gathered for the caller's own message.
+  // What the link says meanwhile (a write error) is gathered for the caller's own message.
   class Gathered : public Reporter {
    public:
-    void Warn(const std::string& message) override { text += (text.empty() ? "" : " ") + message; }
+    void Warn(const std::string& message) override { Add(message); }
     bool ConfirmOkCancel(const std::string&) override { return false; }
+    void Add(const std::string& message) { text += (text.empty() || message.empty() ? "" : " ") + message; }
     std::string text;
   } gathered;
   DeviceModels read;
   read.models = like;
   link.TraceEvent(FormatC("reading models #01..#%02d to compare them, nothing is written to them",
                           ClampCount(like.modelCount, kMaxModels)));
+  SlotWalk walk;
   {
     const DeviceLink::ReportsTo reports(link, gathered);
-    read.result = ReadAllModels(link, read.models, progress, &read.images);
+    walk = ReadModels(link, read.models, progress, &read.images);
   }
+  read.result = ResultOf(walk);
   link.TraceEvent(read.result == TransferResult::Done ? "the models to compare are read" : "the read to compare failed");
   if (read.result != TransferResult::Done) {
-    read.models = like;
-    // What the download adds about the document it would have changed is no news to a comparison.
-    if (read.failure = gathered.text; read.failure.ends_with(kModelsUnchanged)) {
-      read.failure.resize(read.failure.size() - std::string_view(kModelsUnchanged).size());
-    }
+    gathered.Add(ReadFailure(walk));
+    read.failure = gathered.text;
   }
   return read;
 }
@@ -89,12 +97,12 @@ UploadOutcome WriteAllModels(DeviceLink& link, const SpecSet& set, bool verify, 
     case SlotWalk::End::Done:
       break;
     case SlotWalk::End::Cancelled:
-      link.reporter().Warn("中止しました。" + RewrittenNote(walk));
+      link.reporter().Warn(messages::kStopped + RewrittenNote(walk));
       outcome.result = TransferResult::Cancelled;
       return outcome;
     case SlotWalk::End::Failed:
-      link.reporter().Warn(WalkFailure(walk, label, "書き込め") +
-                           (walk.failedSlot >= 0 ? "書き込みを中止しました。" : "") + RewrittenNote(walk));
+      link.reporter().Warn(WalkFailure(walk, label, messages::SlotMove::Write) +
+                           (walk.failedSlot >= 0 ? messages::kWriteStopped : "") + RewrittenNote(walk));
       return outcome;
   }
   if (!verify) {

@@ -33,6 +33,4 @@ enum class Command : std::uint8_t {
   WriteDeviceOptions = 0x87,
 };
 
-inline constexpr bool IsWriteCommand(std::uint8_t command) { return (command & 0x80) != 0; }
-
 }  // namespace vordane

@@ -11,19 +11,19 @@ bool IsHangUp(QSerialPort::SerialPortError error) { return error == QSerialPort:
 
 }  // namespace
 
-bool SerialPortTransport::WriteAll(std::span<const std::uint8_t> bytes) {
-  if (hungUp_) return false;
+PortStatus SerialPortTransport::WriteAll(std::span<const std::uint8_t> bytes) {
+  if (hungUp_) return PortStatus::HungUp;
   const auto size = static_cast<qint64>(bytes.size());
   bool written = port_.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
   while (written && port_.bytesToWrite() > 0) {
     written = port_.waitForBytesWritten(static_cast<int>(kWriteTimeout.count()));
   }
-  if (!written && IsHangUp(port_.error())) HangUp();
-  return written;
+  if (written) return PortStatus::Ok;
+  return IsHangUp(port_.error()) ? HangUp() : PortStatus::WriteRefused;
 }
 
-std::size_t SerialPortTransport::ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
-  if (hungUp_) return 0;
+Received SerialPortTransport::ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
+  if (hungUp_) return {PortStatus::HungUp, 0};
   const QDeadlineTimer deadline(timeout);
   exchanging_ = true;  // the reply arrives through readyRead here and must stay in the buffer
   std::size_t count = 0;
@@ -36,8 +36,8 @@ std::size_t SerialPortTransport::ReadExactly(std::span<std::uint8_t> buffer, std
     if (!port_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) break;
   }
   exchanging_ = false;
-  if (count < buffer.size() && IsHangUp(port_.error())) HangUp();
-  return count;
+  if (count < buffer.size() && IsHangUp(port_.error())) return {HangUp(), count};
+  return {ReadStatus(count, buffer.size()), count};
 }
 
 // Stale bytes (a reply that came after its time-out, surplus bytes) are dropped from the driver's queue

@@ -23,8 +23,8 @@ bool HangUpErrno(int error) { return error == EIO || error == ENXIO || error == 
 // QSerialPort opens, locks and configures the port; the exchanges go straight to its descriptor,
 // which spares the extra poll of QSerialPort's own write buffer and read notifications on every
 // transaction. Whatever QSerialPort has already read into its buffer is taken first.
-bool SerialPortTransport::WriteAll(std::span<const std::uint8_t> bytes) {
-  if (hungUp_) return false;
+PortStatus SerialPortTransport::WriteAll(std::span<const std::uint8_t> bytes) {
+  if (hungUp_) return PortStatus::HungUp;
   const int fd = port_.handle();
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -35,21 +35,18 @@ bool SerialPortTransport::WriteAll(std::span<const std::uint8_t> bytes) {
       continue;
     } else if (put < 0 && errno == EAGAIN) {
       pollfd ready{fd, POLLOUT, 0};
-      if (::poll(&ready, 1, static_cast<int>(kWriteTimeout.count())) != 1) return false;
-      if (HangUpEvent(ready.revents)) {
-        HangUp();
-        return false;
-      }
+      if (::poll(&ready, 1, static_cast<int>(kWriteTimeout.count())) != 1) return PortStatus::WriteRefused;
+      if (HangUpEvent(ready.revents)) return HangUp();
     } else {
-      if (put < 0 && HangUpErrno(errno)) HangUp();
-      return false;
+      if (put < 0 && HangUpErrno(errno)) return HangUp();
+      return PortStatus::WriteRefused;
     }
   }
-  return true;
+  return PortStatus::Ok;
 }
 
-std::size_t SerialPortTransport::ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
-  if (hungUp_) return 0;
+Received SerialPortTransport::ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
+  if (hungUp_) return {PortStatus::HungUp, 0};
   const QDeadlineTimer deadline(timeout);
   const qint64 buffered = port_.read(reinterpret_cast<char*>(buffer.data()), static_cast<qint64>(buffer.size()));
   std::size_t count = buffered > 0 ? static_cast<std::size_t>(buffered) : 0;
@@ -59,21 +56,17 @@ std::size_t SerialPortTransport::ReadExactly(std::span<std::uint8_t> buffer, std
     const int waited = ::poll(&ready, 1, static_cast<int>(deadline.remainingTime()));
     if (waited < 0 && errno == EINTR) continue;
     if (waited <= 0) break;  // time-out or error
-    if (HangUpEvent(ready.revents)) {
-      HangUp();
-      break;
-    }
+    if (HangUpEvent(ready.revents)) return {HangUp(), count};
     const ssize_t got = ::read(fd, buffer.data() + count, buffer.size() - count);
     if (got > 0) {
       count += static_cast<std::size_t>(got);
     } else if (got < 0 && HangUpErrno(errno)) {
-      HangUp();
-      break;
+      return {HangUp(), count};
     } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
       break;
     }
   }
-  return count;
+  return {ReadStatus(count, buffer.size()), count};
 }
 
 // Stale bytes (a reply that came after its time-out, surplus bytes) are read off and dropped. A flush of

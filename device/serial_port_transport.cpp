@@ -40,11 +40,12 @@ void SerialPortTransport::DropUnaskedInput() {
   if (dropped > 0) droppedUnasked_ += static_cast<std::size_t>(dropped);
 }
 
-void SerialPortTransport::HangUp() {
-  if (hungUp_) return;
+PortStatus SerialPortTransport::HangUp() {
+  if (hungUp_) return PortStatus::HungUp;
   hungUp_ = true;
   port_.close();
   if (onHangUp_) onHangUp_();
+  return PortStatus::HungUp;
 }
 
 }  // namespace vordane

@@ -22,10 +22,9 @@ class SerialPortTransport : public Transport {
 
   static OpenedPort Open(const std::string& path);
 
-  bool WriteAll(std::span<const std::uint8_t> bytes) override;
-  std::size_t ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
+  PortStatus WriteAll(std::span<const std::uint8_t> bytes) override;
+  Received ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
   std::size_t DiscardInput() override;
-  bool HungUp() const override { return hungUp_; }
   void SetHangUpHandler(std::function<void()> handler) override { onHangUp_ = std::move(handler); }
 
   // Bytes QSerialPort holds right now (at most kReadBufferBytes).
@@ -42,8 +41,8 @@ class SerialPortTransport : public Transport {
   void DropUnaskedInput();
   // A port error reported from the event loop: a hang-up closes the port.
   void OnPortError(QSerialPort::SerialPortError error);
-  // Closes the port for good and tells the handler, once.
-  void HangUp();
+  // Closes the port for good and tells the handler, once; HungUp, for the exchange that met it.
+  PortStatus HangUp();
 
   QSerialPort port_;
   bool hungUp_ = false;

@@ -94,25 +94,27 @@ SlotWalk WalkSlots(DeviceLink& link, int count, bool writes, const std::function
   return walk;
 }
 
+std::string SlotLabel(std::int64_t slot) { return FormatC("#%02lld", static_cast<long long>(slot) + 1); }
+
 std::string SlotNames(const std::set<int>& slots) {
   std::string names;
-  for (const int slot : slots) names += (names.empty() ? "" : " ") + FormatC("#%02d", slot + 1);
+  for (const int slot : slots) names += (names.empty() ? "" : " ") + SlotLabel(slot);
   return names;
 }
 
-std::string WalkFailure(const SlotWalk& walk, const std::function<std::string(int slot)>& label, const char* verb) {
-  if (!walk.answered) return "装置が応答しません。";
+std::string WalkFailure(const SlotWalk& walk, const std::function<std::string(int slot)>& label,
+                        messages::SlotMove move) {
+  if (!walk.answered) return messages::kNoAnswer;
   std::string text;
   if (walk.restarted) {
-    text = "装置が再起動した可能性があります。";
+    text = messages::kMayHaveRestarted;
   } else if (walk.notSelected && walk.strayed) {
-    text = FormatC("装置が機種 #%02d を選択しませんでした（選択機種は #%02lld）。", walk.failedSlot + 1,
-                   static_cast<long long>(*walk.strayed) + 1);
+    text = messages::SlotNotSelected(SlotLabel(walk.failedSlot), SlotLabel(*walk.strayed));
   } else if (walk.strayed) {
-    text = FormatC("装置の選択機種が #%02lld に変わっていました。", static_cast<long long>(*walk.strayed) + 1);
+    text = messages::SelectionChanged(SlotLabel(*walk.strayed));
   }
-  if (walk.failedSlot >= 0) text += "機種 " + label(walk.failedSlot) + " を" + verb + "ませんでした。";
-  if (!walk.selectionKept && walk.failedSlot < 0) text += "装置の選択機種を元に戻せませんでした。";
+  if (walk.failedSlot >= 0) text += messages::SlotNotMoved(move, label(walk.failedSlot));
+  if (!walk.selectionKept && walk.failedSlot < 0) text += messages::kSelectionNotRestored;
   return text;
 }
 
@@ -120,11 +122,11 @@ std::string RewrittenNote(const SlotWalk& walk, std::span<const int> notAsWritte
   std::set<int> written = walk.written;
   for (const int slot : walk.uncertain) written.erase(slot);
   for (const int slot : notAsWritten) written.erase(slot);
-  if (written.empty() && walk.uncertain.empty()) return "装置の機種は書き換えていません。";
+  if (written.empty() && walk.uncertain.empty()) return messages::kModelsNotRewritten;
   std::string note;
-  if (!written.empty()) note += "書き込んだ機種: " + SlotNames(written) + "。";
-  if (!walk.uncertain.empty()) note += "書き込まれたか分からない機種: " + SlotNames(walk.uncertain) + "。";
-  if (!walk.untouched.empty()) note += "書き込んでいない機種: " + SlotNames(walk.untouched) + "。";
+  if (!written.empty()) note += messages::ModelsWritten(SlotNames(written));
+  if (!walk.uncertain.empty()) note += messages::ModelsMaybeWritten(SlotNames(walk.uncertain));
+  if (!walk.untouched.empty()) note += messages::ModelsNotWritten(SlotNames(walk.untouched));
   return note;
 }
 

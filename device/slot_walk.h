@@ -13,6 +13,7 @@
 
 #include "device/device_link.h"
 #include "specset/spec_set.h"
+#include "text/device_messages.h"
 
 namespace vordane {
 
@@ -43,14 +44,16 @@ using SlotProgress = std::function<bool(int done, int total)>;
 SlotWalk WalkSlots(DeviceLink& link, int count, bool writes, const std::function<bool(int slot)>& move,
                    const SlotProgress& progress = {});
 
+// "#03" for slot 2.
+std::string SlotLabel(std::int64_t slot);
 // "#01 #02 #05"
 std::string SlotNames(const std::set<int>& slots);
 
-// What a failed pass says first: "機種 <label(slot)> を<verb>ませんでした。" for the slot that failed
-// (verb "読み込め", "書き込め", ...), after "装置が再起動した可能性があります。", the model the device
-// had selected instead, or that it did not select the slot, where that is why; or that the device did
-// not answer, or did not get its selection back.
-std::string WalkFailure(const SlotWalk& walk, const std::function<std::string(int slot)>& label, const char* verb);
+// What a failed pass says first: that the slot that failed was not moved, after that the device may
+// have restarted, the model the device had selected instead, or that it did not select the slot, where
+// that is why; or that the device did not answer, or did not get its selection back.
+std::string WalkFailure(const SlotWalk& walk, const std::function<std::string(int slot)>& label,
+                        messages::SlotMove move);
 
 // For a pass that wrote: which of the device's models were rewritten, which may have been, and, when a
 // selection was not made, which were not written. Slots in `notAsWritten` (read back otherwise) are

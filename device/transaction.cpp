@@ -18,39 +18,32 @@ void FillHeader(std::uint8_t* header, std::uint8_t command, std::uint8_t paramet
 // The device answers with exactly the bytes asked for. Bytes already waiting behind a reply mean that
 // something came before it or after it on the line, and which it was cannot be told: the reply read
 // may be shifted, so it is not trusted.
-bool NothingFollows(Transport& port) { return port.DiscardInput() == 0; }
+PortStatus ReadReply(Transport& port, std::span<std::uint8_t> reply, std::chrono::milliseconds timeout) {
+  const PortStatus status = port.ReadExactly(reply, timeout).status;
+  if (status != PortStatus::Ok) return status;
+  return port.DiscardInput() == 0 ? PortStatus::Ok : PortStatus::BytesBehind;
+}
 
 }  // namespace
 
-bool GetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command, std::uint8_t parameter,
-                std::span<std::uint8_t> reply) {
+PortStatus GetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command, std::uint8_t parameter,
+                      std::span<std::uint8_t> reply) {
   std::array<std::uint8_t, kRequestHeaderBytes> header;
   FillHeader(header.data(), command, parameter, reply.size());
-  port.DiscardInput();
-  if (!port.WriteAll(header)) return false;
-  return port.ReadExactly(reply, timeout) == reply.size() && NothingFollows(port);
+  if (const PortStatus sent = port.WriteAll(header); sent != PortStatus::Ok) return sent;
+  return ReadReply(port, reply, timeout);
 }
 
-bool SetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command, std::uint8_t parameter,
-                std::span<const std::uint8_t> payload, Reporter* reporter) {
-  if (payload.size() > kMaxPayloadBytes) {  // the request buffer holds no more; nothing is sent
-    if (reporter) reporter->Warn("error SetUSBTool Tx");
-    return false;
-  }
+PortStatus SetUSBTool(Transport& port, std::chrono::milliseconds timeout, std::uint8_t command, std::uint8_t parameter,
+                      std::span<const std::uint8_t> payload) {
+  if (payload.size() > kMaxPayloadBytes) return PortStatus::TooLong;  // the request buffer holds no more
   std::array<std::uint8_t, kRequestHeaderBytes + kMaxPayloadBytes> request;
   FillHeader(request.data(), command, parameter, payload.size());
   if (!payload.empty()) std::memcpy(request.data() + kRequestHeaderBytes, payload.data(), payload.size());
-  port.DiscardInput();
-  if (!port.WriteAll(std::span(request).first(kRequestHeaderBytes + payload.size()))) {
-    if (reporter) reporter->Warn("error SetUSBTool Tx");
-    return false;
-  }
+  const PortStatus sent = port.WriteAll(std::span(request).first(kRequestHeaderBytes + payload.size()));
+  if (sent != PortStatus::Ok) return sent;
   std::array<std::uint8_t, kAckBytes> ack;
-  if (port.ReadExactly(ack, timeout) != ack.size() || !NothingFollows(port)) {
-    if (reporter) reporter->Warn("error SetUSBTool Rx");
-    return false;
-  }
-  return true;
+  return ReadReply(port, ack, timeout);
 }
 
 }  // namespace vordane

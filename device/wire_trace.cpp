@@ -43,17 +43,18 @@ std::size_t TracingTransport::DiscardInput() {
   return dropped;
 }
 
-bool TracingTransport::WriteAll(std::span<const std::uint8_t> bytes) {
-  const bool ok = inner_->WriteAll(bytes);
-  trace_->Line('>', bytes, ok ? std::string() : "write failed");
-  return ok;
+PortStatus TracingTransport::WriteAll(std::span<const std::uint8_t> bytes) {
+  const PortStatus status = inner_->WriteAll(bytes);
+  trace_->Line('>', bytes, status == PortStatus::Ok ? std::string() : "write failed");
+  return status;
 }
 
-std::size_t TracingTransport::ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
-  const std::size_t count = inner_->ReadExactly(buffer, timeout);
-  trace_->Line('<', buffer.first(count),
-               count == buffer.size() ? std::string() : FormatC("short: %zu of %zu bytes", count, buffer.size()));
-  return count;
+Received TracingTransport::ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
+  const Received got = inner_->ReadExactly(buffer, timeout);
+  trace_->Line('<', buffer.first(got.count),
+               got.status == PortStatus::Ok ? std::string()
+                                            : FormatC("short: %zu of %zu bytes", got.count, buffer.size()));
+  return got;
 }
 
 }  // namespace vordane

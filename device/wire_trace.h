@@ -36,10 +36,9 @@ class TracingTransport : public Transport {
   TracingTransport(std::unique_ptr<Transport> inner, std::shared_ptr<WireTrace> trace)
       : inner_(std::move(inner)), trace_(std::move(trace)) {}
 
-  bool WriteAll(std::span<const std::uint8_t> bytes) override;
-  std::size_t ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
+  PortStatus WriteAll(std::span<const std::uint8_t> bytes) override;
+  Received ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
   std::size_t DiscardInput() override;
-  bool HungUp() const override { return inner_->HungUp(); }
   void SetHangUpHandler(std::function<void()> handler) override { inner_->SetHangUpHandler(std::move(handler)); }
 
  private:

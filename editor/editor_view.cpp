@@ -18,6 +18,7 @@
 #include "device/model_transfer.h"
 #include "logviewer/log_viewer_dialog.h"
 #include "res/dialog_template.h"
+#include "text/device_messages.h"
 #include "text/file_io.h"
 #include "specset/spec_comparison.h"
 #include "text/form_numbers.h"
@@ -225,33 +226,30 @@ bool EditorView::FindDevice(bool quiet, bool& reported) {
                                    .arg(QString::fromStdString(deviceLink.portPath())));
     reported = true;
   }
-  if (found) {
-    deviceLink.connected = true;
-    WarnAboutModemManager();
-  }
+  if (found) WarnAboutModemManager();
   return found;
 }
 
 void EditorView::ShowDeviceState(bool reported) {
   // The link, not this look, decides: a held port is not found again but stays usable. A device that
   // went away during this look (an unplug in the download) is no longer there.
-  const bool present = deviceLink.connected;
+  const bool present = deviceLink.connected();
   auto* label = controls_.get<QLabel>(id::kDeviceLabel);
   if (present) SetLabelText(*label, FromShiftJis(deviceLink.label()));
   if (deviceLink.hungUp()) SetLabelText(*label, QString::fromLatin1(kNoDeviceLabel));
   controls_.widget(id::kDeviceLog)
       ->setEnabled(present && FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForLogViewer));
-  controls_.widget(id::kWriteToDevice)->setEnabled(deviceLink.connected);
+  controls_.widget(id::kWriteToDevice)->setEnabled(deviceLink.connected());
 
   auto* targetRemoval = controls_.get<QCheckBox>(id::kTargetRemovalNg);
-  if (deviceLink.connected && FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForTargetRemoval)) {
+  if (deviceLink.connected() && FirmwareAtLeast(deviceLink.FirmwareVersion, kFirmwareForTargetRemoval)) {
     // The check box sends the whole block back, so it opens only when the block has just arrived whole:
     // the device's own settings are never overwritten with a block the program does not have.
     const bool optionsRead = deviceLink.ReadDeviceOptions();
     if (!optionsRead && !reported) {
-      prompts_.ShowWarning(this, QString::fromUtf8("装置が応答しません。装置の設定を読み込めませんでした。"));
+      prompts_.ShowWarning(this, QString::fromUtf8(messages::kNoAnswerToOptionsRead));
     }
-    targetRemoval->setEnabled(deviceLink.connected && optionsRead);
+    targetRemoval->setEnabled(deviceLink.connected() && optionsRead);
     targetRemoval->setChecked(deviceLink.options.TargetRemovalNg != 0);
   } else {
     targetRemoval->setEnabled(false);
@@ -267,7 +265,7 @@ void EditorView::WarnAboutModemManager() {
 }
 
 void EditorView::RescanDevice(bool automatic) {
-  if (deviceLink.connected) {
+  if (deviceLink.connected()) {
     if (!automatic) prompts_.ShowWarning(this, QString::fromUtf8("装置は接続されています。"));
     return;
   }
@@ -287,7 +285,7 @@ void EditorView::RescanDevice(bool automatic) {
 }
 
 void EditorView::CheckForDevice() {
-  if (deviceLink.connected || !finder_ || prompts_.busy() || QApplication::activeModalWidget()) return;
+  if (deviceLink.connected() || !finder_ || prompts_.busy() || QApplication::activeModalWidget()) return;
   if (finder_->PresentPorts() == watchedPorts_) return;
   RescanDevice(true);
 }
@@ -714,7 +712,7 @@ std::optional<DeviceModels> EditorView::ReadDeviceForComparison(const SpecSet& l
     prompts_.ShowWarning(this, QString::fromUtf8("中止しました"));
     return std::nullopt;
   }
-  if (!deviceLink.connected) {
+  if (!deviceLink.connected()) {
     deviceLink.ReportGone();
     prompts_.ShowWarning(this, QString::fromUtf8(stopped));
     return std::nullopt;
@@ -778,14 +776,14 @@ void EditorView::OnTargetRemovalNgClicked() {
   if (!ReadOptionsConfirmed(deviceLink)) {
     box->setChecked(!wanted);
     box->setEnabled(false);
-    prompts_.ShowWarning(this, QString::fromUtf8("装置が応答しません。装置の設定を読み込めませんでした。"));
+    prompts_.ShowWarning(this, QString::fromUtf8(messages::kNoAnswerToOptionsRead));
     return;
   }
   const OptionWrite write = WriteTargetRemovalNg(deviceLink, wanted);
   if (write.stored) return;
   const bool reread = write.readBack || (!write.acknowledged && ReadOptionsConfirmed(deviceLink));
   box->setChecked(reread ? deviceLink.options.TargetRemovalNg != 0 : wanted);
-  box->setEnabled(reread && deviceLink.connected);
+  box->setEnabled(reread && deviceLink.connected());
   prompts_.ShowWarning(this,
                        QString::fromUtf8(reread ? "装置の設定を書き込めませんでした。表示は装置の今の設定です。"
                                                 : "装置の設定を書き込めませんでした。装置の設定は確かめられません。"));
@@ -805,7 +803,7 @@ void EditorView::OnSaveSpecCsv() {
 }
 
 void EditorView::OnCompareWithDevice() {
-  if (!deviceLink.connected) {
+  if (!deviceLink.connected()) {
     prompts_.ShowWarning(this, QString::fromUtf8("装置が接続されていません。"));
     return;
   }

@@ -240,7 +240,7 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
   // Whether the last reply was that of a record kept: bytes behind it may have been its own tail.
   bool lastWasRecord = false;
   const auto dropDoubtedRecord = [&] {
-    if (lastWasRecord && link.lastReplyDoubted() && !records.empty()) records.pop_back();
+    if (lastWasRecord && link.lastStatus() == PortStatus::LateBytes && !records.empty()) records.pop_back();
   };
   for (bool again = true; again;) {
     again = false;

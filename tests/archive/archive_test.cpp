@@ -25,7 +25,6 @@
 #include "archive/archive_columns.h"
 #include "archive/archive_export.h"
 #include "archive/archive_filter_sql.h"
-#include "archive/server_notices.h"
 #include "archive/sql_messages.h"
 #include "sim/default_models.h"
 #include "sim/log_generator.h"

@@ -29,6 +29,46 @@ std::vector<int> CommandBytes(const MemoryTransport& transport) {
   return commands;
 }
 
+std::vector<PortStatus> WriteStatuses() {
+  return {PortStatus::Ok,     PortStatus::TimedOut,     PortStatus::ShortReply, PortStatus::BytesBehind,
+          PortStatus::LateBytes, PortStatus::HungUp, PortStatus::WriteRefused, PortStatus::NoPort};
+}
+
+bool WriteEndingIn(DeviceLink& link, PortStatus status) {
+  if (status == PortStatus::NoPort) return link.SelectModel(1);
+  auto reply = std::make_shared<std::vector<std::uint8_t>>(Bytes({0, 0, 0, 0}));
+  auto memory = std::make_unique<MemoryTransport>([reply](std::span<const std::uint8_t>) { return *reply; });
+  MemoryTransport& transport = *memory;
+  link.Attach(std::move(memory), "memory");
+  EXPECT_EQ(link.ReadCurrentModel(), 0) << "a reply just before";
+  *reply = Bytes({0, 0});
+  switch (status) {
+    case PortStatus::TimedOut:
+      reply->clear();
+      break;
+    case PortStatus::ShortReply:
+      reply->pop_back();
+      break;
+    case PortStatus::BytesBehind:
+      reply->push_back(0);
+      break;
+    case PortStatus::LateBytes:  // within the write time-out of the reply
+      transport.InjectInput(Bytes({0xEE}));
+      break;
+    case PortStatus::HungUp:
+      transport.HangUpNow();
+      break;
+    case PortStatus::WriteRefused:
+      transport.FailWrites(true);
+      break;
+    case PortStatus::Ok:
+    case PortStatus::TooLong:
+    case PortStatus::NoPort:
+      break;
+  }
+  return link.SelectModel(1);
+}
+
 void AttachPty(DeviceLink& link, const sim::PtySimulator& simulator) {
   OpenedPort opened = SerialPortTransport::Open(simulator.path());
   ASSERT_TRUE(opened.transport) << OpenFailureMessage(opened, simulator.path());

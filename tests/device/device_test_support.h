@@ -37,6 +37,12 @@ std::vector<int> CommandBytes(const MemoryTransport& transport);
 // A short time-out keeps the failure tests quick; a silent device fails after it.
 inline constexpr std::chrono::milliseconds kTestTimeout{200};
 
+// Every status a write through the link can end in (all but TooLong: no command's payload is too long).
+std::vector<PortStatus> WriteStatuses();
+// Attaches an in-memory port named "memory" to `link` (none for NoPort) that answers a first query and
+// then fails the next write with `status`, and makes that write (SelectModel). Returns what it returned.
+bool WriteEndingIn(DeviceLink& link, PortStatus status);
+
 // Opens the simulator's pseudo-terminal through the real serial transport and attaches it to `link`.
 void AttachPty(DeviceLink& link, const sim::PtySimulator& simulator);
 

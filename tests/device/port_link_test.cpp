@@ -69,7 +69,6 @@ struct PtyLink {
     link.Attach(std::move(opened.transport), peer.path());
     link.setTimeout(kLongTimeout);
     link.setWriteTimeout(kLongTimeout);
-    link.connected = true;
     link.setHangUpHandler([this] { ++hangUps; });
   }
   RecordingReporter reporter;
@@ -98,7 +97,7 @@ TEST(PortHangUp, TransactionsAfterAnUnplugFailAtOnceWithOneMessage) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, kAtOnce) << "no transaction waited for its time-out";
 
   EXPECT_TRUE(rig.link.hungUp());
-  EXPECT_FALSE(rig.link.connected);
+  EXPECT_FALSE(rig.link.connected());
   EXPECT_FALSE(rig.link.hasPort()) << "a scan may open the port's name again";
   EXPECT_EQ(rig.hangUps, 1);
   ASSERT_EQ(rig.reporter.messages.size(), 1u) << "one clear message, no write errors after it";
@@ -131,7 +130,7 @@ TEST(PortHangUp, NoticedWhileIdleInTheEventLoop) {
   loop.exec();
   EXPECT_EQ(rig.hangUps, 1);
   EXPECT_TRUE(rig.link.hungUp());
-  EXPECT_FALSE(rig.link.connected);
+  EXPECT_FALSE(rig.link.connected());
   EXPECT_TRUE(rig.reporter.messages.empty()) << "nothing is said until a transaction is tried";
   QCoreApplication::processEvents();
   EXPECT_EQ(rig.hangUps, 1);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 
 #include "device/model_record.h"
 #include "device/transaction.h"
@@ -57,6 +58,7 @@ TEST(CommandRequests, EachCommandSendsItsExactRequestInOneWrite) {
     EXPECT_EQ(request.size(), c.requestBytes);
     EXPECT_TRUE(std::equal(c.requestStart.begin(), c.requestStart.end(), request.begin()));
     EXPECT_EQ(transport.pendingInput(), 0u) << "the whole reply was read";
+    EXPECT_EQ(transport.calls(), "dwrd") << "stale input dropped once, the request, its reply, a look behind it";
     EXPECT_TRUE(reporter.messages.empty());
   }
 }
@@ -101,13 +103,12 @@ TEST(SetUSBTool, AcknowledgementAndWriteFailures) {
     SCOPED_TRACE(c.name);
     MemoryTransport transport([&](std::span<const std::uint8_t>) { return c.ack; });
     transport.FailWrites(c.failWrite);
-    RecordingReporter reporter;
     const std::vector<std::uint8_t> payload(c.payloadBytes, 0x5A);
-    EXPECT_EQ(SetUSBTool(transport, kTestTimeout, 0x82, 0, payload, &reporter), c.ok);
+    const PortStatus status = SetUSBTool(transport, kTestTimeout, 0x82, 0, payload);
+    EXPECT_EQ(status == PortStatus::Ok, c.ok);
     if (c.message) {
-      EXPECT_EQ(reporter.messages, std::vector<std::string>{c.message});
+      EXPECT_EQ(WriteFailureMessage(status, "memory"), c.message);
     } else {
-      EXPECT_TRUE(reporter.messages.empty());
       ASSERT_EQ(transport.writes().size(), 1u);
       EXPECT_EQ(transport.writes()[0].size(), c.payloadBytes + 4);
     }
@@ -120,7 +121,7 @@ TEST(SetUSBTool, AcknowledgementAndWriteFailures) {
 TEST(GetUSBTool, ShortReplyKeepsWhatArrivedAndLeavesTheRest) {
   MemoryTransport transport([](std::span<const std::uint8_t>) { return std::vector<std::uint8_t>(10, 0x11); });
   std::vector<std::uint8_t> buffer(kModelRecordBytes, 0xAA);
-  EXPECT_FALSE(GetUSBTool(transport, kTestTimeout, 0x07, 0, buffer));
+  EXPECT_EQ(GetUSBTool(transport, kTestTimeout, 0x07, 0, buffer), PortStatus::ShortReply);
   EXPECT_EQ(std::count(buffer.begin(), buffer.begin() + 10, 0x11), 10);
   EXPECT_EQ(static_cast<std::size_t>(std::count(buffer.begin() + 10, buffer.end(), 0xAA)), buffer.size() - 10);
 }
@@ -130,7 +131,7 @@ TEST(GetUSBTool, ShortReplyKeepsWhatArrivedAndLeavesTheRest) {
 TEST(GetUSBTool, AReplyWithMoreBytesBehindItFails) {
   MemoryTransport transport([](std::span<const std::uint8_t>) { return Bytes({0xEE, 7, 0, 0, 0}); });
   std::array<std::uint8_t, 4> reply{};
-  EXPECT_FALSE(GetUSBTool(transport, kTestTimeout, 0x04, 0, reply));
+  EXPECT_EQ(GetUSBTool(transport, kTestTimeout, 0x04, 0, reply), PortStatus::BytesBehind);
   EXPECT_EQ(transport.pendingInput(), 0u) << "the rest is dropped, not left for the next reply";
 }
 
@@ -145,15 +146,71 @@ TEST(GetUSBTool, InputLeftBeforeARequestIsDiscardedAndRightAfterAReplyDoubtsIt) 
   MemoryTransport& transport = AttachSimulated(link, device);
   transport.InjectInput(Bytes({0xEE, 0xEE, 0xEE}));
   EXPECT_EQ(link.ReadCurrentModel(), 7);
-  EXPECT_FALSE(link.lastReplyDoubted());
+  EXPECT_EQ(link.lastStatus(), PortStatus::Ok);
   transport.InjectInput(Bytes({0xEE}));
   const std::size_t sent = transport.writes().size();
   EXPECT_FALSE(link.SelectModel(2));
-  EXPECT_TRUE(link.lastReplyDoubted());
+  EXPECT_EQ(link.lastStatus(), PortStatus::LateBytes);
   EXPECT_EQ(transport.writes().size(), sent) << "not sent";
   EXPECT_EQ(reporter.messages, std::vector<std::string>{"error SetUSBTool Tx"});
   EXPECT_TRUE(link.SelectModel(2));
   EXPECT_EQ(link.ReadCurrentModel(), 2);
+}
+
+// After a failed exchange the line is first waited on until quiet; the exchange itself still drops
+// stale input only once, and the one after that settles nothing.
+TEST(CommandRequests, AfterAFailureTheLineIsSettledOnceThenDroppedOnce) {
+  RecordingReporter reporter;
+  DeviceLink link(reporter);
+  bool answer = false;
+  MemoryTransport* transport = nullptr;
+  auto memory = std::make_unique<MemoryTransport>([&](std::span<const std::uint8_t>) {
+    return answer ? Bytes({2, 0, 0, 0}) : Bytes({2});
+  });
+  transport = memory.get();
+  link.Attach(std::move(memory), "memory");
+  EXPECT_EQ(link.ReadCurrentModel(), std::nullopt);
+  EXPECT_EQ(link.lastStatus(), PortStatus::ShortReply);
+  answer = true;
+  const std::size_t before = transport->calls().size();
+  EXPECT_EQ(link.ReadCurrentModel(), 2);
+  EXPECT_EQ(transport->calls().substr(before), "rdwrd") << "one quiet wait, then the exchange";
+  const std::size_t settled = transport->calls().size();
+  EXPECT_EQ(link.ReadCurrentModel(), 2);
+  EXPECT_EQ(transport->calls().substr(settled), "dwrd");
+}
+
+// Every status a write can end in, as the link keeps it and as the user is told it.
+TEST(WriteStatus, EveryStatusHasItsSentence) {
+  const std::map<PortStatus, std::string> told = {
+      {PortStatus::TimedOut, "error SetUSBTool Rx"},
+      {PortStatus::ShortReply, "error SetUSBTool Rx"},
+      {PortStatus::BytesBehind, "error SetUSBTool Rx"},
+      {PortStatus::LateBytes, "error SetUSBTool Tx"},
+      {PortStatus::HungUp, "装置との接続が切れました (memory)。装置を接続し直してください。"},
+      {PortStatus::WriteRefused, "error SetUSBTool Tx"},
+      {PortStatus::TooLong, "error SetUSBTool Tx"},
+      {PortStatus::NoPort, "error SetUSBTool Tx"},
+  };
+  for (const PortStatus status : WriteStatuses()) {
+    SCOPED_TRACE(static_cast<int>(status));
+    RecordingReporter reporter;
+    DeviceLink link(reporter);
+    EXPECT_EQ(WriteEndingIn(link, status), status == PortStatus::Ok);
+    if (status != PortStatus::NoPort) {
+      EXPECT_EQ(link.lastStatus(), status);
+    }
+    const auto sentence = told.find(status);
+    EXPECT_EQ(reporter.messages, sentence == told.end() ? std::vector<std::string>{}
+                                                        : std::vector<std::string>{sentence->second});
+  }
+  for (int value = 0; value <= static_cast<int>(PortStatus::NoPort); ++value) {
+    const auto status = static_cast<PortStatus>(value);
+    SCOPED_TRACE(value);
+    if (status == PortStatus::Ok) continue;
+    ASSERT_TRUE(told.contains(status)) << "a status without its sentence";
+    EXPECT_EQ(WriteFailureMessage(status, "memory"), told.at(status));
+  }
 }
 
 TEST(TextQueries, TextEndsAtNulOrFillsAll32Bytes) {

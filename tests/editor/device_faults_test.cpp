@@ -12,6 +12,7 @@
 #include "device/model_record.h"
 #include "sim/default_models.h"
 #include "text/shift_jis.h"
+#include "tests/device/device_test_support.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace vordane::test {
@@ -407,6 +408,19 @@ TEST_F(DeviceFaultTest, OptionBlockThatNeverArrivedIsNeverSent) {
   expected.TargetRemovalNg = 1;
   EXPECT_EQ(Options(), expected);
   EXPECT_TRUE(prompts.warnings.isEmpty());
+}
+
+// The window shows the sentence of every status a write can end in, whole and as the link says it.
+TEST(DeviceStatusSentences, TheWindowShowsEachAsTheLinkSaysIt) {
+  for (const PortStatus status : WriteStatuses()) {
+    SCOPED_TRACE(static_cast<int>(status));
+    FakePrompts shown;
+    DeviceLink link(shown);
+    WriteEndingIn(link, status);
+    EXPECT_EQ(shown.warnings, status == PortStatus::Ok
+                                  ? QStringList()
+                                  : QStringList{QString::fromStdString(WriteFailureMessage(status, "memory"))});
+  }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(DeviceReplugTest, AnUnplugWhileIdlePutsTheFormInTheNoDeviceStateOnce) {
   // The window notices it from its event loop, with no transaction running.
   EXPECT_TRUE(QTest::qWaitFor([&] { return DeviceLabel() == kNoDevice; }, 5000));
   EXPECT_TRUE(DeviceGatesClosed());
-  EXPECT_FALSE(view->deviceLink.connected);
+  EXPECT_FALSE(view->deviceLink.connected());
   EXPECT_EQ(prompts.warnings, QStringList{GoneMessage(path)});
   QTest::qWait(0);
   EXPECT_EQ(prompts.warnings.size(), 1) << "said once";
@@ -77,7 +77,7 @@ TEST_F(DeviceReplugTest, ADeviceFoundAgainAsksBeforeItsModelsReplaceTheDocuments
   StartDevice("2.0");
   OpenWithFinder();
   device->HangUp();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->deviceLink.connected; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->deviceLink.connected(); }, 5000));
   // While it was away the user edited, and the device's models changed.
   Edit(1031)->setText(QStringLiteral("4321"));
   Click(1034);
@@ -104,14 +104,14 @@ TEST_F(DeviceReplugTest, ADeviceFoundAgainAsksBeforeItsModelsReplaceTheDocuments
   // Unplugged and plugged in again, found by the watch on the ports: yes takes the device's models, as
   // one edit that Undo takes back.
   device->HangUp();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->deviceLink.connected; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->deviceLink.connected(); }, 5000));
   view->CheckForDevice();
-  EXPECT_FALSE(view->deviceLink.connected) << "nothing plugged in: nothing to look for";
+  EXPECT_FALSE(view->deviceLink.connected()) << "nothing plugged in: nothing to look for";
   ASSERT_TRUE(device->Replug(&error)) << error;
   prompts = FakePrompts();
   prompts.yesNoAnswers = {true};
   view->CheckForDevice();
-  EXPECT_TRUE(view->deviceLink.connected);
+  EXPECT_TRUE(view->deviceLink.connected());
   EXPECT_EQ(document.models[0].packCount, 4242);
   EXPECT_EQ(Edit(1030)->text(), QStringLiteral("4242"));
   EXPECT_TRUE(document.isModified()) << "the edit made while the device was away is still unsaved";
@@ -127,7 +127,7 @@ TEST_F(DeviceReplugTest, AReplugDownloadTakesTheCommentInAndIsOneUndoStep) {
   const SpecSet atStart = document;
   ASSERT_FALSE(document.isModified());
   device->HangUp();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->deviceLink.connected; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->deviceLink.connected(); }, 5000));
   SpecSet onDevice = sim::DefaultModels();
   onDevice.models[0].packCount = 4242;
   device->WithDevice([&](sim::SimDevice& d) { d.SetModels(onDevice); });
@@ -156,13 +156,13 @@ TEST_F(DeviceReplugTest, AReplugDownloadThatChangesNothingLeavesTheDocumentClean
   OpenWithFinder();
   const int steps = view->undoStack().count();
   device->HangUp();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->deviceLink.connected; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->deviceLink.connected(); }, 5000));
   std::string error;
   ASSERT_TRUE(device->Replug(&error)) << error;
   prompts = FakePrompts();
   prompts.yesNoAnswers = {true};
   view->OnRescanDevice();
-  EXPECT_TRUE(view->deviceLink.connected);
+  EXPECT_TRUE(view->deviceLink.connected());
   EXPECT_FALSE(document.isModified());
   EXPECT_EQ(view->undoStack().count(), steps) << "nothing to undo";
 }
@@ -173,7 +173,7 @@ TEST_F(DeviceReplugTest, TheDownloadQuestionClosesWhenTheDeviceGoesAway) {
   StartDevice("2.0");
   OpenWithFinder();
   device->HangUp();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->deviceLink.connected; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->deviceLink.connected(); }, 5000));
   const SpecSet before = document;
   std::string error;
   ASSERT_TRUE(device->Replug(&error)) << error;
@@ -209,7 +209,7 @@ TEST_F(DeviceReplugTest, AnUnplugDuringTheStartUpDownloadLeavesTheNoDeviceState)
   QTest::qWait(0);
   EXPECT_EQ(DeviceLabel(), kNoDevice);
   EXPECT_TRUE(DeviceGatesClosed());
-  EXPECT_FALSE(view->deviceLink.connected);
+  EXPECT_FALSE(view->deviceLink.connected());
   EXPECT_EQ(static_cast<const SpecSet&>(document), before);
 }
 

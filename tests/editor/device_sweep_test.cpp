@@ -207,9 +207,9 @@ class DeviceSweep : public ::testing::TestWithParam<SweepCase> {
     const DeviceOptions options = run.Options();
     EXPECT_TRUE(options == optionsBefore || options == clean.Options());
     // The device shown is a device that is there.
-    EXPECT_EQ(run.Enabled(1035), run.view->deviceLink.connected);
+    EXPECT_EQ(run.Enabled(1035), run.view->deviceLink.connected());
     if (run.Enabled(1043)) {
-      EXPECT_TRUE(run.view->deviceLink.connected);
+      EXPECT_TRUE(run.view->deviceLink.connected());
     }
     if (run.Enabled(1077)) {
       EXPECT_EQ(run.view->controls().get<QCheckBox>(1077)->isChecked(), options.TargetRemovalNg != 0)

@@ -48,12 +48,12 @@ std::vector<std::uint8_t> BytesOf(std::span<const LogRecord> records) {
 class LateTail : public Transport {
  public:
   LateTail(std::unique_ptr<Transport> inner, int tailAfter) : inner_(std::move(inner)), tailAfter_(tailAfter) {}
-  bool WriteAll(std::span<const std::uint8_t> bytes) override {
+  PortStatus WriteAll(std::span<const std::uint8_t> bytes) override {
     ++requests_;
     discards_ = 0;
     return inner_->WriteAll(bytes);
   }
-  std::size_t ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override {
+  Received ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override {
     return inner_->ReadExactly(buffer, timeout);
   }
   // The first look after the request is the transaction's behind its reply; the next is the one before

@@ -12,12 +12,16 @@ class SimulatedPort : public Transport {
   SimulatedPort(const SimulatedPort&) = delete;
   SimulatedPort& operator=(const SimulatedPort&) = delete;
 
-  bool WriteAll(std::span<const std::uint8_t> bytes) override { return line_.Write(bytes); }
-  std::size_t ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override {
-    return line_.Read(buffer, timeout);
+  PortStatus WriteAll(std::span<const std::uint8_t> bytes) override {
+    if (line_.Write(bytes)) return PortStatus::Ok;
+    return line_.hungUp_ ? PortStatus::HungUp : PortStatus::WriteRefused;
+  }
+  Received ReadExactly(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override {
+    const std::size_t count = line_.Read(buffer, timeout);
+    if (line_.hungUp_) return {PortStatus::HungUp, count};
+    return {ReadStatus(count, buffer.size()), count};
   }
   std::size_t DiscardInput() override { return line_.Discard(); }
-  bool HungUp() const override { return line_.hungUp_; }
   void SetHangUpHandler(std::function<void()> handler) override { line_.onHangUp_ = std::move(handler); }
 
  private:
