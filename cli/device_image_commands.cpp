@@ -33,7 +33,7 @@ int ReportVerify(DeviceSession& session, const VerifyOutcome& outcome, const cha
 QString DifferingMessage(const std::vector<int>& differing, const std::string& rewritten) {
   QStringList names;
   for (const int slot : differing) {
-    names.push_back(slot < 0 ? QStringLiteral("options") : QString::fromStdString(FormatC("#%02d", slot + 1)));
+    names.push_back(slot < 0 ? QStringLiteral("options") : QString::fromStdString(SlotLabel(slot)));
   }
   return QStringLiteral("読み返した内容が書き込んだものと違います: %1。%2")
       .arg(names.join(QLatin1Char(' ')), QString::fromStdString(rewritten));

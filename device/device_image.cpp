@@ -6,8 +6,6 @@
 namespace vordane {
 namespace {
 
-std::string SlotLabel(int slot) { return FormatC("#%02d", slot + 1); }
-
 bool HasOptionBlock(const DeviceLink& link) { return FirmwareAtLeast(link.FirmwareVersion, kFirmwareForTargetRemoval); }
 
 // Counts the progress of a second pass on from the first's.

@@ -10,8 +10,6 @@ namespace {
 
 constexpr const char* kModelsUnchanged = "読み込みを中止しました。機種は読み込む前のままです。";
 
-std::string SlotLabel(int slot) { return FormatC("#%02d", slot + 1); }
-
 }  // namespace
 
 TransferResult ReadAllModels(DeviceLink& link, SpecSet& set, const SlotProgress& progress,

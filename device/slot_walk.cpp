@@ -96,7 +96,7 @@ SlotWalk WalkSlots(DeviceLink& link, int count, bool writes, const std::function
 
 std::string SlotNames(const std::set<int>& slots) {
   std::string names;
-  for (const int slot : slots) names += (names.empty() ? "" : " ") + FormatC("#%02d", slot + 1);
+  for (const int slot : slots) names += (names.empty() ? "" : " ") + SlotLabel(slot);
   return names;
 }
 
