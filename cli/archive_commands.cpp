@@ -103,7 +103,7 @@ void PrintCsvLine(const QStringList& fields) {
 
 QStringList TallyFields(const Tally& tally) {
   return {QString::number(tally.total), QString::number(tally.ok), QString::number(tally.ng),
-          QString::number(tally.other), QString::fromStdString(FormatC("%.4f", tally.yield()))};
+          QString::number(tally.other), QString::fromStdString(FormatFixed(tally.yield(), 4))};
 }
 
 int QueryFailed(const Archive& archive) {
