@@ -9,8 +9,13 @@
 #include "sheet/text_shaping.h"
 #include "cli/cli_command.h"
 #include "cli/command_first.h"
-#include "cli/console.h"
 #include "text/people_text.h"
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace vordane::cli {
 
@@ -56,7 +61,13 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
 }  // namespace vordane::cli
 
 int main(int argc, char** argv) {
-  vordane::cli::PrepareConsole();
+#ifdef Q_OS_WIN
+  // Standard output and error as the same bytes as on Linux: no CR added before LF, so that a redirected
+  // export is the same file, and a console shows them as UTF-8 (a redirected stream has no code page).
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  if (::GetConsoleWindow() != nullptr) ::SetConsoleOutputCP(CP_UTF8);
+#endif
   const std::unique_ptr<QCoreApplication> app = vordane::cli::MakeApplication(argc, argv);
   QStringList args = QCoreApplication::arguments();
   args.removeFirst();
