@@ -1,5 +1,5 @@
 #pragma once
-// The program's command line:
+// The program's command line: the device's options (device/link_options.h) and a spec file,
 //   set_vordane2022 [--port PATH] [--timeout MS] [--write-timeout MS] [--trace FILE] [--archive URL] [--demo]
 //   [FILE.vrx2022]
 

@@ -1,10 +1,8 @@
 #include "cli/command_first.h"
 
-namespace vordane::cli {
+#include "device/link_options.h"
 
-const QStringList kValueOptions = {QStringLiteral("--port"), QStringLiteral("--timeout"),
-                                   QStringLiteral("--write-timeout"), QStringLiteral("--trace"),
-                                   QStringLiteral("--archive")};
+namespace vordane::cli {
 
 QStringList CommandFirst(const QStringList& args) {
   for (qsizetype i = 0; i < args.size(); ++i) {
@@ -15,7 +13,7 @@ QStringList CommandFirst(const QStringList& args) {
       ordered += args.mid(i + 1);
       return ordered;
     }
-    if (kValueOptions.contains(word)) ++i;  // its value is no command
+    if (IsLinkOption(word)) ++i;  // its value is no command
   }
   return args;
 }

@@ -125,14 +125,15 @@ int RunOptions(const Command& self, const QStringList& args) {
   return kExitOk;
 }
 
-// "YYYY/MM/DD" as a record's date.
+// "YYYY/MM/DD" as the viewer writes a record's date, or "YYYY-MM-DD" as the archive does.
 std::optional<LogDate> ParseLogDate(const QString& text) {
-  static const QRegularExpression kDate(QStringLiteral("^(\\d{4})/(\\d{1,2})/(\\d{1,2})$"));
+  static const QRegularExpression kDate(QStringLiteral("^(\\d{4})(?:/(\\d{1,2})/(\\d{1,2})|-(\\d{2})-(\\d{2}))$"));
   const QRegularExpressionMatch match = kDate.match(text);
   if (!match.hasMatch()) return std::nullopt;
+  const int dashed = match.hasCaptured(4) ? 2 : 0;
   return LogDate{static_cast<std::int16_t>(match.captured(1).toInt() - 1980),
-                 static_cast<std::int16_t>(match.captured(2).toInt()),
-                 static_cast<std::int16_t>(match.captured(3).toInt())};
+                 static_cast<std::int16_t>(match.captured(2 + dashed).toInt()),
+                 static_cast<std::int16_t>(match.captured(3 + dashed).toInt())};
 }
 
 int RunLog(const Command& self, const QStringList& args) {
@@ -153,7 +154,7 @@ int RunLog(const Command& self, const QStringList& args) {
   }
   if (const auto date = parsed->options.find(kDate); date != parsed->options.end()) {
     filter.date = ParseLogDate(date->second);
-    if (!filter.date) return UsageError(self);
+    if (!filter.date) return UsageError(self, kDate + QLatin1Char(' ') + date->second);
   }
   if (IsArchiveFile(*archive, parsed->positional[0])) {
     return Failure(QStringLiteral("%1 は検査履歴のファイルです。記録の CSV は別のファイルに保存してください。")

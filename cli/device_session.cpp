@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 
 #include "device/discovery.h"
+#include "device/link_options.h"
 #include "device/qt_port_catalog.h"
 #include "device/serial_port_transport.h"
 #include "text/file_io.h"
@@ -14,35 +16,34 @@
 namespace vordane::cli {
 namespace {
 
-const QStringList kCommonOptions = {QStringLiteral("--port"), QStringLiteral("--timeout"),
-                                    QStringLiteral("--write-timeout"), QStringLiteral("--trace")};
-const QString kDemoFlag = QStringLiteral("--demo");
+const QString kDemo = QString::fromLatin1(kDemoFlag.name);
+
+// The table's options but --archive, which only `log` takes.
+QStringList CommonOptions() {
+  QStringList names;
+  for (const LinkOption& option : kLinkOptions) {
+    if (QLatin1String(option.name) != QLatin1String("--archive")) names.append(QString::fromLatin1(option.name));
+  }
+  return names;
+}
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-// A positive number of milliseconds, or nullopt.
-std::optional<std::chrono::milliseconds> Milliseconds(const QString& text) {
-  bool ok = false;
-  const int ms = text.toInt(&ok);
-  if (!ok || ms <= 0) return std::nullopt;
-  return std::chrono::milliseconds(ms);
-}
-
 }  // namespace
 
 std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions,
                                           const QStringList& extraFlags, const QStringList& operandWords) {
-  return ParseArgs(args, kCommonOptions + extraOptions, QStringList{kDemoFlag} + extraFlags, operandWords);
+  return ParseArgs(args, CommonOptions() + extraOptions, QStringList{kDemo} + extraFlags, operandWords);
 }
 
-bool UsesDemoDevice(const ParsedArgs& args) { return args.flags.contains(kDemoFlag); }
+bool UsesDemoDevice(const ParsedArgs& args) { return args.flags.contains(kDemo); }
 
 bool NamesDeviceOptions(const ParsedArgs& args) {
-  if (args.flags.contains(kDemoFlag)) return true;
-  for (const QString& option : kCommonOptions) {
+  if (args.flags.contains(kDemo)) return true;
+  for (const QString& option : CommonOptions()) {
     if (args.options.contains(option)) return true;
   }
   return false;
@@ -71,21 +72,19 @@ int DeviceSession::FailWith(const char* what) {
 }
 
 int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
-  const bool demo = args.flags.contains(kDemoFlag);
-  const auto port = args.options.find(QStringLiteral("--port"));
-  if (demo && port != args.options.end()) return UsageError(command);
-  const std::pair<const char*, void (DeviceLink::*)(std::chrono::milliseconds)> timeouts[] = {
-      {"--timeout", &DeviceLink::setTimeout}, {"--write-timeout", &DeviceLink::setWriteTimeout}};
-  for (const auto& [option, set] : timeouts) {
-    const auto given = args.options.find(QString::fromLatin1(option));
-    if (given == args.options.end()) continue;
-    const std::optional<std::chrono::milliseconds> ms = Milliseconds(given->second);
-    if (!ms) return UsageError(command);
-    (link_.*set)(*ms);
+  std::map<QString, QString> given;
+  for (const auto& [name, value] : args.options) {
+    if (IsLinkOption(name)) given[name] = value;
   }
-  if (const auto trace = args.options.find(QStringLiteral("--trace")); trace != args.options.end()) {
-    if (int error = 0; !link_.StartTrace(trace->second.toStdString(), error)) {
-      return Failure(FileSystemErrorMessage(error, trace->second));
+  const LinkSettingsRead read = ReadLinkSettings(given, args.flags.contains(kDemo));
+  if (!read.wrong.isEmpty()) return UsageError(command, read.wrong);
+  const LinkSettings& settings = read.settings;
+  const bool demo = settings.demo;
+  if (settings.timeout) link_.setTimeout(*settings.timeout);
+  if (settings.writeTimeout) link_.setWriteTimeout(*settings.writeTimeout);
+  if (given.contains(QStringLiteral("--trace"))) {
+    if (int error = 0; !link_.StartTrace(settings.trace.toStdString(), error)) {
+      return Failure(FileSystemErrorMessage(error, settings.trace));
     }
     sqlMessages_.emplace(IntoTrace(link_));
   }
@@ -100,8 +99,9 @@ int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
   } else {
     SerialPortOpener opener;
     const QtPortCatalog catalog;
-    found = port != args.options.end() ? ConnectDeviceAt(link_, catalog, opener, port->second.toStdString())
-                                       : ConnectDevice(link_, catalog, opener);
+    found = given.contains(QStringLiteral("--port"))
+                ? ConnectDeviceAt(link_, catalog, opener, settings.port.toStdString())
+                : ConnectDevice(link_, catalog, opener);
   }
   if (!found) return Fail("装置が見つかりません。");
   if (!link_.identified()) return Fail("装置が応答しません。");
