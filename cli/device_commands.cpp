@@ -31,10 +31,10 @@ namespace {
 const char* YesNo(bool value) { return value ? "yes" : "no"; }
 
 int RunInfo(const Command& self, const QStringList& args) {
-  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args);
-  if (!parsed || !parsed->positional.isEmpty()) return UsageError(self);
+  const ParsedArgs parsed = ParseDeviceArgs(args);
+  if (!parsed.Fits(0)) return UsageError(self, parsed.Misfit(0));
   DeviceSession session;
-  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  if (const int code = session.Open(self, parsed); code != kExitOk) return code;
   const DeviceLink& link = session.link();
   const float version = link.FirmwareVersion;
   std::printf("%s\n", ForPeople(FromShiftJis(link.label())).c_str());
@@ -48,10 +48,10 @@ int RunInfo(const Command& self, const QStringList& args) {
 }
 
 int RunDownload(const Command& self, const QStringList& args) {
-  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args);
-  if (!parsed || parsed->positional.size() != 1) return UsageError(self);
+  const ParsedArgs parsed = ParseDeviceArgs(args);
+  if (!parsed.Fits(1)) return UsageError(self, parsed.Misfit(1));
   DeviceSession session;
-  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  if (const int code = session.Open(self, parsed); code != kExitOk) return code;
   SpecDocument document;  // 20 models, comments empty
   ProgressLine progress("models");
   const TransferResult result = ReadAllModels(session.link(), document, [&](int done, int total) {
@@ -59,7 +59,7 @@ int RunDownload(const Command& self, const QStringList& args) {
     return true;
   });
   if (result != TransferResult::Done) return session.Fail("装置から機種を読み込めませんでした。");
-  const FileOutcome saved = document.OnSaveDocument(parsed->positional[0]);
+  const FileOutcome saved = document.OnSaveDocument(parsed.positional[0]);
   if (!saved.ok) return Failure(saved.message);
   return kExitOk;
 }
@@ -69,17 +69,19 @@ int RunDownload(const Command& self, const QStringList& args) {
 int RunUpload(const Command& self, const QStringList& args) {
   const QString kVerify = QStringLiteral("--verify");
   const QString kNoVerify = QStringLiteral("--no-verify");
-  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args, {}, {kVerify, kNoVerify});
-  if (!parsed || parsed->positional.size() != 1) return UsageError(self);
-  if (parsed->flags.contains(kVerify) && parsed->flags.contains(kNoVerify)) return UsageError(self);
+  const ParsedArgs parsed = ParseDeviceArgs(args, {}, {kVerify, kNoVerify});
+  if (!parsed.Fits(1)) return UsageError(self, parsed.Misfit(1));
+  if (parsed.flags.contains(kVerify) && parsed.flags.contains(kNoVerify)) {
+    return UsageError(self, kVerify + QLatin1Char(' ') + kNoVerify);
+  }
   SpecDocument document;
-  const FileOutcome loaded = document.OnOpenDocument(parsed->positional[0]);
+  const FileOutcome loaded = document.OnOpenDocument(parsed.positional[0]);
   if (!loaded.ok) return Failure(loaded.message);
   DeviceSession session;
-  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  if (const int code = session.Open(self, parsed); code != kExitOk) return code;
   ProgressLine progress("models");
   const UploadOutcome outcome =
-      WriteAllModels(session.link(), document, !parsed->flags.contains(kNoVerify), [&](int done, int total) {
+      WriteAllModels(session.link(), document, !parsed.flags.contains(kNoVerify), [&](int done, int total) {
         progress.Show(done, total);
         return true;
       });
@@ -97,15 +99,17 @@ std::string OptionText(const DeviceOptions& options) {
 
 int RunOptions(const Command& self, const QStringList& args) {
   const QString kSetting = QStringLiteral("--target-removal-ng");
-  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args, {kSetting});
-  if (!parsed || !parsed->positional.isEmpty()) return UsageError(self);
+  const ParsedArgs parsed = ParseDeviceArgs(args, {kSetting});
+  if (!parsed.Fits(0)) return UsageError(self, parsed.Misfit(0));
   std::optional<bool> wanted;
-  if (const auto setting = parsed->options.find(kSetting); setting != parsed->options.end()) {
-    if (setting->second != QStringLiteral("on") && setting->second != QStringLiteral("off")) return UsageError(self);
+  if (const auto setting = parsed.options.find(kSetting); setting != parsed.options.end()) {
+    if (setting->second != QStringLiteral("on") && setting->second != QStringLiteral("off")) {
+      return UsageError(self, kSetting + QLatin1Char(' ') + setting->second);
+    }
     wanted = setting->second == QStringLiteral("on");
   }
   DeviceSession session;
-  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  if (const int code = session.Open(self, parsed); code != kExitOk) return code;
   DeviceLink& link = session.link();
   if (!FirmwareAtLeast(link.FirmwareVersion, kFirmwareForTargetRemoval)) {
     return Failure(QStringLiteral("この装置のファームウェアには、ターゲットを抜くとNG の設定がありません。"));
@@ -140,30 +144,29 @@ int RunLog(const Command& self, const QStringList& args) {
   const QString kModel = QStringLiteral("--model");
   const QString kDate = QStringLiteral("--date");
   const QString kFull = QStringLiteral("--full");
-  const std::optional<ParsedArgs> parsed =
-      ParseDeviceArgs(args, {kModel, kDate, kArchiveOption}, {kNoArchiveFlag, kFull});
-  if (!parsed || parsed->positional.size() != 1) return UsageError(self);
-  const std::optional<ArchiveChoice> archive = ChooseArchive(*parsed);
+  const ParsedArgs parsed = ParseDeviceArgs(args, {kModel, kDate, kArchiveOption}, {kNoArchiveFlag, kFull});
+  if (!parsed.Fits(1)) return UsageError(self, parsed.Misfit(1));
+  const std::optional<ArchiveChoice> archive = ChooseArchive(parsed);
   if (!archive) return UsageError(self);
   LogFilter filter;
-  if (const auto model = parsed->options.find(kModel); model != parsed->options.end()) {
+  if (const auto model = parsed.options.find(kModel); model != parsed.options.end()) {
     bool ok = false;
     const int number = model->second.toInt(&ok);
-    if (!ok || number < 1 || number > kMaxModels) return UsageError(self);
+    if (!ok || number < 1 || number > kMaxModels) return UsageError(self, kModel + QLatin1Char(' ') + model->second);
     filter.modelIndex = number - 1;  // the viewer's item "#N" shows slot N-1
   }
-  if (const auto date = parsed->options.find(kDate); date != parsed->options.end()) {
+  if (const auto date = parsed.options.find(kDate); date != parsed.options.end()) {
     filter.date = ParseLogDate(date->second);
     if (!filter.date) return UsageError(self, kDate + QLatin1Char(' ') + date->second);
   }
-  if (IsArchiveFile(*archive, parsed->positional[0])) {
+  if (IsArchiveFile(*archive, parsed.positional[0])) {
     return Failure(QStringLiteral("%1 は検査履歴のファイルです。記録の CSV は別のファイルに保存してください。")
-                       .arg(parsed->positional[0]));
+                       .arg(parsed.positional[0]));
   }
   // Minutes of reading must not end in a file that cannot be made.
-  if (const FileOutcome writable = CheckWritable(parsed->positional[0]); !writable.ok) return Failure(writable.message);
+  if (const FileOutcome writable = CheckWritable(parsed.positional[0]); !writable.ok) return Failure(writable.message);
   DeviceSession session;
-  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  if (const int code = session.Open(self, parsed); code != kExitOk) return code;
   if (!FirmwareAtLeast(session.link().FirmwareVersion, kFirmwareForLogViewer)) {
     return Failure(QStringLiteral("この装置のファームウェアは記録の読み出しに対応していません。"));
   }
@@ -175,7 +178,7 @@ int RunLog(const Command& self, const QStringList& args) {
   StoredRead earlierRead;
   if (!archive->store) {
     why = QStringLiteral("履歴を使いません");
-  } else if (parsed->flags.contains(kFull)) {
+  } else if (parsed.flags.contains(kFull)) {
     why = QStringLiteral("--full の指定");
   } else {
     earlierRead = LastReadOf(archive->url, device, &why);
@@ -199,7 +202,7 @@ int RunLog(const Command& self, const QStringList& args) {
   // Only a whole read makes the file: a read that failed leaves a file already at that path as it was.
   FileOutcome saved = FileOutcome::Success();
   if (outcome.result == LogReadResult::Done)
-    saved = SaveLogCsv(parsed->positional[0], records, FilterLog(records, filter));
+    saved = SaveLogCsv(parsed.positional[0], records, FilterLog(records, filter));
   // Every record read goes into the archive, whatever the filters let into the file, and also when the
   // file could not be written; only a whole read is the device's last read, which the next read builds on.
   const bool archived = StoreReadRecords(*archive, session.link().name(), session.link().serialNumber(), records,

@@ -34,8 +34,8 @@ long long NowMs() {
 
 }  // namespace
 
-std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions,
-                                          const QStringList& extraFlags, const QStringList& operandWords) {
+ParsedArgs ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions, const QStringList& extraFlags,
+                           const QStringList& operandWords) {
   return ParseArgs(args, CommonOptions() + extraOptions, QStringList{kDemo} + extraFlags, operandWords);
 }
 

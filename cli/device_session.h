@@ -21,8 +21,8 @@ namespace vordane::cli {
 // Splits `args` into options that take a value (the common ones plus `extraOptions`), the flags
 // `extraFlags` and positional words (`operandWords` among them); nullopt for an unknown option or an
 // option without its value.
-std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions = {},
-                                          const QStringList& extraFlags = {}, const QStringList& operandWords = {});
+ParsedArgs ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions = {},
+                           const QStringList& extraFlags = {}, const QStringList& operandWords = {});
 // Whether `args` holds any of the options and flags that say how the device is reached.
 bool NamesDeviceOptions(const ParsedArgs& args);
 // Whether the command works on the built-in demo device.

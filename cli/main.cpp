@@ -105,5 +105,6 @@ int main(int argc, char** argv) {
       return command.run(args);
     }
   }
+  std::fprintf(stderr, "vordanectl: %s is no command; ", vordane::ForPeople(name).c_str());
   return vordane::cli::PrintUsage(stderr, vordane::cli::kExitUsage);
 }

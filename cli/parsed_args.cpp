@@ -2,8 +2,8 @@
 
 namespace vordane::cli {
 
-std::optional<ParsedArgs> ParseArgs(const QStringList& args, const QStringList& valueOptions,
-                                    const QStringList& flagOptions, const QStringList& operandWords) {
+ParsedArgs ParseArgs(const QStringList& args, const QStringList& valueOptions, const QStringList& flagOptions,
+                     const QStringList& operandWords) {
   ParsedArgs parsed;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& word = args[i];
@@ -14,7 +14,8 @@ std::optional<ParsedArgs> ParseArgs(const QStringList& args, const QStringList& 
     } else if (valueOptions.contains(word) && i + 1 < args.size()) {
       parsed.options[word] = args[++i];
     } else {
-      return std::nullopt;
+      parsed.wrong = word;
+      break;
     }
   }
   return parsed;

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <map>
-#include <optional>
 #include <set>
 
 namespace vordane::cli {
@@ -15,11 +14,18 @@ struct ParsedArgs {
   std::map<QString, QString> options;  // "--port" -> value
   std::set<QString> flags;             // "--no-archive"
   QStringList positional;
+  QString wrong;  // the word not understood: an unknown option, or an option without its value
+
+  // Whether every word was understood and `count` positional words stood.
+  bool Fits(qsizetype count) const { return wrong.isEmpty() && positional.size() == count; }
+  // The word a usage error names when they do not: the one not understood, or the first positional
+  // word too many; empty when words are missing.
+  QString Misfit(qsizetype count) const { return !wrong.isEmpty() ? wrong : positional.value(count); }
 };
 
-// nullopt for an unknown option or an option without its value. The words of `operandWords` are kept
-// among the positional words, in their place.
-std::optional<ParsedArgs> ParseArgs(const QStringList& args, const QStringList& valueOptions,
-                                    const QStringList& flagOptions = {}, const QStringList& operandWords = {});
+// Reading stops at a word not understood. The words of `operandWords` are kept among the positional
+// words, in their place.
+ParsedArgs ParseArgs(const QStringList& args, const QStringList& valueOptions, const QStringList& flagOptions = {},
+                     const QStringList& operandWords = {});
 
 }  // namespace vordane::cli
