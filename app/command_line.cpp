@@ -22,7 +22,8 @@ StartOptions ParseCommandLine(const QCoreApplication& application) {
     if (name == QLatin1String("--archive")) help += QStringLiteral(": ") + ArchiveUrlForms();
     linkOptions.emplace_back(name.mid(2), help, QString::fromLatin1(option.valueName));
     // Shown in the help; what the parser reads is only what was given.
-    if (name == QLatin1String("--timeout")) linkOptions.back().setDefaultValue(QString::number(kDefaultDeviceTimeout.count()));
+    if (name == QLatin1String("--timeout"))
+      linkOptions.back().setDefaultValue(QString::number(kDefaultDeviceTimeout.count()));
     if (name == QLatin1String("--write-timeout")) {
       linkOptions.back().setDefaultValue(QString::number(kDefaultWriteTimeout.count()));
     }

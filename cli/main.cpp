@@ -21,7 +21,8 @@
 namespace vordane::cli {
 
 int UsageError(const Command& command, const QString& wrong) {
-  if (!wrong.isEmpty()) std::fprintf(stderr, "vordanectl %s: %s is wrong here; ", command.name, ForPeople(wrong).c_str());
+  if (!wrong.isEmpty())
+    std::fprintf(stderr, "vordanectl %s: %s is wrong here; ", command.name, ForPeople(wrong).c_str());
   std::fprintf(stderr, "usage: vordanectl %s %s\n", command.name, command.usage);
   return kExitUsage;
 }

@@ -64,8 +64,7 @@ std::string FormatFixed(double value, int decimals, int width) {
   decimals = std::max(decimals, 0);
   // The largest double has DBL_MAX_10_EXP + 1 digits before the point; a sign and the point besides.
   std::string text(static_cast<std::size_t>(DBL_MAX_10_EXP + 3 + decimals), '\0');
-  const auto written =
-      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
+  const auto written = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
   text.resize(static_cast<std::size_t>(written.ptr - text.data()));
   if (width > 0 && text.size() < static_cast<std::size_t>(width)) text.insert(0, width - text.size(), ' ');
   return text;

@@ -760,7 +760,8 @@ TEST(VordanectlDeviceArguments, AUsageErrorNamesTheWrongArgument) {
        "vordanectl info: --write-timeout 1s is wrong here; " + info},
       {{QStringLiteral("info"), QStringLiteral("--demo"), kPort, QStringLiteral("/dev/ttyACM0")},
        "vordanectl info: --port /dev/ttyACM0 is wrong here; " + info},
-      {{QStringLiteral("log"), csv, QStringLiteral("--no-archive"), QStringLiteral("--date"), QStringLiteral("5.1.2024")},
+      {{QStringLiteral("log"), csv, QStringLiteral("--no-archive"), QStringLiteral("--date"),
+        QStringLiteral("5.1.2024")},
        "vordanectl log: --date 5.1.2024 is wrong here; " + log},
   };
   for (const Case& c : cases) {
@@ -788,9 +789,10 @@ TEST(VordanectlDemo, LogDateTakesBothFormsOfADay) {
       QString::fromStdString(FormatC("%04d-%02d-%02d", first.year + 1980, int{first.month}, int{first.day}))};
   for (const QString& date : forms) {
     SCOPED_TRACE(date.toStdString());
-    const QString csv = dir.filePath(date.contains(QLatin1Char('-')) ? QStringLiteral("dashed.csv") : QStringLiteral("slashed.csv"));
-    const Outcome run = test::RunVordanectl(
-        {QStringLiteral("log"), csv, QStringLiteral("--date"), date, QStringLiteral("--no-archive"), QStringLiteral("--demo")});
+    const QString csv =
+        dir.filePath(date.contains(QLatin1Char('-')) ? QStringLiteral("dashed.csv") : QStringLiteral("slashed.csv"));
+    const Outcome run = test::RunVordanectl({QStringLiteral("log"), csv, QStringLiteral("--date"), date,
+                                             QStringLiteral("--no-archive"), QStringLiteral("--demo")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadBytes(csv), Bytes(expected.begin(), expected.end()));
   }

@@ -91,7 +91,8 @@ TEST_F(Vordanectl, HelpIsTheUsageOnStandardOutput) {
   const Outcome all = RunVordanectl({QStringLiteral("--help")});
   EXPECT_EQ(all.exitCode, 0);
   EXPECT_EQ(all.err, "");
-  const std::string head = "usage: vordanectl [--version] <command> [arguments]\noptions may also stand before the command\ncommands:\n";
+  const std::string head =
+      "usage: vordanectl [--version] <command> [arguments]\noptions may also stand before the command\ncommands:\n";
   ASSERT_EQ(all.out.rfind(head, 0), 0u) << all.out;
   // Each command's entry: "  NAME USAGE", a usage of several lines going on indented further.
   std::vector<std::string> entries;
@@ -109,8 +110,9 @@ TEST_F(Vordanectl, HelpIsTheUsageOnStandardOutput) {
   ASSERT_GE(entries.size(), 15u);
   for (const std::string& entry : entries) {
     const QString name = QString::fromStdString(entry.substr(0, entry.find(' ')));
-    for (const QStringList& args : {QStringList{name, QStringLiteral("--help")}, QStringList{QStringLiteral("--help"), name},
-                                    QStringList{name, QStringLiteral("--port"), QStringLiteral("p"), QStringLiteral("--help")}}) {
+    for (const QStringList& args :
+         {QStringList{name, QStringLiteral("--help")}, QStringList{QStringLiteral("--help"), name},
+          QStringList{name, QStringLiteral("--port"), QStringLiteral("p"), QStringLiteral("--help")}}) {
       SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
       const Outcome run = RunVordanectl(args);
       EXPECT_EQ(run.exitCode, 0);

@@ -46,20 +46,46 @@ std::string PrintfFixed(double value, int decimals, int width) {
 // shows ("%5.1f", "%5.2f", "%3.1f", "%3.2f", "%4.1f", "%.4f", and the decimals a form shows), signs,
 // -0.0, exact ties (which printf rounds to even), values just beside them, and the extremes.
 TEST(NumberText, FixedTextIsPrintfsInTheCLocale) {
-  const double values[] = {0.0, -0.0, 2.5, -2.5, 0.5, 1.5, 3.5, 0.125, 0.375, -0.125, 10.25, 20.0, 3.4,
-                           99.95, 999.95, 0.05, -0.04, 1e-5, 123456.789, 1e22, 1e300, -1e300,
-                           std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-                           std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
-                           static_cast<double>(2.85f), static_cast<double>(-2.85f), static_cast<double>(0.05f),
+  const double values[] = {0.0,
+                           -0.0,
+                           2.5,
+                           -2.5,
+                           0.5,
+                           1.5,
+                           3.5,
+                           0.125,
+                           0.375,
+                           -0.125,
+                           10.25,
+                           20.0,
+                           3.4,
+                           99.95,
+                           999.95,
+                           0.05,
+                           -0.04,
+                           1e-5,
+                           123456.789,
+                           1e22,
+                           1e300,
+                           -1e300,
+                           std::numeric_limits<double>::max(),
+                           -std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::min(),
+                           std::numeric_limits<double>::denorm_min(),
+                           static_cast<double>(2.85f),
+                           static_cast<double>(-2.85f),
+                           static_cast<double>(0.05f),
                            static_cast<double>(std::numeric_limits<float>::max()),
                            static_cast<double>(std::numeric_limits<float>::denorm_min()),
-                           std::nextafter(0.125, 1.0), std::nextafter(0.125, 0.0), std::nextafter(2.5, 0.0)};
+                           std::nextafter(0.125, 1.0),
+                           std::nextafter(0.125, 0.0),
+                           std::nextafter(2.5, 0.0)};
   struct Form {
     int decimals;
     int width;
   };
-  const Form forms[] = {{1, 5}, {2, 5}, {1, 3}, {2, 3}, {1, 4}, {4, 0}, {0, 0}, {2, 0}, {3, 0}, {6, 0}, {17, 0},
-                        {1074, 0}};
+  const Form forms[] = {{1, 5}, {2, 5}, {1, 3}, {2, 3}, {1, 4},  {4, 0},
+                        {0, 0}, {2, 0}, {3, 0}, {6, 0}, {17, 0}, {1074, 0}};
   struct Case {
     double value;
     Form form;
