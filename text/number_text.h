@@ -21,9 +21,11 @@ namespace vordane {
 // printf-style formatting of integers and text, which printf writes the same in every locale.
 std::string FormatC(const char* format, ...) __attribute__((format(VORDANE_PRINTF_FORMAT, 1, 2)));
 // printf's decimal point is the locale's, so a floating-point value goes through FormatFixed instead.
+// clang-format off
 template <typename... Args>
-requires(std::is_floating_point_v<Args> || ...) std::string FormatC(const char* format, Args... args)
-= delete;
+  requires(std::is_floating_point_v<Args> || ...)
+std::string FormatC(const char* format, Args... args) = delete;
+// clang-format on
 
 // A real with `decimals` (0 or more) decimals, padded with spaces to `width`: the text printf's
 // "%*.*f" gives in the "C" locale, rounded from the exact binary value ("inf", "-inf", "nan", "-nan"
