@@ -10,7 +10,7 @@
 
 namespace vordane {
 
-StartOptions ParseCommandLine(const QCoreApplication& application) {
+StartOptions ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("set_vordane2022: inspection specifications of the LED inspection device"));
@@ -32,7 +32,7 @@ StartOptions ParseCommandLine(const QCoreApplication& application) {
   parser.addOptions(QList<QCommandLineOption>(linkOptions.begin(), linkOptions.end()) << demo);
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("spec file (.vrx2022) to open"),
                                QStringLiteral("[FILE.vrx2022]"));
-  parser.process(application);
+  parser.process(arguments);
 
   std::map<QString, QString> given;
   for (const QCommandLineOption& option : linkOptions) {

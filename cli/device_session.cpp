@@ -4,10 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
 
 #include "device/discovery.h"
-#include "device/link_options.h"
 #include "device/qt_port_catalog.h"
 #include "device/serial_port_transport.h"
 #include "text/file_io.h"
@@ -16,38 +14,12 @@
 namespace vordane::cli {
 namespace {
 
-const QString kDemo = QString::fromLatin1(kDemoFlag.name);
-
-// The table's options but --archive, which only `log` takes.
-QStringList CommonOptions() {
-  QStringList names;
-  for (const LinkOption& option : kLinkOptions) {
-    if (QLatin1String(option.name) != QLatin1String("--archive")) names.append(QString::fromLatin1(option.name));
-  }
-  return names;
-}
-
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
 }  // namespace
-
-ParsedArgs ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions, const QStringList& extraFlags,
-                           const QStringList& operandWords) {
-  return ParseArgs(args, CommonOptions() + extraOptions, QStringList{kDemo} + extraFlags, operandWords);
-}
-
-bool UsesDemoDevice(const ParsedArgs& args) { return args.flags.contains(kDemo); }
-
-bool NamesDeviceOptions(const ParsedArgs& args) {
-  if (args.flags.contains(kDemo)) return true;
-  for (const QString& option : CommonOptions()) {
-    if (args.options.contains(option)) return true;
-  }
-  return false;
-}
 
 QString GatheringReporter::OneLine(const char* fallback) const {
   if (messages_.empty()) return QString::fromUtf8(fallback);
@@ -72,17 +44,13 @@ int DeviceSession::FailWith(const char* what) {
 }
 
 int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
-  std::map<QString, QString> given;
-  for (const auto& [name, value] : args.options) {
-    if (IsLinkOption(name)) given[name] = value;
-  }
-  const LinkSettingsRead read = ReadLinkSettings(given, args.flags.contains(kDemo));
+  const LinkSettingsRead read = DeviceSettingsOf(args);
   if (!read.wrong.isEmpty()) return UsageError(command, read.wrong);
   const LinkSettings& settings = read.settings;
   const bool demo = settings.demo;
   if (settings.timeout) link_.setTimeout(*settings.timeout);
   if (settings.writeTimeout) link_.setWriteTimeout(*settings.writeTimeout);
-  if (given.contains(QStringLiteral("--trace"))) {
+  if (args.options.contains(QStringLiteral("--trace"))) {
     if (int error = 0; !link_.StartTrace(settings.trace.toStdString(), error)) {
       return Failure(FileSystemErrorMessage(error, settings.trace));
     }
@@ -99,7 +67,7 @@ int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
   } else {
     SerialPortOpener opener;
     const QtPortCatalog catalog;
-    found = given.contains(QStringLiteral("--port"))
+    found = args.options.contains(QStringLiteral("--port"))
                 ? ConnectDeviceAt(link_, catalog, opener, settings.port.toStdString())
                 : ConnectDevice(link_, catalog, opener);
   }

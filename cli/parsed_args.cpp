@@ -1,6 +1,20 @@
 #include "cli/parsed_args.h"
 
 namespace vordane::cli {
+namespace {
+
+const QString kDemo = QString::fromLatin1(kDemoFlag.name);
+
+// The table's options but --archive.
+QStringList CommonOptions() {
+  QStringList names;
+  for (const LinkOption& option : kLinkOptions) {
+    if (QLatin1String(option.name) != QLatin1String("--archive")) names.append(QString::fromLatin1(option.name));
+  }
+  return names;
+}
+
+}  // namespace
 
 ParsedArgs ParseArgs(const QStringList& args, const QStringList& valueOptions, const QStringList& flagOptions,
                      const QStringList& operandWords) {
@@ -19,6 +33,29 @@ ParsedArgs ParseArgs(const QStringList& args, const QStringList& valueOptions, c
     }
   }
   return parsed;
+}
+
+ParsedArgs ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions, const QStringList& extraFlags,
+                           const QStringList& operandWords) {
+  return ParseArgs(args, CommonOptions() + extraOptions, QStringList{kDemo} + extraFlags, operandWords);
+}
+
+bool UsesDemoDevice(const ParsedArgs& args) { return args.flags.contains(kDemo); }
+
+bool NamesDeviceOptions(const ParsedArgs& args) {
+  if (args.flags.contains(kDemo)) return true;
+  for (const QString& option : CommonOptions()) {
+    if (args.options.contains(option)) return true;
+  }
+  return false;
+}
+
+LinkSettingsRead DeviceSettingsOf(const ParsedArgs& args) {
+  std::map<QString, QString> given;
+  for (const auto& [name, value] : args.options) {
+    if (IsLinkOption(name)) given[name] = value;
+  }
+  return ReadLinkSettings(given, args.flags.contains(kDemo));
 }
 
 }  // namespace vordane::cli

@@ -1,12 +1,14 @@
 #pragma once
 // vordanectl's command-line words: options that take a value ("--port PATH"), flags that stand alone
 // ("--no-archive"), and positional words, among them the words that stand where a positional word would
-// ("--device" in `diff --device FILE`).
+// ("--device" in `diff --device FILE`); and the device's options (device/link_options.h) among them.
 
 #include <QString>
 #include <QStringList>
 #include <map>
 #include <set>
+
+#include "device/link_options.h"
 
 namespace vordane::cli {
 
@@ -27,5 +29,16 @@ struct ParsedArgs {
 // words, in their place.
 ParsedArgs ParseArgs(const QStringList& args, const QStringList& valueOptions, const QStringList& flagOptions = {},
                      const QStringList& operandWords = {});
+
+// ParseArgs with the device's options (but --archive, which only some commands take, among
+// `extraOptions`) and the flag --demo.
+ParsedArgs ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions = {},
+                           const QStringList& extraFlags = {}, const QStringList& operandWords = {});
+// Whether `args` holds any of the options and flags that say how the device is reached.
+bool NamesDeviceOptions(const ParsedArgs& args);
+// Whether the command works on the built-in demo device.
+bool UsesDemoDevice(const ParsedArgs& args);
+// The device's options among `args`, read as the window's command line reads them.
+LinkSettingsRead DeviceSettingsOf(const ParsedArgs& args);
 
 }  // namespace vordane::cli
