@@ -8,7 +8,7 @@
 
 #include "sheet/text_shaping.h"
 #include "cli/cli_command.h"
-#include "cli/command_first.h"
+#include "cli/parsed_args.h"
 #include "device/link_options.h"
 #include "text/people_text.h"
 

@@ -30,6 +30,12 @@ struct ParsedArgs {
 ParsedArgs ParseArgs(const QStringList& args, const QStringList& valueOptions, const QStringList& flagOptions = {},
                      const QStringList& operandWords = {});
 
+// The device's options may stand before the command as well as after it: `vordanectl --port P info` is
+// `vordanectl info --port P`. `args` with the command first and every option that stood before it moved
+// behind it, in order. The command is the first word that is neither an option nor an option's value;
+// without one, `args` is returned unchanged.
+QStringList CommandFirst(const QStringList& args);
+
 // ParseArgs with the device's options (but --archive, which only some commands take, among
 // `extraOptions`) and the flag --demo.
 ParsedArgs ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions = {},

@@ -180,6 +180,15 @@ std::string FormatFloatExact(float value, int decimals, int width) {
   return exact ? fixed : ShortestFloatText(value);
 }
 
+std::optional<float> NearestFloat(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  char text[32];
+  const auto written = std::to_chars(std::begin(text), std::end(text), value);
+  float result = 0.0f;
+  if (std::from_chars(text, written.ptr, result).ec != std::errc()) return std::nullopt;
+  return result;
+}
+
 float NarrowToFloat(double value) {
   constexpr double kLargest = std::numeric_limits<float>::max();
   return static_cast<float>(std::clamp(value, -kLargest, kLargest));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -60,6 +61,12 @@ std::string FormatFloatExact(float value, int decimals, int width = 0);
 // [. digits] [e [sign] digits]), counted so that "5" is 1, "0.5" 0 and "0.05e3" 2; 0 for a zero. It
 // tells a value beyond a type's range (above 0) from one below it.
 long DecimalMagnitude(std::string_view plain);
+
+// The float a decimal stands for, given the double it was read into (a JSON number, say). Narrowing that
+// double would round twice; reading the double's shortest decimal as a float rounds once, so any decimal
+// of up to 15 significant digits gives the float nearest to it. Nothing when the value lies beyond the
+// float range.
+std::optional<float> NearestFloat(double value);
 
 // A parsed value in single precision; values beyond the float range are held at +/-FLT_MAX, so that
 // what is shown reads back as the same value.
