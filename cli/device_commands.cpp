@@ -7,6 +7,9 @@
 // the archive lacks them.
 #include <QRegularExpression>
 #include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "archive/last_read.h"
 #include "cli/archive_choice.h"
@@ -14,6 +17,7 @@
 #include "cli/device_image_commands.h"
 #include "cli/diff_command.h"
 #include "cli/device_session.h"
+#include "device/link_options.h"
 #include "device/firmware.h"
 #include "device/model_record.h"
 #include "device/model_transfer.h"
@@ -213,35 +217,56 @@ int RunLog(const Command& self, const QStringList& args) {
   return archived ? kExitOk : kExitNotArchived;
 }
 
-#define VORDANE_DEVICE_OPTIONS "[--port PATH | --demo] [--timeout MS] [--write-timeout MS] [--trace FILE]"
+// The device's options as a usage shows them, from their table: "[--port PATH | --demo] [--timeout MS]
+// ...". --archive is not among them: only `log` takes it, beside --no-archive.
+std::string DeviceOptionsUsage() {
+  std::string usage;
+  for (const LinkOption& option : kLinkOptions) {
+    const std::string name = option.name;
+    if (name == "--archive") continue;
+    usage += (usage.empty() ? "[" : " [") + name + " " + option.valueName;
+    usage += name == "--port" ? std::string(" | ") + kDemoFlag.name + "]" : "]";
+  }
+  return usage;
+}
 
 struct DeviceCommand {
   const char* name;
-  const char* usage;
+  const char* usage;  // what the command takes besides the device's options
+  bool deviceOptions;
   int (*run)(const Command& self, const QStringList& args);
 };
 
 constexpr DeviceCommand kCommands[] = {
-    {"info", VORDANE_DEVICE_OPTIONS, RunInfo},
-    {"download", "OUT.vrx2022 " VORDANE_DEVICE_OPTIONS, RunDownload},
-    {"upload", "FILE.vrx2022 [--no-verify] " VORDANE_DEVICE_OPTIONS, RunUpload},
-    {"options", "[--target-removal-ng on|off] " VORDANE_DEVICE_OPTIONS, RunOptions},
-    {"log", "OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] [--full] " VORDANE_DEVICE_OPTIONS,
-     RunLog},
-    {"backup", "OUT.vrxdump " VORDANE_DEVICE_OPTIONS, RunBackup},
-    {"restore", "FILE.vrxdump " VORDANE_DEVICE_OPTIONS, RunRestore},
-    {"ports", "", RunPorts},
-    {"diff", "FILE.vrx2022|--device FILE.vrx2022|--device [--json] " VORDANE_DEVICE_OPTIONS, RunDiff},
+    {"info", "", true, RunInfo},
+    {"download", "OUT.vrx2022", true, RunDownload},
+    {"upload", "FILE.vrx2022 [--no-verify]", true, RunUpload},
+    {"options", "[--target-removal-ng on|off]", true, RunOptions},
+    {"log", "OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] [--full]", true, RunLog},
+    {"backup", "OUT.vrxdump", true, RunBackup},
+    {"restore", "FILE.vrxdump", true, RunRestore},
+    {"ports", "", false, RunPorts},
+    {"diff", "FILE.vrx2022|--device FILE.vrx2022|--device [--json]", true, RunDiff},
 };
 
 }  // namespace
 
 std::span<const Command> DeviceCommands() {
+  static const std::vector<std::string> usages = [] {
+    std::vector<std::string> list;
+    for (const DeviceCommand& entry : kCommands) {
+      const std::string own = entry.usage;
+      list.push_back(!entry.deviceOptions ? own : own + (own.empty() ? "" : " ") + DeviceOptionsUsage());
+    }
+    return list;
+  }();
   static const std::vector<Command> commands = [] {
     std::vector<Command> list;
-    for (const DeviceCommand& entry : kCommands) {
-      list.push_back({entry.name, entry.usage, [&entry](const QStringList& args) {
-                        return entry.run(Command{entry.name, entry.usage, {}}, args);
+    for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+      const DeviceCommand& entry = kCommands[i];
+      const char* usage = usages[i].c_str();
+      list.push_back({entry.name, usage, [&entry, usage](const QStringList& args) {
+                        return entry.run(Command{entry.name, usage, {}}, args);
                       }});
     }
     return list;

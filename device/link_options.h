@@ -38,6 +38,8 @@ struct LinkSettings {
   QString trace;
   QString archive;  // not yet checked: the archive's own parser reads it
   bool demo = false;
+
+  friend bool operator==(const LinkSettings&, const LinkSettings&) = default;
 };
 
 // Reads the options given (name with its dashes -> value) and whether --demo was. The wrong argument

@@ -16,12 +16,7 @@ TEST(ParsedArgs, TheDeviceOptionsReadAsTheWindowReadsThem) {
     ASSERT_TRUE(parsed.Fits(0)) << parsed.wrong.toStdString();
     const LinkSettingsRead read = DeviceSettingsOf(parsed);
     EXPECT_EQ(read.wrong, QString());
-    EXPECT_EQ(read.settings.port, c.settings.port);
-    EXPECT_EQ(read.settings.timeout, c.settings.timeout);
-    EXPECT_EQ(read.settings.writeTimeout, c.settings.writeTimeout);
-    EXPECT_EQ(read.settings.trace, c.settings.trace);
-    EXPECT_EQ(read.settings.archive, c.settings.archive);
-    EXPECT_EQ(read.settings.demo, c.settings.demo);
+    EXPECT_TRUE(read.settings == c.settings);
   }
 }
 

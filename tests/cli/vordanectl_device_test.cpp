@@ -36,6 +36,11 @@ using test::Outcome;
 using test::ReadBytes;
 
 const QString kPort = QStringLiteral("--port");
+const std::string kDeviceOptionsUsage = " [--port PATH | --demo] [--timeout MS] [--write-timeout MS] [--trace FILE]\n";
+const std::string kInfoUsage = "usage: vordanectl info" + kDeviceOptionsUsage;
+const std::string kLogUsage =
+    "usage: vordanectl log OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] [--full]" +
+    kDeviceOptionsUsage;
 
 // "vordanectl: <message>" as the one line a failed command leaves on stderr.
 std::string FailureLine(const std::string& message) { return "vordanectl: " + message + "\n"; }
@@ -76,10 +81,9 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
   // A FIFO under the trace's name would hold the program until someone reads it.
   const QString fifo = dir.filePath(QStringLiteral("fifo"));
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  const std::string options = " [--port PATH | --demo] [--timeout MS] [--write-timeout MS] [--trace FILE]\n";
-  const std::string info = "usage: vordanectl info" + options;
-  const std::string log =
-      "usage: vordanectl log OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] [--full]" + options;
+  const std::string& options = kDeviceOptionsUsage;
+  const std::string& info = kInfoUsage;
+  const std::string& log = kLogUsage;
   struct Case {
     QStringList args;
     int exitCode;
@@ -745,10 +749,8 @@ TEST_F(VordanectlDevice, UploadReadsEveryWrittenModelBackUnlessTurnedOff) {
 TEST(VordanectlDeviceArguments, AUsageErrorNamesTheWrongArgument) {
   const QTemporaryDir dir;
   const QString csv = dir.filePath(QStringLiteral("out.csv"));
-  const std::string options = " [--port PATH | --demo] [--timeout MS] [--write-timeout MS] [--trace FILE]\n";
-  const std::string info = "usage: vordanectl info" + options;
-  const std::string log =
-      "usage: vordanectl log OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] [--full]" + options;
+  const std::string& info = kInfoUsage;
+  const std::string& log = kLogUsage;
   struct Case {
     QStringList args;
     std::string err;

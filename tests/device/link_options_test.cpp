@@ -44,12 +44,7 @@ TEST(LinkOptions, EveryOptionReadsItsValueAndAWrongOneIsNamed) {
     const LinkSettingsRead read = ReadLinkSettings(given, c.demo);
     EXPECT_EQ(read.wrong, c.wrong);
     if (!c.wrong.isEmpty()) continue;
-    EXPECT_EQ(read.settings.port, c.read.port);
-    EXPECT_EQ(read.settings.timeout, c.read.timeout);
-    EXPECT_EQ(read.settings.writeTimeout, c.read.writeTimeout);
-    EXPECT_EQ(read.settings.trace, c.read.trace);
-    EXPECT_EQ(read.settings.archive, c.read.archive);
-    EXPECT_EQ(read.settings.demo, c.read.demo);
+    EXPECT_TRUE(read.settings == c.read);
   }
   for (const LinkOption& option : kLinkOptions) EXPECT_TRUE(IsLinkOption(QString::fromLatin1(option.name)));
   EXPECT_FALSE(IsLinkOption(QStringLiteral("--demo")));  // a flag, with no value to skip
