@@ -1,53 +1,56 @@
 #include "app/command_line.h"
 
 #include <QCommandLineParser>
+#include <map>
+#include <vector>
 
 #include "archive/archive_url.h"
+#include "device/link_options.h"
 
 namespace vordane {
 
-StartOptions ParseCommandLine(const QCoreApplication& application) {
+StartOptions ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("set_vordane2022: inspection specifications of the LED inspection device"));
   parser.addHelpOption();
-  const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("the device's serial port (skips the scan)"),
-                                QStringLiteral("PATH"));
-  const QCommandLineOption timeout(QStringLiteral("timeout"),
-                                   QStringLiteral("how long a device transaction may wait for its reply"),
-                                   QStringLiteral("MS"), QString::number(kDefaultDeviceTimeout.count()));
-  const QCommandLineOption writeTimeout(QStringLiteral("write-timeout"),
-                                        QStringLiteral("how long a device write may wait for its acknowledgement"),
-                                        QStringLiteral("MS"), QString::number(kDefaultWriteTimeout.count()));
-  const QCommandLineOption trace(QStringLiteral("trace"), QStringLiteral("write every request and reply to FILE"),
-                                 QStringLiteral("FILE"));
-  const QCommandLineOption demo(QStringLiteral("demo"),
-                                QStringLiteral("start the built-in device simulator and connect to it"));
-  const QCommandLineOption archive(
-      QStringLiteral("archive"), QStringLiteral("the inspection archive: ") + ArchiveUrlForms(), QStringLiteral("URL"));
-  parser.addOptions({port, timeout, writeTimeout, trace, archive, demo});
+  std::vector<QCommandLineOption> linkOptions;
+  for (const LinkOption& option : kLinkOptions) {
+    const QString name = QString::fromLatin1(option.name);
+    QString help = QString::fromLatin1(option.help);
+    if (name == QLatin1String("--archive")) help += QStringLiteral(": ") + ArchiveUrlForms();
+    linkOptions.emplace_back(name.mid(2), help, QString::fromLatin1(option.valueName));
+    // Shown in the help; what the parser reads is only what was given.
+    if (name == QLatin1String("--timeout"))
+      linkOptions.back().setDefaultValue(QString::number(kDefaultDeviceTimeout.count()));
+    if (name == QLatin1String("--write-timeout")) {
+      linkOptions.back().setDefaultValue(QString::number(kDefaultWriteTimeout.count()));
+    }
+  }
+  const QCommandLineOption demo(QString::fromLatin1(kDemoFlag.name).mid(2), QString::fromLatin1(kDemoFlag.help));
+  parser.addOptions(QList<QCommandLineOption>(linkOptions.begin(), linkOptions.end()) << demo);
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("spec file (.vrx2022) to open"),
                                QStringLiteral("[FILE.vrx2022]"));
-  parser.process(application);
+  parser.process(arguments);
 
-  StartOptions options;
+  std::map<QString, QString> given;
+  for (const QCommandLineOption& option : linkOptions) {
+    if (parser.isSet(option)) given[QStringLiteral("--") + option.names().constFirst()] = parser.value(option);
+  }
+  const LinkSettingsRead read = ReadLinkSettings(given, parser.isSet(demo));
   const QStringList files = parser.positionalArguments();
-  bool timeoutOk = false;
-  const int timeoutMs = parser.value(timeout).toInt(&timeoutOk);
-  bool writeTimeoutOk = false;
-  const int writeTimeoutMs = parser.value(writeTimeout).toInt(&writeTimeoutOk);
-  if (files.size() > 1 || !timeoutOk || timeoutMs <= 0 || !writeTimeoutOk || writeTimeoutMs <= 0 ||
-      (parser.isSet(demo) && parser.isSet(port)) ||
-      (parser.isSet(archive) && !ParseArchiveUrl(parser.value(archive)))) {
+  const auto archive = given.find(QStringLiteral("--archive"));
+  if (files.size() > 1 || !read.wrong.isEmpty() || (archive != given.end() && !ParseArchiveUrl(archive->second))) {
     parser.showHelp(2);
   }
+  StartOptions options;
   if (!files.isEmpty()) options.file = files.constFirst();
-  options.port = parser.value(port);
-  options.timeout = std::chrono::milliseconds(timeoutMs);
-  options.writeTimeout = std::chrono::milliseconds(writeTimeoutMs);
-  options.trace = parser.value(trace);
-  options.archive = parser.value(archive);
-  options.demo = parser.isSet(demo);
+  options.port = read.settings.port;
+  options.timeout = read.settings.timeout.value_or(kDefaultDeviceTimeout);
+  options.writeTimeout = read.settings.writeTimeout.value_or(kDefaultWriteTimeout);
+  options.trace = read.settings.trace;
+  options.archive = read.settings.archive;
+  options.demo = read.settings.demo;
   return options;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// The program's command line:
+// The program's command line: the device's options (device/link_options.h) and a spec file,
 //   set_vordane2022 [--port PATH] [--timeout MS] [--write-timeout MS] [--trace FILE] [--archive URL] [--demo]
 //   [FILE.vrx2022]
 
-#include <QCoreApplication>
+#include <QStringList>
 #include <QString>
 #include <chrono>
 
@@ -21,7 +21,8 @@ struct StartOptions {
   bool demo = false;  // start the built-in device simulator and connect to it
 };
 
-// Reads the command line; --help, and a command line that is not understood, print and end the program.
-StartOptions ParseCommandLine(const QCoreApplication& application);
+// Reads the command line (the program's name first); --help, and a command line that is not understood,
+// print and end the program.
+StartOptions ParseCommandLine(const QStringList& arguments);
 
 }  // namespace vordane

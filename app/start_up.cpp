@@ -21,7 +21,7 @@ int RunProgram(int argc, char** argv, const StartUp& startUp) {
   // the loading has ended before.
   const auto loaded = qScopeGuard([&fontConfiguration] { fontConfiguration.Wait(); });
   QGuiApplication::setDesktopFileName(QStringLiteral("setvordane2022"));  // its icon and name on the desktop
-  const StartOptions options = ParseCommandLine(application);
+  const StartOptions options = ParseCommandLine(application.arguments());
 
   // A file opened from the desktop while the program runs goes to the running instance.
   const QString serverName = startUp.serverName.isEmpty() ? SingleInstance::DefaultServerName() : startUp.serverName;

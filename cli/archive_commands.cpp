@@ -103,7 +103,7 @@ void PrintCsvLine(const QStringList& fields) {
 
 QStringList TallyFields(const Tally& tally) {
   return {QString::number(tally.total), QString::number(tally.ok), QString::number(tally.ng),
-          QString::number(tally.other), QString::fromStdString(FormatC("%.4f", tally.yield()))};
+          QString::number(tally.other), QString::fromStdString(FormatFixed(tally.yield(), 4))};
 }
 
 int QueryFailed(const Archive& archive) {
@@ -281,24 +281,25 @@ int RunArchive(const Command& self, const QStringList& args) {
   const bool capability = action == QStringLiteral("capability");
   const bool limits = action == QStringLiteral("limits");
   const bool checking = action == QStringLiteral("check");
-  if (!summary && !exporting && !stats && !capability && !limits && !checking) return UsageError(self);
-  const std::optional<ParsedArgs> parsed = ParseArgs(rest,
-                                                     stats || checking ? QStringList{kArchiveOption}
-                                                     : summary         ? kFilterOptions + QStringList{kBy}
-                                                     : limits          ? kFilterOptions + QStringList{kSpec}
-                                                                       : kFilterOptions,
-                                                     capability ? QStringList{kJson}
-                                                     : checking ? QStringList{kRepairSummaries}
-                                                                : QStringList{});
-  if (!parsed || parsed->positional.size() != (exporting ? 1 : 0)) return UsageError(self);
-  if (limits && !parsed->options.count(kSpec)) return UsageError(self);
+  if (!summary && !exporting && !stats && !capability && !limits && !checking) return UsageError(self, action);
+  const ParsedArgs parsed = ParseArgs(rest,
+                                      stats || checking ? QStringList{kArchiveOption}
+                                      : summary         ? kFilterOptions + QStringList{kBy}
+                                      : limits          ? kFilterOptions + QStringList{kSpec}
+                                                        : kFilterOptions,
+                                      capability ? QStringList{kJson}
+                                      : checking ? QStringList{kRepairSummaries}
+                                                 : QStringList{});
+  if (!parsed.Fits(exporting ? 1 : 0)) return UsageError(self, parsed.Misfit(exporting ? 1 : 0));
+  if (limits && !parsed.options.count(kSpec)) return UsageError(self);
   std::optional<QString> deviceText;
-  std::optional<ArchiveFilter> filter = FilterFrom(*parsed, deviceText);
-  const std::optional<ArchiveChoice> choice = ChooseArchive(*parsed);
-  const auto by = parsed->options.find(kBy);
+  std::optional<ArchiveFilter> filter = FilterFrom(parsed, deviceText);
+  const std::optional<ArchiveChoice> choice = ChooseArchive(parsed);
+  const auto by = parsed.options.find(kBy);
   const bool byKnown =
-      by != parsed->options.end() &&
+      by != parsed.options.end() &&
       QStringList({QStringLiteral("day"), QStringLiteral("model"), QStringLiteral("step")}).contains(by->second);
+  if (summary && by != parsed.options.end() && !byKnown) return UsageError(self, kBy + QLatin1Char(' ') + by->second);
   if (!filter || !choice || (summary && !byKnown)) return UsageError(self);
 
   // Every action here only reads: a file that is not there is not made into an empty archive, nor is
@@ -315,20 +316,20 @@ int RunArchive(const Command& self, const QStringList& args) {
   }
   // The approved spec file is read before the archive, whose reading may take long.
   std::optional<SpecDocument> approved;
-  if (limits && !(approved = LoadSpecSet(parsed->options.at(kSpec)))) return kExitFailure;
+  if (limits && !(approved = LoadSpecSet(parsed.options.at(kSpec)))) return kExitFailure;
   QString error;
   // A check changes nothing: an archive of an older version is not upgraded for it.
   const std::unique_ptr<Archive> archive =
       checking ? Archive::OpenAsItIs(choice->url, &error) : Archive::Open(choice->url, &error);
   if (!archive) return Failure(QStringLiteral("履歴を開けませんでした: %1").arg(error));
-  if (checking) return Check(*archive, parsed->flags.contains(kRepairSummaries));
+  if (checking) return Check(*archive, parsed.flags.contains(kRepairSummaries));
   if (deviceText) {
     if (const int chosen = ChooseDevice(*archive, *deviceText, *filter); chosen != kExitOk) return chosen;
   }
   if (summary) return PrintSummary(*archive, by->second, *filter);
-  if (capability) return PrintCapability(*archive, *filter, parsed->flags.count(kJson) > 0);
+  if (capability) return PrintCapability(*archive, *filter, parsed.flags.count(kJson) > 0);
   if (limits) return PrintLimitsAgainst(*archive, *filter, *approved);
-  if (exporting) return Export(*archive, parsed->positional[0], *filter);
+  if (exporting) return Export(*archive, parsed.positional[0], *filter);
   return PrintStats(*archive);
 }
 

@@ -23,8 +23,9 @@ struct Command {
   std::function<int(const QStringList& args)> run;
 };
 
-// Prints "usage: vordanectl <name> <usage>" to stderr and returns kExitUsage.
-int UsageError(const Command& command);
+// Prints "usage: vordanectl <name> <usage>" to stderr and returns kExitUsage; with the argument that
+// is wrong, one line that names it before the usage.
+int UsageError(const Command& command, const QString& wrong = {});
 // Prints one UTF-8 line to stderr.
 void Notice(const QString& message);
 // Prints one UTF-8 line to stderr and returns kExitFailure.

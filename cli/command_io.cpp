@@ -7,7 +7,9 @@
 
 namespace vordane::cli {
 
-int UsageError(const Command& command) {
+int UsageError(const Command& command, const QString& wrong) {
+  if (!wrong.isEmpty())
+    std::fprintf(stderr, "vordanectl %s: %s is wrong here; ", command.name, ForPeople(wrong).c_str());
   std::fprintf(stderr, "usage: vordanectl %s %s\n", command.name, command.usage);
   return kExitUsage;
 }

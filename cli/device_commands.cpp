@@ -7,6 +7,9 @@
 // the archive lacks them.
 #include <QRegularExpression>
 #include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "archive/archive.h"
 #include "cli/archive_choice.h"
@@ -14,6 +17,7 @@
 #include "cli/device_image_commands.h"
 #include "cli/diff_command.h"
 #include "cli/device_session.h"
+#include "device/link_options.h"
 #include "device/firmware.h"
 #include "device/model_record.h"
 #include "device/model_transfer.h"
@@ -31,10 +35,10 @@ namespace {
 const char* YesNo(bool value) { return value ? "yes" : "no"; }
 
 int RunInfo(const Command& self, const QStringList& args, DevicePorts& ports) {
-  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args);
-  if (!parsed || !parsed->positional.isEmpty()) return UsageError(self);
+  const ParsedArgs parsed = ParseDeviceArgs(args);
+  if (!parsed.Fits(0)) return UsageError(self, parsed.Misfit(0));
   DeviceSession session(ports);
-  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  if (const int code = session.Open(self, parsed); code != kExitOk) return code;
   const DeviceLink& link = session.link();
   const float version = link.FirmwareVersion;
   std::printf("%s\n", ForPeople(FromShiftJis(link.label())).c_str());
@@ -48,10 +52,10 @@ int RunInfo(const Command& self, const QStringList& args, DevicePorts& ports) {
 }
 
 int RunDownload(const Command& self, const QStringList& args, DevicePorts& ports) {
-  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args);
-  if (!parsed || parsed->positional.size() != 1) return UsageError(self);
+  const ParsedArgs parsed = ParseDeviceArgs(args);
+  if (!parsed.Fits(1)) return UsageError(self, parsed.Misfit(1));
   DeviceSession session(ports);
-  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  if (const int code = session.Open(self, parsed); code != kExitOk) return code;
   SpecDocument document;  // 20 models, comments empty
   ProgressLine progress("models");
   const TransferResult result = ReadAllModels(session.link(), document, [&](int done, int total) {
@@ -59,7 +63,7 @@ int RunDownload(const Command& self, const QStringList& args, DevicePorts& ports
     return true;
   });
   if (result != TransferResult::Done) return session.Fail("装置から機種を読み込めませんでした。");
-  const FileOutcome saved = document.OnSaveDocument(parsed->positional[0]);
+  const FileOutcome saved = document.OnSaveDocument(parsed.positional[0]);
   if (!saved.ok) return Failure(saved.message);
   return kExitOk;
 }
@@ -69,17 +73,19 @@ int RunDownload(const Command& self, const QStringList& args, DevicePorts& ports
 int RunUpload(const Command& self, const QStringList& args, DevicePorts& ports) {
   const QString kVerify = QStringLiteral("--verify");
   const QString kNoVerify = QStringLiteral("--no-verify");
-  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args, {}, {kVerify, kNoVerify});
-  if (!parsed || parsed->positional.size() != 1) return UsageError(self);
-  if (parsed->flags.contains(kVerify) && parsed->flags.contains(kNoVerify)) return UsageError(self);
+  const ParsedArgs parsed = ParseDeviceArgs(args, {}, {kVerify, kNoVerify});
+  if (!parsed.Fits(1)) return UsageError(self, parsed.Misfit(1));
+  if (parsed.flags.contains(kVerify) && parsed.flags.contains(kNoVerify)) {
+    return UsageError(self, kVerify + QLatin1Char(' ') + kNoVerify);
+  }
   SpecDocument document;
-  const FileOutcome loaded = document.OnOpenDocument(parsed->positional[0]);
+  const FileOutcome loaded = document.OnOpenDocument(parsed.positional[0]);
   if (!loaded.ok) return Failure(loaded.message);
   DeviceSession session(ports);
-  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  if (const int code = session.Open(self, parsed); code != kExitOk) return code;
   ProgressLine progress("models");
   const UploadOutcome outcome =
-      WriteAllModels(session.link(), document, !parsed->flags.contains(kNoVerify), [&](int done, int total) {
+      WriteAllModels(session.link(), document, !parsed.flags.contains(kNoVerify), [&](int done, int total) {
         progress.Show(done, total);
         return true;
       });
@@ -97,15 +103,17 @@ std::string OptionText(const DeviceOptions& options) {
 
 int RunOptions(const Command& self, const QStringList& args, DevicePorts& ports) {
   const QString kSetting = QStringLiteral("--target-removal-ng");
-  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args, {kSetting});
-  if (!parsed || !parsed->positional.isEmpty()) return UsageError(self);
+  const ParsedArgs parsed = ParseDeviceArgs(args, {kSetting});
+  if (!parsed.Fits(0)) return UsageError(self, parsed.Misfit(0));
   std::optional<bool> wanted;
-  if (const auto setting = parsed->options.find(kSetting); setting != parsed->options.end()) {
-    if (setting->second != QStringLiteral("on") && setting->second != QStringLiteral("off")) return UsageError(self);
+  if (const auto setting = parsed.options.find(kSetting); setting != parsed.options.end()) {
+    if (setting->second != QStringLiteral("on") && setting->second != QStringLiteral("off")) {
+      return UsageError(self, kSetting + QLatin1Char(' ') + setting->second);
+    }
     wanted = setting->second == QStringLiteral("on");
   }
   DeviceSession session(ports);
-  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  if (const int code = session.Open(self, parsed); code != kExitOk) return code;
   DeviceLink& link = session.link();
   if (!FirmwareAtLeast(link.FirmwareVersion, kFirmwareForTargetRemoval)) {
     return Failure(QStringLiteral("この装置のファームウェアには、ターゲットを抜くとNG の設定がありません。"));
@@ -125,44 +133,44 @@ int RunOptions(const Command& self, const QStringList& args, DevicePorts& ports)
   return kExitOk;
 }
 
-// "YYYY/MM/DD" as a record's date.
+// "YYYY/MM/DD" as the viewer writes a record's date, or "YYYY-MM-DD" as the archive does.
 std::optional<LogDate> ParseLogDate(const QString& text) {
-  static const QRegularExpression kDate(QStringLiteral("^(\\d{4})/(\\d{1,2})/(\\d{1,2})$"));
+  static const QRegularExpression kDate(QStringLiteral("^(\\d{4})(?:/(\\d{1,2})/(\\d{1,2})|-(\\d{2})-(\\d{2}))$"));
   const QRegularExpressionMatch match = kDate.match(text);
   if (!match.hasMatch()) return std::nullopt;
+  const int dashed = match.hasCaptured(4) ? 2 : 0;
   return LogDate{static_cast<std::int16_t>(match.captured(1).toInt() - 1980),
-                 static_cast<std::int16_t>(match.captured(2).toInt()),
-                 static_cast<std::int16_t>(match.captured(3).toInt())};
+                 static_cast<std::int16_t>(match.captured(2 + dashed).toInt()),
+                 static_cast<std::int16_t>(match.captured(3 + dashed).toInt())};
 }
 
 int RunLog(const Command& self, const QStringList& args, DevicePorts& ports) {
   const QString kModel = QStringLiteral("--model");
   const QString kDate = QStringLiteral("--date");
   const QString kFull = QStringLiteral("--full");
-  const std::optional<ParsedArgs> parsed =
-      ParseDeviceArgs(args, {kModel, kDate, kArchiveOption}, {kNoArchiveFlag, kFull});
-  if (!parsed || parsed->positional.size() != 1) return UsageError(self);
-  const std::optional<ArchiveChoice> archive = ChooseArchive(*parsed);
+  const ParsedArgs parsed = ParseDeviceArgs(args, {kModel, kDate, kArchiveOption}, {kNoArchiveFlag, kFull});
+  if (!parsed.Fits(1)) return UsageError(self, parsed.Misfit(1));
+  const std::optional<ArchiveChoice> archive = ChooseArchive(parsed);
   if (!archive) return UsageError(self);
   LogFilter filter;
-  if (const auto model = parsed->options.find(kModel); model != parsed->options.end()) {
+  if (const auto model = parsed.options.find(kModel); model != parsed.options.end()) {
     bool ok = false;
     const int number = model->second.toInt(&ok);
-    if (!ok || number < 1 || number > kMaxModels) return UsageError(self);
+    if (!ok || number < 1 || number > kMaxModels) return UsageError(self, kModel + QLatin1Char(' ') + model->second);
     filter.modelIndex = number - 1;  // the viewer's item "#N" shows slot N-1
   }
-  if (const auto date = parsed->options.find(kDate); date != parsed->options.end()) {
+  if (const auto date = parsed.options.find(kDate); date != parsed.options.end()) {
     filter.date = ParseLogDate(date->second);
-    if (!filter.date) return UsageError(self);
+    if (!filter.date) return UsageError(self, kDate + QLatin1Char(' ') + date->second);
   }
-  if (IsArchiveFile(*archive, parsed->positional[0])) {
+  if (IsArchiveFile(*archive, parsed.positional[0])) {
     return Failure(QStringLiteral("%1 は検査履歴のファイルです。記録の CSV は別のファイルに保存してください。")
-                       .arg(parsed->positional[0]));
+                       .arg(parsed.positional[0]));
   }
   // Minutes of reading must not end in a file that cannot be made.
-  if (const FileOutcome writable = CheckWritable(parsed->positional[0]); !writable.ok) return Failure(writable.message);
+  if (const FileOutcome writable = CheckWritable(parsed.positional[0]); !writable.ok) return Failure(writable.message);
   DeviceSession session(ports);
-  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  if (const int code = session.Open(self, parsed); code != kExitOk) return code;
   if (!FirmwareAtLeast(session.link().FirmwareVersion, kFirmwareForLogViewer)) {
     return Failure(QStringLiteral("この装置のファームウェアは記録の読み出しに対応していません。"));
   }
@@ -174,7 +182,7 @@ int RunLog(const Command& self, const QStringList& args, DevicePorts& ports) {
   StoredRead earlierRead;
   if (!archive->store) {
     why = QStringLiteral("履歴を使いません");
-  } else if (parsed->flags.contains(kFull)) {
+  } else if (parsed.flags.contains(kFull)) {
     why = QStringLiteral("--full の指定");
   } else {
     earlierRead = LastReadOf(archive->url, device, &why);
@@ -198,7 +206,7 @@ int RunLog(const Command& self, const QStringList& args, DevicePorts& ports) {
   // Only a whole read makes the file: a read that failed leaves a file already at that path as it was.
   FileOutcome saved = FileOutcome::Success();
   if (outcome.result == LogReadResult::Done)
-    saved = SaveLogCsv(parsed->positional[0], records, FilterLog(records, filter));
+    saved = SaveLogCsv(parsed.positional[0], records, FilterLog(records, filter));
   // Every record read goes into the archive, whatever the filters let into the file, and also when the
   // file could not be written; only a whole read is the device's last read, which the next read builds on.
   const bool archived = StoreReadRecords(*archive, session.link().name(), session.link().serialNumber(), records,
@@ -209,34 +217,60 @@ int RunLog(const Command& self, const QStringList& args, DevicePorts& ports) {
   return archived ? kExitOk : kExitNotArchived;
 }
 
-#define VORDANE_DEVICE_OPTIONS "[--port PATH | --demo] [--timeout MS] [--write-timeout MS] [--trace FILE]"
+// The device's options as a usage shows them, from their table: "[--port PATH | --demo] [--timeout MS]
+// ...". --archive is not among them: only `log` takes it, beside --no-archive.
+std::string DeviceOptionsUsage() {
+  std::string usage;
+  for (const LinkOption& option : kLinkOptions) {
+    const std::string name = option.name;
+    if (name == "--archive") continue;
+    usage += (usage.empty() ? "[" : " [") + name + " " + option.valueName;
+    usage += name == "--port" ? std::string(" | ") + kDemoFlag.name + "]" : "]";
+  }
+  return usage;
+}
 
 struct DeviceCommand {
   const char* name;
-  const char* usage;
+  const char* usage;  // what the command takes besides the device's options
+  bool deviceOptions;
   int (*run)(const Command& self, const QStringList& args, DevicePorts& ports);
 };
 
 constexpr DeviceCommand kCommands[] = {
-    {"info", VORDANE_DEVICE_OPTIONS, RunInfo},
-    {"download", "OUT.vrx2022 " VORDANE_DEVICE_OPTIONS, RunDownload},
-    {"upload", "FILE.vrx2022 [--no-verify] " VORDANE_DEVICE_OPTIONS, RunUpload},
-    {"options", "[--target-removal-ng on|off] " VORDANE_DEVICE_OPTIONS, RunOptions},
-    {"log", "OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] [--full] " VORDANE_DEVICE_OPTIONS,
-     RunLog},
-    {"backup", "OUT.vrxdump " VORDANE_DEVICE_OPTIONS, RunBackup},
-    {"restore", "FILE.vrxdump " VORDANE_DEVICE_OPTIONS, RunRestore},
-    {"ports", "", RunPorts},
-    {"diff", "FILE.vrx2022|--device FILE.vrx2022|--device [--json] " VORDANE_DEVICE_OPTIONS, RunDiff},
+    {"info", "", true, RunInfo},
+    {"download", "OUT.vrx2022", true, RunDownload},
+    {"upload", "FILE.vrx2022 [--no-verify]", true, RunUpload},
+    {"options", "[--target-removal-ng on|off]", true, RunOptions},
+    {"log", "OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] [--full]", true, RunLog},
+    {"backup", "OUT.vrxdump", true, RunBackup},
+    {"restore", "FILE.vrxdump", true, RunRestore},
+    {"ports", "", false, RunPorts},
+    {"diff", "FILE.vrx2022|--device FILE.vrx2022|--device [--json]", true, RunDiff},
 };
+
+// Each command's usage: its own words, then the device's options.
+const std::vector<std::string>& Usages() {
+  static const std::vector<std::string> usages = [] {
+    std::vector<std::string> list;
+    for (const DeviceCommand& entry : kCommands) {
+      const std::string own = entry.usage;
+      list.push_back(!entry.deviceOptions ? own : own + (own.empty() ? "" : " ") + DeviceOptionsUsage());
+    }
+    return list;
+  }();
+  return usages;
+}
 
 }  // namespace
 
 std::vector<Command> DeviceCommandsOn(DevicePorts& ports) {
   std::vector<Command> list;
-  for (const DeviceCommand& entry : kCommands) {
-    list.push_back({entry.name, entry.usage, [&entry, &ports](const QStringList& args) {
-                      return entry.run(Command{entry.name, entry.usage, {}}, args, ports);
+  for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+    const DeviceCommand& entry = kCommands[i];
+    const char* usage = Usages()[i].c_str();
+    list.push_back({entry.name, usage, [&entry, usage, &ports](const QStringList& args) {
+                      return entry.run(Command{entry.name, usage, {}}, args, ports);
                     }});
   }
   return list;

@@ -31,17 +31,17 @@ int ReportVerify(DeviceSession& session, const VerifyOutcome& outcome, const cha
 QString DifferingMessage(const std::vector<int>& differing, const std::string& rewritten) {
   QStringList names;
   for (const int slot : differing) {
-    names.push_back(slot < 0 ? QStringLiteral("options") : QString::fromStdString(FormatC("#%02d", slot + 1)));
+    names.push_back(slot < 0 ? QStringLiteral("options") : QString::fromStdString(SlotLabel(slot)));
   }
   return QStringLiteral("読み返した内容が書き込んだものと違います: %1。%2")
       .arg(names.join(QLatin1Char(' ')), QString::fromStdString(rewritten));
 }
 
 int RunBackup(const Command& self, const QStringList& args, DevicePorts& ports) {
-  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args);
-  if (!parsed || parsed->positional.size() != 1) return UsageError(self);
+  const ParsedArgs parsed = ParseDeviceArgs(args);
+  if (!parsed.Fits(1)) return UsageError(self, parsed.Misfit(1));
   DeviceSession session(ports);
-  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  if (const int code = session.Open(self, parsed); code != kExitOk) return code;
   std::optional<DeviceImage> image;
   {
     ProgressLine progress("models");
@@ -49,25 +49,25 @@ int RunBackup(const Command& self, const QStringList& args, DevicePorts& ports) 
   }
   if (!image) return session.Fail("装置から読み込めませんでした。");
   const std::vector<std::uint8_t> bytes = EncodeDeviceDump(*image);
-  const FileOutcome saved = WriteWholeFile(parsed->positional[0], bytes);
+  const FileOutcome saved = WriteWholeFile(parsed.positional[0], bytes);
   if (!saved.ok) return Failure(saved.message);
   return kExitOk;
 }
 
 int RunRestore(const Command& self, const QStringList& args, DevicePorts& ports) {
-  const std::optional<ParsedArgs> parsed = ParseDeviceArgs(args);
-  if (!parsed || parsed->positional.size() != 1) return UsageError(self);
+  const ParsedArgs parsed = ParseDeviceArgs(args);
+  if (!parsed.Fits(1)) return UsageError(self, parsed.Misfit(1));
   // The whole file is checked before the device is even sought: a damaged backup sends nothing.
   std::vector<std::uint8_t> bytes;
-  const FileOutcome loaded = ReadWholeFile(parsed->positional[0], bytes);
+  const FileOutcome loaded = ReadWholeFile(parsed.positional[0], bytes);
   if (!loaded.ok) return Failure(loaded.message);
   const std::optional<DeviceImage> image = DecodeDeviceDump(bytes);
   if (!image) {
     return Failure(QStringLiteral("%1 は装置のバックアップではないか、壊れています。装置には何も送っていません。")
-                       .arg(parsed->positional[0]));
+                       .arg(parsed.positional[0]));
   }
   DeviceSession session(ports);
-  if (const int code = session.Open(self, *parsed); code != kExitOk) return code;
+  if (const int code = session.Open(self, parsed); code != kExitOk) return code;
   VerifyOutcome outcome;
   {
     ProgressLine progress("models");
@@ -77,7 +77,7 @@ int RunRestore(const Command& self, const QStringList& args, DevicePorts& ports)
 }
 
 int RunPorts(const Command& self, const QStringList& args, DevicePorts& ports) {
-  if (!args.isEmpty()) return UsageError(self);
+  if (!args.isEmpty()) return UsageError(self, args.constFirst());
   const std::vector<PortEntry> entries = ListPorts(ports.catalog, ports.opener, UserMayOpen);
   std::printf("port\tpath\tfriendly name\thardware id\tdevice\taccess\n");
   for (const PortEntry& entry : entries) {

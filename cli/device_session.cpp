@@ -15,39 +15,12 @@
 namespace vordane::cli {
 namespace {
 
-const QStringList kCommonOptions = {QStringLiteral("--port"), QStringLiteral("--timeout"),
-                                    QStringLiteral("--write-timeout"), QStringLiteral("--trace")};
-const QString kDemoFlag = QStringLiteral("--demo");
-
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-// A positive number of milliseconds, or nullopt.
-std::optional<std::chrono::milliseconds> Milliseconds(const QString& text) {
-  bool ok = false;
-  const int ms = text.toInt(&ok);
-  if (!ok || ms <= 0) return std::nullopt;
-  return std::chrono::milliseconds(ms);
-}
-
 }  // namespace
-
-std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions,
-                                          const QStringList& extraFlags, const QStringList& operandWords) {
-  return ParseArgs(args, kCommonOptions + extraOptions, QStringList{kDemoFlag} + extraFlags, operandWords);
-}
-
-bool UsesDemoDevice(const ParsedArgs& args) { return args.flags.contains(kDemoFlag); }
-
-bool NamesDeviceOptions(const ParsedArgs& args) {
-  if (args.flags.contains(kDemoFlag)) return true;
-  for (const QString& option : kCommonOptions) {
-    if (args.options.contains(option)) return true;
-  }
-  return false;
-}
 
 DevicePorts& SystemPorts() {
   static const QtPortCatalog catalog;
@@ -79,21 +52,15 @@ int DeviceSession::FailWith(const char* what) {
 }
 
 int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
-  const bool demo = args.flags.contains(kDemoFlag);
-  const auto port = args.options.find(QStringLiteral("--port"));
-  if (demo && port != args.options.end()) return UsageError(command);
-  const std::pair<const char*, void (DeviceLink::*)(std::chrono::milliseconds)> timeouts[] = {
-      {"--timeout", &DeviceLink::setTimeout}, {"--write-timeout", &DeviceLink::setWriteTimeout}};
-  for (const auto& [option, set] : timeouts) {
-    const auto given = args.options.find(QString::fromLatin1(option));
-    if (given == args.options.end()) continue;
-    const std::optional<std::chrono::milliseconds> ms = Milliseconds(given->second);
-    if (!ms) return UsageError(command);
-    (link_.*set)(*ms);
-  }
-  if (const auto trace = args.options.find(QStringLiteral("--trace")); trace != args.options.end()) {
-    if (int error = 0; !link_.StartTrace(trace->second.toStdString(), error)) {
-      return Failure(FileSystemErrorMessage(error, trace->second));
+  const LinkSettingsRead read = DeviceSettingsOf(args);
+  if (!read.wrong.isEmpty()) return UsageError(command, read.wrong);
+  const LinkSettings& settings = read.settings;
+  const bool demo = settings.demo;
+  if (settings.timeout) link_.setTimeout(*settings.timeout);
+  if (settings.writeTimeout) link_.setWriteTimeout(*settings.writeTimeout);
+  if (args.options.contains(QStringLiteral("--trace"))) {
+    if (int error = 0; !link_.StartTrace(settings.trace.toStdString(), error)) {
+      return Failure(FileSystemErrorMessage(error, settings.trace));
     }
     sqlMessages_.emplace(IntoTrace(link_));
   }
@@ -107,8 +74,8 @@ int DeviceSession::Open(const Command& command, const ParsedArgs& args) {
     found = demo_->Connect(link_);
   } else {
     if (ports_.clock) link_.setClock(ports_.clock);
-    found = port != args.options.end()
-                ? ConnectDeviceAt(link_, ports_.catalog, ports_.opener, port->second.toStdString())
+    found = args.options.contains(QStringLiteral("--port"))
+                ? ConnectDeviceAt(link_, ports_.catalog, ports_.opener, settings.port.toStdString())
                 : ConnectDevice(link_, ports_.catalog, ports_.opener);
   }
   if (!found) return Fail("装置が見つかりません。");

@@ -1,7 +1,7 @@
 #pragma once
-// What every device command of vordanectl shares: the options --port PATH, --timeout MS,
-// --write-timeout MS and --trace FILE and the flag --demo, finding and identifying the device (or the
-// built-in simulated one), messages gathered into one line, and progress on stderr when it is a terminal.
+// What every device command of vordanectl shares: the device's options applied (parsed_args.h reads
+// them), finding and identifying the device (or the built-in simulated one), messages gathered into one
+// line, and progress on stderr when it is a terminal.
 
 #include <QString>
 #include <QStringList>
@@ -18,16 +18,6 @@
 #include "sim/demo_device.h"
 
 namespace vordane::cli {
-
-// Splits `args` into options that take a value (the common ones plus `extraOptions`), the flags
-// `extraFlags` and positional words (`operandWords` among them); nullopt for an unknown option or an
-// option without its value.
-std::optional<ParsedArgs> ParseDeviceArgs(const QStringList& args, const QStringList& extraOptions = {},
-                                          const QStringList& extraFlags = {}, const QStringList& operandWords = {});
-// Whether `args` holds any of the options and flags that say how the device is reached.
-bool NamesDeviceOptions(const ParsedArgs& args);
-// Whether the command works on the built-in demo device.
-bool UsesDemoDevice(const ParsedArgs& args);
 
 // Gathers what the core reports; vordanectl never asks a question, so every confirmation is yes.
 class GatheringReporter : public Reporter {

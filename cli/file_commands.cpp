@@ -92,7 +92,7 @@ Command WithArgumentCount(const char* name, const char* usage, qsizetype least, 
                           int (*run)(const QStringList&)) {
   return {name, usage, [=](const QStringList& args) {
             if (args.size() < least || args.size() > most || args.contains(QString())) {
-              return UsageError(Command{name, usage, {}});
+              return UsageError(Command{name, usage, {}}, args.value(most));
             }
             return run(args);
           }};

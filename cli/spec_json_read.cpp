@@ -11,9 +11,9 @@
 #include <initializer_list>
 #include <limits>
 
-#include "cli/float_text.h"
 #include "cli/hex_text.h"
 #include "text/file_io.h"
+#include "text/number_text.h"
 #include "text/shift_jis.h"
 
 namespace vordane::cli {

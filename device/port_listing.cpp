@@ -1,6 +1,13 @@
 #include "device/port_listing.h"
 
+#include <QtGlobal>
 #include <algorithm>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 namespace vordane {
 
@@ -44,5 +51,18 @@ const char* OpenFailureWord(OpenFailure failure) {
   }
   return "ok";
 }
+
+#ifdef Q_OS_WIN
+bool UserMayOpen(const std::string&) { return true; }
+
+OpenFailure RefusalOf(const std::string&) { return OpenFailure::Busy; }
+#else
+bool UserMayOpen(const std::string& path) { return ::access(path.c_str(), R_OK | W_OK) == 0; }
+
+OpenFailure RefusalOf(const std::string& path) {
+  return ::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES ? OpenFailure::PermissionDenied
+                                                                     : OpenFailure::Busy;
+}
+#endif
 
 }  // namespace vordane

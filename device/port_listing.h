@@ -26,8 +26,12 @@ struct PortEntry {
 std::vector<PortEntry> ListPorts(const PortCatalog& catalog, PortOpener& opener,
                                  const std::function<bool(const std::string& path)>& permitted);
 
-// Whether the current user may read and write `path`.
+// Whether the current user may read and write `path`. A COM port has no access rights of its own.
 bool UserMayOpen(const std::string& path);
+
+// Why QSerialPort's refusal of `path` happened: no access rights, or another program holds the port
+// (QSerialPort reports the two alike; on Windows a refused port is in use).
+OpenFailure RefusalOf(const std::string& path);
 
 // "ok", "no permission", "busy", "absent" or "failed".
 const char* OpenFailureWord(OpenFailure failure);

@@ -1,6 +1,6 @@
 #include "device/serial_port_transport.h"
 
-#include "device/port_rights.h"
+#include "device/port_listing.h"
 
 namespace vordane {
 OpenedPort SerialPortTransport::Open(const std::string& path) {

@@ -94,8 +94,6 @@ SlotWalk WalkSlots(DeviceLink& link, int count, bool writes, const std::function
   return walk;
 }
 
-std::string SlotLabel(std::int64_t slot) { return FormatC("#%02lld", static_cast<long long>(slot) + 1); }
-
 std::string SlotNames(const std::set<int>& slots) {
   std::string names;
   for (const int slot : slots) names += (names.empty() ? "" : " ") + SlotLabel(slot);

@@ -44,8 +44,6 @@ using SlotProgress = std::function<bool(int done, int total)>;
 SlotWalk WalkSlots(DeviceLink& link, int count, bool writes, const std::function<bool(int slot)>& move,
                    const SlotProgress& progress = {});
 
-// "#03" for slot 2.
-std::string SlotLabel(std::int64_t slot);
 // "#01 #02 #05"
 std::string SlotNames(const std::set<int>& slots);
 

@@ -1,15 +1,46 @@
 #include "device/wire_trace.h"
 
+#include <QFile>
 #include <QTime>
 
-#include "device/trace_file.h"
 #include "text/number_text.h"
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "text/file_replace_posix.h"
+#endif
 
 namespace vordane {
 
 namespace {
 
 std::string Timestamp() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")).toStdString(); }
+
+// A stream for writing the trace to `path`, or null with errno set. The standard output or error as
+// such; any other name replaced the way every file of the program is written, so that a planted link or
+// a FIFO under that name is never opened. Windows has no descriptor of a folder to create the file
+// through: there the C library's own open.
+std::FILE* OpenTraceFile(const std::string& path) {
+#ifdef Q_OS_WIN
+  return std::fopen(path.c_str(), "w");
+#else
+  int fd = -1;
+  if (path == "/dev/stdout" || path == "/dev/stderr") {
+    fd = ::dup(path == "/dev/stdout" ? STDOUT_FILENO : STDERR_FILENO);
+  } else {
+    FileReplacement outcome;
+    fd = OpenReplacedFile(QFile::decodeName(path.c_str()), outcome);
+    if (fd < 0) errno = outcome.error;
+  }
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "w");
+  if (!file) ::close(fd);
+  return file;
+#endif
+}
 
 }  // namespace
 

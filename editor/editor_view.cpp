@@ -96,7 +96,7 @@ QString ComparisonListing(const SpecComparison& comparison) {
   QStringList lines;
   for (const ModelComparison& slot : comparison.models) {
     if (slot.kind == ModelComparison::Kind::Same) {
-      lines.append(QString::fromStdString(ForPeople(FormatC("#%02d ", slot.slot + 1) + slot.name + "  変更なし")));
+      lines.append(QString::fromStdString(ForPeople(SlotLabel(slot.slot) + " " + slot.name + "  変更なし")));
       continue;
     }
     for (const FieldDifference& difference : slot.fields) {
@@ -335,7 +335,7 @@ void EditorView::FillModelCombo() {
   combo->clear();
   for (int i = 0; i < ClampCount(document_.modelCount, kMaxModels); ++i) {
     const ModelSpec& model = document_.models[static_cast<std::size_t>(i)];
-    combo->addItem(QString::fromStdString(FormatC("#%02d ", i + 1)) + FromShiftJis(model.NameText()));
+    combo->addItem(QString::fromStdString(SlotLabel(i) + " ") + FromShiftJis(model.NameText()));
   }
   combo->setCurrentIndex(-1);
 }
@@ -756,7 +756,7 @@ void EditorView::OnWriteAllModels() {
   } else if (!outcome.differing.empty()) {
     QStringList names;
     for (const int slot : outcome.differing) {
-      names.append(QString::fromStdString(FormatC("#%02d ", slot + 1)) +
+      names.append(QString::fromStdString(SlotLabel(slot) + " ") +
                    FromShiftJis(models.models[static_cast<std::size_t>(slot)].NameText()));
     }
     prompts_.ShowWarning(this, QString::fromUtf8("書き込んだ内容と装置の内容が一致しない機種があります: ") +

@@ -111,7 +111,7 @@ void ReferencePanel::MarkDifferences(const SpecSet& document) {
     item->setBackground(differs ? QBrush(QColor(255, 224, 160)) : QBrush());
     QString tip;
     if (differs) {
-      const QString model = QString::fromStdString(FormatC("#%02d", slot + 1));
+      const QString model = QString::fromStdString(SlotLabel(slot));
       tip = !inDocument      ? QString::fromUtf8("編集中のファイルに %1 はありません").arg(model)
             : row >= ownSteps ? QString::fromUtf8("編集中の %1 には step %2 がありません").arg(model).arg(row + 1)
                              : QString::fromUtf8("編集中の %1 の step %2 と違います").arg(model).arg(row + 1);

@@ -65,9 +65,10 @@ QString UnlistedMethodText(std::int32_t method) {
 }
 
 QString StepListLine(int index, const StepSpec& step) {
-  return QString::fromStdString(FormatC("step %d: %d   %5.1f %5.1f   %5.2f %5.2f", index + 1, step.method,
-                                        static_cast<double>(step.currentLow), static_cast<double>(step.currentHigh),
-                                        static_cast<double>(step.voltageLow), static_cast<double>(step.voltageHigh)));
+  const auto limit = [](float value, int decimals) { return " " + FormatFixed(value, decimals, 5); };
+  return QString::fromStdString(FormatC("step %d: %d  ", index + 1, step.method) + limit(step.currentLow, 1) +
+                                limit(step.currentHigh, 1) + "  " + limit(step.voltageLow, 2) +
+                                limit(step.voltageHigh, 2));
 }
 
 StepPanel::StepPanel(const DialogControls& controls, const StepPanelIds& ids)

@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "cli/float_text.h"
 #include "text/number_text.h"
 
 namespace {
@@ -56,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::isfinite(asDouble)) {
     float nearest = 0;
     const auto direct = std::from_chars(text.data(), text.data() + size, nearest);
-    const std::optional<float> read = vordane::cli::NearestFloat(asDouble);
+    const std::optional<float> read = vordane::NearestFloat(asDouble);
     if (direct.ec == std::errc()) {
       if (!read || std::bit_cast<std::uint32_t>(*read) != std::bit_cast<std::uint32_t>(nearest)) std::abort();
     } else if (read) {
@@ -65,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (size >= 8) {
-    const std::optional<float> read =
-        vordane::cli::NearestFloat(std::bit_cast<double>(qFromLittleEndian<quint64>(data)));
+    const std::optional<float> read = vordane::NearestFloat(std::bit_cast<double>(qFromLittleEndian<quint64>(data)));
     if (read && !std::isfinite(*read)) std::abort();
   }
   if (size >= 4) {

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (size >= 8) {
     const double value = std::bit_cast<double>(qFromLittleEndian<quint64>(data));
-    if (std::isfinite(value) && vordane::ParseLenientDouble(vordane::FormatC("%.17g", value)) != value) std::abort();
+    // 1074 decimals write a double's exact value, which must read back as itself.
+    if (std::isfinite(value) && vordane::ParseLenientDouble(vordane::FormatFixed(value, 1074)) != value) std::abort();
   }
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "inspectionlog/log_csv.h"
 
+#include <iterator>
+
 #include "text/csv_text.h"
 #include "text/number_text.h"
 
@@ -18,9 +20,10 @@ void AppendStep(std::string& out, const LogRecord& record, std::size_t s) {
     out += FormatC(record.stepResult[s] == 0 ? "%01X, OK selected,,,,,," : "%01X, NG selected,,,,,,", code);
     return;
   }
-  out += FormatC("%01X,%3.1f,%3.1f,%3.1f,%3.2f,%3.2f,%3.2f,", code, double{record.current[s]},
-                 double{record.currentLimit[s][0]}, double{record.currentLimit[s][1]}, double{record.voltage[s]},
-                 double{record.voltageLimit[s][0]}, double{record.voltageLimit[s][1]});
+  out += FormatC("%01X,", code);
+  const float values[] = {record.current[s], record.currentLimit[s][0], record.currentLimit[s][1],
+                          record.voltage[s], record.voltageLimit[s][0], record.voltageLimit[s][1]};
+  for (std::size_t v = 0; v < std::size(values); ++v) out += FormatFixed(values[v], v < 3 ? 1 : 2, 3) + ",";
 }
 
 void AppendRecord(std::string& out, const LogRecord& record) {

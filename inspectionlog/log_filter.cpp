@@ -95,10 +95,10 @@ std::vector<std::string> LogStepLines(const LogRecord& record) {
   std::vector<std::string> lines;
   for (int s = 1; s < record.StepEntries(); ++s) {
     const auto i = static_cast<std::size_t>(s);
-    lines.push_back(FormatC("%2d: %5.1f(%5.1f-%5.1f) %5.1f(%5.2f-%5.2f)", s, double{record.current[i]},
-                            double{record.currentLimit[i][0]}, double{record.currentLimit[i][1]},
-                            double{record.voltage[i]}, double{record.voltageLimit[i][0]},
-                            double{record.voltageLimit[i][1]}));
+    const auto value = [](float v, int decimals) { return FormatFixed(v, decimals, 5); };
+    lines.push_back(FormatC("%2d: ", s) + value(record.current[i], 1) + "(" + value(record.currentLimit[i][0], 1) +
+                    "-" + value(record.currentLimit[i][1], 1) + ") " + value(record.voltage[i], 1) + "(" +
+                    value(record.voltageLimit[i][0], 2) + "-" + value(record.voltageLimit[i][1], 2) + ")");
   }
   return lines;
 }

@@ -58,7 +58,7 @@ QString SheetHeaderText(const SheetSource& source) {
 QString SheetPageText(int page, int pageCount) { return Ascii(FormatC("%d / %d", page, pageCount)); }
 
 QString SheetModelTitle(int slot, const ModelSpec& model) {
-  return Ascii(FormatC("#%02d", slot + 1)) + QStringLiteral("  ") + Visible(FromShiftJis(model.NameText()));
+  return Ascii(SlotLabel(slot)) + QStringLiteral("  ") + Visible(FromShiftJis(model.NameText()));
 }
 
 QString SheetPackCountText(const ModelSpec& model) { return Utf8("梱包数 ") + Ascii(FormatC("%d", model.packCount)); }

@@ -208,7 +208,7 @@ SpecComparison CompareSpecSets(const SpecSet& a, const SpecSet& b, const Compare
 }
 
 std::string DifferenceLine(const ModelComparison& slot, const FieldDifference& difference) {
-  std::string line = FormatC("#%02d ", slot.slot + 1) + slot.name + "  ";
+  std::string line = SlotLabel(slot.slot) + " " + slot.name + "  ";
   if (difference.step >= 0) {
     line += FormatC("%sstep %d  ", difference.hidden ? "未使用のステップ枠 " : "", difference.step + 1);
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/number_text.h"
 #include "text/shift_jis.h"
 
 namespace vordane {
@@ -17,6 +18,8 @@ bool operator==(const StepSpec& a, const StepSpec& b) {
          SameFloat(a.voltageHigh, b.voltageHigh) && SameFloat(a.voltageLow, b.voltageLow) &&
          a.powerOutputs == b.powerOutputs && a.switchInputs == b.switchInputs && a.ledOutputs == b.ledOutputs;
 }
+
+std::string SlotLabel(std::int64_t slot) { return FormatC("#%02lld", static_cast<long long>(slot) + 1); }
 
 std::string InspectionMethodText(std::int32_t code) {
   if (code >= 0 && code < kInspectionMethodCount) return kInspectionMethodTexts[static_cast<std::size_t>(code)];

@@ -26,6 +26,9 @@ inline constexpr int kInspectionMethodCount = 6;
 inline constexpr std::array<const char*, kInspectionMethodCount> kInspectionMethodTexts = {
     "SW IN", "AUTO ON", "CHECK OK/NG", "AUTO ON(NGSTOP)", "CHECK OK/NG(NGSTOP)", "SW WAIT"};
 
+// A model slot as every list and message names it: "#01" for slot 0; any slot a device may name.
+std::string SlotLabel(std::int64_t slot);
+
 // The method's text as the method list shows it, or the code as a number when the list has none.
 std::string InspectionMethodText(std::int32_t code);
 

@@ -36,8 +36,8 @@ std::size_t SkipDigits(const std::string& text, std::size_t i) {
   return i;
 }
 
-// Whether `text` from `start` on is wholly a decimal number without sign. `magnitude` gets the power of ten of its leading digit (roughly), to tell overflow from underflow.
-bool IsWholeReal(const std::string& text, std::size_t start, long& magnitude) {
+// Whether `text` from `start` on is wholly a decimal number without sign.
+bool IsWholeReal(const std::string& text, std::size_t start) {
   std::size_t i = start;
   const std::size_t intStart = i;
   i = SkipDigits(text, i);
@@ -49,29 +49,14 @@ bool IsWholeReal(const std::string& text, std::size_t start, long& magnitude) {
     i = fracEnd;
   }
   if (intEnd == intStart && fracEnd == fracStart) return false;
-  long exponent = 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     std::size_t e = i + 1;
-    bool negative = false;
-    if (e < text.size() && (text[e] == '+' || text[e] == '-')) negative = text[e++] == '-';
+    if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
     const std::size_t expEnd = SkipDigits(text, e);
     if (expEnd == e) return false;
-    for (std::size_t k = e; k < expEnd; ++k) exponent = std::min(exponent * 10 + (text[k] - '0'), 100000L);
-    if (negative) exponent = -exponent;
     i = expEnd;
   }
-  if (i != text.size()) return false;
-  // The leading significant digit's place: before the point it counts the digits left of it.
-  std::size_t lead = intStart;
-  while (lead < intEnd && text[lead] == '0') ++lead;
-  if (lead < intEnd) {
-    magnitude = static_cast<long>(intEnd - lead) + exponent;
-  } else {
-    std::size_t zeros = fracStart;
-    while (zeros < fracEnd && text[zeros] == '0') ++zeros;
-    magnitude = -static_cast<long>(zeros - fracStart) + exponent;
-  }
-  return true;
+  return i == text.size();
 }
 
 }  // namespace
@@ -97,12 +82,11 @@ std::optional<float> ParseFormFloat(std::string_view utf8, bool* outOfRange) {
   const std::string text = Trimmed(utf8);
   std::size_t start = 0;
   const bool negative = TakeSign(text, start);
-  long magnitude = 0;
-  if (!IsWholeReal(text, start, magnitude)) return std::nullopt;
+  if (!IsWholeReal(text, start)) return std::nullopt;
   // from_chars reads the plain decimal form in every locale and rounds to the nearest float.
   float value = 0.0f;
   const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
-  if (error == std::errc::result_out_of_range && magnitude > 0) {
+  if (error == std::errc::result_out_of_range && DecimalMagnitude(std::string_view(text).substr(start)) > 0) {
     if (outOfRange) *outOfRange = true;
     return std::nullopt;
   }

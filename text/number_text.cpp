@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 #include <limits>
 #include <string>
 #include <system_error>
-
-#include "text/c_locale.h"
 
 namespace vordane {
 namespace {
@@ -41,6 +40,53 @@ constexpr WideForm kWideForms[] = {
 };
 
 }  // namespace
+
+std::string FormatC(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::va_list copy;
+  va_copy(copy, args);
+  char small[128];
+  const int size = std::vsnprintf(small, sizeof small, format, args);
+  std::string result;
+  if (size >= 0 && static_cast<std::size_t>(size) < sizeof small) {
+    result.assign(small, static_cast<std::size_t>(size));
+  } else if (size > 0) {
+    result.resize(static_cast<std::size_t>(size));
+    std::vsnprintf(result.data(), result.size() + 1, format, copy);
+  }
+  va_end(copy);
+  va_end(args);
+  return result;
+}
+
+std::string FormatFixed(double value, int decimals, int width) {
+  decimals = std::max(decimals, 0);
+  // The largest double has DBL_MAX_10_EXP + 1 digits before the point; a sign and the point besides.
+  std::string text(static_cast<std::size_t>(DBL_MAX_10_EXP + 3 + decimals), '\0');
+  const auto written = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
+  text.resize(static_cast<std::size_t>(written.ptr - text.data()));
+  if (width > 0 && text.size() < static_cast<std::size_t>(width)) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+long DecimalMagnitude(std::string_view plain) {
+  const std::size_t end = std::min(plain.find_first_of("eE"), plain.size());
+  long exponent = 0;
+  if (end < plain.size()) {
+    std::size_t e = end + 1;
+    const bool negative = e < plain.size() && plain[e] == '-';
+    if (e < plain.size() && (plain[e] == '+' || plain[e] == '-')) ++e;
+    // Held far beyond every type's range, so that no exponent overflows the count.
+    for (; e < plain.size(); ++e) exponent = std::min(exponent * 10 + (plain[e] - '0'), 100000L);
+    if (negative) exponent = -exponent;
+  }
+  const std::size_t point = std::min(plain.find('.'), end);
+  const std::size_t lead = plain.find_first_not_of("0.");
+  if (lead >= end) return 0;
+  const long place = lead < point ? static_cast<long>(point - lead) : -static_cast<long>(lead - point - 1);
+  return place + exponent;
+}
 
 std::string FoldWideNumberForms(std::string_view utf8) {
   std::string out;
@@ -87,6 +133,7 @@ double ParseLenientDouble(std::string_view utf8) {
   const std::string_view text = folded;
   const std::size_t start = SkipBlanks(text);
   std::size_t i = start;
+  const bool negative = i < text.size() && text[i] == '-';
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   const std::size_t intStart = i;
   i = SkipDigits(text, i);
@@ -106,10 +153,13 @@ double ParseLenientDouble(std::string_view utf8) {
     const std::size_t expEnd = SkipDigits(text, e);
     if (expEnd > e) i = expEnd;
   }
-  // The prefix is plain decimal now, so strtod in the "C" locale reads exactly it; overflow gives
-  // infinity and underflow zero.
-  const std::string number(text.substr(start, i - start));
-  return StrtodInCLocale(number.c_str());
+  // The number is plain decimal now, which from_chars reads in every locale as the nearest double.
+  const std::string_view plain = text.substr(intStart, i - intStart);
+  double value = 0.0;
+  if (std::from_chars(plain.data(), plain.data() + plain.size(), value).ec == std::errc::result_out_of_range) {
+    value = DecimalMagnitude(plain) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  }
+  return negative ? -value : value;
 }
 
 std::string ShortestFloatText(float value) {
@@ -119,15 +169,24 @@ std::string ShortestFloatText(float value) {
 }
 
 std::string FormatFloatExact(float value, int decimals, int width) {
-  // printf's text for a non-finite value differs between C libraries; the shortest form's does not.
+  // The values without digits as the shortest form writes them, unpadded.
   if (!std::isfinite(value)) return ShortestFloatText(value);
-  const std::string fixed = FormatC("%*.*f", width, decimals, static_cast<double>(value));
+  const std::string fixed = FormatFixed(value, decimals, width);
   const std::size_t start = fixed.find_first_not_of(' ');
   float readBack = 0.0f;
   const auto read = std::from_chars(fixed.data() + start, fixed.data() + fixed.size(), readBack);
   const bool exact = read.ec == std::errc() && read.ptr == fixed.data() + fixed.size() &&
                      std::bit_cast<std::uint32_t>(readBack) == std::bit_cast<std::uint32_t>(value);
   return exact ? fixed : ShortestFloatText(value);
+}
+
+std::optional<float> NearestFloat(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  char text[32];
+  const auto written = std::to_chars(std::begin(text), std::end(text), value);
+  float result = 0.0f;
+  if (std::from_chars(text, written.ptr, result).ec != std::errc()) return std::nullopt;
+  return result;
 }
 
 float NarrowToFloat(double value) {

@@ -19,7 +19,7 @@
 #include <iterator>
 
 #include "cli/cli_command.h"
-#include "cli/command_first.h"
+#include "cli/parsed_args.h"
 
 extern char** environ;
 

@@ -641,7 +641,10 @@ TEST_F(VordanectlArchiveCommands, StatsAndUsage) {
     SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
     const Outcome run = test::RunVordanectl(QStringList{QStringLiteral("archive")} + args);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.starts_with("usage: vordanectl archive summary --by day|model|step")) << run.err;
+    // After what is wrong, when one word is, on the same line.
+    const std::size_t usage = run.err.find("usage: vordanectl archive summary --by day|model|step");
+    ASSERT_NE(usage, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.substr(0, usage).find('\n'), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
   }
 }

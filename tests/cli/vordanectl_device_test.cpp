@@ -36,6 +36,11 @@ using test::Outcome;
 using test::ReadBytes;
 
 const QString kPort = QStringLiteral("--port");
+const std::string kDeviceOptionsUsage = " [--port PATH | --demo] [--timeout MS] [--write-timeout MS] [--trace FILE]\n";
+const std::string kInfoUsage = "usage: vordanectl info" + kDeviceOptionsUsage;
+const std::string kLogUsage =
+    "usage: vordanectl log OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] [--full]" +
+    kDeviceOptionsUsage;
 
 // "vordanectl: <message>" as the one line a failed command leaves on stderr.
 std::string FailureLine(const std::string& message) { return "vordanectl: " + message + "\n"; }
@@ -76,36 +81,60 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
   // A FIFO under the trace's name would hold the program until someone reads it.
   const QString fifo = dir.filePath(QStringLiteral("fifo"));
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  const std::string options = " [--port PATH | --demo] [--timeout MS] [--write-timeout MS] [--trace FILE]\n";
-  const std::string info = "usage: vordanectl info" + options;
-  const std::string log =
-      "usage: vordanectl log OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] [--full]" + options;
+  const std::string& options = kDeviceOptionsUsage;
+  const std::string& info = kInfoUsage;
+  const std::string& log = kLogUsage;
   struct Case {
     QStringList args;
     int exitCode;
     std::string err;
   };
   const Case cases[] = {
-      {{QStringLiteral("info"), QStringLiteral("extra")}, 2, info},
-      {{QStringLiteral("info"), QStringLiteral("--port")}, 2, info},
-      {{QStringLiteral("info"), QStringLiteral("--speed"), QStringLiteral("9600")}, 2, info},
-      {{QStringLiteral("info"), QStringLiteral("--timeout"), QStringLiteral("0")}, 2, info},
-      {{QStringLiteral("info"), QStringLiteral("--timeout"), QStringLiteral("1s")}, 2, info},
-      {{QStringLiteral("info"), QStringLiteral("--write-timeout"), QStringLiteral("0")}, 2, info},
-      {{QStringLiteral("info"), QStringLiteral("--verify")}, 2, info},
-      {{QStringLiteral("ports"), QStringLiteral("--port"), csv}, 2, "usage: vordanectl ports \n"},
+      {{QStringLiteral("info"), QStringLiteral("extra")}, 2, "vordanectl info: extra is wrong here; " + info},
+      {{QStringLiteral("info"), QStringLiteral("--port")}, 2, "vordanectl info: --port is wrong here; " + info},
+      {{QStringLiteral("info"), QStringLiteral("--speed"), QStringLiteral("9600")},
+       2,
+       "vordanectl info: --speed is wrong here; " + info},
+      {{QStringLiteral("info"), QStringLiteral("--timeout"), QStringLiteral("0")},
+       2,
+       "vordanectl info: --timeout 0 is wrong here; " + info},
+      {{QStringLiteral("info"), QStringLiteral("--timeout"), QStringLiteral("1s")},
+       2,
+       "vordanectl info: --timeout 1s is wrong here; " + info},
+      {{QStringLiteral("info"), QStringLiteral("--write-timeout"), QStringLiteral("0")},
+       2,
+       "vordanectl info: --write-timeout 0 is wrong here; " + info},
+      {{QStringLiteral("info"), QStringLiteral("--verify")}, 2, "vordanectl info: --verify is wrong here; " + info},
+      {{QStringLiteral("ports"), QStringLiteral("--port"), csv},
+       2,
+       "vordanectl ports: --port is wrong here; usage: vordanectl ports \n"},
       {{QStringLiteral("backup")}, 2, "usage: vordanectl backup OUT.vrxdump" + options},
       {{QStringLiteral("download")}, 2, "usage: vordanectl download OUT.vrx2022" + options},
-      {{QStringLiteral("upload"), csv, csv}, 2, "usage: vordanectl upload FILE.vrx2022 [--no-verify]" + options},
+      {{QStringLiteral("upload"), csv, csv},
+       2,
+       "vordanectl upload: " + csv.toStdString() +
+           " is wrong here; usage: vordanectl upload FILE.vrx2022 [--no-verify]" + options},
       {{QStringLiteral("upload"), csv, QStringLiteral("--verify"), QStringLiteral("--no-verify")},
        2,
-       "usage: vordanectl upload FILE.vrx2022 [--no-verify]" + options},
+       "vordanectl upload: --verify --no-verify is wrong here; usage: vordanectl upload FILE.vrx2022 [--no-verify]" +
+           options},
       {{QStringLiteral("options"), QStringLiteral("--target-removal-ng"), QStringLiteral("yes")},
        2,
-       "usage: vordanectl options [--target-removal-ng on|off]" + options},
-      {{QStringLiteral("log"), csv, QStringLiteral("--model"), QStringLiteral("0")}, 2, log},
-      {{QStringLiteral("log"), csv, QStringLiteral("--model"), QStringLiteral("21")}, 2, log},
-      {{QStringLiteral("log"), csv, QStringLiteral("--date"), QStringLiteral("2024-01-05")}, 2, log},
+       "vordanectl options: --target-removal-ng yes is wrong here; usage: vordanectl options [--target-removal-ng "
+       "on|off]" +
+           options},
+      {{QStringLiteral("log"), csv, QStringLiteral("--model"), QStringLiteral("0")},
+       2,
+       "vordanectl log: --model 0 is wrong here; " + log},
+      {{QStringLiteral("log"), csv, QStringLiteral("--model"), QStringLiteral("21")},
+       2,
+       "vordanectl log: --model 21 is wrong here; " + log},
+      {{QStringLiteral("log"), csv, QStringLiteral("--date"), QStringLiteral("2024.01.05")},
+       2,
+       "vordanectl log: --date 2024.01.05 is wrong here; " + log},
+      {{QStringLiteral("log"), csv, QStringLiteral("--date"), QStringLiteral("2024-1-5")},
+       2,
+       "vordanectl log: --date 2024-1-5 is wrong here; " + log},
       {{QStringLiteral("log"), csv, QStringLiteral("--no-archive"), QStringLiteral("--archive"),
         QStringLiteral("sqlite:a")},
        2,
@@ -714,6 +743,62 @@ TEST_F(VordanectlDevice, UploadReadsEveryWrittenModelBackUnlessTurnedOff) {
   EXPECT_EQ(run.err, FailureLine("読み返した内容が書き込んだものと違います: #03。書き込んだ機種: #01 #02。"))
       << "the models that changed are named too";
   EXPECT_EQ(Device([](SimDevice& device) { return device.modelImage(2); }), before);
+}
+
+// The one line of a usage error names what is wrong before the usage, wherever the option stands.
+TEST(VordanectlDeviceArguments, AUsageErrorNamesTheWrongArgument) {
+  const QTemporaryDir dir;
+  const QString csv = dir.filePath(QStringLiteral("out.csv"));
+  const std::string& info = kInfoUsage;
+  const std::string& log = kLogUsage;
+  struct Case {
+    QStringList args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{QStringLiteral("info"), QStringLiteral("--timeout"), QStringLiteral("0")},
+       "vordanectl info: --timeout 0 is wrong here; " + info},
+      {{QStringLiteral("--write-timeout"), QStringLiteral("1s"), QStringLiteral("info")},
+       "vordanectl info: --write-timeout 1s is wrong here; " + info},
+      {{QStringLiteral("info"), QStringLiteral("--demo"), kPort, QStringLiteral("/dev/ttyACM0")},
+       "vordanectl info: --port /dev/ttyACM0 is wrong here; " + info},
+      {{QStringLiteral("log"), csv, QStringLiteral("--no-archive"), QStringLiteral("--date"),
+        QStringLiteral("5.1.2024")},
+       "vordanectl log: --date 5.1.2024 is wrong here; " + log},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const Outcome run = test::RunVordanectl(c.args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// --date takes the archive's form of a day as well as the viewer's, and both pick the same records.
+TEST(VordanectlDemo, LogDateTakesBothFormsOfADay) {
+  const QTemporaryDir dir;
+  const std::vector<LogRecord> demoLog = sim::DemoLog();
+  const LogRecord& first = demoLog.front();
+  std::vector<int> thatDay;
+  for (int i = 0; i < static_cast<int>(demoLog.size()); ++i) {
+    const LogRecord& r = demoLog[static_cast<std::size_t>(i)];
+    if (r.year == first.year && r.month == first.month && r.day == first.day) thatDay.push_back(i);
+  }
+  const std::string expected = LogCsvText(demoLog, thatDay);
+  const QString forms[] = {
+      QString::fromStdString(FormatC("%d/%d/%d", first.year + 1980, int{first.month}, int{first.day})),
+      QString::fromStdString(FormatC("%04d-%02d-%02d", first.year + 1980, int{first.month}, int{first.day}))};
+  for (const QString& date : forms) {
+    SCOPED_TRACE(date.toStdString());
+    const QString csv =
+        dir.filePath(date.contains(QLatin1Char('-')) ? QStringLiteral("dashed.csv") : QStringLiteral("slashed.csv"));
+    const Outcome run = test::RunVordanectl({QStringLiteral("log"), csv, QStringLiteral("--date"), date,
+                                             QStringLiteral("--no-archive"), QStringLiteral("--demo")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(csv), Bytes(expected.begin(), expected.end()));
+  }
+  EXPECT_FALSE(thatDay.empty());
 }
 
 // --demo: every device command runs on the built-in simulated device, a new one for each run, as the

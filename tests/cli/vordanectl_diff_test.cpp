@@ -198,9 +198,9 @@ TEST_F(VordanectlDiff, UsageErrorsAndFilesThatCannotBeRead) {
   const Case cases[] = {
       {{kDiff}, 2, usage},
       {{kDiff, a}, 2, usage},
-      {{kDiff, a, a, a}, 2, usage},
-      {{kDiff, kDevice, kDevice}, 2, usage},
-      {{kDiff, a, a, QStringLiteral("--verbose")}, 2, usage},
+      {{kDiff, a, a, a}, 2, "vordanectl diff: " + a.toStdString() + " is wrong here; " + usage},
+      {{kDiff, kDevice, kDevice}, 2, "vordanectl diff: --device is wrong here; " + usage},
+      {{kDiff, a, a, QStringLiteral("--verbose")}, 2, "vordanectl diff: --verbose is wrong here; " + usage},
       // The device's options only with the device.
       {{kDiff, a, a, QStringLiteral("--port"), Temp("ttyNONE")}, 2, usage},
       {{kDiff, a, missing}, 1, "vordanectl: " + missing.toStdString() + " が見つかりませんでした。\n"},

@@ -86,6 +86,42 @@ TEST_F(Vordanectl, ExitCodesAndMessages) {
   EXPECT_FALSE(QFile::exists(Temp("out.pdf")));
 }
 
+// --help, alone or with a command (before it or after), is the usage on standard output and success.
+TEST_F(Vordanectl, HelpIsTheUsageOnStandardOutput) {
+  const Outcome all = RunVordanectl({QStringLiteral("--help")});
+  EXPECT_EQ(all.exitCode, 0);
+  EXPECT_EQ(all.err, "");
+  const std::string head =
+      "usage: vordanectl [--version] <command> [arguments]\noptions may also stand before the command\ncommands:\n";
+  ASSERT_EQ(all.out.rfind(head, 0), 0u) << all.out;
+  // Each command's entry: "  NAME USAGE", a usage of several lines going on indented further.
+  std::vector<std::string> entries;
+  std::size_t start = head.size();
+  while (start < all.out.size()) {
+    const std::size_t end = all.out.find('\n', start) + 1;
+    const std::string line = all.out.substr(start, end - start);
+    if (line.rfind("   ", 0) == 0 && !entries.empty()) {
+      entries.back() += line;
+    } else {
+      entries.push_back(line.substr(2));
+    }
+    start = end;
+  }
+  ASSERT_GE(entries.size(), 15u);
+  for (const std::string& entry : entries) {
+    const QString name = QString::fromStdString(entry.substr(0, entry.find(' ')));
+    for (const QStringList& args :
+         {QStringList{name, QStringLiteral("--help")}, QStringList{QStringLiteral("--help"), name},
+          QStringList{name, QStringLiteral("--port"), QStringLiteral("p"), QStringLiteral("--help")}}) {
+      SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+      const Outcome run = RunVordanectl(args);
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(run.out, "usage: vordanectl " + entry);
+      EXPECT_EQ(run.err, "");
+    }
+  }
+}
+
 // An output that is the input file itself, by its name, a link or a hard link, would replace the file
 // with what was made of it.
 TEST_F(Vordanectl, AnOutputThatIsTheInputFileIsRefused) {

@@ -219,7 +219,7 @@ std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 TEST_F(StepEditTest, FieldsNotTypedIntoKeepTheirBitsThroughUpdateTheFileAndTheDevice) {
   StartDevice("2.0");
   for (const float stored : kUnshowableLimits) {
-    SCOPED_TRACE(FormatC("%g", static_cast<double>(stored)));
+    SCOPED_TRACE(ShortestFloatText(stored));
     ModelSpec model = ModelWithSteps({10, 20});
     for (StepSpec& step : model.steps) {
       step.currentLow = stored;

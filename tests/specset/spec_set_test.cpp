@@ -5,6 +5,12 @@
 namespace vordane {
 namespace {
 
+TEST(SpecSet, SlotLabelsCountFromOneInTwoDigits) {
+  EXPECT_EQ(SlotLabel(0), "#01");
+  EXPECT_EQ(SlotLabel(8), "#09");
+  EXPECT_EQ(SlotLabel(kMaxModels - 1), "#20");
+}
+
 TEST(SpecSet, NamesAreCutWithoutSplittingAShiftJisCharacter) {
   struct Case {
     std::string typed;

@@ -5,9 +5,13 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vordane {
 namespace {
@@ -34,15 +38,104 @@ class CommaLocale {
   bool inForce_ = false;
 };
 
-TEST(NumberText, FormatsLikePrintfInTheCLocale) {
+// Integers and text are printf's own: no locale groups digits or changes them.
+TEST(NumberText, IntegersAndTextFormatLikePrintfInEveryLocale) {
   CommaLocale locale;
-  EXPECT_EQ(FormatC("%4.1f", 2.5), " 2.5");
-  EXPECT_EQ(FormatC("step %d: %d   %5.1f %5.1f   %5.2f %5.2f", 1, 2, 10.25, 20.0, 2.85, 3.4),
-            "step 1: 2    10.2  20.0    2.85  3.40");
   EXPECT_EQ(FormatC("#%02d %s", 3, "AB"), "#03 AB");
-  EXPECT_EQ(FormatC("%02X,%01X", 1, 11), "01,B");
+  EXPECT_EQ(FormatC("%02X,%01X,%08X", 1, 11, 0xC0FFEEu), "01,B,00C0FFEE");
+  EXPECT_EQ(FormatC("%4d/%2d/%2d %d", 2024, 3, 14, -1234567), "2024/ 3/14 -1234567");
+  EXPECT_EQ(FormatC("%lld %zu", -9000000000LL, std::size_t{4000000000u}), "-9000000000 4000000000");
   EXPECT_EQ(FormatC("%s", std::string(300, 'x').c_str()).size(), 300u);
   if (!locale.inForce()) GTEST_SKIP() << locale.missing();
+}
+
+std::string PrintfFixed(double value, int decimals, int width) {
+  char text[2000];
+  std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
+  return text;
+}
+
+// FormatFixed against the C library's printf in the "C" locale: the widths and decimals the program
+// shows ("%5.1f", "%5.2f", "%3.1f", "%3.2f", "%4.1f", "%.4f", and the decimals a form shows), signs,
+// -0.0, exact ties (which printf rounds to even), values just beside them, and the extremes.
+TEST(NumberText, FixedTextIsPrintfsInTheCLocale) {
+  const double values[] = {0.0,
+                           -0.0,
+                           2.5,
+                           -2.5,
+                           0.5,
+                           1.5,
+                           3.5,
+                           0.125,
+                           0.375,
+                           -0.125,
+                           10.25,
+                           20.0,
+                           3.4,
+                           99.95,
+                           999.95,
+                           0.05,
+                           -0.04,
+                           1e-5,
+                           123456.789,
+                           1e22,
+                           1e300,
+                           -1e300,
+                           std::numeric_limits<double>::max(),
+                           -std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::min(),
+                           std::numeric_limits<double>::denorm_min(),
+                           static_cast<double>(2.85f),
+                           static_cast<double>(-2.85f),
+                           static_cast<double>(0.05f),
+                           static_cast<double>(std::numeric_limits<float>::max()),
+                           static_cast<double>(std::numeric_limits<float>::denorm_min()),
+                           std::nextafter(0.125, 1.0),
+                           std::nextafter(0.125, 0.0),
+                           std::nextafter(2.5, 0.0)};
+  struct Form {
+    int decimals;
+    int width;
+  };
+  const Form forms[] = {{1, 5}, {2, 5}, {1, 3}, {2, 3}, {1, 4},  {4, 0},
+                        {0, 0}, {2, 0}, {3, 0}, {6, 0}, {17, 0}, {1074, 0}};
+  struct Case {
+    double value;
+    Form form;
+    std::string printed;
+  };
+  std::vector<Case> cases;
+  for (const double value : values) {
+    for (const Form form : forms) cases.push_back({value, form, PrintfFixed(value, form.decimals, form.width)});
+  }
+  // A sweep over every kind of bit pattern, each shown with 0 to 6 decimals.
+  std::mt19937_64 bits(29);
+  for (int i = 0; i < 20000; ++i) {
+    const double value = std::bit_cast<double>(bits());
+    if (!std::isfinite(value)) continue;
+    const Form form{i % 7, i % 3 == 0 ? 5 : 0};
+    cases.push_back({value, form, PrintfFixed(value, form.decimals, form.width)});
+    const double small = std::ldexp(value, -std::ilogb(value) + i % 40 - 20);  // 1e-6 to 1e6 or so
+    cases.push_back({small, form, PrintfFixed(small, form.decimals, form.width)});
+  }
+  CommaLocale locale;
+  for (const Case& c : cases) {
+    ASSERT_EQ(FormatFixed(c.value, c.form.decimals, c.form.width), c.printed)
+        << ShortestFloatText(static_cast<float>(c.value)) << " with " << c.form.decimals << " decimals";
+  }
+  EXPECT_EQ(FormatFixed(0.125, 2), "0.12");
+  EXPECT_EQ(FormatFixed(2.5, 0), "2");
+  EXPECT_EQ(FormatFixed(10.25, 1, 5), " 10.2");
+}
+
+// The values without digits are written the same way on every system (C libraries differ here).
+TEST(NumberText, FixedTextOfTheValuesWithoutDigits) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(FormatFixed(inf, 1, 5), "  inf");
+  EXPECT_EQ(FormatFixed(-inf, 2, 5), " -inf");
+  EXPECT_EQ(FormatFixed(std::copysign(nan, 1.0), 1, 5), "  nan");
+  EXPECT_EQ(FormatFixed(std::copysign(nan, -1.0), 2, 0), "-nan");
 }
 
 // Lengths around the formatter's first buffer: the text must come out whole, last character included.
@@ -51,7 +144,7 @@ TEST(NumberText, FormatsTextAroundTheFirstBufferSizeWhole) {
     SCOPED_TRACE(width);
     const std::string padded = FormatC("%*d", width, 7);
     EXPECT_EQ(padded, std::string(static_cast<std::size_t>(width) - 1, ' ') + "7");
-    const std::string real = FormatC("%.*f", width - 2, 0.5);  // "0." and width - 2 decimals
+    const std::string real = FormatFixed(0.5, width - 2);  // "0." and width - 2 decimals
     ASSERT_EQ(real.size(), static_cast<std::size_t>(width));
     EXPECT_EQ(real.substr(0, 3), "0.5");
     EXPECT_EQ(real.back(), '0');
@@ -103,7 +196,25 @@ TEST(NumberText, LenientReals) {
   }
   EXPECT_TRUE(std::isinf(ParseLenientDouble("1e999")));
   EXPECT_DOUBLE_EQ(ParseLenientDouble(std::string(400, '1') + "e-400"), 0.1111111111111111);  // no overflow on the way
+  // Beyond the double range by its leading digit's place, not by the exponent alone.
+  EXPECT_EQ(ParseLenientDouble("-1e999"), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(ParseLenientDouble("+0.0001e313"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(ParseLenientDouble("100000e-330"), 0.0);
+  EXPECT_TRUE(std::signbit(ParseLenientDouble("-1e-999")));
+  EXPECT_EQ(ParseLenientDouble("1e-320"), 1e-320);  // a subnormal is kept
+  EXPECT_EQ(ParseLenientDouble("1" + std::string(400, '0') + "e-99999999999999999999"), 0.0);
   if (!locale.inForce()) GTEST_SKIP() << locale.missing();
+}
+
+// The nearest double, as correctly rounded as the exact decimal text of every value reads back.
+TEST(NumberText, LenientRealsReadTheExactTextOfEveryDoubleBack) {
+  std::mt19937_64 bits(29);
+  for (int i = 0; i < 2000; ++i) {
+    const double value = std::bit_cast<double>(bits());
+    if (!std::isfinite(value)) continue;
+    const std::string exact = FormatFixed(value, 1074);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(ParseLenientDouble(exact)), std::bit_cast<std::uint64_t>(value)) << exact;
+  }
 }
 
 // What an input method types: full-width digits, signs, full stop, exponent letters and spaces.

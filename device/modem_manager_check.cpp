@@ -1,5 +1,16 @@
 #include "device/modem_manager_check.h"
 
+#ifdef Q_OS_WIN
+
+namespace vordane {
+
+// ModemManager is a Linux service: on Windows there is nothing to find or warn about.
+std::optional<std::string> ModemManagerWarning(const std::string&, const SystemFolders&) { return std::nullopt; }
+
+}  // namespace vordane
+
+#else
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -49,3 +60,5 @@ std::optional<std::string> ModemManagerWarning(const std::string& devicePath, co
 }
 
 }  // namespace vordane
+
+#endif

@@ -1,8 +1,0 @@
-#include "cli/console.h"
-
-namespace vordane::cli {
-
-// POSIX streams are bytes already.
-void PrepareConsole() {}
-
-}  // namespace vordane::cli
