@@ -230,16 +230,23 @@ int OldestUpgradable(std::span<const SchemaUpgrade> upgrades) {
   return kArchiveSchemaVersion - static_cast<int>(upgrades.size());
 }
 
-// A file this user may not write is read as it is: it must hold the schema this program reads.
-int ReadOnlySchema(QSqlDatabase& db, QString* error) {
-  bool holdsArchive = false;
-  if (!SqliteHoldsArchiveOrNothing(db, &holdsArchive, error)) return -1;
+// The version the archive holds, 0 for none yet; -1 with `error` set when it cannot be read or is
+// newer than this program's.
+int HeldVersion(QSqlDatabase& db, Engine engine, QString* error) {
+  bool holdsArchive = true;
+  if (engine == Engine::Sqlite && !SqliteHoldsArchiveOrNothing(db, &holdsArchive, error)) return -1;
   const int version = holdsArchive ? StoredVersion(db, error) : 0;
-  if (version < 0) return -1;
   if (version > kArchiveSchemaVersion) {
     if (error) *error = NewerVersion(version);
     return -1;
   }
+  return version;
+}
+
+// A file this user may not write is read as it is: it must hold the schema this program reads.
+int ReadOnlySchema(QSqlDatabase& db, QString* error) {
+  const int version = HeldVersion(db, Engine::Sqlite, error);
+  if (version < 0) return -1;
   if (version < kArchiveSchemaVersion) {
     if (error) {
       *error = version == 0 ? QStringLiteral("書き込めないファイルなので、履歴を作れません")
@@ -257,14 +264,8 @@ int ReadOnlySchema(QSqlDatabase& db, QString* error) {
 std::span<const SchemaUpgrade> ArchiveUpgrades() { return kReleasedUpgrades; }
 
 int CurrentSchemaAsItIs(QSqlDatabase& db, Engine engine, std::span<const SchemaUpgrade> upgrades, QString* error) {
-  bool holdsArchive = true;
-  if (engine == Engine::Sqlite && !SqliteHoldsArchiveOrNothing(db, &holdsArchive, error)) return -1;
-  const int version = holdsArchive ? StoredVersion(db, error) : 0;
+  const int version = HeldVersion(db, engine, error);
   if (version < 0) return -1;
-  if (version > kArchiveSchemaVersion) {
-    if (error) *error = NewerVersion(version);
-    return -1;
-  }
   if (version < kArchiveSchemaVersion) {
     if (error) {
       if (version == 0) {
