@@ -1,8 +1,9 @@
-// The editor form against a device that misbehaves, through the real link over a pseudo-terminal: at
-// start-up, during the upload, at the option block write, and unplugged while the program runs. Every
-// case finishes (a silent device costs a time-out, never a hang), leaves no model or option block half
-// written on either side, claims no success after a failure, and tells the user exactly what the
-// table says.
+// The editor form against a device that misbehaves, through the real link: at start-up, during the
+// upload, at the option block write, and unplugged while the program runs. Every case finishes (a
+// silent device costs a time-out, never a hang), leaves no model or option block half written on
+// either side, claims no success after a failure, and tells the user exactly what the table says. The
+// device is on a line in this process, whose time-outs take no time; an unplug closes a
+// pseudo-terminal, whose port's file goes.
 #include <QDialog>
 #include <QFile>
 #include <ostream>
@@ -43,9 +44,13 @@ ModelRecord DeviceDefault(int slot) {
 class DeviceFaultTest : public EditorTest {
  protected:
   // A device (firmware 2.0, slot 7 selected, target removal off) and the user's spec set.
-  void StartDeviceAndDocument() {
-    ASSERT_NO_FATAL_FAILURE(StartDevice("2.0", 0));
-    device->WithDevice([](sim::SimDevice& d) { d.SetSelectedModel(kDeviceSelection); });
+  void StartDeviceAndDocument(Line on = Line::InProcess) {
+    if (on == Line::PseudoTerminal) {
+      ASSERT_NO_FATAL_FAILURE(StartDevice("2.0", 0));
+    } else {
+      StartLine("2.0");
+    }
+    WithDevice([](sim::SimDevice& d) { d.SetSelectedModel(kDeviceSelection); });
     static_cast<SpecSet&>(document) = DocumentModels();
   }
 
@@ -60,13 +65,13 @@ class DeviceFaultTest : public EditorTest {
   }
 
   ModelRecord Image(int slot) {
-    return device->WithDevice([slot](sim::SimDevice& d) { return d.modelImage(slot); });
+    return WithDevice([slot](sim::SimDevice& d) { return d.modelImage(slot); });
   }
   DeviceOptions Options() {
-    return device->WithDevice([](sim::SimDevice& d) { return d.options(); });
+    return WithDevice([](sim::SimDevice& d) { return d.options(); });
   }
   std::int32_t Selection() {
-    return device->WithDevice([](sim::SimDevice& d) { return d.selectedModel(); });
+    return WithDevice([](sim::SimDevice& d) { return d.selectedModel(); });
   }
 
   // The model list names the document's models as they are now.
@@ -157,7 +162,7 @@ TEST_P(StartUpFaultTest, FormComesUpOnTheDocumentWithOneMessage) {
   const SpecSet before = document;
   Open();
 
-  EXPECT_EQ(prompts.warnings, Messages(c.warnings, QString::fromStdString(device->path())));
+  EXPECT_EQ(prompts.warnings, Messages(c.warnings, PortPath()));
   EXPECT_EQ(view->controls().get<QLabel>(1000)->text(),
             c.found ? QStringLiteral("ABC ver2.0") : QStringLiteral("-------------------------"));
   EXPECT_EQ(Enabled(1035), c.found);
@@ -368,7 +373,7 @@ const UnpluggedCase kUnpluggedCases[] = {
 
 TEST_P(UnpluggedDeviceTest, IsReportedOnceAtTheNextTransaction) {
   const UnpluggedCase& c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(StartDeviceAndDocument());
+  ASSERT_NO_FATAL_FAILURE(StartDeviceAndDocument(Line::PseudoTerminal));
   Open();
   ASSERT_TRUE(prompts.warnings.isEmpty());
   const SpecSet downloaded = document;
@@ -395,7 +400,7 @@ TEST_F(DeviceFaultTest, OptionBlockThatNeverArrivedIsNeverSent) {
   Open();
   EXPECT_FALSE(Enabled(1077));
   const DeviceOptions before = Options();
-  device->WithDevice([](sim::SimDevice& d) { d.SetFault({}); });
+  WithDevice([](sim::SimDevice& d) { d.SetFault({}); });
   Check(1077)->click();
   EXPECT_EQ(Options(), before);
 

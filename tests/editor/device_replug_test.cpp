@@ -22,7 +22,7 @@ class DeviceReplugTest : public EditorTest {
   void OpenWithFinder() { Open(std::make_unique<SimulatorFinder>(*device)); }
 
   ModelRecord Image(int slot) {
-    return device->WithDevice([slot](sim::SimDevice& d) { return d.modelImage(slot); });
+    return WithDevice([slot](sim::SimDevice& d) { return d.modelImage(slot); });
   }
 
   bool DeviceGatesOpen() const { return Enabled(1035) && Enabled(1043) && Enabled(1077); }
@@ -409,11 +409,11 @@ TEST_F(DeviceReplugTest, ASlowChattyOrFragmentedDeviceStillWorksWhole) {
   for (const char* fault : {"noise", "fragment", "slow-ack=300"}) {
     SCOPED_TRACE(fault);
     view.reset();
-    device.reset();
+    line.reset();
     prompts = FakePrompts();
-    StartDevice("2.0");
+    StartLine("2.0");  // whose pauses take no time; the pseudo-terminal meets them in the device sweep
     BreakDevice(fault);
-    OpenWithFinder();
+    Open();
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(DeviceGatesOpen());
     for (int i = 0; i < kMaxModels; ++i) document.models[static_cast<std::size_t>(i)].packCount = 300 + i;

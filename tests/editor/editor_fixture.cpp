@@ -23,19 +23,42 @@ std::vector<std::string> SimulatorFinder::PresentPorts() const {
   return simulator_.hungUp() ? std::vector<std::string>{} : std::vector<std::string>{simulator_.path()};
 }
 
-void EditorTest::StartDevice(const std::string& version, std::int32_t targetRemovalNg) {
+bool LineFinder::Connect(DeviceLink& link) {
+  if (!line_ || line_->hungUp() || (link.hasPort() && link.portPath() == kPath)) return false;
+  link.setClock([&line = *line_] { return line.Now(); });
+  return ConnectDeviceAt(link, *line_, *line_, kPath);
+}
+
+std::vector<std::string> LineFinder::PresentPorts() const {
+  return !line_ || line_->hungUp() ? std::vector<std::string>{} : std::vector<std::string>{kPath};
+}
+
+namespace {
+
+sim::SimDevice DeviceReporting(const std::string& version, std::int32_t targetRemovalNg = 0) {
   sim::SimDevice simulated;
   simulated.SetIdentity("ABC", version);
   DeviceOptions options = simulated.options();
   options.TargetRemovalNg = targetRemovalNg;
   simulated.SetOptions(options);
+  return simulated;
+}
+
+}  // namespace
+
+void EditorTest::StartDevice(const std::string& version, std::int32_t targetRemovalNg) {
   std::string error;
-  device = sim::PtySimulator::Start(std::move(simulated), &error);
+  device = sim::PtySimulator::Start(DeviceReporting(version, targetRemovalNg), &error);
   ASSERT_TRUE(device) << error;
+}
+
+void EditorTest::StartLine(const std::string& version) {
+  line = std::make_unique<SimulatedLine>(DeviceReporting(version));
 }
 
 void EditorTest::Open(std::unique_ptr<DeviceFinder> finder) {
   if (!finder && device) finder = std::make_unique<NamedPortFinder>(device->path());
+  if (!finder && line) finder = std::make_unique<LineFinder>(line);
   view = std::make_unique<EditorView>(document, prompts, std::move(finder));
   view->deviceLink.setTimeout(std::chrono::milliseconds(500));
   view->deviceLink.setWriteTimeout(std::chrono::milliseconds(500));
@@ -53,7 +76,7 @@ void EditorTest::OpenAgain(const SpecSet& set) {
 void EditorTest::BreakDevice(const std::string& fault) {
   std::optional<sim::SimFault> parsed = sim::ParseSimFault(fault);
   ASSERT_TRUE(parsed) << fault;
-  device->WithDevice([&parsed](sim::SimDevice& d) {
+  WithDevice([&parsed](sim::SimDevice& d) {
     if (!parsed->command) parsed->exchanges += d.transactions();  // one command's writes count from now
     d.SetFault(*parsed);
   });
@@ -120,7 +143,7 @@ QString EditorTest::WriteSpecFile(const QString& name, const SpecSet& set) {
 }
 
 int EditorTest::RequestsOfTheReadBeforeAnUpload() {
-  const auto transactions = [this] { return device->WithDevice([](sim::SimDevice& d) { return d.transactions(); }); };
+  const auto transactions = [this] { return WithDevice([](sim::SimDevice& d) { return d.transactions(); }); };
   const FakePrompts kept = prompts;
   prompts = FakePrompts();
   const int before = transactions();

@@ -1,6 +1,6 @@
 #pragma once
 // The editor view on its own document, headless, with scripted prompts and, where a test wants one,
-// the simulated device on a real pseudo-terminal.
+// the simulated device on a real pseudo-terminal or on a line in this process that keeps its own time.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +16,7 @@
 #include "editor/editor_view.h"
 #include "sim/pty_simulator.h"
 #include "tests/support/fake_prompts.h"
+#include "tests/support/simulated_line.h"
 
 namespace vordane::test {
 
@@ -33,6 +34,24 @@ class SimulatorFinder : public DeviceFinder {
   std::unique_ptr<PortOpener> opener_;
 };
 
+// Finds the simulated line in this process while there is one and it is not hung up; the link it
+// attaches the line's port to runs on the line's time.
+class LineFinder : public DeviceFinder {
+ public:
+  static constexpr const char* kPath = "LINE";  // the port's name in what the window says
+
+  // `line` is null while the device is unplugged.
+  explicit LineFinder(const std::unique_ptr<SimulatedLine>& line) : line_(line) {}
+  bool Connect(DeviceLink& link) override;
+  std::vector<std::string> PresentPorts() const override;
+
+ private:
+  const std::unique_ptr<SimulatedLine>& line_;
+};
+
+// Where a test's device is: on a line in this process, or on a pseudo-terminal served from its own thread.
+enum class Line { InProcess, PseudoTerminal };
+
 // The spec set the user has open: every model told apart from the device's by name and pack count.
 SpecSet DocumentModels();
 
@@ -43,9 +62,11 @@ class EditorTest : public ::testing::Test {
  protected:
   // A simulated device reporting `version`, with its default Japanese models.
   void StartDevice(const std::string& version, std::int32_t targetRemovalNg = 0);
+  // The same device on a line in this process, whose pauses and time-outs take no time: Open() finds it.
+  void StartLine(const std::string& version);
 
-  // Creates the view and runs its first initialisation: with `finder`, or else with the device when one
-  // was started.
+  // Creates the view and runs its first initialisation: with `finder`, or else with the device or the
+  // line when one was started.
   void Open(std::unique_ptr<DeviceFinder> finder = nullptr);
 
   // A new view on `set`, unmodified, with fresh prompts: for each case of a table.
@@ -77,11 +98,20 @@ class EditorTest : public ::testing::Test {
 
   std::vector<int> Delays(int model) const;
 
+  // The device's port as the window names it.
+  QString PortPath() const { return QString::fromStdString(device ? device->path() : LineFinder::kPath); }
+  // Runs `action` on the simulated device, wherever it was started.
+  template <typename Action>
+  auto WithDevice(Action&& action) {
+    return device ? device->WithDevice(std::forward<Action>(action)) : action(line->device());
+  }
+
   QString WriteSpecFile(const QString& name, const SpecSet& set);
 
   SpecDocument document;
   FakePrompts prompts;
   std::unique_ptr<sim::PtySimulator> device;
+  std::unique_ptr<SimulatedLine> line;
   std::unique_ptr<EditorView> view;
   QTemporaryDir dir;
 };
