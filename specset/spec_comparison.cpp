@@ -126,6 +126,7 @@ class Differences {
   }
 
   void CompareSteps(int step, bool hidden, const StepSpec& a, const StepSpec& b) {
+    if (a == b) return;  // the same bytes: most steps of a comparison, whose texts need not be made
     const std::vector<FieldValue> fieldsA = StepFields(a);
     const std::vector<FieldValue> fieldsB = StepFields(b);
     for (std::size_t i = 0; i < fieldsA.size(); ++i) Compare(step, hidden, fieldsA[i], fieldsB[i]);
