@@ -24,7 +24,7 @@
 #include "archive/server_notices.h"
 #include "archive/sql_driver_message.h"
 #include "archive/sql_messages.h"
-#include "archive/sqlite_file.h"
+#include "archive/sqlite_file_hold.h"
 #include "archive/step_summaries.h"
 #include "archive/summary_rows.h"
 #include "text/file_io.h"
@@ -87,13 +87,14 @@ bool DriverMissing(const char* driver, Engine engine, QString* error) {
 // The file SQLite is to open for `path` (PrepareSqliteFile()), refused before SQLite opens it when it is
 // no archive, saying what it is. nullopt with `error` set; `readOnly` tells whether this user may only
 // read the file, `unchanging` whether it must be read as a file that nothing changes
-// (SqliteFileCheck::readAsUnchanging).
-std::optional<QString> AcceptSqliteFile(const QString& path, bool* readOnly, bool* unchanging, QString* error) {
+// (SqliteFileCheck::readAsUnchanging). `hold` holds the file for the connection about to open it.
+std::optional<QString> AcceptSqliteFile(const QString& path, SqliteFileHold& hold, bool* readOnly, bool* unchanging,
+                                        QString* error) {
   *readOnly = false;
   *unchanging = false;
   const std::optional<QString> file = PrepareSqliteFile(path, error);
   if (!file) return std::nullopt;
-  const SqliteFileCheck check = CheckSqliteFile(*file);
+  const SqliteFileCheck check = hold.Hold(*file);
   switch (check.kind) {
     case SqliteFileCheck::Kind::Absent:  // removed since it was made: SQLite makes it anew
     case SqliteFileCheck::Kind::Empty:
@@ -160,13 +161,14 @@ bool PrepareSession(QSqlDatabase& db, const ArchiveUrl& url, bool readOnly, QStr
   return RunSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
 }
 
-bool Connect(const ArchiveUrl& url, const QString& name, bool* readOnly, bool* unchanging, QString* error) {
+bool Connect(const ArchiveUrl& url, const QString& name, SqliteFileHold& hold, bool* readOnly, bool* unchanging,
+             QString* error) {
   QSqlDatabase db;
   *readOnly = false;
   *unchanging = false;
   if (url.engine == Engine::Sqlite) {
     if (DriverMissing("QSQLITE", Engine::Sqlite, error)) return false;
-    const std::optional<QString> file = AcceptSqliteFile(url.path, readOnly, unchanging, error);
+    const std::optional<QString> file = AcceptSqliteFile(url.path, hold, readOnly, unchanging, error);
     if (!file) return false;
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockWaitMs);
@@ -300,7 +302,7 @@ std::unique_ptr<Archive> Archive::OpenWith(const QString& text, QString* error, 
   std::unique_ptr<Archive> archive(
       new Archive(NextConnectionName(), *url, url->engine == Engine::Sqlite ? url->path : text));
   QString reason;
-  if (!Connect(*url, archive->connectionName_, &archive->readOnly_, &archive->unchanging_, &reason)) {
+  if (!Connect(*url, archive->connectionName_, archive->fileHold_, &archive->readOnly_, &archive->unchanging_, &reason)) {
     if (error) *error = archive->Named(reason);
     return nullptr;
   }

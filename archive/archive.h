@@ -33,6 +33,7 @@
 #include "archive/archive_query.h"
 #include "archive/archive_url.h"
 #include "archive/server_notices.h"
+#include "archive/sqlite_file_hold.h"
 #include "archive/step_statistics.h"
 
 namespace vordane {
@@ -230,6 +231,7 @@ class Archive {
   NameLookup nameLookup_ = NameLookup::Server;
   QString lastError_;
   ServerWords serverWords_;  // of the server's connection; it outlives the connection (closed first)
+  SqliteFileHold fileHold_;  // of the SQLite connection's file; let go once the destructor closed it
 };
 
 }  // namespace vordane

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <functional>
 #include <map>
 #include <numeric>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -1393,6 +1395,65 @@ TEST_P(ArchiveTest, AWriterKilledWhileStoringLeavesTheArchiveAsBefore) {
   ASSERT_TRUE(stored.ok) << stored.error.toStdString();
   EXPECT_EQ(stored.added, 6000);
   EXPECT_EQ(StatisticsAgainstRecords(*after, {}), "");
+}
+
+// Whether this process holds a lock on the file at `path`, as /proc/locks lists them.
+bool HoldsLockOn(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return false;
+  const QString inode = QStringLiteral("%1:%2:%3")
+                            .arg(major(info.st_dev), 2, 16, QLatin1Char('0'))
+                            .arg(minor(info.st_dev), 2, 16, QLatin1Char('0'))
+                            .arg(info.st_ino);
+  const QString pid = QString::number(QCoreApplication::applicationPid());
+  for (const QByteArray& line : ReadFile(QStringLiteral("/proc/locks")).split('\n')) {
+    const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
+    if (fields.size() > 5 && fields[4] == pid && fields[5] == inode) return true;
+  }
+  return false;
+}
+
+// A second connection of this process to an archive another one reads (the history window's check, a
+// store from the window) keeps the first one's locks: another program's store cannot then checkpoint
+// and delete the log and shared memory the first one reads from, and the first sees its moment whole.
+TEST(SqliteArchive, ASecondConnectionOfThisProcessKeepsTheFirstOnesLocks) {
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+  const QString url = QStringLiteral("sqlite:") + path;
+  QString error;
+  const std::unique_ptr<Archive> reader = Archive::Open(url, &error);
+  ASSERT_TRUE(reader) << error.toStdString();
+  const StoreOutcome stored = reader->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA));
+  ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+  std::optional<Archive::Snapshot> snapshot;
+  snapshot.emplace(*reader);
+  ASSERT_TRUE(snapshot->begun());
+  ASSERT_EQ(reader->Count({}), stored.added);
+  ASSERT_TRUE(HoldsLockOn(path));
+  {
+    const std::unique_ptr<Archive> checker = Archive::OpenAsItIs(url, &error);
+    ASSERT_TRUE(checker) << error.toStdString();
+    const std::optional<ArchiveCheck> check = checker->Check({});
+    ASSERT_TRUE(check) << checker->lastError().toStdString();
+    EXPECT_TRUE(check->holds()) << check->findings.size();
+  }
+  EXPECT_TRUE(HoldsLockOn(path)) << "the second connection dropped the first one's lock on the file";
+
+  const auto writer = StartWriter(url, 2000, 5);
+  ASSERT_EQ(NextLine(*writer), "ready");
+  writer->write("go\n");
+  EXPECT_EQ(NextLine(*writer), "added 2000");
+  ASSERT_TRUE(writer->waitForFinished(60000));
+  EXPECT_EQ(writer->exitCode(), 0);
+  EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("-wal"))) << "the other program deleted the log in use";
+  EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("-shm")));
+  EXPECT_EQ(reader->Count({}), stored.added) << reader->lastError().toStdString();
+  EXPECT_EQ(reader->Records({}, {}, 0).value_or(std::vector<ArchivedRecord>{}).size(), std::size_t(stored.added));
+  snapshot.reset();
+  EXPECT_EQ(reader->Count({}), stored.added + 2000) << reader->lastError().toStdString();
+  const std::optional<ArchiveCheck> check = reader->Check({});
+  ASSERT_TRUE(check) << reader->lastError().toStdString();
+  EXPECT_TRUE(check->holds()) << check->findings.size();
 }
 
 // SQLite only: the file's mode, its journal and page size, its folder made on demand, and the default place.
