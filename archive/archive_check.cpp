@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <set>
 #include <string_view>
 
 #include "archive/archive.h"
@@ -10,6 +11,7 @@
 #include "archive/archive_schema.h"
 #include "archive/archive_sql.h"
 #include "archive/step_summaries.h"
+#include "archive/step_summary_check.h"
 
 namespace vordane {
 namespace {
@@ -61,6 +63,18 @@ QStringList ColumnsApart(const QSqlQuery& row, int first, const QStringList& nam
   return apart;
 }
 
+// Every row of step_days or, with `months`, step_months, into `rows`.
+bool ReadStepRows(QSqlDatabase& db, bool months, StepRows& rows, QString* reason) {
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  if (!query.exec(StepRowsStatement(months))) {
+    *reason = SqlErrorText(query);
+    return false;
+  }
+  while (query.next()) rows.insert(StepRowOf(query));
+  return !FetchFailed(query, reason);
+}
+
 }  // namespace
 
 std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
@@ -94,9 +108,17 @@ std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
   const int serialAt = 3 + static_cast<int>(columns.indexOf(QStringLiteral("device_serial")));
   const int dateAt = 3 + static_cast<int>(columns.indexOf(QStringLiteral("rec_date")));
   const int timeAt = 3 + static_cast<int>(columns.indexOf(QStringLiteral("rec_time")));
+  const int slotAt = 3 + static_cast<int>(columns.indexOf(QStringLiteral("model_slot")));
+  const int modelAt = 3 + static_cast<int>(columns.indexOf(QStringLiteral("model_name")));
+  // The steps of the whole records, to count the step summaries again.
+  StepSummaryGatherer steps;
+  std::set<StepGroup> leftOut;  // the groups of records found wrong, and those whose summaries are stale
+  bool readAll = false;
   for (qint64 after = 0;;) {
     qint64 rows = 0;
     std::vector<QString> found;
+    std::vector<std::pair<StepGroup, LogRecord>> whole;
+    std::vector<StepGroup> wrong;
     const bool read = ForEachRow(
         page, {after, kCheckPage},
         [&](const QSqlQuery& row, QString*) {
@@ -106,6 +128,7 @@ std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
           const QString name =
               StoredRecordName(after, device, row.value(dateAt).toString(), row.value(timeAt).toString());
           const QByteArray bytes = row.value(2).toByteArray();
+          const std::size_t findings = found.size();
           const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
           if (!record) {
             found.push_back(QStringLiteral("%1が %2 バイトです（記録は %3 バイト）").arg(name).arg(bytes.size()).arg(kLogRecordBytes));
@@ -118,13 +141,24 @@ std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
                      !apart.isEmpty()) {
             found.push_back(QStringLiteral("%1の列がバイトと合いません: %2").arg(name, apart.join(QStringLiteral("、"))));
           }
+          const StepGroup group{row.value(dateAt).toString(), device, row.value(slotAt).toInt(),
+                                row.value(modelAt).toString()};
+          if (found.size() > findings) {
+            wrong.push_back(group);  // told once, as the record's finding
+          } else {
+            whole.emplace_back(group, *record);
+          }
           return true;
         },
-        [&rows, &found] {
+        [&rows, &found, &whole, &wrong] {
           rows = 0;
           found.clear();
+          whole.clear();
+          wrong.clear();
         });
     check.findings.insert(check.findings.end(), found.begin(), found.end());
+    for (const auto& [group, record] : whole) steps.Add(group, record);
+    leftOut.insert(wrong.begin(), wrong.end());
     if (!read) {
       failed("記録を読み通せませんでした");
       break;
@@ -134,7 +168,10 @@ std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
       check.stopped = true;
       return check;
     }
-    if (rows < kCheckPage) break;
+    if (rows < kCheckPage) {
+      readAll = true;
+      break;
+    }
   }
 
   // The day summaries, counted again from the records.
@@ -161,6 +198,37 @@ std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
     failed("集計を数え直せませんでした");
   }
   check.findings.insert(check.findings.end(), apart.begin(), apart.end());
+
+  // The step summaries, counted again from the records read whole (a damaged one is summarised nowhere).
+  if (readAll) {
+    StepRows kept[2];
+    const auto keep = [](StepRows& rows) {
+      return [&rows](const QSqlQuery& row, QString*) {
+        rows.insert(StepRowOf(row));
+        return true;
+      };
+    };
+    const bool read =
+        ForEachRow(
+            QStringLiteral("SELECT rec_date, device, device_serial, model_slot, model_name FROM step_stale"), {},
+            [&leftOut](const QSqlQuery& row, QString*) {
+              leftOut.insert({row.value(0).toString(), ArchivedDevice(row.value(1).toString(), row.value(2).toString()),
+                            row.value(3).toInt(), row.value(4).toString()});
+              return true;
+            },
+            [] {}) &&
+        ForEachRow(StepRowsStatement(false), {}, keep(kept[0]), [&kept] { kept[0].clear(); }) &&
+        ForEachRow(StepRowsStatement(true), {}, keep(kept[1]), [&kept] { kept[1].clear(); });
+    if (!read) {
+      failed("工程の集計を読めませんでした");
+    } else {
+      const StepRows days = steps.DayRows();
+      for (const bool months : {false, true}) {
+        const std::vector<QString> lines = StepRowsApart(months ? MonthsOfDays(days) : days, kept[months], months, leftOut);
+        check.findings.insert(check.findings.end(), lines.begin(), lines.end());
+      }
+    }
+  }
 
   // The lists the window's choices come from hold every device and model that records name.
   const struct {
@@ -378,7 +446,18 @@ std::optional<SummaryRebuild> Archive::RebuildSummaries() {
     }
     rebuild.rows = rows.value(0).toLongLong();
     rows.finish();
-    return RebuildAllStepSummaries(db, engine_, &rebuild.stepRows, &reason) && transaction.Commit(&reason);
+    StepRows before[2];
+    StepRows after[2];
+    if (!ReadStepRows(db, false, before[0], &reason) || !ReadStepRows(db, true, before[1], &reason) ||
+        !RebuildAllStepSummaries(db, engine_, &rebuild.stepRows, &reason) ||
+        !ReadStepRows(db, false, after[0], &reason) || !ReadStepRows(db, true, after[1], &reason)) {
+      return false;
+    }
+    for (const bool months : {false, true}) {
+      const std::vector<QString> lines = StepRowChanges(before[months], after[months], months);
+      rebuild.changes.insert(rebuild.changes.end(), lines.begin(), lines.end());
+    }
+    return transaction.Commit(&reason);
   }();
   if (!done) {
     lastError_ = Named(reason);

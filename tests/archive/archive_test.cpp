@@ -1096,6 +1096,7 @@ TEST_P(ArchiveTest, ACheckFindsEachKindOfDamageAndChangesNothing) {
     std::function<void()> damage;
     std::function<void()> repair;
     QString finding;
+    QStringList alsoFound = {};  // a damage that several rows show
   } cases[] = {
       {"bytes of a record",
        [&] { EXPECT_TRUE(FlipRecordBits(location_->url(), ng, {{684, 0x01}}, &error)) << error.toStdString(); },
@@ -1118,6 +1119,23 @@ TEST_P(ArchiveTest, ACheckFindsEachKindOfDamageAndChangesNothing) {
        [&] { sql(QStringLiteral("UPDATE record_days SET records = records - 2 WHERE rec_date = '2023-04-02'")); },
        QStringLiteral("集計（2023-04-02、装置 DEVICE-A、機種 3: LED-C、結果 0、工程 5 件、NG の工程 5）が記録と合いません"
                       "（記録 1 件、集計 3 件）")},
+      {"a step summary by day and its month",
+       [&] {
+         sql(QStringLiteral("UPDATE step_days SET n = n + 1000 WHERE rec_date = '2023-04-02' AND entry = 1"));
+         sql(QStringLiteral("UPDATE step_months SET below = below + 1000 WHERE rec_month = '2023-04' AND "
+                            "device = 'DEVICE-A' AND model_slot = 2 AND entry = 1 AND quantity = 0"));
+       },
+       [&] {
+         sql(QStringLiteral("UPDATE step_days SET n = n - 1000 WHERE rec_date = '2023-04-02' AND entry = 1"));
+         sql(QStringLiteral("UPDATE step_months SET below = below - 1000 WHERE rec_month = '2023-04' AND "
+                            "device = 'DEVICE-A' AND model_slot = 2 AND entry = 1 AND quantity = 0"));
+       },
+       QStringLiteral("工程の集計（日 2023-04-02、装置 DEVICE-A、機種 3: LED-C、結果 0、工程 2 の電流、下限 0、上限 0）"
+                      "が記録と合いません（記録 1 件、集計 1001 件）"),
+       {QStringLiteral("工程の集計（日 2023-04-02、装置 DEVICE-A、機種 3: LED-C、結果 0、工程 2 の電圧、下限 2.25、上限 3.5）"
+                       "が記録と合いません（記録 1 件、集計 1001 件）"),
+        QStringLiteral("工程の集計（月 2023-04、装置 DEVICE-A、機種 3: LED-C、結果 0、工程 2 の電流、下限 0、上限 0）"
+                       "が記録と合いません（下限未満 記録 0 件、集計 1000 件）")}},
       {"the list of devices",
        [&] { sql(QStringLiteral("DELETE FROM record_devices WHERE device = 'DEVICE-B'")); },
        [&] { sql(QStringLiteral("INSERT INTO record_devices (device, device_serial) VALUES ('DEVICE-B', '')")); },
@@ -1137,7 +1155,7 @@ TEST_P(ArchiveTest, ACheckFindsEachKindOfDamageAndChangesNothing) {
     const ArchiveCheck damaged = checked();
     EXPECT_EQ(damaged.records, 36);
     EXPECT_FALSE(damaged.holds());
-    EXPECT_EQ(QStringList(damaged.findings.begin(), damaged.findings.end()), QStringList{c.finding});
+    EXPECT_EQ(QStringList(damaged.findings.begin(), damaged.findings.end()), QStringList{c.finding} + c.alsoFound);
     EXPECT_EQ(checked().findings, damaged.findings) << "the check changed something";
     c.repair();
     EXPECT_TRUE(checked().holds());
@@ -1168,6 +1186,14 @@ TEST_P(ArchiveTest, SummariesRebuiltFromTheRecordsSayWhatChanged) {
   };
   const std::optional<QVariantList> stepsStored = stepRows();
   ASSERT_TRUE(stepsStored && !stepsStored->isEmpty());
+  // Each day row of the steps is changed below, and the month rows of entry 2 taken away.
+  const auto countOf = [this](const char* statement) {
+    const std::optional<QVariantList> count = location_->Sql(QString::fromLatin1(statement));
+    EXPECT_TRUE(count && count->size() == 1) << statement;
+    return count ? count->value(0).toLongLong() : -1;
+  };
+  const qsizetype dayRows = countOf("SELECT COUNT(*) FROM step_days");
+  const qsizetype monthRows = countOf("SELECT COUNT(*) FROM step_months WHERE entry = 2");
   QString error;
   for (const char* statement :
        {"UPDATE step_days SET n = n + 7", "DELETE FROM step_months WHERE entry = 2",
@@ -1177,10 +1203,19 @@ TEST_P(ArchiveTest, SummariesRebuiltFromTheRecordsSayWhatChanged) {
         "ng_steps, records) VALUES ('2023-04-09', 'DEVICE-A', '', 0, 'LED-A', 0, 3, 0, 4)"}) {
     ASSERT_TRUE(location_->Sql(QString::fromLatin1(statement), {}, &error)) << error.toStdString();
   }
-  EXPECT_EQ(archive->Check({})->findings.size(), 3u);
+  EXPECT_EQ(archive->Check({})->findings.size(), std::size_t(3 + dayRows + monthRows));
   const std::optional<SummaryRebuild> rebuilt = archive->RebuildSummaries();
   ASSERT_TRUE(rebuilt) << archive->lastError().toStdString();
-  EXPECT_EQ(QStringList(rebuilt->changes.begin(), rebuilt->changes.end()),
+  const QStringList changes(rebuilt->changes.begin(), rebuilt->changes.end());
+  EXPECT_EQ(changes.size(), 3 + dayRows + monthRows);
+  const QStringList days = changes.filter(QStringLiteral("工程の集計（日 2023-04-0"));
+  EXPECT_EQ(days.filter(QStringLiteral("）: 8 件を 1 件にしました")).size(), dayRows) << days.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(days.first(), QStringLiteral("工程の集計（日 2023-04-01、装置 DEVICE-A、機種 1: LED-A、結果 0、工程 2 の電流、"
+                                         "下限 0、上限 0）: 8 件を 1 件にしました"));
+  const QStringList months = changes.filter(QStringLiteral("工程の集計（月 2023-04、"));
+  EXPECT_EQ(months.filter(QStringLiteral("、工程 3 の")).filter(QStringLiteral("）: 加えました（記録 1 件）")).size(), monthRows)
+      << months.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(changes.mid(0, 3),
             (QStringList{QStringLiteral("集計（2023-04-02、装置 DEVICE-A、機種 3: LED-C、結果 0、工程 5 件、NG の工程 5）: 5 件を 1 件にしました"),
                          QStringLiteral("集計（2023-04-03、装置 DEVICE-B、機種 20: LED-T、結果 0、工程 20 件、NG の工程 20）: 加えました（記録 1 件）"),
                          QStringLiteral("集計（2023-04-09、装置 DEVICE-A、機種 1: LED-A、結果 0、工程 3 件、NG の工程 なし）: 除きました（記録はなく、集計は 4 件でした）")}));
@@ -1194,6 +1229,37 @@ TEST_P(ArchiveTest, SummariesRebuiltFromTheRecordsSayWhatChanged) {
   const std::optional<SummaryRebuild> again = archive->RebuildSummaries();
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->changes.empty());
+}
+
+// A record whose bytes no longer match their digest is summarised nowhere once the summaries are built
+// again: the rebuild names each step row that counted it, and the check then finds only the record.
+TEST_P(ArchiveTest, ARebuildNamesTheStepRowsThatADamagedRecordLeaves) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  QString error;
+  const std::optional<QVariantList> ng =
+      location_->Sql(QStringLiteral("SELECT id FROM records WHERE result = 1 AND device = 'DEVICE-A'"), {}, &error);
+  ASSERT_TRUE(ng && ng->size() == 1) << error.toStdString();
+  const qint64 id = ng->value(0).toLongLong();
+  ASSERT_TRUE(FlipRecordBits(location_->url(), id, {{684, 0x01}}, &error)) << error.toStdString();
+  const std::optional<SummaryRebuild> rebuilt = archive->RebuildSummaries();
+  ASSERT_TRUE(rebuilt) << archive->lastError().toStdString();
+  QStringList removed;
+  for (const char* row : {"日 2023-04-01", "月 2023-04"}) {
+    for (const char* step : {"工程 2 の電流、下限 0、上限 0", "工程 2 の電圧、下限 2.25、上限 3.5", "工程 3 の電流、下限 0、上限 0",
+                             "工程 3 の電圧、下限 0、上限 0"}) {
+      removed.append(QStringLiteral("工程の集計（%1、装置 DEVICE-A、機種 1: LED-A、結果 1、%2）: 除きました（記録はなく、集計は 1 件でした）")
+                         .arg(QString::fromUtf8(row), QString::fromUtf8(step)));
+    }
+  }
+  EXPECT_EQ(QStringList(rebuilt->changes.begin(), rebuilt->changes.end()), removed);
+  const std::optional<ArchiveCheck> check = archive->Check({});
+  ASSERT_TRUE(check);
+  EXPECT_EQ(QStringList(check->findings.begin(), check->findings.end()),
+            QStringList{QStringLiteral("検査履歴が壊れています: 記録 %1（装置 DEVICE-A、2023-04-01 09:00:00）のバイトが保存した"
+                                       "ときの SHA-256 と一致しません")
+                            .arg(id)});
 }
 
 // A check changes nothing, not even the schema: an archive of an older version is refused for it until
