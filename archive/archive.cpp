@@ -497,6 +497,7 @@ bool Archive::ForEachRow(const QString& statement, const QVariantList& values, c
         while (query.next()) {
           if (!take(query, &reason)) {
             lastError_ = Named(reason);
+            lastFailureShowsDamage_ = true;  // a row no store makes
             return false;
           }
         }
@@ -504,6 +505,7 @@ bool Archive::ForEachRow(const QString& statement, const QVariantList& values, c
       } else {
         reason = SqlErrorText(query);
       }
+      lastFailureShowsDamage_ = ShowsDamage(query);
     }  // the failed query is let go before its connection is opened again
     if (run > 0 || !ReopenIfBroken(&reason)) break;
   }
@@ -710,14 +712,15 @@ namespace {
 bool TakeRecord(const QSqlQuery& row, std::vector<ArchivedRecord>& records, QString* reason) {
   const QByteArray bytes = row.value(3).toByteArray();
   const qint64 id = row.value(0).toLongLong();
+  ArchivedDevice device(row.value(1).toString(), row.value(2).toString());
+  const auto name = [&] { return StoredRecordName(id, device, row.value(5).toString(), row.value(6).toString()); };
   const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
   if (!record) {
-    *reason = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）").arg(id).arg(bytes.size()).arg(kLogRecordBytes);
+    *reason = WrongSizeRecordText(name(), bytes.size());
     return false;
   }
-  ArchivedDevice device(row.value(1).toString(), row.value(2).toString());
   if (!MatchesDigest(BytesOf(bytes), row.value(4).toByteArray())) {
-    *reason = DamagedRecordText(StoredRecordName(id, device, row.value(5).toString(), row.value(6).toString()));
+    *reason = DamagedRecordText(name());
     return false;
   }
   records.push_back({id, std::move(device), *record});

@@ -292,9 +292,7 @@ std::optional<LogRecord> CheckedRecord(qlonglong id, const QByteArray& bytes, co
                                        const StepGroup& group, const QString& time, QString* error) {
   std::optional<LogRecord> record = DecodeStoredRecord(bytes);
   if (!record) {
-    if (error) {
-      *error = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）").arg(id).arg(bytes.size()).arg(kLogRecordBytes);
-    }
+    if (error) *error = WrongSizeRecordText(StoredRecordName(id, group.device, group.date, time), bytes.size());
     return std::nullopt;
   }
   if (!MatchesDigest({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},

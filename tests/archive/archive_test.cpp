@@ -957,8 +957,12 @@ TEST_P(ArchiveTest, AStoredRecordOfTheWrongSizeFailsTheQueryThatMeetsIt) {
       << error.toStdString();
   EXPECT_FALSE(archive->Records({}, {RecordColumn::Taken}, 0));
   const QString said = archive->lastError();
-  EXPECT_TRUE(said.startsWith(archive->name() + QStringLiteral(": 記録 "))) << said.toStdString();
-  EXPECT_TRUE(said.endsWith(QStringLiteral(" が 699 バイトです（記録は 700 バイト）"))) << said.toStdString();
+  // Named as a damaged digest's record is: its device, date and time.
+  EXPECT_EQ(said, archive->name() + QStringLiteral(": 検査履歴が壊れています: 記録 %1（装置 DEVICE-A、2023-04-01 09:00:00）が 699 "
+                                                   "バイトです（記録は 700 バイト）")
+                                        .arg(location_->Sql(QStringLiteral("SELECT MIN(id) FROM records WHERE result = 1"))
+                                                 ->value(0)
+                                                 .toLongLong()));
   EXPECT_FALSE(archive->name().isEmpty());
   ArchiveFilter ok;
   ok.result = ResultClass::Ok;
@@ -1091,6 +1095,14 @@ TEST_P(ArchiveTest, ACheckFindsEachKindOfDamageAndChangesNothing) {
     EXPECT_TRUE(location_->Sql(statement, values, &error)) << error.toStdString() << statement.toStdString();
   };
   const QByteArray bBytes = location_->Sql(QStringLiteral("SELECT record_bytes FROM records WHERE id = ?"), {b})->value(0).toByteArray();
+  const QByteArray lastRead = location_->Sql(QStringLiteral("SELECT records FROM device_reads"))->value(0).toByteArray();
+  // The last read with a byte of its third record changed and its digest made again to match.
+  const auto rewriteLastRead = [&sql](const QByteArray& read) {
+    sql(QStringLiteral("UPDATE device_reads SET records = ?, records_sha256 = ?"),
+        {read, QCryptographicHash::hash(read, QCryptographicHash::Sha256)});
+  };
+  QByteArray forged = lastRead;
+  forged[2 * 700 + 100] = static_cast<char>(forged[2 * 700 + 100] ^ 0x01);
   const struct {
     const char* what;
     std::function<void()> damage;
@@ -1107,7 +1119,9 @@ TEST_P(ArchiveTest, ACheckFindsEachKindOfDamageAndChangesNothing) {
       {"a record of 699 bytes",
        [&] { sql(QStringLiteral("UPDATE records SET record_bytes = ? WHERE id = ?"), {bBytes.left(699), b}); },
        [&] { sql(QStringLiteral("UPDATE records SET record_bytes = ? WHERE id = ?"), {bBytes, b}); },
-       QStringLiteral("記録 %1（装置 DEVICE-B、2023-04-03 12:00:00）が 699 バイトです（記録は 700 バイト）").arg(b)},
+       QStringLiteral("検査履歴が壊れています: 記録 %1（装置 DEVICE-B、2023-04-03 12:00:00）が 699 バイトです（記録は 700 "
+                      "バイト）")
+           .arg(b)},
       {"a query column",
        [&] { sql(QStringLiteral("UPDATE records SET record_count = 42 WHERE id = ?"), {code3}); },
        [&] { sql(QStringLiteral("UPDATE records SET record_count = 3 WHERE id = ?"), {code3}); },
@@ -1136,6 +1150,11 @@ TEST_P(ArchiveTest, ACheckFindsEachKindOfDamageAndChangesNothing) {
                        "が記録と合いません（記録 1 件、集計 1001 件）"),
         QStringLiteral("工程の集計（月 2023-04、装置 DEVICE-A、機種 3: LED-C、結果 0、工程 2 の電流、下限 0、上限 0）"
                        "が記録と合いません（下限未満 記録 0 件、集計 1000 件）")}},
+      {"a last read rewritten whole",
+       [&] { rewriteLastRead(forged); },
+       [&] { rewriteLastRead(lastRead); },
+       QStringLiteral("装置 DEVICE-A (SN-1) の前回の読み込みの 3 件目の記録が、保存した記録にありません（消されたか、"
+                      "前回の読み込みが書き換えられています）")},
       {"the list of devices",
        [&] { sql(QStringLiteral("DELETE FROM record_devices WHERE device = 'DEVICE-B'")); },
        [&] { sql(QStringLiteral("INSERT INTO record_devices (device, device_serial) VALUES ('DEVICE-B', '')")); },
@@ -1332,6 +1351,35 @@ TEST_F(ArchiveServerRestart, QueriesAndStoresGoOnAfterARestartAndSayWhyWhileItIs
   }
   EXPECT_EQ(archive->Count({}), 6) << archive->lastError().toStdString();
   EXPECT_EQ(archive->Records({}, {RecordColumn::Taken}, 0).value_or(std::vector<ArchivedRecord>{}).size(), 6u);
+}
+
+// A server restart while a check reads leaves the archive unchecked, not damaged: the check fails with
+// one line that names the archive, what failed and why, and claims no finding.
+TEST_F(ArchiveServerRestart, ACheckThatLosesItsConnectionFailsWithOneLineAndNoFindings) {
+  QString error;
+  const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  ASSERT_TRUE(archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 2500, 6)).ok);
+  bool restarted = false;
+  const std::optional<ArchiveCheck> check = archive->Check([&restarted](qint64 done, qint64) {
+    if (done > 0 && !restarted) {
+      restarted = true;
+      StoppedTestServer stopped;
+      EXPECT_FALSE(stopped.failed()) << stopped.error().toStdString();
+      EXPECT_TRUE(stopped.Start()) << stopped.error().toStdString();
+    }
+    return true;
+  });
+  ASSERT_TRUE(restarted);
+  EXPECT_FALSE(check) << "findings claimed: " << (check ? check->findings.size() : 0);
+  const QString said = archive->lastError();
+  EXPECT_TRUE(said.startsWith(location_->url() + QStringLiteral(": 記録を読み通せませんでした: サーバーとの接続が切れました")))
+      << said.toStdString();
+  EXPECT_FALSE(said.contains(QLatin1Char('\n'))) << said.toStdString();
+  // Checked again once the server is back, the archive holds.
+  const std::optional<ArchiveCheck> again = archive->Check({});
+  ASSERT_TRUE(again) << archive->lastError().toStdString();
+  EXPECT_TRUE(again->holds());
 }
 
 // Starts archive_writer storing `records` records of `seed` as `device`; returns once it said "ready".
@@ -1777,7 +1825,7 @@ TEST(SqliteArchive, ACheckOfADamagedIndexReadsEveryRecordAndTellsEachPartThatFai
   EXPECT_EQ(QStringList(check->findings.begin(), check->findings.end()),
             (QStringList{QStringLiteral("機種の一覧を確かめられませんでした: ") + damaged,
                          QStringLiteral("SQLite の integrity_check ができませんでした: ") + damaged}));
-  EXPECT_EQ(check->engineCheck, QStringLiteral("SQLite の integrity_check"));
+  EXPECT_EQ(check->engineCheck, QStringLiteral("SQLite の integrity_check はできませんでした")) << "claimed as run";
 }
 
 TEST(SqliteArchive, AFileThisUserMayNotWriteIsReadAsItIsAndRefusesStores) {

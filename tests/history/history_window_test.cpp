@@ -1014,9 +1014,10 @@ TEST_P(HistoryWindowTest, APageThatMeetsAStoredRecordOfTheWrongSizeEmptiesTheWin
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
   ASSERT_EQ(prompts_.warnings.size(), 1);
   const QString name = GetParam() == Engine::Sqlite ? location_->sqlitePath() : location_->url();
-  EXPECT_TRUE(prompts_.warnings[0].startsWith(u("検査履歴を読めませんでした: ") + name + u(": 記録 ")))
+  EXPECT_TRUE(prompts_.warnings[0].startsWith(u("検査履歴を読めませんでした: ") + name + u(": 検査履歴が壊れています: 記録 ")))
       << prompts_.warnings[0].toStdString();
-  EXPECT_TRUE(prompts_.warnings[0].endsWith(u(" が 699 バイトです（記録は 700 バイト）")))
+  EXPECT_TRUE(prompts_.warnings[0].contains(u("（装置 DEVICE-A、2023-04-01 09:00:00）"))) << prompts_.warnings[0].toStdString();
+  EXPECT_TRUE(prompts_.warnings[0].endsWith(u("）が 699 バイトです（記録は 700 バイト）")))
       << prompts_.warnings[0].toStdString();
   EXPECT_EQ(window_->records()->model()->rowCount(), 0);
   EXPECT_EQ(Summary(), u("検査履歴を読めませんでした"));
