@@ -22,7 +22,7 @@
 #include "archive/archive_schema.h"
 #include "archive/archive_sql.h"
 #include "archive/sql_messages.h"
-#include "archive/sqlite_file.h"
+#include "archive/sqlite_file_hold.h"
 #include "archive/step_summaries.h"
 #include "archive/summary_rows.h"
 #include "text/file_io.h"
@@ -82,13 +82,14 @@ bool DriverMissing(const char* driver, Engine engine, QString* error) {
 // The file SQLite is to open for `path` (PrepareSqliteFile()), refused before SQLite opens it when it is
 // no archive, saying what it is. nullopt with `error` set; `readOnly` tells whether this user may only
 // read the file, `unchanging` whether it must be read as a file that nothing changes
-// (SqliteFileCheck::readAsUnchanging).
-std::optional<QString> AcceptSqliteFile(const QString& path, bool* readOnly, bool* unchanging, QString* error) {
+// (SqliteFileCheck::readAsUnchanging). `hold` holds the file for the connection about to open it.
+std::optional<QString> AcceptSqliteFile(const QString& path, SqliteFileHold& hold, bool* readOnly, bool* unchanging,
+                                        QString* error) {
   *readOnly = false;
   *unchanging = false;
   const std::optional<QString> file = PrepareSqliteFile(path, error);
   if (!file) return std::nullopt;
-  const SqliteFileCheck check = CheckSqliteFile(*file);
+  const SqliteFileCheck check = hold.Hold(*file);
   switch (check.kind) {
     case SqliteFileCheck::Kind::Absent:  // removed since it was made: SQLite makes it anew
     case SqliteFileCheck::Kind::Empty:
@@ -156,14 +157,14 @@ bool PrepareSession(QSqlDatabase& db, const ArchiveUrl& url, bool readOnly, cons
   return RunSql(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
 }
 
-bool Connect(const ArchiveUrl& url, const QString& name, const ArchiveOptions& options, bool* readOnly,
-             bool* unchanging, QString* error) {
+bool Connect(const ArchiveUrl& url, const QString& name, const ArchiveOptions& options, SqliteFileHold& hold,
+             bool* readOnly, bool* unchanging, QString* error) {
   QSqlDatabase db;
   *readOnly = false;
   *unchanging = false;
   if (url.engine == Engine::Sqlite) {
     if (DriverMissing("QSQLITE", Engine::Sqlite, error)) return false;
-    const std::optional<QString> file = AcceptSqliteFile(url.path, readOnly, unchanging, error);
+    const std::optional<QString> file = AcceptSqliteFile(url.path, hold, readOnly, unchanging, error);
     if (!file) return false;
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     QString driverOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.lockWaitMs);
@@ -297,7 +298,8 @@ std::unique_ptr<Archive> Archive::OpenWith(const QString& text, QString* error, 
   std::unique_ptr<Archive> archive(
       new Archive(NextConnectionName(), *url, url->engine == Engine::Sqlite ? url->path : text, options));
   QString reason;
-  if (!Connect(*url, archive->connectionName_, options, &archive->readOnly_, &archive->unchanging_, &reason)) {
+  if (!Connect(*url, archive->connectionName_, options, archive->fileHold_, &archive->readOnly_, &archive->unchanging_,
+               &reason)) {
     if (error) *error = archive->Named(reason);
     return nullptr;
   }
@@ -519,6 +521,7 @@ bool Archive::ForEachRow(const QString& statement, const QVariantList& values, c
         while (query.next()) {
           if (!take(query, &reason)) {
             lastError_ = Named(reason);
+            lastFailureShowsDamage_ = true;  // a row no store makes
             return false;
           }
         }
@@ -526,6 +529,7 @@ bool Archive::ForEachRow(const QString& statement, const QVariantList& values, c
       } else {
         reason = SqlErrorText(query);
       }
+      lastFailureShowsDamage_ = ShowsDamage(query);
     }  // the failed query is let go before its connection is opened again
     if (run > 0 || !ReopenIfBroken(&reason)) break;
   }
@@ -732,14 +736,15 @@ namespace {
 bool TakeRecord(const QSqlQuery& row, std::vector<ArchivedRecord>& records, QString* reason) {
   const QByteArray bytes = row.value(3).toByteArray();
   const qint64 id = row.value(0).toLongLong();
+  ArchivedDevice device(row.value(1).toString(), row.value(2).toString());
+  const auto name = [&] { return StoredRecordName(id, device, row.value(5).toString(), row.value(6).toString()); };
   const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
   if (!record) {
-    *reason = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）").arg(id).arg(bytes.size()).arg(kLogRecordBytes);
+    *reason = WrongSizeRecordText(name(), bytes.size());
     return false;
   }
-  ArchivedDevice device(row.value(1).toString(), row.value(2).toString());
   if (!MatchesDigest(BytesOf(bytes), row.value(4).toByteArray())) {
-    *reason = DamagedRecordText(StoredRecordName(id, device, row.value(5).toString(), row.value(6).toString()));
+    *reason = DamagedRecordText(name());
     return false;
   }
   records.push_back({id, std::move(device), *record});

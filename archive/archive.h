@@ -33,6 +33,7 @@
 #include "archive/archive_query.h"
 #include "archive/archive_url.h"
 #include "archive/sql_messages.h"
+#include "archive/sqlite_file_hold.h"
 #include "archive/step_statistics.h"
 
 namespace vordane {
@@ -146,12 +147,13 @@ class Archive {
                    const std::function<bool(const std::vector<ArchivedRecord>& page)>& take);
 
   // Reads every record and checks it against its digest and its columns against its bytes; recounts
-  // the day summaries from the records' columns; checks that the lists of devices and models hold every
-  // one the records name, and each device's last read against its count and digest; and runs the
-  // engine's own check: SQLite's integrity_check, or on a server amcheck's checks of the tables and
-  // indexes where the extension is installed, else the reads of every table. All of one moment; it
-  // changes nothing. A query that fails is a finding too. nullopt when the check could not begin
-  // (lastError()).
+  // the day summaries from the records' columns and the step summaries from the records' steps; checks
+  // that the lists of devices and models hold every one the records name, and each device's last read
+  // against its count and digest; and runs the engine's own check: SQLite's integrity_check, or on a
+  // server amcheck's checks of the tables and indexes where the extension is installed, else the reads
+  // of every table. All of one moment; it changes nothing. A query that fails on damage is a finding
+  // too. nullopt when the check could not begin, or could not go on for a reason that is not the
+  // archive's content (a connection lost, the disk): lastError() names what failed and why.
   std::optional<ArchiveCheck> Check(const CheckProgress& progress);
   // Counts the day summaries and builds the step summaries anew from the records, in one transaction
   // that keeps stores out meanwhile;
@@ -205,9 +207,13 @@ class Archive {
   QString Named(const QString& reason) const;
   // lastError() without the archive's name before it.
   QString LastReason() const;
-  // The engine's own check, for Check(): SQLite's, or a server's (ServerCheck()).
-  void EngineCheck(ArchiveCheck& check);
-  void ServerCheck(ArchiveCheck& check);
+  // For Check(), after a query of `what` failed: a failure that shows damage is a finding, and true
+  // lets the check go on; any other (a connection lost, the disk) leaves the archive unchecked: false
+  // with lastError() naming `what` and the reason.
+  bool FailedPart(const QString& what, ArchiveCheck& check);
+  // The engine's own check, for Check(): SQLite's, or a server's (ServerCheck()); false as FailedPart().
+  bool EngineCheck(ArchiveCheck& check);
+  bool ServerCheck(ArchiveCheck& check);
   // The filter as filters whose records together are its own: itself, or one per model whose name
   // contains its text, without the text (none: no record passes it), or itself again when the text
   // names more models than a few; nullopt when the lookup failed.
@@ -233,7 +239,10 @@ class Archive {
   bool inSnapshot_ = false;
   NameLookup nameLookup_ = NameLookup::Server;
   QString lastError_;
+  // Whether the last failure of ForEachRow() said that the archive's content is damaged (ShowsDamage()).
+  bool lastFailureShowsDamage_ = false;
   ServerWords serverWords_;  // of the server's connection; it outlives the connection (closed first)
+  SqliteFileHold fileHold_;  // of the SQLite connection's file; let go once the destructor closed it
 };
 
 }  // namespace vordane

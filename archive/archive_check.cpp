@@ -3,6 +3,10 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
 #include <string_view>
 
 #include "archive/archive.h"
@@ -10,6 +14,7 @@
 #include "archive/archive_schema.h"
 #include "archive/archive_sql.h"
 #include "archive/step_summaries.h"
+#include "archive/step_summary_check.h"
 
 namespace vordane {
 namespace {
@@ -61,16 +66,26 @@ QStringList ColumnsApart(const QSqlQuery& row, int first, const QStringList& nam
   return apart;
 }
 
+// Every row of step_days or, with `months`, step_months, into `rows`.
+bool ReadStepRows(QSqlDatabase& db, bool months, StepRows& rows, QString* reason) {
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  if (!query.exec(StepRowsStatement(months))) {
+    *reason = SqlErrorText(query);
+    return false;
+  }
+  while (query.next()) rows.insert(StepRowOf(query));
+  return !FetchFailed(query, reason);
+}
+
 }  // namespace
 
 std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
   const Snapshot snapshot(*this);
   if (!snapshot.begun()) return std::nullopt;
   ArchiveCheck check;
-  // A query that fails is a finding of its own, and the check goes on with the next part.
-  const auto failed = [this, &check](const char* what) {
-    check.findings.push_back(QStringLiteral("%1: %2").arg(QString::fromUtf8(what), LastReason()));
-  };
+  // A query that fails on damage is a finding of its own, and the check goes on with the next part.
+  const auto failed = [this, &check](const char* what) { return FailedPart(QString::fromUtf8(what), check); };
   qint64 total = 0;
   if (!ForEachRow(
           QStringLiteral("SELECT COUNT(*) FROM records"), {},
@@ -79,11 +94,40 @@ std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
             return true;
           },
           [] {})) {
-    failed("記録を数えられませんでした");
+    if (!failed("記録を数えられませんでした")) return std::nullopt;
   }
   if (progress && !progress(0, total)) {
     check.stopped = true;
     return check;
+  }
+
+  // Each device's last read, whole as stored, and each of its records by its digest, which a stored
+  // record of that device must have: the next read of only the new records builds on it.
+  std::vector<QString> reads;
+  std::map<std::tuple<QString, QString, QByteArray>, std::vector<int>> unmatched;  // positions from 1
+  if (!ForEachRow(
+          QStringLiteral("SELECT device, device_serial, record_count, records, records_sha256 FROM device_reads "
+                         "ORDER BY device, device_serial"),
+          {},
+          [&reads, &unmatched](const QSqlQuery& row, QString*) {
+            const StoredRead read =
+                StoredReadFrom(row.value(2).toLongLong(), row.value(3).toByteArray(), row.value(4).toByteArray());
+            if (read.damaged) {
+              reads.push_back(QStringLiteral("装置 %1 の前回の読み込みが壊れています（件数か SHA-256 が合いません）")
+                                  .arg(DeviceText({row.value(0).toString(), row.value(1).toString()})));
+            }
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(read.bytes.constData());
+            for (int i = 0; i < read.count(); ++i) {
+              const QByteArray digest = RecordDigest({bytes + static_cast<std::size_t>(i) * kLogRecordBytes, kLogRecordBytes});
+              unmatched[{row.value(0).toString(), row.value(1).toString(), digest}].push_back(i + 1);
+            }
+            return true;
+          },
+          [&reads, &unmatched] {
+            reads.clear();
+            unmatched.clear();
+          })) {
+    if (!failed("前回の読み込みを確かめられませんでした")) return std::nullopt;
   }
 
   // Every record: its bytes against its digest, and its columns against what its bytes give.
@@ -94,21 +138,31 @@ std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
   const int serialAt = 3 + static_cast<int>(columns.indexOf(QStringLiteral("device_serial")));
   const int dateAt = 3 + static_cast<int>(columns.indexOf(QStringLiteral("rec_date")));
   const int timeAt = 3 + static_cast<int>(columns.indexOf(QStringLiteral("rec_time")));
+  const int slotAt = 3 + static_cast<int>(columns.indexOf(QStringLiteral("model_slot")));
+  const int modelAt = 3 + static_cast<int>(columns.indexOf(QStringLiteral("model_name")));
+  // The steps of the whole records, to count the step summaries again.
+  StepSummaryGatherer steps;
+  std::set<StepGroup> leftOut;  // the groups of records found wrong, and those whose summaries are stale
+  bool readAll = false;
   for (qint64 after = 0;;) {
     qint64 rows = 0;
     std::vector<QString> found;
+    std::vector<std::pair<StepGroup, LogRecord>> whole;
+    std::vector<StepGroup> wrong;
     const bool read = ForEachRow(
         page, {after, kCheckPage},
         [&](const QSqlQuery& row, QString*) {
           ++rows;
           after = row.value(0).toLongLong();
           const ArchivedDevice device(row.value(deviceAt).toString(), row.value(serialAt).toString());
+          if (!unmatched.empty()) unmatched.erase({device.name, device.serial, row.value(1).toByteArray()});
           const QString name =
               StoredRecordName(after, device, row.value(dateAt).toString(), row.value(timeAt).toString());
           const QByteArray bytes = row.value(2).toByteArray();
+          const std::size_t findings = found.size();
           const std::optional<LogRecord> record = DecodeStoredRecord(bytes);
           if (!record) {
-            found.push_back(QStringLiteral("%1が %2 バイトです（記録は %3 バイト）").arg(name).arg(bytes.size()).arg(kLogRecordBytes));
+            found.push_back(WrongSizeRecordText(name, bytes.size()));
           } else if (!MatchesDigest({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                      static_cast<std::size_t>(bytes.size())},
                                     row.value(1).toByteArray())) {
@@ -118,15 +172,26 @@ std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
                      !apart.isEmpty()) {
             found.push_back(QStringLiteral("%1の列がバイトと合いません: %2").arg(name, apart.join(QStringLiteral("、"))));
           }
+          const StepGroup group{row.value(dateAt).toString(), device, row.value(slotAt).toInt(),
+                                row.value(modelAt).toString()};
+          if (found.size() > findings) {
+            wrong.push_back(group);  // told once, as the record's finding
+          } else {
+            whole.emplace_back(group, *record);
+          }
           return true;
         },
-        [&rows, &found] {
+        [&rows, &found, &whole, &wrong] {
           rows = 0;
           found.clear();
+          whole.clear();
+          wrong.clear();
         });
     check.findings.insert(check.findings.end(), found.begin(), found.end());
+    for (const auto& [group, record] : whole) steps.Add(group, record);
+    leftOut.insert(wrong.begin(), wrong.end());
     if (!read) {
-      failed("記録を読み通せませんでした");
+      if (!failed("記録を読み通せませんでした")) return std::nullopt;
       break;
     }
     check.records += rows;
@@ -134,7 +199,10 @@ std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
       check.stopped = true;
       return check;
     }
-    if (rows < kCheckPage) break;
+    if (rows < kCheckPage) {
+      readAll = true;
+      break;
+    }
   }
 
   // The day summaries, counted again from the records.
@@ -145,7 +213,7 @@ std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
             return true;
           },
           [] {})) {
-    failed("集計を読めませんでした");
+    if (!failed("集計を読めませんでした")) return std::nullopt;
   }
   std::vector<QString> apart;
   if (!ForEachRow(
@@ -158,9 +226,40 @@ std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
             return true;
           },
           [&apart] { apart.clear(); })) {
-    failed("集計を数え直せませんでした");
+    if (!failed("集計を数え直せませんでした")) return std::nullopt;
   }
   check.findings.insert(check.findings.end(), apart.begin(), apart.end());
+
+  // The step summaries, counted again from the records read whole (a damaged one is summarised nowhere).
+  if (readAll) {
+    StepRows kept[2];
+    const auto keep = [](StepRows& rows) {
+      return [&rows](const QSqlQuery& row, QString*) {
+        rows.insert(StepRowOf(row));
+        return true;
+      };
+    };
+    const bool read =
+        ForEachRow(
+            QStringLiteral("SELECT rec_date, device, device_serial, model_slot, model_name FROM step_stale"), {},
+            [&leftOut](const QSqlQuery& row, QString*) {
+              leftOut.insert({row.value(0).toString(), ArchivedDevice(row.value(1).toString(), row.value(2).toString()),
+                            row.value(3).toInt(), row.value(4).toString()});
+              return true;
+            },
+            [] {}) &&
+        ForEachRow(StepRowsStatement(false), {}, keep(kept[0]), [&kept] { kept[0].clear(); }) &&
+        ForEachRow(StepRowsStatement(true), {}, keep(kept[1]), [&kept] { kept[1].clear(); });
+    if (!read) {
+      if (!failed("工程の集計を読めませんでした")) return std::nullopt;
+    } else {
+      const StepRows days = steps.DayRows();
+      for (const bool months : {false, true}) {
+        const std::vector<QString> lines = StepRowsApart(months ? MonthsOfDays(days) : days, kept[months], months, leftOut);
+        check.findings.insert(check.findings.end(), lines.begin(), lines.end());
+      }
+    }
+  }
 
   // The lists the window's choices come from hold every device and model that records name.
   const struct {
@@ -191,56 +290,71 @@ std::optional<ArchiveCheck> Archive::Check(const CheckProgress& progress) {
               return true;
             },
             [&missing] { missing.clear(); })) {
-      failed(devices ? "装置の一覧を確かめられませんでした" : "機種の一覧を確かめられませんでした");
+      if (!failed(devices ? "装置の一覧を確かめられませんでした" : "機種の一覧を確かめられませんでした")) return std::nullopt;
     }
     check.findings.insert(check.findings.end(), missing.begin(), missing.end());
   }
 
-  // Each device's last read, whole as stored.
-  std::vector<QString> reads;
-  if (!ForEachRow(
-          QStringLiteral("SELECT device, device_serial, record_count, records, records_sha256 FROM device_reads "
-                         "ORDER BY device, device_serial"),
-          {},
-          [&reads](const QSqlQuery& row, QString*) {
-            if (StoredReadFrom(row.value(2).toLongLong(), row.value(3).toByteArray(), row.value(4).toByteArray())
-                    .damaged) {
-              reads.push_back(QStringLiteral("装置 %1 の前回の読み込みが壊れています（件数か SHA-256 が合いません）")
-                                  .arg(DeviceText({row.value(0).toString(), row.value(1).toString()})));
-            }
-            return true;
-          },
-          [&reads] { reads.clear(); })) {
-    failed("前回の読み込みを確かめられませんでした");
-  }
   check.findings.insert(check.findings.end(), reads.begin(), reads.end());
+  // Each record of a last read that no stored record of its device matches.
+  if (readAll) {
+    std::vector<std::pair<ArchivedDevice, int>> missing;
+    for (const auto& [key, positions] : unmatched) {
+      for (const int position : positions) missing.emplace_back(ArchivedDevice(std::get<0>(key), std::get<1>(key)), position);
+    }
+    std::sort(missing.begin(), missing.end(), [](const auto& a, const auto& b) {
+      return std::tie(a.first.name, a.first.serial, a.second) < std::tie(b.first.name, b.first.serial, b.second);
+    });
+    for (const auto& [device, position] : missing) {
+      check.findings.push_back(
+          QStringLiteral("装置 %1 の前回の読み込みの %2 件目の記録が、保存した記録にありません（消されたか、前回の読み込みが書き換えられています）")
+              .arg(DeviceText(device))
+              .arg(position));
+    }
+  }
 
-  EngineCheck(check);
+  if (!EngineCheck(check)) return std::nullopt;
   return check;
 }
 
-void Archive::EngineCheck(ArchiveCheck& check) {
+bool Archive::FailedPart(const QString& what, ArchiveCheck& check) {
+  const QString said = QStringLiteral("%1: %2").arg(what, LastReason());
+  // Damage read from a file that another program may write meanwhile may be that program's writing.
+  if (lastFailureShowsDamage_ && !unchanging_) {
+    check.findings.push_back(said);
+    return true;
+  }
+  lastError_ = Named(said);
+  return false;
+}
+
+bool Archive::EngineCheck(ArchiveCheck& check) {
   std::vector<QString> said;
   if (engine_ == Engine::Sqlite) {
     const bool ran = ForEachRow(
         QStringLiteral("PRAGMA integrity_check"), {},
         [&said](const QSqlQuery& row, QString*) {
-          said.push_back(row.value(0).toString());
+          // A row may hold several lines: one finding each.
+          for (const QString& line : row.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            said.push_back(line);
+          }
           return true;
         },
         [&said] { said.clear(); });
-    check.engineCheck = QStringLiteral("SQLite の integrity_check");
     if (!ran) {
-      check.findings.push_back(QStringLiteral("SQLite の integrity_check ができませんでした: %1").arg(LastReason()));
-    } else if (said != std::vector<QString>{QStringLiteral("ok")}) {
+      check.engineCheck = QStringLiteral("SQLite の integrity_check はできませんでした");
+      return FailedPart(QStringLiteral("SQLite の integrity_check ができませんでした"), check);
+    }
+    check.engineCheck = QStringLiteral("SQLite の integrity_check");
+    if (said != std::vector<QString>{QStringLiteral("ok")}) {
       for (const QString& line : said) check.findings.push_back(QStringLiteral("SQLite の integrity_check: %1").arg(line));
     }
-    return;
+    return true;
   }
-  ServerCheck(check);
+  return ServerCheck(check);
 }
 
-void Archive::ServerCheck(ArchiveCheck& check) {
+bool Archive::ServerCheck(ArchiveCheck& check) {
   QSqlDatabase db = database();
   // Without amcheck, which only an administrator can install, the reads above are all the server
   // offers: each read page passes its checksum where the cluster keeps them.
@@ -259,15 +373,12 @@ void Archive::ServerCheck(ArchiveCheck& check) {
         return true;
       },
       [] {});
-  if (!asked) {
-    check.findings.push_back(QStringLiteral("サーバーの点検の機能を調べられませんでした: %1").arg(LastReason()));
-    return;
-  }
+  if (!asked) return FailedPart(QStringLiteral("サーバーの点検の機能を調べられませんでした"), check);
   if (!amcheck) {
     check.engineCheck =
         QStringLiteral("PostgreSQL: amcheck がないため、表をすべて読み通して確かめました（ページのチェックサム %1）")
             .arg(checksums);
-    return;
+    return true;
   }
   QStringList tables;
   for (const char* table : kTables) tables.append(QStringLiteral("'%1'").arg(QString::fromLatin1(table)));
@@ -284,25 +395,34 @@ void Archive::ServerCheck(ArchiveCheck& check) {
         return true;
       },
       [&indexes] { indexes.clear(); });
-  if (!listed) check.findings.push_back(QStringLiteral("索引の一覧を読めませんでした: %1").arg(LastReason()));
+  if (!listed && !FailedPart(QStringLiteral("索引の一覧を読めませんでした"), check)) return false;
   // Each check within a savepoint: one refused (a function this user may not run) leaves the snapshot's
   // transaction usable for the next. A table's check gives a row for each fault it found.
   int refused = 0;
+  QString cannot;  // why a check could not run, for no reason of the archive's content
   const auto run = [&](const QString& statement, const QString& relation, const QString& what) {
-    if (!RunSql(db, QStringLiteral("SAVEPOINT archive_check"), nullptr)) return;
+    if (!cannot.isEmpty()) return;
+    QString reason;
+    if (!RunSql(db, QStringLiteral("SAVEPOINT archive_check"), &reason)) {
+      cannot = QStringLiteral("PostgreSQL の amcheck: %1 %2: %3").arg(what, relation, reason);
+      return;
+    }
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(statement);
     query.bindValue(0, relation);
     if (!query.exec()) {
       const bool mayNot = query.lastError().nativeErrorCode() == QStringLiteral("42501");
-      const QString why = SqlErrorText(query);
+      const bool damage = ShowsDamage(query);
+      const QString why = QStringLiteral("PostgreSQL の amcheck: %1 %2: %3").arg(what, relation, SqlErrorText(query));
       query.finish();
-      RunSql(db, QStringLiteral("ROLLBACK TO SAVEPOINT archive_check"), nullptr);
-      if (mayNot) {
+      const bool rolledBack = RunSql(db, QStringLiteral("ROLLBACK TO SAVEPOINT archive_check"), nullptr);
+      if (mayNot && rolledBack) {
         ++refused;  // insufficient privilege: nothing said about the archive
+      } else if (damage && rolledBack) {
+        check.findings.push_back(why);
       } else {
-        check.findings.push_back(QStringLiteral("PostgreSQL の amcheck: %1 %2: %3").arg(what, relation, why));
+        cannot = why;
       }
       return;
     }
@@ -323,10 +443,15 @@ void Archive::ServerCheck(ArchiveCheck& check) {
               QStringLiteral("表"));
     }
   }
+  if (!cannot.isEmpty()) {
+    lastError_ = Named(cannot);
+    return false;
+  }
   check.engineCheck = QStringLiteral("PostgreSQL の amcheck（索引 %1%2）")
                           .arg(indexes.size())
                           .arg(heap ? QStringLiteral("、表 %1").arg(std::size(kTables)) : QString());
   if (refused > 0) check.engineCheck += QStringLiteral("、権限がなく %1 件は点検できませんでした").arg(refused);
+  return true;
 }
 
 std::optional<SummaryRebuild> Archive::RebuildSummaries() {
@@ -378,7 +503,18 @@ std::optional<SummaryRebuild> Archive::RebuildSummaries() {
     }
     rebuild.rows = rows.value(0).toLongLong();
     rows.finish();
-    return RebuildAllStepSummaries(db, engine_, &rebuild.stepRows, &reason) && transaction.Commit(&reason);
+    StepRows before[2];
+    StepRows after[2];
+    if (!ReadStepRows(db, false, before[0], &reason) || !ReadStepRows(db, true, before[1], &reason) ||
+        !RebuildAllStepSummaries(db, engine_, &rebuild.stepRows, &reason) ||
+        !ReadStepRows(db, false, after[0], &reason) || !ReadStepRows(db, true, after[1], &reason)) {
+      return false;
+    }
+    for (const bool months : {false, true}) {
+      const std::vector<QString> lines = StepRowChanges(before[months], after[months], months);
+      rebuild.changes.insert(rebuild.changes.end(), lines.begin(), lines.end());
+    }
+    return transaction.Commit(&reason);
   }();
   if (!done) {
     lastError_ = Named(reason);

@@ -144,6 +144,10 @@ QString DamagedRecordText(const QString& recordName) {
   return QStringLiteral("検査履歴が壊れています: %1のバイトが保存したときの SHA-256 と一致しません").arg(recordName);
 }
 
+QString WrongSizeRecordText(const QString& recordName, qsizetype size) {
+  return QStringLiteral("検査履歴が壊れています: %1が %2 バイトです（記録は %3 バイト）").arg(recordName).arg(size).arg(kLogRecordBytes);
+}
+
 QString InsertRecordStatement(ArchiveUrl::Engine engine, int rows) {
   QStringList names;
   QStringList marks;

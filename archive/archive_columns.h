@@ -47,6 +47,8 @@ std::optional<LogRecord> DecodeStoredRecord(const QByteArray& bytes);
 QString StoredRecordName(qint64 id, const ArchivedDevice& device, const QString& date, const QString& time);
 // Why a stored record whose bytes are not those its digest was made of is handed out to no one.
 QString DamagedRecordText(const QString& recordName);
+// The same for a stored record of `size` bytes, other than a record's.
+QString WrongSizeRecordText(const QString& recordName, qsizetype size);
 
 // The columns whose values keep a record stored once.
 QString RecordKey();

@@ -35,6 +35,17 @@ QString SqlErrorText(const QSqlError& error, bool sqlite) {
   return said.isEmpty() ? QStringLiteral("データベースが理由を返しませんでした") : said;
 }
 
+bool ShowsDamage(const QSqlQuery& query) {
+  const QSqlDriver* driver = query.driver();
+  const QString code = query.lastError().nativeErrorCode();
+  if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL) {
+    return code == QStringLiteral("XX001") || code == QStringLiteral("XX002");  // data or index corrupted
+  }
+  bool numbered = false;
+  const int number = code.toInt(&numbered);
+  return numbered && ((number & 0xff) == SQLITE_CORRUPT || (number & 0xff) == SQLITE_NOTADB);
+}
+
 QString LostConnectionText(const QString& said) {
   return said.isEmpty() ? kLostConnectionText : kLostConnectionText + QStringLiteral("（%1）").arg(said);
 }

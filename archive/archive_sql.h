@@ -17,6 +17,10 @@ QString SqlErrorText(const QSqlQuery& query);
 QString SqlErrorText(const QSqlError& error, bool sqlite);
 // The same for SQLite's own result code and message.
 QString SqliteErrorText(int code, const QString& message);
+// Whether the failure of `query` says that what the archive holds is damaged (SQLite's damaged file or
+// one that is no database, a server's data or index found corrupted), rather than that it could not be
+// read this time (a connection lost, a lock, the disk).
+bool ShowsDamage(const QSqlQuery& query);
 // How such a text for a damaged SQLite file begins, before SQLite's words in brackets.
 inline const QString kDamagedFileText = QStringLiteral("ファイルが壊れています");
 // A statement on a server connection that is gone: "サーバーとの接続が切れました（<the first line of what

@@ -174,6 +174,19 @@ void StepSummaryGatherer::Add(const StepGroup& group, const LogRecord& record) {
   }
 }
 
+std::map<StepRowKey, StepMoments> StepSummaryGatherer::DayRows() const {
+  std::map<StepRowKey, StepMoments> days;
+  for (const auto& [key, rows] : groups_) {
+    for (std::size_t step = 0; step < rows->steps.size(); ++step) {
+      for (const StepRow& row : rows->steps[step]) {
+        days[{key.first, key.second, static_cast<int>(step / 2), static_cast<StepQuantity>(step % 2), row.limits}] =
+            row.gathered.Total(row.limits);
+      }
+    }
+  }
+  return days;
+}
+
 bool StepSummaryGatherer::Write(QSqlDatabase& db, Engine engine, bool months, QString* error) {
   const QStringList bins = BinColumns();
   const QStringList dayColumns = kGroupColumns + kStepColumns + kCountColumns +
@@ -279,9 +292,7 @@ std::optional<LogRecord> CheckedRecord(qlonglong id, const QByteArray& bytes, co
                                        const StepGroup& group, const QString& time, QString* error) {
   std::optional<LogRecord> record = DecodeStoredRecord(bytes);
   if (!record) {
-    if (error) {
-      *error = QStringLiteral("記録 %1 が %2 バイトです（記録は %3 バイト）").arg(id).arg(bytes.size()).arg(kLogRecordBytes);
-    }
+    if (error) *error = WrongSizeRecordText(StoredRecordName(id, group.device, group.date, time), bytes.size());
     return std::nullopt;
   }
   if (!MatchesDigest({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},

@@ -43,6 +43,18 @@ struct StepGroup {
   friend bool operator==(const StepGroup&, const StepGroup&) = default;
 };
 
+// The key of a row of the step summaries: of a day (step_days) or, with the group's date "YYYY-MM", of a
+// month (step_months).
+struct StepRowKey {
+  StepGroup group;
+  std::int32_t result = 0;
+  int entry = 0;
+  StepQuantity quantity = StepQuantity::Current;
+  StepLimits limits;
+  friend auto operator<=>(const StepRowKey&, const StepRowKey&) = default;
+  friend bool operator==(const StepRowKey&, const StepRowKey&) = default;
+};
+
 // Gathers the steps of records in memory and adds them to the summaries in one go.
 class StepSummaryGatherer {
  public:
@@ -54,6 +66,8 @@ class StepSummaryGatherer {
   void Add(const StepGroup& group, const LogRecord& record);
   // The day rows gathered so far.
   std::size_t rows() const { return rows_; }
+  // The day rows gathered so far, each with its sums.
+  std::map<StepRowKey, StepMoments> DayRows() const;
   // Adds what was gathered to the day summaries and, with `months`, to the month summaries, then
   // forgets it. The rows go in key order, so that two stores on a server lock them in the same order.
   bool Write(QSqlDatabase& db, ArchiveUrl::Engine engine, bool months, QString* error);

@@ -13,6 +13,7 @@
 #include "device/approved_limits.h"
 #include "text/csv_text.h"
 #include "text/number_text.h"
+#include "text/people_text.h"
 
 namespace vordane::cli {
 namespace {
@@ -30,10 +31,11 @@ std::string Number(const std::optional<double>& value) {
 
 const char* QuantityName(StepQuantity quantity) { return quantity == StepQuantity::Current ? "current" : "voltage"; }
 
+// Read on the terminal as the summaries are: the names' control characters shown as bytes.
 void AppendCsvLine(std::string& out, const std::vector<std::string>& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += ',';
-    AppendCsvField(out, fields[i]);
+    AppendCsvField(out, ForPeople(fields[i]));
   }
   out += '\n';
 }

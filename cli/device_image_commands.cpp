@@ -88,7 +88,7 @@ int RunPorts(const Command& self, const QStringList& args, DevicePorts& ports) {
   for (const PortEntry& entry : entries) {
     if (!entry.matches) continue;
     if (const std::optional<std::string> warning = ModemManagerWarning(entry.path)) {
-      std::fprintf(stderr, "vordanectl: %s\n", warning->c_str());
+      std::fprintf(stderr, "vordanectl: %s\n", ForPeople(*warning).c_str());
       break;  // once: the remedy is the same for every port
     }
   }

@@ -1,16 +1,19 @@
 #include "cli/json_text.h"
 
+#include <QString>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
 #include "text/number_text.h"
+#include "text/people_text.h"
 
 namespace vordane::cli {
 
 void AppendJsonString(std::string& out, std::string_view utf8) {
   out += '"';
-  for (const char c : utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
     switch (c) {
       case '"':
         out += "\\\"";
@@ -28,8 +31,11 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
         out += "\\t";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += FormatC("\\u%04X", static_cast<unsigned>(c));
+        // The other controls, DEL, C1's and the bidirectional ones as \uXXXX too: the same text to a
+        // program, and nothing a terminal acts on.
+        if (const std::size_t control = ControlBytesAt(utf8, i); control > 0) {
+          out += FormatC("\\u%04X", QString::fromUtf8(utf8.data() + i, static_cast<qsizetype>(control)).at(0).unicode());
+          i += control - 1;
         } else {
           out += c;
         }

@@ -6,8 +6,8 @@
 
 namespace vordane::cli {
 
-// Appends `utf8` in double quotes, with quotes, backslashes and control characters escaped; every other
-// byte as it is.
+// Appends `utf8` in double quotes, with quotes, backslashes and control characters (also DEL, the C1 and
+// the bidirectional controls of people_text.h) escaped; every other byte as it is.
 void AppendJsonString(std::string& out, std::string_view utf8);
 
 // A float as JSON, losslessly: the shortest decimal that reads back to it; infinity, NaN and negative

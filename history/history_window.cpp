@@ -40,6 +40,8 @@ QString u(const char* text) { return QString::fromUtf8(text); }
 constexpr ResultClass kResultChoices[] = {ResultClass::Ok, ResultClass::Ng, ResultClass::Other};
 
 constexpr int kDefaultWidth = 1100;
+// Letters a device's or a model's box shows of its name before it cuts it.
+constexpr int kNameBoxLetters = 12;
 
 }  // namespace
 
@@ -85,6 +87,13 @@ void HistoryWindow::BuildControls() {
     // The hint is measured from the widest date the box takes in its font, with the calendar's button;
     // the least size a layout may squeeze it to is not (on Windows it cut "2023-04-0").
     edit->setMinimumWidth(edit->sizeHint().width());
+  }
+  for (QComboBox* names : {device_, model_}) {
+    // A name of any length (one written by another PC, shown with its controls as bytes) is cut in
+    // the box and whole in its tip: the window's width does not follow it.
+    names->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    names->setMinimumContentsLength(kNameBoxLetters);
+    connect(names, &QComboBox::currentTextChanged, names, &QComboBox::setToolTip);
   }
   result_ = new QComboBox;
   result_->addItem(u("すべての結果"));

@@ -17,24 +17,27 @@ bool BidiControlAt(std::string_view utf8, std::size_t i) {
 
 }  // namespace
 
+std::size_t ControlBytesAt(std::string_view utf8, std::size_t i) {
+  const auto byte = static_cast<unsigned char>(utf8[i]);
+  if (byte < 0x20 || byte == 0x7F) return 1;
+  if (byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+      static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+    return 2;
+  }
+  return BidiControlAt(utf8, i) ? 3 : 0;
+}
+
 std::string ForPeople(std::string_view utf8) {
   std::string shown;
   shown.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    const bool c1 = byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F &&
-                    static_cast<unsigned char>(utf8[i + 1]) >= 0x80;
-    if (byte < 0x20 || byte == 0x7F) {
-      shown += FormatC("\\x%02X", byte);
-    } else if (c1) {
-      shown += FormatC("\\xC2\\x%02X", static_cast<unsigned char>(utf8[++i]));
-    } else if (BidiControlAt(utf8, i)) {
-      shown += FormatC("\\xE2\\x%02X\\x%02X", static_cast<unsigned char>(utf8[i + 1]),
-                       static_cast<unsigned char>(utf8[i + 2]));
-      i += 2;
-    } else {
+    const std::size_t control = ControlBytesAt(utf8, i);
+    if (control == 0) {
       shown += utf8[i];
+      continue;
     }
+    for (std::size_t k = 0; k < control; ++k) shown += FormatC("\\x%02X", static_cast<unsigned char>(utf8[i + k]));
+    i += control - 1;
   }
   return shown;
 }

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <functional>
 #include <map>
 #include <numeric>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -936,8 +938,12 @@ TEST_P(ArchiveTest, AStoredRecordOfTheWrongSizeFailsTheQueryThatMeetsIt) {
       << error.toStdString();
   EXPECT_FALSE(archive->Records({}, {RecordColumn::Taken}, 0));
   const QString said = archive->lastError();
-  EXPECT_TRUE(said.startsWith(archive->name() + QStringLiteral(": 記録 "))) << said.toStdString();
-  EXPECT_TRUE(said.endsWith(QStringLiteral(" が 699 バイトです（記録は 700 バイト）"))) << said.toStdString();
+  // Named as a damaged digest's record is: its device, date and time.
+  EXPECT_EQ(said, archive->name() + QStringLiteral(": 検査履歴が壊れています: 記録 %1（装置 DEVICE-A、2023-04-01 09:00:00）が 699 "
+                                                   "バイトです（記録は 700 バイト）")
+                                        .arg(location_->Sql(QStringLiteral("SELECT MIN(id) FROM records WHERE result = 1"))
+                                                 ->value(0)
+                                                 .toLongLong()));
   EXPECT_FALSE(archive->name().isEmpty());
   ArchiveFilter ok;
   ok.result = ResultClass::Ok;
@@ -1070,11 +1076,20 @@ TEST_P(ArchiveTest, ACheckFindsEachKindOfDamageAndChangesNothing) {
     EXPECT_TRUE(location_->Sql(statement, values, &error)) << error.toStdString() << statement.toStdString();
   };
   const QByteArray bBytes = location_->Sql(QStringLiteral("SELECT record_bytes FROM records WHERE id = ?"), {b})->value(0).toByteArray();
+  const QByteArray lastRead = location_->Sql(QStringLiteral("SELECT records FROM device_reads"))->value(0).toByteArray();
+  // The last read with a byte of its third record changed and its digest made again to match.
+  const auto rewriteLastRead = [&sql](const QByteArray& read) {
+    sql(QStringLiteral("UPDATE device_reads SET records = ?, records_sha256 = ?"),
+        {read, QCryptographicHash::hash(read, QCryptographicHash::Sha256)});
+  };
+  QByteArray forged = lastRead;
+  forged[2 * 700 + 100] = static_cast<char>(forged[2 * 700 + 100] ^ 0x01);
   const struct {
     const char* what;
     std::function<void()> damage;
     std::function<void()> repair;
     QString finding;
+    QStringList alsoFound = {};  // a damage that several rows show
   } cases[] = {
       {"bytes of a record",
        [&] { EXPECT_TRUE(FlipRecordBits(location_->url(), ng, {{684, 0x01}}, &error)) << error.toStdString(); },
@@ -1085,7 +1100,9 @@ TEST_P(ArchiveTest, ACheckFindsEachKindOfDamageAndChangesNothing) {
       {"a record of 699 bytes",
        [&] { sql(QStringLiteral("UPDATE records SET record_bytes = ? WHERE id = ?"), {bBytes.left(699), b}); },
        [&] { sql(QStringLiteral("UPDATE records SET record_bytes = ? WHERE id = ?"), {bBytes, b}); },
-       QStringLiteral("記録 %1（装置 DEVICE-B、2023-04-03 12:00:00）が 699 バイトです（記録は 700 バイト）").arg(b)},
+       QStringLiteral("検査履歴が壊れています: 記録 %1（装置 DEVICE-B、2023-04-03 12:00:00）が 699 バイトです（記録は 700 "
+                      "バイト）")
+           .arg(b)},
       {"a query column",
        [&] { sql(QStringLiteral("UPDATE records SET record_count = 42 WHERE id = ?"), {code3}); },
        [&] { sql(QStringLiteral("UPDATE records SET record_count = 3 WHERE id = ?"), {code3}); },
@@ -1097,6 +1114,28 @@ TEST_P(ArchiveTest, ACheckFindsEachKindOfDamageAndChangesNothing) {
        [&] { sql(QStringLiteral("UPDATE record_days SET records = records - 2 WHERE rec_date = '2023-04-02'")); },
        QStringLiteral("集計（2023-04-02、装置 DEVICE-A、機種 3: LED-C、結果 0、工程 5 件、NG の工程 5）が記録と合いません"
                       "（記録 1 件、集計 3 件）")},
+      {"a step summary by day and its month",
+       [&] {
+         sql(QStringLiteral("UPDATE step_days SET n = n + 1000 WHERE rec_date = '2023-04-02' AND entry = 1"));
+         sql(QStringLiteral("UPDATE step_months SET below = below + 1000 WHERE rec_month = '2023-04' AND "
+                            "device = 'DEVICE-A' AND model_slot = 2 AND entry = 1 AND quantity = 0"));
+       },
+       [&] {
+         sql(QStringLiteral("UPDATE step_days SET n = n - 1000 WHERE rec_date = '2023-04-02' AND entry = 1"));
+         sql(QStringLiteral("UPDATE step_months SET below = below - 1000 WHERE rec_month = '2023-04' AND "
+                            "device = 'DEVICE-A' AND model_slot = 2 AND entry = 1 AND quantity = 0"));
+       },
+       QStringLiteral("工程の集計（日 2023-04-02、装置 DEVICE-A、機種 3: LED-C、結果 0、工程 2 の電流、下限 0、上限 0）"
+                      "が記録と合いません（記録 1 件、集計 1001 件）"),
+       {QStringLiteral("工程の集計（日 2023-04-02、装置 DEVICE-A、機種 3: LED-C、結果 0、工程 2 の電圧、下限 2.25、上限 3.5）"
+                       "が記録と合いません（記録 1 件、集計 1001 件）"),
+        QStringLiteral("工程の集計（月 2023-04、装置 DEVICE-A、機種 3: LED-C、結果 0、工程 2 の電流、下限 0、上限 0）"
+                       "が記録と合いません（下限未満 記録 0 件、集計 1000 件）")}},
+      {"a last read rewritten whole",
+       [&] { rewriteLastRead(forged); },
+       [&] { rewriteLastRead(lastRead); },
+       QStringLiteral("装置 DEVICE-A (SN-1) の前回の読み込みの 3 件目の記録が、保存した記録にありません（消されたか、"
+                      "前回の読み込みが書き換えられています）")},
       {"the list of devices",
        [&] { sql(QStringLiteral("DELETE FROM record_devices WHERE device = 'DEVICE-B'")); },
        [&] { sql(QStringLiteral("INSERT INTO record_devices (device, device_serial) VALUES ('DEVICE-B', '')")); },
@@ -1116,7 +1155,7 @@ TEST_P(ArchiveTest, ACheckFindsEachKindOfDamageAndChangesNothing) {
     const ArchiveCheck damaged = checked();
     EXPECT_EQ(damaged.records, 36);
     EXPECT_FALSE(damaged.holds());
-    EXPECT_EQ(QStringList(damaged.findings.begin(), damaged.findings.end()), QStringList{c.finding});
+    EXPECT_EQ(QStringList(damaged.findings.begin(), damaged.findings.end()), QStringList{c.finding} + c.alsoFound);
     EXPECT_EQ(checked().findings, damaged.findings) << "the check changed something";
     c.repair();
     EXPECT_TRUE(checked().holds());
@@ -1147,6 +1186,14 @@ TEST_P(ArchiveTest, SummariesRebuiltFromTheRecordsSayWhatChanged) {
   };
   const std::optional<QVariantList> stepsStored = stepRows();
   ASSERT_TRUE(stepsStored && !stepsStored->isEmpty());
+  // Each day row of the steps is changed below, and the month rows of entry 2 taken away.
+  const auto countOf = [this](const char* statement) {
+    const std::optional<QVariantList> count = location_->Sql(QString::fromLatin1(statement));
+    EXPECT_TRUE(count && count->size() == 1) << statement;
+    return count ? count->value(0).toLongLong() : -1;
+  };
+  const qsizetype dayRows = countOf("SELECT COUNT(*) FROM step_days");
+  const qsizetype monthRows = countOf("SELECT COUNT(*) FROM step_months WHERE entry = 2");
   QString error;
   for (const char* statement :
        {"UPDATE step_days SET n = n + 7", "DELETE FROM step_months WHERE entry = 2",
@@ -1156,10 +1203,19 @@ TEST_P(ArchiveTest, SummariesRebuiltFromTheRecordsSayWhatChanged) {
         "ng_steps, records) VALUES ('2023-04-09', 'DEVICE-A', '', 0, 'LED-A', 0, 3, 0, 4)"}) {
     ASSERT_TRUE(location_->Sql(QString::fromLatin1(statement), {}, &error)) << error.toStdString();
   }
-  EXPECT_EQ(archive->Check({})->findings.size(), 3u);
+  EXPECT_EQ(archive->Check({})->findings.size(), std::size_t(3 + dayRows + monthRows));
   const std::optional<SummaryRebuild> rebuilt = archive->RebuildSummaries();
   ASSERT_TRUE(rebuilt) << archive->lastError().toStdString();
-  EXPECT_EQ(QStringList(rebuilt->changes.begin(), rebuilt->changes.end()),
+  const QStringList changes(rebuilt->changes.begin(), rebuilt->changes.end());
+  EXPECT_EQ(changes.size(), 3 + dayRows + monthRows);
+  const QStringList days = changes.filter(QStringLiteral("工程の集計（日 2023-04-0"));
+  EXPECT_EQ(days.filter(QStringLiteral("）: 8 件を 1 件にしました")).size(), dayRows) << days.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(days.first(), QStringLiteral("工程の集計（日 2023-04-01、装置 DEVICE-A、機種 1: LED-A、結果 0、工程 2 の電流、"
+                                         "下限 0、上限 0）: 8 件を 1 件にしました"));
+  const QStringList months = changes.filter(QStringLiteral("工程の集計（月 2023-04、"));
+  EXPECT_EQ(months.filter(QStringLiteral("、工程 3 の")).filter(QStringLiteral("）: 加えました（記録 1 件）")).size(), monthRows)
+      << months.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(changes.mid(0, 3),
             (QStringList{QStringLiteral("集計（2023-04-02、装置 DEVICE-A、機種 3: LED-C、結果 0、工程 5 件、NG の工程 5）: 5 件を 1 件にしました"),
                          QStringLiteral("集計（2023-04-03、装置 DEVICE-B、機種 20: LED-T、結果 0、工程 20 件、NG の工程 20）: 加えました（記録 1 件）"),
                          QStringLiteral("集計（2023-04-09、装置 DEVICE-A、機種 1: LED-A、結果 0、工程 3 件、NG の工程 なし）: 除きました（記録はなく、集計は 4 件でした）")}));
@@ -1173,6 +1229,37 @@ TEST_P(ArchiveTest, SummariesRebuiltFromTheRecordsSayWhatChanged) {
   const std::optional<SummaryRebuild> again = archive->RebuildSummaries();
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->changes.empty());
+}
+
+// A record whose bytes no longer match their digest is summarised nowhere once the summaries are built
+// again: the rebuild names each step row that counted it, and the check then finds only the record.
+TEST_P(ArchiveTest, ARebuildNamesTheStepRowsThatADamagedRecordLeaves) {
+  const std::unique_ptr<Archive> archive = Open();
+  ASSERT_TRUE(archive);
+  StoreFixture(*archive);
+  QString error;
+  const std::optional<QVariantList> ng =
+      location_->Sql(QStringLiteral("SELECT id FROM records WHERE result = 1 AND device = 'DEVICE-A'"), {}, &error);
+  ASSERT_TRUE(ng && ng->size() == 1) << error.toStdString();
+  const qint64 id = ng->value(0).toLongLong();
+  ASSERT_TRUE(FlipRecordBits(location_->url(), id, {{684, 0x01}}, &error)) << error.toStdString();
+  const std::optional<SummaryRebuild> rebuilt = archive->RebuildSummaries();
+  ASSERT_TRUE(rebuilt) << archive->lastError().toStdString();
+  QStringList removed;
+  for (const char* row : {"日 2023-04-01", "月 2023-04"}) {
+    for (const char* step : {"工程 2 の電流、下限 0、上限 0", "工程 2 の電圧、下限 2.25、上限 3.5", "工程 3 の電流、下限 0、上限 0",
+                             "工程 3 の電圧、下限 0、上限 0"}) {
+      removed.append(QStringLiteral("工程の集計（%1、装置 DEVICE-A、機種 1: LED-A、結果 1、%2）: 除きました（記録はなく、集計は 1 件でした）")
+                         .arg(QString::fromUtf8(row), QString::fromUtf8(step)));
+    }
+  }
+  EXPECT_EQ(QStringList(rebuilt->changes.begin(), rebuilt->changes.end()), removed);
+  const std::optional<ArchiveCheck> check = archive->Check({});
+  ASSERT_TRUE(check);
+  EXPECT_EQ(QStringList(check->findings.begin(), check->findings.end()),
+            QStringList{QStringLiteral("検査履歴が壊れています: 記録 %1（装置 DEVICE-A、2023-04-01 09:00:00）のバイトが保存した"
+                                       "ときの SHA-256 と一致しません")
+                            .arg(id)});
 }
 
 // An archive of a version this program cannot bring to its own, newer or older than the released ones
@@ -1274,6 +1361,35 @@ TEST_F(ArchiveServerRestart, QueriesAndStoresGoOnAfterARestartAndSayWhyWhileItIs
   }
   EXPECT_EQ(archive->Count({}), 6) << archive->lastError().toStdString();
   EXPECT_EQ(archive->Records({}, {RecordColumn::Taken}, 0).value_or(std::vector<ArchivedRecord>{}).size(), 6u);
+}
+
+// A server restart while a check reads leaves the archive unchecked, not damaged: the check fails with
+// one line that names the archive, what failed and why, and claims no finding.
+TEST_F(ArchiveServerRestart, ACheckThatLosesItsConnectionFailsWithOneLineAndNoFindings) {
+  QString error;
+  const std::unique_ptr<Archive> archive = Archive::Open(location_->url(), &error);
+  ASSERT_TRUE(archive) << error.toStdString();
+  ASSERT_TRUE(archive->Store(kDeviceA, sim::GenerateLog(sim::DefaultModels(), 2500, 6)).ok);
+  bool restarted = false;
+  const std::optional<ArchiveCheck> check = archive->Check([&restarted](qint64 done, qint64) {
+    if (done > 0 && !restarted) {
+      restarted = true;
+      StoppedTestServer stopped;
+      EXPECT_FALSE(stopped.failed()) << stopped.error().toStdString();
+      EXPECT_TRUE(stopped.Start()) << stopped.error().toStdString();
+    }
+    return true;
+  });
+  ASSERT_TRUE(restarted);
+  EXPECT_FALSE(check) << "findings claimed: " << (check ? check->findings.size() : 0);
+  const QString said = archive->lastError();
+  EXPECT_TRUE(said.startsWith(location_->url() + QStringLiteral(": 記録を読み通せませんでした: サーバーとの接続が切れました")))
+      << said.toStdString();
+  EXPECT_FALSE(said.contains(QLatin1Char('\n'))) << said.toStdString();
+  // Checked again once the server is back, the archive holds.
+  const std::optional<ArchiveCheck> again = archive->Check({});
+  ASSERT_TRUE(again) << archive->lastError().toStdString();
+  EXPECT_TRUE(again->holds());
 }
 
 // Starts archive_writer storing `records` records of `seed` as `device`; returns once it said "ready".
@@ -1403,6 +1519,65 @@ TEST_P(ArchiveTest, AWriterKilledWhileStoringLeavesTheArchiveAsBefore) {
   ASSERT_TRUE(stored.ok) << stored.error.toStdString();
   EXPECT_EQ(stored.added, 6000);
   EXPECT_EQ(StatisticsAgainstRecords(*after, {}), "");
+}
+
+// Whether this process holds a lock on the file at `path`, as /proc/locks lists them.
+bool HoldsLockOn(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return false;
+  const QString inode = QStringLiteral("%1:%2:%3")
+                            .arg(major(info.st_dev), 2, 16, QLatin1Char('0'))
+                            .arg(minor(info.st_dev), 2, 16, QLatin1Char('0'))
+                            .arg(info.st_ino);
+  const QString pid = QString::number(QCoreApplication::applicationPid());
+  for (const QByteArray& line : ReadFile(QStringLiteral("/proc/locks")).split('\n')) {
+    const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
+    if (fields.size() > 5 && fields[4] == pid && fields[5] == inode) return true;
+  }
+  return false;
+}
+
+// A second connection of this process to an archive another one reads (the history window's check, a
+// store from the window) keeps the first one's locks: another program's store cannot then checkpoint
+// and delete the log and shared memory the first one reads from, and the first sees its moment whole.
+TEST(SqliteArchive, ASecondConnectionOfThisProcessKeepsTheFirstOnesLocks) {
+  const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("archive.sqlite"));
+  const QString url = QStringLiteral("sqlite:") + path;
+  QString error;
+  const std::unique_ptr<Archive> reader = Archive::Open(url, &error);
+  ASSERT_TRUE(reader) << error.toStdString();
+  const StoreOutcome stored = reader->Store(kDeviceA, RecordsOf(SummaryFixture(), kDeviceA));
+  ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+  std::optional<Archive::Snapshot> snapshot;
+  snapshot.emplace(*reader);
+  ASSERT_TRUE(snapshot->begun());
+  ASSERT_EQ(reader->Count({}), stored.added);
+  ASSERT_TRUE(HoldsLockOn(path));
+  {
+    const std::unique_ptr<Archive> checker = Archive::OpenAsItIs(url, &error);
+    ASSERT_TRUE(checker) << error.toStdString();
+    const std::optional<ArchiveCheck> check = checker->Check({});
+    ASSERT_TRUE(check) << checker->lastError().toStdString();
+    EXPECT_TRUE(check->holds()) << check->findings.size();
+  }
+  EXPECT_TRUE(HoldsLockOn(path)) << "the second connection dropped the first one's lock on the file";
+
+  const auto writer = StartWriter(url, 2000, 5);
+  ASSERT_EQ(NextLine(*writer), "ready");
+  writer->write("go\n");
+  EXPECT_EQ(NextLine(*writer), "added 2000");
+  ASSERT_TRUE(writer->waitForFinished(60000));
+  EXPECT_EQ(writer->exitCode(), 0);
+  EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("-wal"))) << "the other program deleted the log in use";
+  EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("-shm")));
+  EXPECT_EQ(reader->Count({}), stored.added) << reader->lastError().toStdString();
+  EXPECT_EQ(reader->Records({}, {}, 0).value_or(std::vector<ArchivedRecord>{}).size(), std::size_t(stored.added));
+  snapshot.reset();
+  EXPECT_EQ(reader->Count({}), stored.added + 2000) << reader->lastError().toStdString();
+  const std::optional<ArchiveCheck> check = reader->Check({});
+  ASSERT_TRUE(check) << reader->lastError().toStdString();
+  EXPECT_TRUE(check->holds()) << check->findings.size();
 }
 
 // SQLite only: the file's mode, its journal and page size, its folder made on demand, and the default place.
@@ -1666,7 +1841,7 @@ TEST(SqliteArchive, ACheckOfADamagedIndexReadsEveryRecordAndTellsEachPartThatFai
   EXPECT_EQ(QStringList(check->findings.begin(), check->findings.end()),
             (QStringList{QStringLiteral("機種の一覧を確かめられませんでした: ") + damaged,
                          QStringLiteral("SQLite の integrity_check ができませんでした: ") + damaged}));
-  EXPECT_EQ(check->engineCheck, QStringLiteral("SQLite の integrity_check"));
+  EXPECT_EQ(check->engineCheck, QStringLiteral("SQLite の integrity_check はできませんでした")) << "claimed as run";
 }
 
 TEST(SqliteArchive, AFileThisUserMayNotWriteIsReadAsItIsAndRefusesStores) {

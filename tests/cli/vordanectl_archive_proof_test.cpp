@@ -111,12 +111,27 @@ TEST_P(VordanectlArchiveProof, CheckFindsWhatIsDamagedAndRepairsTheSummariesOnly
   const std::optional<QVariantList> stepRows = location_->Sql(QStringLiteral("SELECT COUNT(*) FROM step_days"));
   ASSERT_TRUE(stepRows);
   EXPECT_GT(stepRows->constFirst().toInt(), 0) << "the damaged record is left out, the others are summarised";
-  EXPECT_TRUE(repaired.out.starts_with(row + ": 2 件を 1 件にしました\n集計を記録から作り直しました（6 行、変わった行 1、工程の集計 " +
+  // The damaged record's steps leave the day and month rows of its four steps.
+  std::string stepsLeft;
+  for (const char* period : {"日 2023-04-01", "月 2023-04"}) {
+    for (const char* step : {"工程 2 の電流、下限 0、上限 0", "工程 2 の電圧、下限 2.25、上限 3.5", "工程 3 の電流、下限 0、上限 0",
+                             "工程 3 の電圧、下限 0、上限 0"}) {
+      stepsLeft += std::string("工程の集計（") + period + "、装置 DEVICE-A、機種 1: LED-A、結果 1、" + step +
+                   "）: 除きました（記録はなく、集計は 1 件でした）\n";
+    }
+  }
+  EXPECT_TRUE(repaired.out.starts_with(row + ": 2 件を 1 件にしました\n" + stepsLeft +
+                                       "集計を記録から作り直しました（6 行、変わった行 9、工程の集計 " +
                                        std::to_string(stepRows->constFirst().toInt()) + " 行）\n" + damagedRecord +
                                        "点検しました: 記録 6 件"))
       << repaired.out;
   EXPECT_EQ(repaired.err, "vordanectl: " + name.toStdString() + ": 問題が 1 件見つかりました。\n");
+  // The record whole again, the step summaries lack it until they are made again.
   ASSERT_TRUE(FlipRecordBits(location_->url(), id, {{16, 0x40}}, &error)) << error.toStdString();
+  const Outcome lacking = RunArchive({QStringLiteral("check")});
+  EXPECT_EQ(lacking.exitCode, 1);
+  EXPECT_EQ(lacking.err, "vordanectl: " + name.toStdString() + ": 問題が 8 件見つかりました。\n");
+  EXPECT_EQ(RunArchive({QStringLiteral("check"), QStringLiteral("--repair-summaries")}).exitCode, 0);
   EXPECT_EQ(RunArchive({QStringLiteral("check")}).exitCode, 0);
   EXPECT_EQ(RunArchive({QStringLiteral("check"), QStringLiteral("extra")}).exitCode, 2);
 }

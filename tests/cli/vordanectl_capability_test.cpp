@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -137,6 +139,62 @@ TEST_F(VordanectlCapability, LimitsInUseAreHeldAgainstTheApprovedSpecFile) {
       Run({QStringLiteral("limits"), QStringLiteral("--spec"), dir_.filePath(QStringLiteral("none.vrx2022"))});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err, "");
+}
+
+// Names from the archive reach the terminal with their control characters and bidirectional controls
+// as bytes (\xNN, in JSON \uXXXX), in every output that prints one: a name another program wrote into
+// the archive can neither retitle the terminal nor show what follows it in another order.
+TEST_F(VordanectlCapability, EveryOutputShowsTheControlsOfNamesAsBytes) {
+  const QString model = QStringLiteral("LED\x1B[31mB\x07\x7F\r\n");
+  const QString device = QString(QChar(0x202E)) + QString(QChar(0x2066)) + QStringLiteral("\x1B]0;t\x07") +
+                         QString(QChar(0x2069)) + QString(QChar(0x0085)) + QStringLiteral("B");
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rename"));
+    db.setDatabaseName(dir_.filePath(QStringLiteral("archive.sqlite")));
+    ASSERT_TRUE(db.open());
+    for (const char* table : {"records", "record_days", "record_models", "step_days", "step_months"}) {
+      QSqlQuery rename(db);
+      ASSERT_TRUE(rename.prepare(QStringLiteral("UPDATE %1 SET model_name = ? WHERE model_name = 'LED-B'")
+                                     .arg(QString::fromLatin1(table))));
+      rename.addBindValue(model);
+      ASSERT_TRUE(rename.exec()) << table;
+    }
+    for (const char* table : {"records", "record_days", "record_devices", "step_days", "step_months"}) {
+      QSqlQuery rename(db);
+      ASSERT_TRUE(rename.prepare(QStringLiteral("UPDATE %1 SET device = ? WHERE device = 'DEVICE-B'")
+                                     .arg(QString::fromLatin1(table))));
+      rename.addBindValue(device);
+      ASSERT_TRUE(rename.exec()) << table;
+    }
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("rename"));
+  const std::string shownModel = "LED\\x1B[31mB\\x07\\x7F\\x0D\\x0A";
+  const std::string shownDevice = "\\xE2\\x80\\xAE\\xE2\\x81\\xA6\\x1B]0;t\\x07\\xE2\\x81\\xA9\\xC2\\x85B";
+  const struct {
+    QStringList args;
+    std::vector<std::string> shown;  // each name as it must appear
+  } cases[] = {
+      {{QStringLiteral("capability")}, {shownModel}},
+      {{QStringLiteral("capability"), QStringLiteral("--json")}, {"LED\\u001B[31mB\\u0007\\u007F\\r\\n"}},
+      {{QStringLiteral("limits"), QStringLiteral("--spec"), SpecFile({12.0f, 22.0f})}, {shownModel, shownDevice}},
+      {{QStringLiteral("summary"), QStringLiteral("--by"), QStringLiteral("model")}, {shownModel}},
+      {{QStringLiteral("stats")}, {shownDevice}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const Outcome run = Run(c.args);
+    EXPECT_LT(run.exitCode, 5) << run.err;
+    EXPECT_EQ(run.err, "");
+    for (const std::string& name : c.shown) EXPECT_NE(run.out.find(name), std::string::npos) << run.out;
+    const QString out = QString::fromStdString(run.out);
+    for (const QChar ch : out) {
+      const char16_t u = ch.unicode();
+      const bool control = (u < 0x20 && u != u'\n') || (u >= 0x7F && u <= 0x9F) || (u >= 0x202A && u <= 0x202E) ||
+                           (u >= 0x2066 && u <= 0x2069);
+      EXPECT_FALSE(control) << "U+" << std::hex << static_cast<int>(u) << " in " << run.out;
+    }
+    EXPECT_EQ(out.count(QLatin1Char('\n')), Lines(run).size()) << "a name broke a line";
+  }
 }
 
 }  // namespace

@@ -53,6 +53,7 @@
 #include "tests/archive/test_server.h"
 #include "tests/support/fake_prompts.h"
 #include "tests/support/qt_printers.h"
+#include "text/people_text.h"
 
 namespace vordane::test {
 namespace {
@@ -1014,9 +1015,10 @@ TEST_P(HistoryWindowTest, APageThatMeetsAStoredRecordOfTheWrongSizeEmptiesTheWin
   ASSERT_NO_FATAL_FAILURE(OpenWindow());
   ASSERT_EQ(prompts_.warnings.size(), 1);
   const QString name = GetParam() == Engine::Sqlite ? location_->sqlitePath() : location_->url();
-  EXPECT_TRUE(prompts_.warnings[0].startsWith(u("検査履歴を読めませんでした: ") + name + u(": 記録 ")))
+  EXPECT_TRUE(prompts_.warnings[0].startsWith(u("検査履歴を読めませんでした: ") + name + u(": 検査履歴が壊れています: 記録 ")))
       << prompts_.warnings[0].toStdString();
-  EXPECT_TRUE(prompts_.warnings[0].endsWith(u(" が 699 バイトです（記録は 700 バイト）")))
+  EXPECT_TRUE(prompts_.warnings[0].contains(u("（装置 DEVICE-A、2023-04-01 09:00:00）"))) << prompts_.warnings[0].toStdString();
+  EXPECT_TRUE(prompts_.warnings[0].endsWith(u("）が 699 バイトです（記録は 700 バイト）")))
       << prompts_.warnings[0].toStdString();
   EXPECT_EQ(window_->records()->model()->rowCount(), 0);
   EXPECT_EQ(Summary(), u("検査履歴を読めませんでした"));
@@ -1237,6 +1239,29 @@ TEST_P(HistoryWindowTest, TheDateBoxesShowWholeDates) {
       EXPECT_GE(text->width(), QFontMetrics(text->font()).horizontalAdvance(edit->text())) << edit->text().toStdString();
     }
   }
+}
+
+// A device's name of any length (thirty U+202E, each shown as its three bytes) and a long name search
+// leave the window at its default size on a 1366 x 768 screen: the boxes cut the name and their tip
+// shows it whole.
+TEST_P(HistoryWindowTest, ALongNameLeavesTheWindowOnTheScreen) {
+  const QString name = QString(30, QChar(0x202E)) + QStringLiteral("LINE-1");
+  ASSERT_NO_FATAL_FAILURE(Store(name, {InspectionRecord(2023, 4, 8, 8, 0, "LED-A", 0, 2)}));
+  InstallJapaneseFonts();
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  const auto fits = [this](const char* when) {
+    SCOPED_TRACE(when);
+    QCoreApplication::processEvents();
+    EXPECT_LE(window_->frameGeometry().width(), 1366);
+    EXPECT_LE(window_->minimumSizeHint().width(), 1366);
+    EXPECT_LE(window_->frameGeometry().height(), 768);
+  };
+  fits("opened");
+  ASSERT_NO_FATAL_FAILURE(Choose(window_->deviceFilter(), PeopleText(name)));
+  fits("the device chosen");
+  EXPECT_EQ(window_->deviceFilter()->toolTip(), PeopleText(name));
+  QTest::keyClicks(window_->nameText(), QString(60, QLatin1Char('W')));
+  fits("a long name searched");
 }
 
 TEST_P(HistoryWindowTest, RemembersItsSize) {
