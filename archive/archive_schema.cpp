@@ -5,12 +5,14 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <limits>
 
 #include "archive/archive.h"
 #include "archive/archive_columns.h"
 #include "archive/archive_filter_sql.h"
 #include "archive/archive_sql.h"
 #include "archive/step_summaries.h"
+#include "text/people_text.h"
 
 namespace vordane {
 namespace {
@@ -203,6 +205,10 @@ bool SqliteHoldsArchiveOrNothing(QSqlDatabase& db, bool* holdsArchive, QString* 
 
 namespace {
 
+QString NewerVersion(qlonglong version) {
+  return QStringLiteral("この履歴は新しい版のプログラムで作られています（版 %1）。").arg(version);
+}
+
 // The version the archive's schema_version holds; 0 for none, -1 with `error` set when it cannot be read.
 int StoredVersion(QSqlDatabase& db, QString* error) {
   QSqlQuery current(db);
@@ -211,14 +217,22 @@ int StoredVersion(QSqlDatabase& db, QString* error) {
     if (error) *error = SqlErrorText(current);
     return -1;
   }
-  const int version = current.next() ? current.value(0).toInt() : 0;
+  const QVariant stored = current.next() ? current.value(0) : QVariant();
   if (FetchFailed(current, error)) return -1;
-  return version;
+  if (stored.isNull()) return 0;  // no version yet
+  bool number = false;
+  const qlonglong version = stored.toLongLong(&number);
+  // Any other row is no archive's: refused as it is, never made again over its tables.
+  if (!number || version < 1 || version > std::numeric_limits<int>::max()) {
+    if (error) {
+      *error = number && version > 0 ? NewerVersion(version)
+                                     : QStringLiteral("この履歴の版が読めません（版「%1」）。").arg(PeopleText(stored.toString()));
+    }
+    return -1;
+  }
+  return static_cast<int>(version);
 }
 
-QString NewerVersion(int version) {
-  return QStringLiteral("この履歴は新しい版のプログラムで作られています（版 %1）。").arg(version);
-}
 
 // An archive older than the oldest version `upgrades` start from: no released build wrote it.
 QString NotUpgradable(int version) {

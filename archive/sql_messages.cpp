@@ -3,6 +3,7 @@
 #include <QSqlDriver>
 #include <QVariant>
 #include <QtGlobal>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -19,11 +20,12 @@ namespace {
 
 std::mutex routeLock;
 SqlMessageSink currentSink;                 // guarded by routeLock
-QtMessageHandler handlerBefore = nullptr;  // set once, before any message comes here
+std::mutex installLock;
+std::atomic<QtMessageHandler> handlerBefore{nullptr};  // the handler the others go on to
 
 void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (IsSqlMessage(context.category, text)) return PassSqlMessage(text);
-  if (handlerBefore) handlerBefore(type, context, text);
+  if (const QtMessageHandler before = handlerBefore.load()) before(type, context, text);
 }
 
 }  // namespace
@@ -38,9 +40,12 @@ bool IsSqlMessage(const char* category, const QString& text) {
   return false;
 }
 
+// Over whatever handler came since the last call (one of the program's, a test's), to which the other
+// messages then go on; a second call right after the first changes nothing.
 void CatchSqlMessages() {
-  static std::once_flag installed;
-  std::call_once(installed, [] { handlerBefore = qInstallMessageHandler(Handle); });
+  const std::lock_guard<std::mutex> hold(installLock);
+  const QtMessageHandler before = qInstallMessageHandler(Handle);
+  if (before != Handle) handlerBefore = before;
 }
 
 SqlMessageSink IntoTrace(DeviceLink& link) {

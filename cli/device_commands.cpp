@@ -5,6 +5,7 @@
 // stderr) or 2 (usage). `log` also keeps the records it read in the archive; a failure to store them is
 // a warning line and, when the read and the file succeeded, exit code 3, so that a script can tell that
 // the archive lacks them.
+#include <QDate>
 #include <QRegularExpression>
 #include <cstdio>
 #include <iterator>
@@ -133,15 +134,19 @@ int RunOptions(const Command& self, const QStringList& args, DevicePorts& ports)
   return kExitOk;
 }
 
-// "YYYY/MM/DD" as the viewer writes a record's date, or "YYYY-MM-DD" as the archive does.
+// "YYYY/MM/DD" as the viewer writes a record's date (also a date that is not real, which a device's
+// record may carry), or "YYYY-MM-DD" as the archive writes a real date, from 1980 on.
 std::optional<LogDate> ParseLogDate(const QString& text) {
   static const QRegularExpression kDate(QStringLiteral("^(\\d{4})(?:/(\\d{1,2})/(\\d{1,2})|-(\\d{2})-(\\d{2}))$"));
   const QRegularExpressionMatch match = kDate.match(text);
   if (!match.hasMatch()) return std::nullopt;
   const int dashed = match.hasCaptured(4) ? 2 : 0;
-  return LogDate{static_cast<std::int16_t>(match.captured(1).toInt() - 1980),
-                 static_cast<std::int16_t>(match.captured(2 + dashed).toInt()),
-                 static_cast<std::int16_t>(match.captured(3 + dashed).toInt())};
+  const int year = match.captured(1).toInt();
+  const int month = match.captured(2 + dashed).toInt();
+  const int day = match.captured(3 + dashed).toInt();
+  if (dashed != 0 && (year < 1980 || !QDate(year, month, day).isValid())) return std::nullopt;
+  return LogDate{static_cast<std::int16_t>(year - 1980), static_cast<std::int16_t>(month),
+                 static_cast<std::int16_t>(day)};
 }
 
 int RunLog(const Command& self, const QStringList& args, DevicePorts& ports) {
@@ -242,7 +247,7 @@ constexpr DeviceCommand kCommands[] = {
     {"download", "OUT.vrx2022", true, RunDownload},
     {"upload", "FILE.vrx2022 [--no-verify]", true, RunUpload},
     {"options", "[--target-removal-ng on|off]", true, RunOptions},
-    {"log", "OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] [--full]", true, RunLog},
+    {"log", "OUT.csv [--model N] [--date YYYY/MM/DD|YYYY-MM-DD] [--archive URL | --no-archive] [--full]", true, RunLog},
     {"backup", "OUT.vrxdump", true, RunBackup},
     {"restore", "FILE.vrxdump", true, RunRestore},
     {"ports", "", false, RunPorts},

@@ -86,13 +86,23 @@ int Sheet(const QStringList& args) {
   return written.ok ? kExitOk : Failure(written.message);
 }
 
-// A command that takes from `least` to `most` words, each a file's name; any other number, and an empty
-// word, which names no file, are usage errors.
+// The word a usage error of a file command names: an option (these commands take none), else the first
+// word too many.
+QString MisfitOf(const QStringList& args, qsizetype most) {
+  for (const QString& word : args) {
+    if (word.startsWith(QStringLiteral("--"))) return word;
+  }
+  return args.value(most);
+}
+
+// A command that takes from `least` to `most` words, each a file's name; any other number, an option and
+// an empty word, which names no file, are usage errors.
 Command WithArgumentCount(const char* name, const char* usage, qsizetype least, qsizetype most,
                           int (*run)(const QStringList&)) {
   return {name, usage, [=](const QStringList& args) {
-            if (args.size() < least || args.size() > most || args.contains(QString())) {
-              return UsageError(Command{name, usage, {}}, args.value(most));
+            if (args.size() < least || args.size() > most || args.contains(QString()) ||
+                !MisfitOf(args, args.size()).isEmpty()) {
+              return UsageError(Command{name, usage, {}}, MisfitOf(args, most));
             }
             return run(args);
           }};

@@ -1282,6 +1282,9 @@ TEST_P(ArchiveTest, AnArchiveOfAnotherVersionIsRefusedAndLeftAsItIs) {
                                       .arg(kArchiveSchemaVersion - 1)
                                       .arg(kArchiveSchemaVersion)},
       {1, QStringLiteral("この履歴は版 1 で、このプログラムでは版 %1 にできません。").arg(kArchiveSchemaVersion)},
+      // No version a program writes: not an archive to make anew over its tables.
+      {0, QStringLiteral("この履歴の版が読めません（版「0」）。")},
+      {-1, QStringLiteral("この履歴の版が読めません（版「-1」）。")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);
@@ -2014,6 +2017,8 @@ TEST(ArchiveUrlTest, SocketFolderInPlaceOfTheHostReachesTheServer) {
   const std::unique_ptr<ArchiveLocation> location = ArchiveLocation::Make(Engine::Postgres, &skipReason, &failure);
   ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
   if (!location || folder.isEmpty()) GTEST_SKIP() << "no PostgreSQL server: " << skipReason.toStdString();
+  // The server's socket folder is its own user's alone: root reaches it only with its overrides.
+  if (RootOverridesGone()) GTEST_SKIP() << "root gave up its file overrides for a read-only case earlier in this process";
   for (const char* slash : {"%2F", "%2f"}) {
     SCOPED_TRACE(slash);
     QString url = location->url();

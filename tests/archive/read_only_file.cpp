@@ -19,6 +19,8 @@ ReadOnlyFile::ReadOnlyFile(const QString& path, bool folderToo) {
 
 ReadOnlyFile::~ReadOnlyFile() = default;
 
+bool RootOverridesGone() { return false; }
+
 }  // namespace vordane::test
 
 #else
@@ -35,6 +37,8 @@ ReadOnlyFile::~ReadOnlyFile() = default;
 
 namespace vordane::test {
 namespace {
+
+bool overridesGone = false;
 
 // The capabilities that let root past a file's mode.
 constexpr int kOverrides[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
@@ -56,10 +60,13 @@ QString DropOverrides() {
     data[CAP_TO_INDEX(capability)].permitted &= ~CAP_TO_MASK(capability);
   }
   if (::syscall(SYS_capset, &header, data) != 0) return Errno("capset");
+  overridesGone = true;
   return {};
 }
 
 }  // namespace
+
+bool RootOverridesGone() { return overridesGone; }
 
 ReadOnlyFile::ReadOnlyFile(const QString& path, bool folderToo) {
   const QString folder = QFileInfo(path).absolutePath();

@@ -39,7 +39,7 @@ const QString kPort = QStringLiteral("--port");
 const std::string kDeviceOptionsUsage = " [--port PATH | --demo] [--timeout MS] [--write-timeout MS] [--trace FILE]\n";
 const std::string kInfoUsage = "usage: vordanectl info" + kDeviceOptionsUsage;
 const std::string kLogUsage =
-    "usage: vordanectl log OUT.csv [--model N] [--date YYYY/MM/DD] [--archive URL | --no-archive] [--full]" +
+    "usage: vordanectl log OUT.csv [--model N] [--date YYYY/MM/DD|YYYY-MM-DD] [--archive URL | --no-archive] [--full]" +
     kDeviceOptionsUsage;
 
 // "vordanectl: <message>" as the one line a failed command leaves on stderr.
@@ -135,6 +135,16 @@ TEST(VordanectlDeviceArguments, RefusedBeforeTheDeviceIsSought) {
       {{QStringLiteral("log"), csv, QStringLiteral("--date"), QStringLiteral("2024-1-5")},
        2,
        "vordanectl log: --date 2024-1-5 is wrong here; " + log},
+      // The archive's form is a real date, from the device's first year on.
+      {{QStringLiteral("log"), csv, QStringLiteral("--date"), QStringLiteral("2023-13-01")},
+       2,
+       "vordanectl log: --date 2023-13-01 is wrong here; " + log},
+      {{QStringLiteral("log"), csv, QStringLiteral("--date"), QStringLiteral("2023-02-29")},
+       2,
+       "vordanectl log: --date 2023-02-29 is wrong here; " + log},
+      {{QStringLiteral("log"), csv, QStringLiteral("--date"), QStringLiteral("1979-12-31")},
+       2,
+       "vordanectl log: --date 1979-12-31 is wrong here; " + log},
       {{QStringLiteral("log"), csv, QStringLiteral("--no-archive"), QStringLiteral("--archive"),
         QStringLiteral("sqlite:a")},
        2,
