@@ -14,7 +14,9 @@
 namespace vordane {
 namespace {
 
-const QString kTestRoot = QStringLiteral("Software\\set_vordane2022 tests");
+// A key of this process's own: ctest runs the cases side by side in one registry.
+const QString kTestKey = QStringLiteral("set_vordane2022 tests %1").arg(::GetCurrentProcessId());
+const QString kTestRoot = QStringLiteral("Software\\") + kTestKey;
 const QString kProgram = QStringLiteral("C:/Program Files/set_vordane2022/set_vordane2022.exe");
 const QString kOtherProgram = QStringLiteral("D:/ツール/set_vordane2022/set_vordane2022.exe");
 
@@ -41,7 +43,7 @@ class FileTypeRegistrationTest : public ::testing::Test {
   void TearDown() override { Clear(); }
   static void Clear() {
     QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat)
-        .remove(QStringLiteral("set_vordane2022 tests"));
+        .remove(kTestKey);
   }
 
   ClassesChange Register(const QString& program = kProgram) {
