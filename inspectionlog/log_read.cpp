@@ -136,9 +136,6 @@ NotProvenTexts TextsOf(Proof proof) {
               "読み込んだ記録は使えません。もう一度読み込んでください。"};
   }
 }
-const char* AgainWhy(Proof proof) { return TextsOf(proof).againWhy; }
-const char* ChangedWhy(Proof proof) { return TextsOf(proof).changedWhy; }
-const char* ChangedMessage(Proof proof) { return TextsOf(proof).message; }
 
 }  // namespace
 
@@ -187,7 +184,7 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
     count = *counted;
     if (count == before) break;
     if (pass == kMostReads) {
-      link.reporter().Warn(ChangedMessage(Proof::CountChanged));
+      link.reporter().Warn(TextsOf(Proof::CountChanged).message);
       outcome.how = "すべての記録を読み込み: " + std::string(kCountUnsettled);
       outcome.result = LogReadResult::Failed;
       return outcome;
@@ -349,17 +346,17 @@ LogReadOutcome ReadDeviceLog(DeviceLink& link, std::vector<LogRecord>& records, 
       trusted = 0;
       earlierPasses.clear();
       if (pass == kMostReads) {
-        unusable(ChangedMessage(proof), ChangedWhy(proof));
+        unusable(TextsOf(proof).message, TextsOf(proof).changedWhy);
         return outcome;
       }
       // Above what the device holds, the count is taken only when it is given again.
       if (count > kMaxLogRecords && ConfirmCount(link, count) != std::optional<std::int32_t>(count)) {
-        unusable(ChangedMessage(Proof::CountChanged), kCountUnsettled);
+        unusable(TextsOf(Proof::CountChanged).message, kCountUnsettled);
         return outcome;
       }
       outcome.deviceCount = std::max(count, 0);
       total = std::min(outcome.deviceCount, kMaxLogRecords);
-      againWhy = AgainWhy(proof);
+      againWhy = TextsOf(proof).againWhy;
       start = 0;
       asked = 0;
       ++pass;
